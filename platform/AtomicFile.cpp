@@ -1,0 +1,153 @@
+#include "platform/AtomicFile.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+namespace missivant {
+namespace {
+
+void SetError(std::error_code* error, int err) {
+    if (error) *error = std::error_code(err, std::generic_category());
+}
+
+bool WriteAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+// Creates a new temporary file beside `path` (mode 0600); returns its descriptor.
+int CreateTemp(const fs::path& path, fs::path& tmp) {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".tmp%06llx",
+                      static_cast<unsigned long long>(rng() & 0xFFFFFF));
+        tmp = path;
+        tmp += suffix;
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool WriteTempThenRename(const fs::path& path, std::string_view data, std::error_code* error) {
+    fs::path tmp;
+    const int fd = CreateTemp(path, tmp);
+    if (fd < 0) {
+        SetError(error, errno);
+        return false;
+    }
+    bool ok = WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        SetError(error, err);
+        return false;
+    }
+    SyncFolder(path.has_parent_path() ? path.parent_path() : fs::path("."));
+    return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const fs::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    out = std::move(data);
+    return true;
+}
+
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool CopyFileAtomic(const fs::path& from, const fs::path& to, std::error_code* error) {
+    std::string data;
+    if (!ReadWholeFile(from, data)) {
+        SetError(error, errno ? errno : EIO);
+        return false;
+    }
+    return WriteTempThenRename(to, data, error);
+}
+
+bool WriteFileAtomic(const fs::path& path, std::string_view data, const fs::path* backup,
+                     std::error_code* error) {
+    std::error_code ec;
+    if (backup && fs::exists(path, ec) && !CopyFileAtomic(path, *backup, error)) return false;
+    return WriteTempThenRename(path, data, error);
+}
+
+bool ReplaceFileAtomic(const fs::path& target, const fs::path& replacement, const fs::path* backup,
+                       std::error_code* error) {
+    std::error_code ec;
+    if (backup && fs::exists(target, ec) && !CopyFileAtomic(target, *backup, error)) return false;
+    if (::rename(replacement.c_str(), target.c_str()) != 0) {
+        SetError(error, errno);
+        return false;
+    }
+    SyncFolder(target.has_parent_path() ? target.parent_path() : fs::path("."));
+    return true;
+}
+
+bool MoveNoReplace(const fs::path& from, const fs::path& to, std::error_code* error) {
+#ifdef SYS_renameat2
+    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        SetError(error, errno);
+        return false;
+    }
+#endif
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        SetError(error, errno);
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
+bool CreatePrivateFolder(const fs::path& folder, std::error_code* error) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return true;
+    if (folder.has_parent_path() && folder.parent_path() != folder &&
+        !CreatePrivateFolder(folder.parent_path(), error))
+        return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        SetError(error, errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace missivant

@@ -1,0 +1,43 @@
+// Crash-safe file replacement. A file is never rewritten in place: the new
+// content goes to a temporary file in the same folder, is flushed and fsynced,
+// and is renamed over the old one, so at every moment the file holds either
+// the old or the new content.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace missivant {
+
+namespace fs = std::filesystem;
+
+// Writes `data` to `path` through a temporary file and rename. When `backup` is
+// given and `path` exists, the old file is first copied (crash-safely) to `backup`.
+bool WriteFileAtomic(const fs::path& path, std::string_view data, const fs::path* backup = nullptr,
+                     std::error_code* error = nullptr);
+
+// Copies `from` to `to` through a temporary file and rename, replacing `to`.
+bool CopyFileAtomic(const fs::path& from, const fs::path& to, std::error_code* error = nullptr);
+
+// Puts `replacement` (a finished file in the same folder) in the place of `target`:
+// when `backup` is given and `target` exists, `target` is first copied to `backup`;
+// then `replacement` is renamed over `target` in one step. No moment exists when
+// `target` is missing.
+bool ReplaceFileAtomic(const fs::path& target, const fs::path& replacement, const fs::path* backup,
+                       std::error_code* error = nullptr);
+
+// Moves a file without ever replacing an existing one (renameat2 RENAME_NOREPLACE,
+// or link + unlink where the file system lacks it). False when `to` exists.
+bool MoveNoReplace(const fs::path& from, const fs::path& to, std::error_code* error = nullptr);
+
+// Reads a whole file; false when it cannot be opened or read. Never creates it.
+bool ReadWholeFile(const fs::path& path, std::string& out);
+
+// fsync of a folder, so that a rename in it is durable.
+void SyncFolder(const fs::path& folder);
+
+// Creates a folder (and its parents) with mode 0700.
+bool CreatePrivateFolder(const fs::path& folder, std::error_code* error = nullptr);
+
+}  // namespace missivant

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Missivant needs.
+# Idempotent; run as root (or through sudo).
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config ccache
+    libwxgtk3.2-dev libwxgtk-webview3.2-dev
+    libcurl4-openssl-dev libssl-dev openssl
+    libxmlrpcpp-dev libcpp-httplib-dev
+    unixodbc-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth tinyproxy
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update
+    $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

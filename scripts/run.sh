@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds and starts Missivant. When no service account is configured, the
+# bundled service simulator is started on 127.0.0.1 and the program talks to it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMISSIVANT_BENCH=OFF
+cmake --build "$BUILD_DIR" --target missivant $( [ -f tools/service-sim/SimMain.cpp ] && echo service-sim )
+SIM_PID=""
+if [ -z "${MISSIVANT_SERVICE_URL:-}" ] && [ -x "$BUILD_DIR/tools/service-sim/service-sim" ]; then
+    "$BUILD_DIR/tools/service-sim/service-sim" --http-port 18080 &
+    SIM_PID=$!
+    export MISSIVANT_SERVICE_URL="http://127.0.0.1:18080"
+fi
+trap '[ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true' EXIT
+"$BUILD_DIR/missivant" "$@"

@@ -1,0 +1,3 @@
+#include "shell/ui/MissivantApp.h"
+
+wxIMPLEMENT_APP(missivant::CMissivantApp);

@@ -1,0 +1,80 @@
+#include "platform/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+namespace missivant {
+namespace {
+
+TEST(TextCodec, NarrowFieldIsCutOnCharacterBoundary) {
+    struct Case {
+        const char* text;
+        std::size_t width;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"hello", 10, "hello"},
+        {"hello", 5, "hell"},
+        {"h\xC3\xA9llo", 3, "h"},            // "é" would not fit whole in 2 bytes
+        {"h\xC3\xA9llo", 4, "h\xC3\xA9"},    // it fits in 3
+        {"\xE2\x82\xAC\xE2\x82\xAC", 6, "\xE2\x82\xAC"},  // "€€"
+        {"", 4, ""},
+    };
+    for (const auto& c : cases) {
+        std::array<std::uint8_t, 16> field;
+        field.fill(0xAB);
+        WriteNarrowField(field.data(), c.width, c.text);
+        EXPECT_STREQ(reinterpret_cast<const char*>(field.data()), c.stored) << c.text << " / " << c.width;
+        EXPECT_EQ(field[c.width], 0xAB) << "wrote past the field";
+        EXPECT_EQ(ReadNarrowField(field.data(), c.width), c.stored);
+    }
+}
+
+TEST(TextCodec, FieldWithoutNulStopsAtItsWidth) {
+    const std::uint8_t field[4] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(ReadNarrowField(field, 3), "abc");
+}
+
+TEST(TextCodec, NonUtf8FieldIsReadAsWindows1252) {
+    const std::uint8_t field[] = {'c', 0xE9, ' ', 0x80, ' ', 0x9C, 0};
+    EXPECT_EQ(ReadNarrowField(field, sizeof field), "c\xC3\xA9 \xE2\x82\xAC \xC5\x93");
+}
+
+TEST(TextCodec, Windows1252RoundTrip) {
+    EXPECT_EQ(Windows1252FromUtf8("\xE2\x82\xAC\xC3\xA9\xE2\x80\x9C"), "\x80\xE9\x93");
+    EXPECT_EQ(Windows1252FromUtf8("\xE4\xB8\xAD"), "?");  // a CJK character has no byte
+    EXPECT_EQ(Windows1252ByteOf(U'€'), 0x80);
+    EXPECT_EQ(Windows1252ByteOf(U'ÿ'), 0xFF);
+    EXPECT_EQ(Windows1252ByteOf(U'Ā'), -1);
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(Windows1252FromUtf8(Utf8FromWindows1252(one)), one) << b;
+    }
+}
+
+TEST(TextCodec, Utf16Conversions) {
+    const std::string text = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // Aé€😀
+    const std::u16string wide = Utf16FromUtf8(text);
+    ASSERT_EQ(wide.size(), 5u);
+    EXPECT_EQ(wide[3], 0xD83D);
+    EXPECT_EQ(Utf8FromUtf16(wide), text);
+    const std::string le = Utf16LeBytes(u"A\u20AC");
+    EXPECT_EQ(le, std::string("A\0\xAC\x20", 4));
+    EXPECT_EQ(Utf16FromLeBytes(le.data(), le.size()), u"A\u20AC");
+    EXPECT_EQ(Utf16FromLeBytes("A\0B", 3), u"A");  // odd trailing byte ignored
+    EXPECT_EQ(Utf8FromUtf16(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(TextCodec, Utf8Validation) {
+    EXPECT_TRUE(IsValidUtf8("plain"));
+    EXPECT_TRUE(IsValidUtf8("\xC3\xA9"));
+    EXPECT_FALSE(IsValidUtf8("\xC3"));
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
+    EXPECT_EQ(CutUtf8("ab\xC3\xA9", 3), "ab");
+}
+
+}  // namespace
+}  // namespace missivant

@@ -1,0 +1,33 @@
+// Shared helpers of the test programs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace missivant::test {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system temporary folder, removed with its content.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+    // Writes `bytes` to a file in the folder and returns its path.
+    fs::path Write(const std::string& name, const std::string& bytes) const;
+
+private:
+    fs::path path_;
+};
+
+std::string ReadFile(const fs::path& path);
+
+// The source tree (fixtures under tests/).
+fs::path SourceDir();
+
+}  // namespace missivant::test

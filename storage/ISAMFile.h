@@ -1,0 +1,110 @@
+// CISAMFile: a file of fixed-size binary records (or a raw side file) over a C
+// stream. Records are addressed by the byte offset of their first byte; there is
+// no index (owners build their own maps by scanning). Records are never removed
+// in place: owners flag them deleted, and a compaction copies the records still
+// wanted into a fresh file that then replaces the old one (the old one kept as .bak).
+//
+// Opens are exclusive (flock LOCK_EX) unless shared access is asked for; a second
+// exclusive open of the same file fails, in this process or another. A writer's
+// open creates a missing file; a reader's open (OpenMode::ExistingOnly) never does.
+// The engine takes no lock of its own: one object is used by one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace missivant {
+
+// The marker that every typed record carries (as a rule in its last four bytes).
+constexpr std::uint32_t kRecordMarker = 15769;  // 0x3D99
+
+// True when the record image holds the marker at `markerOffset`.
+bool HasRecordMarker(const std::uint8_t* record, std::size_t markerOffset);
+void PutRecordMarker(std::uint8_t* record, std::size_t markerOffset);
+
+class CISAMFile {
+public:
+    enum class OpenMode {
+        CreateIfMissing,  // writers: a missing file is created empty
+        ExistingOnly,     // readers: a missing file fails the open and nothing is created
+    };
+
+    CISAMFile() = default;
+    virtual ~CISAMFile();
+    CISAMFile(const CISAMFile&) = delete;
+    CISAMFile& operator=(const CISAMFile&) = delete;
+
+    // Refused while open, or when folder or name is empty. Joins them with one '/'.
+    bool SetPath(const std::string& folder, const std::string& name);
+    bool Open(const std::string& folder, const std::string& name, bool truncate = false,
+              bool shareDenyNone = false, OpenMode mode = OpenMode::CreateIfMissing);
+    // Open for reading an existing file (never creates it).
+    bool OpenExisting(const std::string& folder, const std::string& name, bool shareDenyNone = false) {
+        return Open(folder, name, false, shareDenyNone, OpenMode::ExistingOnly);
+    }
+    bool Close();
+    bool IsOpen() const { return stream_ != nullptr; }
+
+    // Size in bytes; -1 when not open, -2 when the size cannot be read. Leaves the
+    // stream at the end of the file.
+    std::int32_t GetFileSize();
+    // GetFileSize() / recordSize, 0 when the size is not positive.
+    std::int32_t GetRecordCount(std::size_t recordSize);
+    std::string GetName(bool full) const { return full ? fullPath_ : name_; }
+    const std::string& GetFolder() const { return folder_; }
+    // errno of the last failed open (0 until then).
+    std::uint32_t GetLastError() const { return lastError_; }
+
+    bool Append(const void* buffer, std::size_t length, std::int32_t* position = nullptr);
+    bool ReadFirst(void* buffer, std::size_t length, std::int32_t* position = nullptr);
+    bool ReadNext(void* buffer, std::size_t length, std::int32_t* position = nullptr);
+    bool ReadAt(void* buffer, std::size_t length, std::int32_t position);
+    bool WriteAt(const void* buffer, std::size_t length, std::int32_t position);
+    std::int32_t Tell();
+
+    // Copies the (closed) file to its backup name (extension of the file name replaced
+    // by ".bak"), replacing an older backup; with `deleteOld` the file itself is then
+    // removed.
+    bool Backup(bool deleteOld);
+    // The backup name of the current path.
+    std::string GetBackupPath() const;
+    // Closes the file and puts `otherPath` in its place in one step; the old content is
+    // kept as the backup. The object stays closed.
+    bool ReplaceWith(const std::string& otherPath);
+
+protected:
+    std::FILE* stream_ = nullptr;
+    std::string name_;
+    std::uint32_t lastError_ = 0;
+    std::string folder_;
+    std::string fullPath_;
+};
+
+// The compaction protocol, shared by every typed file that compacts.
+struct CompactionSpec {
+    std::string copyName;      // e.g. "inboxcmp.dat", created in the file's folder
+    std::string progressText;  // e.g. "Compacting Inbox..."
+    std::size_t recordSize = 0;
+    std::size_t markerOffset = 0;
+    // True for files whose failed close always closes the progress display
+    // (outbox, sent items, groups); false where only the close-progress flag does.
+    bool closeProgressOnCloseFailure = false;
+};
+
+// Decides for one record image (marker already checked) whether it is kept; it may
+// delete side files of a dropped record. It may also modify a kept record's image.
+using KeepRecord = std::function<bool(std::uint8_t* record)>;
+
+// Copies the records that `keep` accepts into the copy, then replaces the file with
+// it (old content kept as .bak). The file must be open; it is closed afterwards in
+// every case of success. A damaged record before the end of the file stops the run
+// with false: the copy is deleted and the file is left open and unchanged. The
+// progress display is shown with the spec's text and closed on every failure path
+// (and on success when `closeProgress` is set).
+bool CompactRecordFile(CISAMFile& file, const CompactionSpec& spec, const KeepRecord& keep,
+                       std::int32_t* totalCount, std::int32_t* keptCount, bool closeProgress);
+
+}  // namespace missivant

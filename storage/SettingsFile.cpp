@@ -54,10 +54,15 @@ std::int64_t LeadingNumber(std::string_view text, std::int64_t low, std::int64_t
     while (i < text.size() && kBlanks.find(text[i]) != std::string_view::npos) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // Past `limit` more digits only make the number larger, so the reading stops there.
+    const std::int64_t limit = (high > -low ? high : -low) + 1;
     std::int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value > limit / 10) {
+            value = limit;
+            break;
+        }
         value = value * 10 + (text[i] - '0');
-        if (value > high + 1) break;
     }
     if (negative) value = -value;
     return value < low ? low : value > high ? high : value;

@@ -307,6 +307,8 @@ TEST_F(SettingsTest, LastVersionCheckIsStoredAsSecondsSince2000) {
     settings.SetLastVersionCheck(t2001);
     EXPECT_EQ(settings.GetValue("LastVersionCheck"), std::to_string(366 * 86400));
     EXPECT_EQ(settings.GetLastVersionCheck(), t2001);
+    settings.SetValue("LastVersionCheck", "99999999999999999999999999");
+    EXPECT_GT(settings.GetLastVersionCheck(), t2001);  // held, not wrapped round
 }
 
 TEST_F(SettingsTest, LongKeysAndValuesRoundTrip) {

@@ -9,6 +9,7 @@
 #include "platform/Bytes.h"
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
+#include "storage/FileUtils.h"
 #include "storage/SecretStore.h"
 
 namespace missivant {
@@ -120,11 +121,10 @@ bool ParseOlderForm(std::string_view data, CSettingsFile::Map& out) {
 }
 
 // Whether a local message id is taken by side files left in the Messages folder.
-bool MessageSideFilesExist(const fs::path& messagesFolder, std::int32_t id) {
-    const std::string base = "msg_" + std::to_string(id);
-    std::error_code ec;
-    return fs::exists(messagesFolder / (base + "_fs2.mlst"), ec) ||
-           fs::exists(messagesFolder / (base + ".rlst"), ec);
+bool MessageSideFilesExist(const std::string& dataFolder, std::int32_t id) {
+    const std::string base =
+        CombinePath(GetMessagesFolder(dataFolder), MakeMessageBaseName(static_cast<std::uint32_t>(id)));
+    return FileExists(MakeMessageRecipientFileName(base)) || FileExists(MakeRecipientFileName(base));
 }
 
 // Reads a whole settings file; `exists` tells whether it was there at all.
@@ -472,11 +472,10 @@ bool CSettingsFile::GetNextMessageID(std::int32_t& id) {
         // Midnight is second 86400 of the day before, so that no id has seconds part 0.
         if (seconds == 0) seconds = 86400;
     }
-    const fs::path messages = fs::path(dataFolder_) / "Messages";
     for (int tries = 0; tries < 19999; ++tries) {
         counter = counter >= 19999 ? 1 : counter + 1;
         const std::int32_t candidate = counter * 100000 + seconds;
-        if (dataFolder_.empty() || !MessageSideFilesExist(messages, candidate)) {
+        if (dataFolder_.empty() || !MessageSideFilesExist(dataFolder_, candidate)) {
             SetLastUsedMessageID(candidate);
             id = candidate;
             return Save(false);

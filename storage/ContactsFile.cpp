@@ -49,14 +49,10 @@ bool CContactsFile::RemoveContact(const CContactEntry&) {
 }
 
 bool CContactsFile::UpdateContact(CContactEntry& entry) {
-    const std::int32_t position = entry.GetFilePosition();
-    if (position < 0) return false;
-    CContactEntry::Record stored{};
-    if (!ReadAt(stored.data(), stored.size(), position)) return false;
-    if (!HasRecordMarker(stored.data(), CContactEntry::kMarkerOffset)) return false;
-    if (GetU32(stored.data()) != entry.GetContactID()) return false;
+    if (entry.GetFilePosition() < 0) return false;
     const auto& record = entry.ToRecord();
-    return WriteAt(record.data(), record.size(), position);
+    return RewriteRecordInPlace(*this, record.data(), record.size(), entry.GetFilePosition(),
+                                CContactEntry::kMarkerOffset);
 }
 
 bool CContactsFile::ReloadContact(CContactEntry& entry) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/Bytes.h"
 #include "storage/GroupEntryFile.h"
@@ -47,14 +48,10 @@ bool CGroupsFile::ReloadGroup(CGroupEntry& group) {
 }
 
 bool CGroupsFile::UpdateGroup(CGroupEntry& group) {
-    const std::int32_t position = group.GetFilePosition();
-    if (position < 0) return false;
-    CGroupEntry::Record stored{};
-    if (!ReadAt(stored.data(), stored.size(), position)) return false;
-    if (!HasRecordMarker(stored.data(), CGroupEntry::kMarkerOffset)) return false;
-    if (GetU32(stored.data() + CGroupEntry::kIdOffset) != group.GetGroupID()) return false;
+    if (group.GetFilePosition() < 0) return false;
     const auto& record = group.ToRecord();
-    return WriteAt(record.data(), record.size(), position);
+    return RewriteRecordInPlace(*this, record.data(), record.size(), group.GetFilePosition(),
+                                CGroupEntry::kMarkerOffset);
 }
 
 int CGroupsFile::GetGroupCount() {
@@ -68,15 +65,21 @@ bool CGroupsFile::Compact(std::int32_t* totalCount, std::int32_t* keptCount, boo
     spec.recordSize = CGroupEntry::kRecordSize;
     spec.markerOffset = CGroupEntry::kMarkerOffset;
     spec.closeProgressOnCloseFailure = true;
-    const std::filesystem::path folder = GetFolder();
-    const KeepRecord keep = [&folder](std::uint8_t* record) {
+    // The member files of dropped groups go only once the copy is in place, so a
+    // compaction that fails leaves every group as it was.
+    std::vector<std::uint32_t> dropped;
+    const KeepRecord keep = [&dropped](std::uint8_t* record) {
         if (GetI32(record + CGroupEntry::kDeletedOffset) == 0) return true;
-        // The group goes: so does its member file (a missing one is no failure).
-        std::error_code ec;
-        std::filesystem::remove(folder / GetGroupFileName(GetU32(record + CGroupEntry::kIdOffset)), ec);
+        dropped.push_back(GetU32(record + CGroupEntry::kIdOffset));
         return false;
     };
-    return CompactRecordFile(*this, spec, keep, totalCount, keptCount, closeProgress);
+    const std::filesystem::path folder = GetFolder();
+    if (!CompactRecordFile(*this, spec, keep, totalCount, keptCount, closeProgress)) return false;
+    for (std::uint32_t id : dropped) {
+        std::error_code ec;  // a missing member file is no failure
+        std::filesystem::remove(folder / GetGroupFileName(id), ec);
+    }
+    return true;
 }
 
 }  // namespace missivant

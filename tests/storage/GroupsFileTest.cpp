@@ -155,6 +155,20 @@ TEST_F(GroupsFileTest, CompactionDeletesTheMemberFilesOfDroppedGroupsOnly) {
     EXPECT_FALSE(file.ReadNextGroup(g));
 }
 
+TEST_F(GroupsFileTest, AFailedCompactionKeepsEveryMemberFile) {
+    Add(7, "Gone", true);
+    Add(8, "Kept");
+    WriteMembers(7, 1);
+    file.Close();
+    std::string bytes = Bytes();
+    bytes[72 + 68] = 0;  // a damaged record after the dropped group
+    dir.Write(CGroupsFile::kFileName, bytes);
+    ASSERT_TRUE(file.Open(dir.path().string(), CGroupsFile::kFileName));
+    EXPECT_FALSE(file.Compact(nullptr, nullptr, true));
+    EXPECT_TRUE(std::filesystem::exists(dir / "grp7.dat"));
+    EXPECT_EQ(Bytes(), bytes);
+}
+
 TEST(GroupMember, PacksTheGolden8ByteImage) {
     CGroupMember m(1700900123);
     EXPECT_EQ(test::FirstDifference(m.ToRecord(), Image(8).Le32(0, 1700900123).Marker(4).bytes()), -1);

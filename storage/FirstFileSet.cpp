@@ -9,7 +9,10 @@
 #include "platform/UiServices.h"
 #include "storage/ContactsFile.h"
 #include "storage/FileUtils.h"
+#include "storage/InboxFile.h"
+#include "storage/OutboxFile.h"
 #include "storage/RecordFields.h"
+#include "storage/SentboxFile.h"
 #include "storage/TemplateFile.h"
 
 namespace missivant {
@@ -51,6 +54,81 @@ PassCount ConvertRecords(CLegacyRecordFile& old, Target& target, bool (CLegacyRe
         ++count.carried;
     }
     return count;
+}
+
+SentboxRecord ToSentboxRecord(const CLegacySentRecord& old) {
+    SentboxRecord r;
+    r.messageId = old.messageId;
+    r.serverMessageId = old.serverMessageId;
+    r.messageClass = old.messageClass;
+    r.recipientsText = old.recipients;
+    r.groupsText = old.groups;
+    r.fileBaseName = old.fileBaseName;
+    r.reservedText = old.reservedText;
+    r.messageText = old.text;
+    r.timeStamp = old.timeStamp;
+    r.scheduledTime = old.scheduledTime;
+    r.nextStatusCheckTime = old.nextCheckTime;
+    r.httpStatus = old.httpStatus;
+    r.serviceReplyCode = old.replyCode;
+    r.statusSummaryCode = old.summaryCode;
+    r.recipientCount = old.recipientCount;
+    r.scheduledFlag = old.scheduled;
+    r.deletedFlag = old.deleted;
+    r.purgedFlag = old.purged;
+    // allow-concatenation, maximum part count and side-file flag stay 0
+    return r;
+}
+
+OutboxRecord ToOutboxRecord(const CLegacyOutboxRecord& old) {
+    OutboxRecord r;
+    r.messageId = old.messageId;
+    r.serverMessageId = old.serverMessageId;
+    r.messageClass = old.messageClass;
+    r.reservedValue = old.reservedValue;
+    r.recipientsText = old.recipients;
+    r.groupsText = old.groups;
+    r.fileBaseName = old.fileBaseName;
+    r.senderId = old.senderId;
+    r.messageText = old.text;
+    r.timeStamp = old.timeStamp;
+    r.scheduledTime = old.scheduledTime;
+    r.lastHttpStatus = old.lastHttpStatus;
+    r.serviceReplyCode = old.replyCode;
+    r.recipientCount = old.recipientCount;
+    r.attemptCount = old.attemptCount;
+    r.batchFlag = old.batch;
+    r.scheduledFlag = old.scheduled;
+    r.draftFlag = old.draft;
+    r.sentFlag = old.sent;
+    r.deletedFlag = old.deleted;
+    r.purgedFlag = old.purged;
+    // no signature (text empty, option bits 0), no rich page, no side file
+    return r;
+}
+
+InboxRecord ToInboxRecord(const CLegacyInboxRecord& old) {
+    InboxRecord r;
+    r.messageId = old.messageId;
+    r.serverMessageId = old.batchId;
+    r.timeStamp = old.timeStamp;
+    r.messageText = old.text;
+    r.receivingNumber = old.receivingNumber;
+    r.senderNumber = old.senderNumber;
+    r.readFlag = old.read;
+    r.deletedFlag = old.deleted;
+    r.purgedFlag = old.purged;
+    // encoding stays 0
+    return r;
+}
+
+// Packs a current message record into a fresh image and appends it.
+template <class Record, class File>
+Outcome AppendMessage(const Record& record, File& file) {
+    std::array<std::uint8_t, Record::kSize> image{};
+    record.Pack(image.data());
+    std::int32_t position = 0;
+    return file.AddRecord(image.data(), &position) ? Outcome::Added : Outcome::Failed;
 }
 
 CTemplateEntry ToTemplateEntry(const CLegacyTemplateRecord& old) {
@@ -296,6 +374,66 @@ bool CFileSetConverter::RunPass(const Pass& pass) {
 bool CFileSetConverter::ConvertFiles() {
     written_.clear();
 
+    const Pass sentbox{
+        "sentbox.dat",
+        "sentbox_fs2.dat",
+        "Unable to convert Sentbox file. See reason below and contact support if necessary.\n\n",
+        "Converting Sentbox...",
+        Pass::Display::PerRecordThenClose,
+        &CLegacyRecordFile::GetSentRecordCount,
+        [](CLegacyRecordFile& old, const std::string& folder, const StepFn& step, PassCount& count) {
+            CSentboxFile target;
+            if (!target.Open(folder, CSentboxFile::kFileName)) return false;
+            count = ConvertRecords(
+                old, target, &CLegacyRecordFile::ReadFirstSentRecord, &CLegacyRecordFile::ReadNextSentRecord,
+                [](const CLegacySentRecord& r, CSentboxFile& file) {
+                    return AppendMessage(ToSentboxRecord(r), file);
+                },
+                step);
+            return true;
+        }};
+
+    // The outbox pass shows the sent-items text too.
+    const Pass outbox{
+        "outbox.dat",
+        "outbox_fs2.dat",
+        "Unable to convert Outbox file. See reason below and contact support if necessary.\n\n",
+        "Converting Sentbox...",
+        Pass::Display::PerRecordThenClose,
+        &CLegacyRecordFile::GetOutboxRecordCount,
+        [](CLegacyRecordFile& old, const std::string& folder, const StepFn& step, PassCount& count) {
+            COutboxFile target;
+            if (!target.Open(folder, COutboxFile::kFileName)) return false;
+            count = ConvertRecords(
+                old, target, &CLegacyRecordFile::ReadFirstOutboxRecord,
+                &CLegacyRecordFile::ReadNextOutboxRecord,
+                [](const CLegacyOutboxRecord& r, COutboxFile& file) {
+                    return AppendMessage(ToOutboxRecord(r), file);
+                },
+                step);
+            return true;
+        }};
+
+    const Pass inbox{
+        "inbox.dat",
+        "inbox_fs2.dat",
+        "Unable to convert Inbox file. See reason below and contact support if necessary.\n\n",
+        "Converting Inbox...",
+        Pass::Display::PerRecordThenClose,
+        &CLegacyRecordFile::GetInboxRecordCount,
+        [](CLegacyRecordFile& old, const std::string& folder, const StepFn& step, PassCount& count) {
+            CInboxFile target;
+            if (!target.Open(folder, CInboxFile::kFileName)) return false;
+            count = ConvertRecords(
+                old, target, &CLegacyRecordFile::ReadFirstInboxRecord,
+                &CLegacyRecordFile::ReadNextInboxRecord,
+                [](const CLegacyInboxRecord& r, CInboxFile& file) {
+                    return AppendMessage(ToInboxRecord(r), file);
+                },
+                step);
+            return true;
+        }};
+
     const Pass templates{
         "templates.dat",
         "templates_fs2.dat",
@@ -339,7 +477,7 @@ bool CFileSetConverter::ConvertFiles() {
             return true;
         }};
 
-    bool ok = true;
+    bool ok = RunPass(sentbox) && RunPass(outbox) && RunPass(inbox);
     if (ok) {
         // Shown whether or not there is a template file.
         if (!Progress().IsShown()) Progress().Show("Converting Templates...", 1);

@@ -7,6 +7,9 @@
 #include "platform/UiServices.h"
 #include "storage/ContactsFile.h"
 #include "storage/FirstFileSet.h"
+#include "storage/InboxRecord.h"
+#include "storage/OutboxRecord.h"
+#include "storage/SentboxRecord.h"
 #include "storage/TemplateFile.h"
 #include "support/TestSupport.h"
 #include "tests/storage/RecordImage.h"
@@ -102,6 +105,74 @@ std::string OldContact(int id, const std::string& first, bool deleted = false) {
     return s;
 }
 
+std::string OldSent(int id, const std::string& text, bool deleted = false) {
+    Image img(824);
+    img.Le32(0, static_cast<std::uint32_t>(id))
+        .Le32(4, 0x80000001)
+        .Le32(8, 2)
+        .Text(12, "Ann; 447700900123; ")
+        .Text(273, "Friends; ")
+        .Text(534, "msg_" + std::to_string(id))
+        .Text(585, "rsv")
+        .Text(606, text)
+        .Le64(768, 1700000001)
+        .Le64(776, 1700000002)
+        .Le64(784, 1700000003)
+        .Le32(792, 200)
+        .Le32(796, 1)
+        .Le32(800, 4)
+        .Le32(804, 3)
+        .Le32(808, 1)
+        .Le32(812, deleted ? 1 : 0)
+        .Le32(816, deleted ? 1 : 0)
+        .Marker(820);
+    return img.str();
+}
+
+std::string OldOutbox(int id, const std::string& text) {
+    Image img(840);
+    img.Le32(0, static_cast<std::uint32_t>(id))
+        .Le32(4, 99)
+        .Le32(8, 1)
+        .Le32(12, 0x1234)
+        .Text(16, "Bob; ")
+        .Text(277, "Team; ")
+        .Text(538, "msg_" + std::to_string(id))
+        .Text(589, "Shop")
+        .Text(610, text)
+        .Le64(776, 1700000010)
+        .Le64(784, 1700000020)
+        .Le32(792, 500)
+        .Le32(796, 7)
+        .Le32(800, 2)
+        .Le32(804, 3)
+        .Le32(808, 1)
+        .Le32(812, 1)
+        .Le32(816, 1)
+        .Le32(820, 1)
+        .Le32(824, 1)
+        .Le32(828, 0)
+        .Marker(832)
+        .Le32(836, 0xBBBBBBBB);
+    return img.str();
+}
+
+std::string OldInbox(int id, const std::string& text, bool deleted = false) {
+    Image img(240);
+    img.Le32(0, static_cast<std::uint32_t>(id))
+        .Le32(4, 4321)
+        .Le64(8, 1700000100)
+        .Text(16, text)
+        .Text(177, "447700900000")
+        .Text(198, "447700900123")
+        .Le32(220, 1)
+        .Le32(224, deleted ? 1 : 0)
+        .Le32(228, 0)
+        .Marker(232)
+        .Le32(236, 0xCCCCCCCC);
+    return img.str();
+}
+
 struct FirstFileSetTest : ::testing::Test {
     TempDir dir;
     RecordingProgress progress;
@@ -124,6 +195,22 @@ struct FirstFileSetTest : ::testing::Test {
         std::vector<CContactEntry> out;
         CContactEntry e;
         for (bool ok = file.GetFirstContact(e); ok; ok = file.GetNextContact(e)) out.push_back(e);
+        return out;
+    }
+    // The records of a current message file, unpacked by their own codec.
+    template <class Record>
+    std::vector<Record> Messages(const char* name) {
+        const std::string bytes = ReadFile(dir / name);
+        EXPECT_EQ(bytes.size() % Record::kSize, 0u);
+        std::vector<Record> out;
+        for (std::size_t at = 0; at + Record::kSize <= bytes.size(); at += Record::kSize) {
+            EXPECT_EQ(
+                test::FirstDifference(bytes.substr(at + Record::kMarkerOffset, 4), Image(4).Marker(0).str()),
+                -1);
+            Record r;
+            r.Unpack(reinterpret_cast<const std::uint8_t*>(bytes.data() + at));
+            out.push_back(r);
+        }
         return out;
     }
     std::vector<CTemplateEntry> Templates() {
@@ -173,6 +260,42 @@ TEST(LegacyRecords, TemplateAndContactLayouts) {
     EXPECT_EQ(c.valueC, 2);
     EXPECT_EQ(c.valueD, 3);
     EXPECT_EQ(c.international, 1);
+}
+
+TEST(LegacyRecords, MessageLayouts) {
+    CLegacySentRecord s;
+    const std::string sb = OldSent(7, "Sent");
+    s.FromRecord(reinterpret_cast<const std::uint8_t*>(sb.data()));
+    EXPECT_EQ(s.messageId, 7);
+    EXPECT_EQ(s.serverMessageId, 0x80000001u);
+    EXPECT_EQ(s.fileBaseName, "msg_7");
+    EXPECT_EQ(s.reservedText, "rsv");
+    EXPECT_EQ(s.text, "Sent");
+    EXPECT_EQ(s.nextCheckTime, 1700000003);
+    EXPECT_EQ(s.summaryCode, 4);
+
+    CLegacyOutboxRecord o;
+    const std::string ob = OldOutbox(8, "Out");
+    o.FromRecord(reinterpret_cast<const std::uint8_t*>(ob.data()));
+    EXPECT_EQ(o.messageId, 8);
+    EXPECT_EQ(o.reservedValue, 0x1234);
+    EXPECT_EQ(o.senderId, "Shop");
+    EXPECT_EQ(o.text, "Out");
+    EXPECT_EQ(o.scheduledTime, 1700000020);
+    EXPECT_EQ(o.attemptCount, 3);
+    EXPECT_EQ(o.sent, 1);
+    EXPECT_EQ(o.deleted, 1);
+
+    CLegacyInboxRecord i;
+    const std::string ib = OldInbox(9, std::string(160, 'x'));
+    i.FromRecord(reinterpret_cast<const std::uint8_t*>(ib.data()));
+    EXPECT_EQ(i.messageId, 9);
+    EXPECT_EQ(i.batchId, 4321u);
+    EXPECT_EQ(i.timeStamp, 1700000100);
+    EXPECT_EQ(i.text, std::string(160, 'x'));
+    EXPECT_EQ(i.receivingNumber, "447700900000");
+    EXPECT_EQ(i.senderNumber, "447700900123");
+    EXPECT_EQ(i.read, 1);
 }
 
 TEST(LegacyRecords, FieldsAreReadToTheirEndWithoutANul) {
@@ -268,6 +391,128 @@ TEST_F(FirstFileSetTest, ConvertsTemplatesAndContactsAndArchivesTheOldFiles) {
     EXPECT_EQ(progress.events,
               (std::vector<std::string>{"show Converting Templates... 1", "step 1 Converting Templates...",
                                         "show Converting Contacts... 3", "step 1", "step 2", "step 3"}));
+}
+
+TEST_F(FirstFileSetTest, ConvertsTheMessageFoldersFieldByField) {
+    const std::string text160(160, 't');
+    dir.Write("sentbox.dat", OldSent(11, "Sent text") + OldSent(12, "Purged", true));
+    dir.Write("outbox.dat", OldOutbox(21, "Queued text"));
+    dir.Write("inbox.dat", OldInbox(31, text160) + OldInbox(32, "Deleted", true));
+    dir.Write("inbox.bak", "backup");
+
+    ASSERT_TRUE(converter.Run());
+
+    const auto sent = Messages<SentboxRecord>("sentbox_fs2.dat");
+    ASSERT_EQ(sent.size(), 2u);
+    const SentboxRecord& s = sent[0];
+    EXPECT_EQ(s.messageId, 11);
+    EXPECT_EQ(s.serverMessageId, 0x80000001u);
+    EXPECT_EQ(s.messageClass, 2);
+    EXPECT_EQ(s.recipientsText, "Ann; 447700900123; ");
+    EXPECT_EQ(s.groupsText, "Friends; ");
+    EXPECT_EQ(s.fileBaseName, "msg_11");
+    EXPECT_EQ(s.reservedText, "rsv");
+    EXPECT_EQ(s.messageText, "Sent text");
+    EXPECT_EQ(s.timeStamp, 1700000001);
+    EXPECT_EQ(s.scheduledTime, 1700000002);
+    EXPECT_EQ(s.nextStatusCheckTime, 1700000003);
+    EXPECT_EQ(s.httpStatus, 200);
+    EXPECT_EQ(s.serviceReplyCode, 1);
+    EXPECT_EQ(s.statusSummaryCode, 4);
+    EXPECT_EQ(s.recipientCount, 3);
+    EXPECT_EQ(s.scheduledFlag, 1);
+    EXPECT_EQ(s.allowConcatenation, 0);
+    EXPECT_EQ(s.maximumPartCount, 0);
+    EXPECT_EQ(s.sideFileFlag, 0);
+    EXPECT_EQ(s.deletedFlag, 0);
+    EXPECT_EQ(sent[1].deletedFlag, 1);
+    EXPECT_EQ(sent[1].purgedFlag, 1);
+
+    const auto out = Messages<OutboxRecord>("outbox_fs2.dat");
+    ASSERT_EQ(out.size(), 1u);
+    const OutboxRecord& o = out[0];
+    EXPECT_EQ(o.messageId, 21);
+    EXPECT_EQ(o.serverMessageId, 99u);
+    EXPECT_EQ(o.messageClass, 1);
+    EXPECT_EQ(o.reservedValue, 0x1234);
+    EXPECT_EQ(o.recipientsText, "Bob; ");
+    EXPECT_EQ(o.groupsText, "Team; ");
+    EXPECT_EQ(o.fileBaseName, "msg_21");
+    EXPECT_EQ(o.senderId, "Shop");
+    EXPECT_EQ(o.messageText, "Queued text");
+    EXPECT_EQ(o.signatureText, "");
+    EXPECT_EQ(o.optionBits, 0u);
+    EXPECT_EQ(o.timeStamp, 1700000010);
+    EXPECT_EQ(o.scheduledTime, 1700000020);
+    EXPECT_EQ(o.lastHttpStatus, 500);
+    EXPECT_EQ(o.serviceReplyCode, 7);
+    EXPECT_EQ(o.recipientCount, 2);
+    EXPECT_EQ(o.attemptCount, 3);
+    EXPECT_EQ(o.batchFlag, 1);
+    EXPECT_EQ(o.scheduledFlag, 1);
+    EXPECT_EQ(o.draftFlag, 1);
+    EXPECT_EQ(o.sentFlag, 1);
+    EXPECT_EQ(o.deletedFlag, 1);
+    EXPECT_EQ(o.purgedFlag, 0);
+    EXPECT_EQ(o.attachedRichPageId, 0);
+    EXPECT_EQ(o.sideFileFlag, 0);
+
+    // A 160-character text arrives whole with encoding 0; a deleted message keeps its flag.
+    const auto in = Messages<InboxRecord>("inbox_fs2.dat");
+    ASSERT_EQ(in.size(), 2u);
+    const InboxRecord& i = in[0];
+    EXPECT_EQ(i.messageId, 31);
+    EXPECT_EQ(i.serverMessageId, 4321u);
+    EXPECT_EQ(i.timeStamp, 1700000100);
+    EXPECT_EQ(i.messageText, text160);
+    EXPECT_EQ(i.receivingNumber, "447700900000");
+    EXPECT_EQ(i.senderNumber, "447700900123");
+    EXPECT_EQ(i.readFlag, 1);
+    EXPECT_EQ(i.deletedFlag, 0);
+    EXPECT_EQ(i.encoding, 0);
+    EXPECT_EQ(in[1].deletedFlag, 1);
+
+    for (const char* name : {"sentbox.dat", "outbox.dat", "inbox.dat", "inbox.bak"}) {
+        EXPECT_FALSE(fs::exists(dir / name)) << name;
+        EXPECT_TRUE(fs::exists(Archive() / name)) << name;
+    }
+    EXPECT_EQ(progress.events,
+              (std::vector<std::string>{"show Converting Sentbox... 2", "step 1", "step 2", "close",
+                                        "show Converting Sentbox... 1", "step 1", "close",
+                                        "show Converting Inbox... 2", "step 1", "step 2", "close",
+                                        "show Converting Templates... 1", "step 1 Converting Templates..."}));
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(FirstFileSetTest, AnArchivedInboxIsNeverReplaced) {
+    dir.Write("inbox.dat", OldInbox(1, "Hello"));
+    fs::create_directory(Archive());
+    dir.Write("Archive_FS1/inbox.dat", "archived earlier");
+    EXPECT_FALSE(converter.Run());
+    EXPECT_EQ(ReadFile(Archive() / "inbox.dat"), "archived earlier");
+    EXPECT_EQ(ReadFile(dir / "inbox.dat"), OldInbox(1, "Hello"));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].icon, BoxIcon::Information);
+}
+
+TEST_F(FirstFileSetTest, ADamagedSentRecordLeavesEveryOldFileAndNoCurrentOne) {
+    std::string sent = OldSent(1, "a") + OldSent(2, "b") + OldSent(3, "c");
+    sent[824 + 820] = 0;
+    dir.Write("sentbox.dat", sent);
+    dir.Write("inbox.dat", OldInbox(1, "Hello"));
+    EXPECT_FALSE(converter.Run());
+    EXPECT_EQ(ReadFile(dir / "sentbox.dat"), sent);
+    EXPECT_TRUE(fs::exists(dir / "inbox.dat"));
+    EXPECT_FALSE(fs::exists(dir / "sentbox_fs2.dat"));
+    EXPECT_FALSE(fs::exists(dir / "inbox_fs2.dat"));
+    EXPECT_FALSE(fs::exists(Archive()));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.rfind(
+                  "Missivant was unable to convert the file sentbox.dat of the previous fileset "
+                  "(FS1): 1 of 3 records were carried over.",
+                  0),
+              0u);
+    EXPECT_FALSE(progress.IsShown());
 }
 
 TEST_F(FirstFileSetTest, NothingHappensWhenACurrentFileHoldsData) {

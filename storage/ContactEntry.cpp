@@ -3,6 +3,7 @@
 #include "platform/Bytes.h"
 #include "storage/ISAMFile.h"
 #include "storage/RecordFields.h"
+#include "storage/SettingsFile.h"
 
 namespace missivant {
 namespace {
@@ -27,6 +28,10 @@ constexpr std::size_t kInternationalOffset = 828;
 const std::string kEmpty;
 
 }  // namespace
+
+CContactEntry::CContactEntry()
+    : countryCode_(GetSettingsFile().GetCountryCode()),
+      countryShortCode_(GetSettingsFile().GetCountryShortCode()) {}
 
 const CContactEntry::Record& CContactEntry::ToRecord() {
     firstName_ = record::Trim(firstName_);

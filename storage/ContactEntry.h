@@ -33,7 +33,9 @@ public:
     static constexpr int kCustomFieldCount = 5;
     using Record = std::array<std::uint8_t, kRecordSize>;
 
-    CContactEntry() = default;
+    // A new entry: empty texts, numbers 0, position and source index -1, and the
+    // dialling code and country code of the settings (CountryCode, CountryShortCode).
+    CContactEntry();
 
     // Trims the first name, surname and display name (in the entry), then packs every
     // stored field into the entry's record image (zeroed first) with the marker.

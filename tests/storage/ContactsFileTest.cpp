@@ -3,6 +3,7 @@
 #include <string>
 
 #include "storage/ContactsFile.h"
+#include "storage/SettingsFile.h"
 #include "support/TestSupport.h"
 #include "tests/storage/RecordImage.h"
 
@@ -93,7 +94,25 @@ TEST(ContactEntry, UnpacksEveryStoredFieldAndLeavesPositionAlone) {
     EXPECT_EQ(e.GetSourceIndex(), 3);
 }
 
+// Sets the country of the shared settings for one test and puts it back.
+class SettingsCountry {
+public:
+    SettingsCountry(const std::string& code, const std::string& shortCode)
+        : code_(GetSettingsFile().GetCountryCode()), shortCode_(GetSettingsFile().GetCountryShortCode()) {
+        GetSettingsFile().SetCountryCode(code);
+        GetSettingsFile().SetCountryShortCode(shortCode);
+    }
+    ~SettingsCountry() {
+        GetSettingsFile().SetCountryCode(code_);
+        GetSettingsFile().SetCountryShortCode(shortCode_);
+    }
+
+private:
+    std::string code_, shortCode_;
+};
+
 TEST(ContactEntry, FreshEntryPacksZerosAndDefaults) {
+    SettingsCountry none("", "");
     CContactEntry e;
     EXPECT_EQ(e.GetFilePosition(), -1);
     EXPECT_EQ(e.GetSourceIndex(), -1);
@@ -101,7 +120,17 @@ TEST(ContactEntry, FreshEntryPacksZerosAndDefaults) {
     EXPECT_EQ(test::FirstDifference(rec, Image(836).Marker(832).bytes()), -1);
 }
 
+TEST(ContactEntry, NewEntryTakesTheCountryOfTheSettings) {
+    SettingsCountry uk("44", "GB");
+    CContactEntry e;
+    EXPECT_EQ(e.GetCountryCode(), "44");
+    EXPECT_EQ(e.GetCountryShortCode(), "GB");
+    const auto& r = e.ToRecord();
+    EXPECT_EQ(test::FirstDifference(r, Image(836).Text(154, "44").Text(165, "GB").Marker(832).bytes()), -1);
+}
+
 TEST(ContactEntry, CutsTextsToTheirFieldsOnCharacterBoundaries) {
+    SettingsCountry none("", "");
     CContactEntry e;
     e.SetTitle("Professor Emeri");                // 15 -> 10
     e.SetFirstName("Abcdefghijklmnopqrstuvwxy");  // 25 -> 20

@@ -7,6 +7,10 @@ namespace missivant {
 bool CMissivantApp::OnInit() {
     dispatcher_ = std::make_unique<WxDispatcher>();
     SetUiDispatcher(dispatcher_.get());
+    pump_ = std::make_unique<WxMessagePump>();
+    SetMessagePump(pump_.get());
+    onlineCheck_ = std::make_unique<GioOnlineCheck>();  // on this thread, whose main loop keeps it current
+    SetOnlineCheck(onlineCheck_.get());
     mainFrame_ = new CMainFrame();
     mainFrame_->Show();
     return true;
@@ -15,6 +19,8 @@ bool CMissivantApp::OnInit() {
 int CMissivantApp::OnExit() {
     dispatcher_->SetClosing(true);
     SetUiDispatcher(nullptr);
+    SetOnlineCheck(nullptr);
+    SetMessagePump(nullptr);
     return wxApp::OnExit();
 }
 

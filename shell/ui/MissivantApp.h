@@ -1,11 +1,14 @@
-// The application object: installs the UI dispatcher and creates the main frame.
+// The application object: installs the UI dispatcher, the message pump and the
+// on-line check, and creates the main frame.
 #pragma once
-
-#include <memory>
 
 #include <wx/app.h>
 
+#include <memory>
+
+#include "platform/GioOnlineCheck.h"
 #include "platform/ui/WxDispatcher.h"
+#include "shell/ui/WxPumpMessages.h"
 
 namespace missivant {
 
@@ -20,6 +23,8 @@ public:
 
 private:
     std::unique_ptr<WxDispatcher> dispatcher_;
+    std::unique_ptr<WxMessagePump> pump_;
+    std::unique_ptr<GioOnlineCheck> onlineCheck_;
     CMainFrame* mainFrame_ = nullptr;
 };
 

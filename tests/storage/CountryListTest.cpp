@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 
 #include "platform/UiServices.h"
@@ -217,22 +216,57 @@ fs::path ProgramFolder() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
+bool AllOf(const std::string& text, bool (*pred)(char)) {
+    for (char c : text)
+        if (!pred(c)) return false;
+    return true;
+}
+bool IsUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool IsDigitChar(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Splits a country line "CC\tDIGITS\tName" (without its line end); false when malformed.
+bool ParseCountryLine(const std::string& line, std::string& code, std::string& dialling, std::string& name) {
+    const auto t1 = line.find('\t');
+    const auto t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+    if (t2 == std::string::npos) return false;
+    code = line.substr(0, t1);
+    dialling = line.substr(t1 + 1, t2 - t1 - 1);
+    name = line.substr(t2 + 1);
+    return code.size() == 2 && AllOf(code, IsUpper) && !dialling.empty() && dialling.size() <= 4 &&
+           dialling[0] != '0' && AllOf(dialling, IsDigitChar) && !name.empty() &&
+           name.find_first_of("\t\r") == std::string::npos && name.front() != ' ' && name.back() != ' ';
+}
+
+// The UTC offset in minutes of a time-zone line "(UTC+hh:mm) Town"; false when malformed.
+bool ParseZoneLine(const std::string& line, int& offset) {
+    if (line.size() < 13 || line.compare(0, 4, "(UTC") != 0 || (line[4] != '+' && line[4] != '-') ||
+        line[7] != ':' || line.compare(10, 2, ") ") != 0 || line.find('\r') != std::string::npos)
+        return false;
+    const std::string hh = line.substr(5, 2), mm = line.substr(8, 2);
+    if (!AllOf(hh, IsDigitChar) || !AllOf(mm, IsDigitChar)) return false;
+    offset = (line[4] == '-' ? -1 : 1) * (std::stoi(hh) * 60 + std::stoi(mm));
+    return true;
+}
+
 TEST(ShippedLists, CountriesCoverIso3166WithDiallingCodes) {
     const std::string data = test::ReadFile(ProgramFolder() / "countries.dat");
     ASSERT_FALSE(data.empty());
     ASSERT_GT(data.size(), kMinUpdatedCountriesBytes);
-    const std::regex line(R"(([A-Z]{2})\t([1-9][0-9]{0,3})\t([^\t\r\n]+)\r\n)");
     std::set<std::string> codes;
     std::size_t pos = 0;
     while (pos < data.size()) {
-        const auto end = data.find('\n', pos);
+        const auto end = data.find("\r\n", pos);
         ASSERT_NE(end, std::string::npos) << "last line without CR LF";
-        const std::string text = data.substr(pos, end + 1 - pos);
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(text, m, line)) << text;
-        EXPECT_TRUE(codes.insert(m[1]).second) << "twice: " << m[1];
-        EXPECT_LE(text.size() - 2, kMaxCountryLineBytes);
-        pos = end + 1;
+        const std::string text = data.substr(pos, end - pos);
+        std::string code, dialling, name;
+        ASSERT_TRUE(ParseCountryLine(text, code, dialling, name)) << text;
+        EXPECT_TRUE(codes.insert(code).second) << "twice: " << code;
+        EXPECT_LE(text.size(), kMaxCountryLineBytes);
+        pos = end + 2;
     }
     EXPECT_EQ(codes.size(), 249u);
 
@@ -262,23 +296,21 @@ TEST(ShippedLists, CountriesCoverIso3166WithDiallingCodes) {
 
 TEST(ShippedLists, TimeZonesFillACompleteList) {
     const std::string data = test::ReadFile(ProgramFolder() / "timezones.dat");
-    const std::regex line(R"(\(UTC([+-])([0-9]{2}):([0-9]{2})\) [^\r\n]+\r\n)");
     std::set<std::string> seen;
     int lastOffset = -24 * 60;
     std::size_t pos = 0;
     while (pos < data.size()) {
-        const auto end = data.find('\n', pos);
+        const auto end = data.find("\r\n", pos);
         ASSERT_NE(end, std::string::npos);
-        const std::string text = data.substr(pos, end + 1 - pos);
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(text, m, line)) << text;
-        const int offset = (m[1] == "-" ? -1 : 1) * (std::stoi(m[2]) * 60 + std::stoi(m[3]));
+        const std::string text = data.substr(pos, end - pos);
+        int offset = 0;
+        ASSERT_TRUE(ParseZoneLine(text, offset)) << text;
         EXPECT_GE(offset, lastOffset) << text;  // in order of offset
         lastOffset = offset;
         EXPECT_TRUE(seen.insert(text).second) << text;
         // The chosen line is stored in the TimeZone setting, whose values hold 49 bytes.
-        EXPECT_LE(text.size() - 2, 49u) << text;
-        pos = end + 1;
+        EXPECT_LE(text.size(), 49u) << text;
+        pos = end + 2;
     }
     SetMessageBoxes(nullptr);
     const ListFolders folders{"", ProgramFolder()};

@@ -374,18 +374,7 @@ TEST_P(HttpClientTest, GetSendsBasicCredentialsToTheService) {
     // "user:password" in Base64, as the log-in check encodes it.
     const std::string user = sim_->Options().user;
     const std::string password = sim_->Options().password;
-    const std::string joined = user + ":" + password;
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string b64;
-    for (std::size_t i = 0; i < joined.size(); i += 3) {
-        unsigned v = static_cast<unsigned char>(joined[i]) << 16;
-        if (i + 1 < joined.size()) v |= static_cast<unsigned char>(joined[i + 1]) << 8;
-        if (i + 2 < joined.size()) v |= static_cast<unsigned char>(joined[i + 2]);
-        b64 += kAlphabet[v >> 18];
-        b64 += kAlphabet[(v >> 12) & 63];
-        b64 += i + 1 < joined.size() ? kAlphabet[(v >> 6) & 63] : '=';
-        b64 += i + 2 < joined.size() ? kAlphabet[v & 63] : '=';
-    }
+    const std::string b64 = test::Base64(user + ":" + password);
     CHttpResponse r;
     EXPECT_TRUE(HttpGetBasicAuth(Settings(), {"", "v1/messages"}, r, b64));
     EXPECT_EQ(r.httpStatus, 200);

@@ -69,8 +69,7 @@ bool LocalProxy::Start(const std::filesystem::path& folder, const std::string& u
                 << "Timeout 30\n"
                 << "MaxClients 16\n"
                 << "LogLevel Warning\n"
-                << "Allow 127.0.0.1\n"
-                << "DisableViaHeader Yes\n";
+                << "Allow 127.0.0.1\n";
             // Run by root, the proxy drops to an unprivileged user of its own.
             if (getuid() == 0) out << "User nobody\nGroup nogroup\n";
             if (!user.empty()) out << "BasicAuth " << user << " " << password << "\n";

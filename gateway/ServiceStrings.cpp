@@ -1,11 +1,9 @@
 #include "gateway/ServiceStrings.h"
 
-#include "res/StringTable.h"
+#include "storage/ResourceLibrary.h"
 
 namespace missivant {
 
-std::string ServiceString(int id) {
-    return std::string(res::BuiltinString(id));
-}
+std::string ServiceString(int id) { return GetResourceLibrary().LoadString(id); }
 
 }  // namespace missivant

@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "res/StringTable.h"
+
 namespace missivant {
 
-constexpr int kBrandNameId = 25008;     // the brand name
-constexpr int kSupportEmailId = 25017;  // the support e-mail address
+constexpr int kBrandNameId = res::IDS_BRAND_NAME;        // the brand name
+constexpr int kSupportEmailId = res::IDS_SUPPORT_EMAIL;  // the support e-mail address
 
-// The text of a string id (the resource library's when it has one).
+// The text of a string id: the resource library's when it has one, else the program's own.
 std::string ServiceString(int id);
 
 }  // namespace missivant

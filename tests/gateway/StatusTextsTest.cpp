@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "gateway/ServiceStrings.h"
 #include "gateway/StatusTexts.h"
 #include "platform/Clock.h"
 
@@ -49,13 +48,12 @@ TEST(GetMessageStatusText, TextsOfTheServiceCodes) {
 }
 
 TEST(GetMessageStatusText, TextsWithConfiguredStrings) {
-    const std::string brand = ServiceString(kBrandNameId);
-    const std::string support = ServiceString(kSupportEmailId);
-    EXPECT_EQ(GetMessageStatusText(1, true),
-              "Message submitted to " + brand + " and scheduled for later delivery");
-    EXPECT_EQ(GetMessageStatusText(26, true), "Upstream credits not available - report to " + support);
+    // The program's own brand name and support address (no resource library beside the tests).
+    EXPECT_EQ(GetMessageStatusText(1, true), "Message submitted to Quorvex and scheduled for later delivery");
+    EXPECT_EQ(GetMessageStatusText(26, true),
+              "Upstream credits not available - report to support@missivant.example");
     EXPECT_EQ(GetMessageStatusText(27, true),
-              "Daily quota exceeded- contact " + support + " to increase daily quota");
+              "Daily quota exceeded- contact support@missivant.example to increase daily quota");
 }
 
 TEST(GetErrorAdvice, AdviceTexts) {

@@ -4,6 +4,8 @@
 
 namespace missivant {
 
-std::string ServiceString(int id) { return GetResourceLibrary().LoadString(id); }
+std::string ServiceString(int id) {
+    return GetResourceLibrary().LoadString(id);
+}
 
 }  // namespace missivant

@@ -1,10 +1,9 @@
 #include "gateway/StatusTexts.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "gateway/ServiceStrings.h"
-#include "platform/Clock.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 namespace {
@@ -19,14 +18,6 @@ std::string Format(const char* format, const std::string& value) {
 std::string FormatInt(const char* format, int value) {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
-// The local time as "%Y/%m/%d %H:%M:%S".
-std::string FormatStatusTime(std::int64_t t) {
-    const std::tm tm = LocalTime(t);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y/%m/%d %H:%M:%S", &tm);
     return buffer;
 }
 
@@ -152,9 +143,9 @@ std::string SentStatusSummaryText(const SentSummaryFacts& f) {
     const bool one = f.recipientCount == 1;
     switch (f.summaryCode) {
         case 0:
-            return f.scheduled ? Format("Scheduled for delivery %s", FormatStatusTime(f.scheduledTime))
+            return f.scheduled ? Format("Scheduled for delivery %s", FormatDateTime(f.scheduledTime))
                                : Format("This is a large message. Status to be updated %s.",
-                                        FormatStatusTime(f.nextStatusCheck));
+                                        FormatDateTime(f.nextStatusCheck));
         case 2:
             return "Busy getting status update...will take a few seconds.";
         case 3:

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/TextCodec.h"
+#include "storage/GsmCharset.h"
 
 namespace missivant {
 namespace {
@@ -86,11 +87,17 @@ int GreekSubstituteOf(char32_t c) {
     }
 }
 
-// A character above 0xFF other than the euro sign: a Greek capital becomes its
-// substitute byte, a character of Windows-1252 its byte there, anything else
-// (which GSM cannot carry) a question mark. One escape of two digits always.
+// A character above 0xFF, by its GSM class: the euro sign is an extension
+// character, a Greek capital becomes the substitute byte the service maps back,
+// and a character GSM cannot carry becomes its Windows-1252 byte when it has one,
+// else a question mark. Never an escape of more than two digits.
 void AppendWideOnly(std::string& out, char32_t c) {
-    if (const int g = GreekSubstituteOf(c); g >= 0) {
+    const GsmCharClass cls = c <= 0xFFFF ? GetGsmCharClass(static_cast<char16_t>(c)) : kGsmNotEncodable;
+    if (cls == kGsmExtension && c == 0x20AC) {
+        AppendExtension(out, kEuroExtensionCode);
+        return;
+    }
+    if (const int g = GreekSubstituteOf(c); cls == kGsmGreekCapital && g >= 0) {
         AppendLowerEscape(out, static_cast<unsigned>(g));
         return;
     }
@@ -156,10 +163,6 @@ bool UrlEncodeGsmWide(std::u16string_view text, std::string& out, bool quoteEsca
         }
         if (const int ext = ExtensionCodeOfAscii(c); ext >= 0) {
             AppendExtension(out, ext);
-            continue;
-        }
-        if (c == 0x20AC) {
-            AppendExtension(out, kEuroExtensionCode);
             continue;
         }
         if (c <= 0xFF) {

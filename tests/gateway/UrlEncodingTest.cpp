@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "gateway/UrlEncoding.h"
+#include "platform/TextCodec.h"
+#include "storage/GsmCharset.h"
 
 namespace missivant {
 namespace {
@@ -93,6 +97,34 @@ TEST(UrlEncodeGsmWide, EveryCodeUnitGivesAtMostTwoHexDigitsPerEscape) {
     std::string out;
     EXPECT_FALSE(UrlEncodeGsmWide(u"", out, true));
     EXPECT_TRUE(out.empty());
+}
+
+TEST(UrlEncodeGsmWide, FollowsTheGsmClassOfEveryCodeUnit) {
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const auto unit = static_cast<char16_t>(c);
+        std::string out;
+        ASSERT_TRUE(UrlEncodeGsmWide(std::u16string(1, unit), out, false));
+        switch (GetGsmCharClass(unit)) {
+            case kGsmExtension:
+                EXPECT_EQ(out.rfind("%BB%", 0), 0u) << std::hex << static_cast<unsigned>(c);
+                break;
+            case kGsmGreekCapital:
+                EXPECT_EQ(out.size(), 3u) << std::hex << static_cast<unsigned>(c);
+                EXPECT_NE(out, "%3f");
+                break;
+            case kGsmNotEncodable:
+                if (c > 0xFF) {
+                    const int b = Windows1252ByteOf(c);
+                    char expected[16];
+                    std::snprintf(expected, sizeof expected, "%%%02x", b >= 0 ? b : '?');
+                    EXPECT_EQ(out, expected) << std::hex << static_cast<unsigned>(c);
+                }
+                break;
+            default:
+                break;
+        }
+    }
 }
 
 TEST(HexEncodeUtf16, FourLowerCaseDigitsPerCodeUnitWithoutCarriageReturns) {

@@ -6,6 +6,7 @@
 #include "gateway/UrlEncoding.h"
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 namespace {
@@ -20,16 +21,9 @@ LinkPrefixes& Prefixes() {
     return prefixes;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    constexpr std::string_view kBlank = " \t\r\n\v\f";
-    const std::size_t first = text.find_first_not_of(kBlank);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
-
 // "repliable=0&sender=..." with a sender, else "repliable=1"; the flag says which.
 std::string SenderPart(std::string_view sender, bool& hasSender) {
-    const std::string_view trimmed = TrimBlanks(sender);
+    const std::string trimmed = TrimBlanks(sender);
     hasSender = !trimmed.empty();
     return hasSender ? "repliable=0&sender=" + FormEncodeValue(trimmed) : std::string("repliable=1");
 }

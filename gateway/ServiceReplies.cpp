@@ -5,6 +5,9 @@
 
 #include "gateway/ReplyFields.h"
 #include "gateway/XmlText.h"
+#include "platform/TextCodec.h"
+#include "storage/FileUtils.h"
+#include "storage/RecipientFile.h"
 
 namespace missivant {
 namespace {
@@ -56,6 +59,50 @@ bool ParseInboxLineFields(std::string_view line, InboxLineFields& fields) {
     if (!batch.empty()) fields.referringBatchId = ReadDecimalUInt32(batch);
     const std::string_view encoding = line.substr(right[0] + 1);
     fields.encoding = encoding == "16bit" ? 16 : encoding == "8bit" ? 8 : 7;
+    return true;
+}
+
+bool ParseInboxLine(std::string_view line, CInboxRow& row) {
+    InboxLineFields fields;
+    if (!ParseInboxLineFields(line, fields)) return false;
+    row.messageId = static_cast<std::int32_t>(fields.id);
+    row.senderNumber = std::move(fields.sender);
+    row.messageText = std::move(fields.text);
+    if (fields.time != 0) row.timeStamp = fields.time;
+    row.receivingNumber = std::move(fields.receiver);
+    row.serverMessageId = fields.referringBatchId;
+    row.encoding = fields.encoding;
+    return true;
+}
+
+bool ParseInboxReply(std::string_view reply, CInboxReplyHeader& header, const IncomingRowSink& store,
+                     int& stored, bool* appendFailed) {
+    stored = 0;
+    if (appendFailed) *appendFailed = false;
+    const std::size_t headerEnd = reply.find('\n');
+    if (reply.empty() || headerEnd == std::string_view::npos || headerEnd == 0) return false;
+    if (!ParseInboxReplyHeader(reply.substr(0, headerEnd), header)) return false;
+    if (header.count < 1) return true;
+    std::size_t start = headerEnd + 1;
+    for (std::size_t end; (end = reply.find('\n', start)) != std::string_view::npos; start = end + 1) {
+        const std::string_view line = reply.substr(start, end - start);
+        if (line.empty()) continue;
+        CInboxRow row;
+        if (!ParseInboxLine(line, row)) continue;
+        if (!row.messageText.empty()) {
+            const std::u16string text = Utf16FromUtf8(row.messageText);
+            if (!text.empty() && row.SetUnicodeText(text)) {
+                row.sideFileFlag = 1;
+                row.unicodeFlag = 1;
+                row.encoding = 16;
+            }
+        }
+        if (!store(row)) {
+            if (appendFailed) *appendFailed = true;
+            break;
+        }
+        ++stored;
+    }
     return true;
 }
 
@@ -167,6 +214,34 @@ int SummarizeStatusReport(int entries, const RecipientTally& t, int n) {
     }
     if (t.failed > 0) return 17;
     return 18;
+}
+
+int ParseStatusReport(std::string_view reply, const CSentboxRow& row, const std::string& dataFolder,
+                      int& firstLineCode, bool* recipientFileFailed) {
+    if (recipientFileFailed) *recipientFileFailed = false;
+    StatusReportEntries report;
+    if (const int early = ReadStatusReport(reply, row.allowConcatenation != 0, report, firstLineCode);
+        early != 0)
+        return early;
+
+    RecipientTally tally;
+    const std::string folder = GetMessagesFolder(dataFolder);
+    const std::string name = MakeRecipientFileName(row.SideFileBaseName());
+    CRecipientFile reader;
+    CRecipientFile writer;
+    if (reader.OpenExisting(folder, name, true) && writer.OpenExisting(folder, name, true)) {
+        CRecipientRecord record;
+        for (bool more = reader.ReadFirstRecipient(record); more; more = reader.ReadNextRecipient(record)) {
+            const auto it = report.statusByNumber.find(record.number);
+            if (it == report.statusByNumber.end()) continue;
+            record.status = it->second;
+            if (writer.UpdateRecipient(record)) ++tally.rewrites;
+            tally.Count(record.status);
+        }
+    } else if (recipientFileFailed) {
+        *recipientFileFailed = true;
+    }
+    return SummarizeStatusReport(report.entries, tally, row.recipientCount);
 }
 
 }  // namespace missivant

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+
+#include "gateway/InboxRow.h"
+#include "gateway/SentboxRow.h"
 
 namespace missivant {
 
@@ -37,6 +41,23 @@ struct InboxLineFields {
 // left and the time, receiver, batch id and encoding from the right, so that a
 // message text holding '|' keeps every field in its place.
 bool ParseInboxLineFields(std::string_view line, InboxLineFields& fields);
+
+// One message line into a new inbox row: message id, sender, text (UTF-8 as
+// received), time stamp (0 when the time is not valid), receiving number,
+// referring batch id and encoding. True when all seven fields were present.
+bool ParseInboxLine(std::string_view line, CInboxRow& row);
+
+// Stores one received row (the inbox manager's AddIncomingRow); false when it could not.
+using IncomingRowSink = std::function<bool(CInboxRow& row)>;
+
+// Reads a whole inbox page: the header (false when it cannot be read, or the
+// reply is empty or has no first line), then, when the header's count is at
+// least 1, every message line that ends with a line feed. Each row with a text
+// gets its UTF-16 text and is marked Unicode with encoding 16, and goes to
+// `store`; `stored` counts the rows stored. The page stops at the first row that
+// cannot be stored (`appendFailed` set), so that no later row is stored past it.
+bool ParseInboxReply(std::string_view reply, CInboxReplyHeader& header, const IncomingRowSink& store,
+                     int& stored, bool* appendFailed = nullptr);
 
 // One recipient line of a delivery report, "number|status|..." (the reader
 // appends "|0"): false when either separator is missing; the status stays 0
@@ -77,5 +98,14 @@ struct RecipientTally {
 // The summary code (3, 6, 8..18) of `entries` report entries of which `tally`
 // reached the recipient file, for a message of `recipientCount` recipients.
 int SummarizeStatusReport(int entries, const RecipientTally& tally, int recipientCount);
+
+// Reads a delivery report for a sent row and rewrites the delivery status of
+// each reported recipient in the row's recipient file (msg_<id>.rlst in the
+// Messages folder of `dataFolder`). Returns the summary code (3, 5, 6 or 8..18);
+// the first line's code goes to `firstLineCode`. `recipientFileFailed` is set
+// when the report had entries but the recipient file could not be opened (the
+// summary is then 6, as for a report that names unknown numbers).
+int ParseStatusReport(std::string_view reply, const CSentboxRow& row, const std::string& dataFolder,
+                      int& firstLineCode, bool* recipientFileFailed = nullptr);
 
 }  // namespace missivant

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "gateway/SentboxRow.h"
 #include "gateway/ServiceStrings.h"
 #include "storage/TextUtils.h"
 
@@ -189,6 +190,19 @@ std::string SentStatusSummaryText(const SentSummaryFacts& f) {
         default:
             return FormatInt("Various results (%d).", f.summaryCode);
     }
+}
+
+std::string GetSentStatusSummaryText(const CSentboxRow& row, bool registered) {
+    SentSummaryFacts facts;
+    facts.summaryCode = row.statusSummaryCode;
+    facts.recipientCount = row.recipientCount;
+    facts.scheduled = row.scheduledFlag != 0;
+    facts.scheduledTime = row.scheduledTime;
+    facts.nextStatusCheck = row.nextStatusCheckTime;
+    facts.httpStatus = row.httpStatus;
+    facts.replyCode = row.serviceReplyCode;
+    facts.registered = registered;
+    return SentStatusSummaryText(facts);
 }
 
 }  // namespace missivant

@@ -8,6 +8,8 @@
 
 namespace missivant {
 
+class CSentboxRow;
+
 // The text of a service status code; empty for -1, "Undefined status %d." for
 // an unknown code. Code 23 depends on whether the account is registered.
 std::string GetMessageStatusText(int code, bool registered);
@@ -27,5 +29,7 @@ struct SentSummaryFacts {
     bool registered = false;  // the account's registration state (texts of code 23)
 };
 std::string SentStatusSummaryText(const SentSummaryFacts& facts);
+// The text of a sent row's status summary code.
+std::string GetSentStatusSummaryText(const CSentboxRow& row, bool registered);
 
 }  // namespace missivant

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -35,6 +37,17 @@ bool SyncFile(const std::string& path) {
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+// A name beside `path` that no entry has yet.
+std::string TemporaryName(const std::string& path) {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    for (;;) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".tmp%06llx", static_cast<unsigned long long>(rng() & 0xFFFFFF));
+        std::string name = path + suffix;
+        if (!EntryExists(name)) return name;
+    }
 }
 
 }  // namespace
@@ -172,12 +185,31 @@ bool CISAMFile::Backup(bool deleteOld) {
 
 bool CISAMFile::ReplaceWith(const std::string& otherPath) {
     if (!Close()) return false;
-    // The old content is copied to the backup and the copy renamed over the file in
-    // one step: at no moment is the file missing, and any failure leaves it in place.
+    // The old file is kept as the backup and the copy renamed over it in one step:
+    // at no moment is the file missing, and a failure before the rename leaves it
+    // in place.
     if (fullPath_.empty() || !EntryExists(fullPath_) || otherPath == fullPath_) return false;
     if (!SyncFile(otherPath)) return false;
-    const fs::path backup = GetBackupPath();
-    return ReplaceFileAtomic(fullPath_, otherPath, &backup);
+    const std::string backup = GetBackupPath();
+    struct stat st {};
+    if (::lstat(backup.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+
+    // The old file needs no copy: a second name (hard link) keeps it, the copy takes
+    // its place, and the second name then becomes the backup. Where the file system
+    // has no hard links, the old file is copied to the backup first.
+    const std::string keep = TemporaryName(backup);
+    if (::link(fullPath_.c_str(), keep.c_str()) != 0) {
+        const fs::path backupPath = backup;
+        return ReplaceFileAtomic(fullPath_, otherPath, &backupPath);
+    }
+    if (::rename(otherPath.c_str(), fullPath_.c_str()) != 0) {
+        ::unlink(keep.c_str());
+        return false;
+    }
+    // Should this last rename fail, the old content stays in the temporary name.
+    const bool kept = ::rename(keep.c_str(), backup.c_str()) == 0;
+    SyncFolder(folder_);
+    return kept;
 }
 
 bool RewriteRecordInPlace(CISAMFile& file, const std::uint8_t* image, std::size_t length,
@@ -215,6 +247,17 @@ bool CompactRecordFile(CISAMFile& file, const CompactionSpec& spec, const KeepRe
     if (totalCount) *totalCount = total;
     Progress().Show(spec.progressText, total);
 
+    // Kept records go to the copy in blocks: the copy is synced as a whole before it
+    // replaces the file, so flushing it record by record would only cost time.
+    const std::size_t blockRecords = std::max<std::size_t>(1, (256 * 1024) / spec.recordSize);
+    std::vector<std::uint8_t> block;
+    block.reserve(blockRecords * spec.recordSize);
+    auto flushBlock = [&] {
+        const bool ok = block.empty() || copy.Append(block.data(), block.size());
+        block.clear();
+        return ok;
+    };
+
     std::vector<std::uint8_t> record(spec.recordSize);
     std::int32_t read = 0;
     std::int32_t kept = 0;
@@ -223,11 +266,13 @@ bool CompactRecordFile(CISAMFile& file, const CompactionSpec& spec, const KeepRe
         ++read;
         Progress().Update(read);
         if (keep(record.data())) {
-            if (!copy.Append(record.data(), record.size())) return fail(&copy);
+            block.insert(block.end(), record.begin(), record.end());
             ++kept;
+            if (block.size() >= blockRecords * spec.recordSize && !flushBlock()) return fail(&copy);
         }
         more = file.ReadNext(record.data(), record.size());
     }
+    if (!flushBlock()) return fail(&copy);
     // A read loop that stopped before the last complete record met a damaged or
     // unreadable record: the copy lacks the records after it and must not replace
     // the file.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Bytes.h"
+#include "platform/UiServices.h"
 #include "storage/FileUtils.h"
 #include "storage/InboxFile.h"
 #include "storage/OutboxFile.h"
@@ -344,6 +345,42 @@ TEST_F(FolderFileTest, CompactionKeepsRecordsByteIdentical) {
     EXPECT_EQ(ReadFile(dir / COutboxFile::kFileName), std::string(kept.begin(), kept.end()));
     EXPECT_TRUE(fs::exists(dir / "outbox_fs2.bak"));
     EXPECT_FALSE(fs::exists(dir / "outboxcmp.dat"));
+}
+
+// Remembers the texts and step counts the progress display was shown with.
+class ShownTexts final : public IProgressDisplay {
+public:
+    ShownTexts() { SetProgressDisplay(this); }
+    ~ShownTexts() override { SetProgressDisplay(nullptr); }
+    void Show(const std::string& text, int steps) override {
+        shown.push_back(text + " " + std::to_string(steps));
+    }
+    void Update(int, const std::string&) override {}
+    void Close() override {}
+    bool IsShown() const override { return false; }
+    std::vector<std::string> shown;
+};
+
+TEST_F(FolderFileTest, EachCompactionShowsItsOwnProgressText) {
+    ShownTexts progress;
+    CInboxFile inbox;
+    COutboxFile outbox;
+    CSentboxFile sent;
+    ASSERT_TRUE(inbox.Open(Folder(), CInboxFile::kFileName));
+    ASSERT_TRUE(outbox.Open(Folder(), COutboxFile::kFileName));
+    ASSERT_TRUE(sent.Open(Folder(), CSentboxFile::kFileName));
+    ASSERT_TRUE(inbox.AddRecord(InboxImage(1).data(), nullptr));
+    ASSERT_TRUE(outbox.AddRecord(OutboxImage(1).data(), nullptr));
+    ASSERT_TRUE(outbox.AddRecord(OutboxImage(2).data(), nullptr));
+    ASSERT_TRUE(inbox.Compact(nullptr, nullptr, false));
+    ASSERT_TRUE(outbox.Compact(nullptr, nullptr, false));
+    ASSERT_TRUE(sent.Compact(nullptr, nullptr, false));
+    EXPECT_EQ(progress.shown, (std::vector<std::string>{"Compacting Inbox... 1", "Compacting Outbox... 2",
+                                                        "Compacting Sent Items... 0"}));
+    for (const char* copy : {"inboxcmp.dat", "outboxcmp.dat", "sentboxcmp.dat"})
+        EXPECT_FALSE(fs::exists(dir / copy));
+    for (const char* bak : {"inbox_fs2.bak", "outbox_fs2.bak", "sentbox_fs2.bak"})
+        EXPECT_TRUE(fs::exists(dir / bak));
 }
 
 }  // namespace

@@ -349,19 +349,22 @@ TEST(ISAMFile, BackupUnderADottedFolderStaysInsideIt) {
 TEST(ISAMFile, ReplaceIsAtomicAndKeepsTheOldContentAsBackup) {
     TempDir dir;
     dir.Write("inbox_fs2.dat", "old");
+    dir.Write("inbox_fs2.bak", "older");
     dir.Write("inboxcmp.dat", "new");
     CISAMFile f;
     ASSERT_TRUE(f.Open(dir.path(), "inbox_fs2.dat"));
-    // The file is never deleted: the same inode is still reachable under the old
-    // name until the rename swaps it.
-    struct stat before {};
-    ASSERT_EQ(::stat((dir / "inbox_fs2.dat").c_str(), &before), 0);
     ASSERT_TRUE(f.ReplaceWith((dir / "inboxcmp.dat").string()));
     EXPECT_FALSE(f.IsOpen());
     EXPECT_EQ(ReadFile(dir / "inbox_fs2.dat"), "new");
     EXPECT_EQ(ReadFile(dir / "inbox_fs2.bak"), "old");
     EXPECT_FALSE(fs::exists(dir / "inboxcmp.dat"));
     EXPECT_EQ(CountEntries(dir.path()), 2);  // no temporaries left
+
+    // The backup is a file of its own: writing the new file leaves it alone.
+    ASSERT_TRUE(f.Open(dir.path(), "inbox_fs2.dat"));
+    ASSERT_TRUE(f.WriteAt("NEW", 3, 0));
+    ASSERT_TRUE(f.Close());
+    EXPECT_EQ(ReadFile(dir / "inbox_fs2.bak"), "old");
 }
 
 TEST(ISAMFile, FailedReplaceLeavesTheFileInPlace) {

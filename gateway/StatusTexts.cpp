@@ -4,6 +4,7 @@
 
 #include "gateway/SentboxRow.h"
 #include "gateway/ServiceStrings.h"
+#include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"
 
 namespace missivant {
@@ -20,6 +21,10 @@ std::string FormatInt(const char* format, int value) {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
+}
+
+bool AccountRegistered() {
+    return GetSettingsFile().IsRegistered() != 0;
 }
 
 const char kSupportAdvice[] =
@@ -203,6 +208,18 @@ std::string GetSentStatusSummaryText(const CSentboxRow& row, bool registered) {
     facts.replyCode = row.serviceReplyCode;
     facts.registered = registered;
     return SentStatusSummaryText(facts);
+}
+
+std::string GetMessageStatusText(int code) {
+    return GetMessageStatusText(code, AccountRegistered());
+}
+
+std::string GetErrorAdvice(int code) {
+    return GetErrorAdvice(code, AccountRegistered());
+}
+
+std::string GetSentStatusSummaryText(const CSentboxRow& row) {
+    return GetSentStatusSummaryText(row, AccountRegistered());
 }
 
 }  // namespace missivant

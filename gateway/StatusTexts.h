@@ -13,9 +13,12 @@ class CSentboxRow;
 // The text of a service status code; empty for -1, "Undefined status %d." for
 // an unknown code. Code 23 depends on whether the account is registered.
 std::string GetMessageStatusText(int code, bool registered);
+// The same, with the registration state of the open profile's settings.
+std::string GetMessageStatusText(int code);
 
 // Advice for an error code (service code, HTTP status or network error).
 std::string GetErrorAdvice(int code, bool registered);
+std::string GetErrorAdvice(int code);
 
 // What the summary text of a sent message needs of its row.
 struct SentSummaryFacts {
@@ -31,5 +34,6 @@ struct SentSummaryFacts {
 std::string SentStatusSummaryText(const SentSummaryFacts& facts);
 // The text of a sent row's status summary code.
 std::string GetSentStatusSummaryText(const CSentboxRow& row, bool registered);
+std::string GetSentStatusSummaryText(const CSentboxRow& row);
 
 }  // namespace missivant

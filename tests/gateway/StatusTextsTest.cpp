@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "gateway/SentboxRow.h"
 #include "gateway/StatusTexts.h"
 #include "platform/Clock.h"
+#include "storage/SettingsFile.h"
 
 namespace missivant {
 namespace {
@@ -153,6 +155,34 @@ TEST(SentStatusSummaryText, TextsWithValues) {
     facts.scheduled = false;
     EXPECT_EQ(SentStatusSummaryText(facts),
               "This is a large message. Status to be updated 2023/11/14 22:15:00.");
+}
+
+}  // namespace
+}  // namespace missivant
+
+namespace missivant {
+namespace {
+
+TEST(StatusTextsOfTheProfile, FollowTheSettingsRegistrationState) {
+    CSettingsFile& settings = GetSettingsFile();
+    const std::int32_t before = settings.IsRegistered();
+    settings.SetRegistered(1);
+    EXPECT_EQ(GetMessageStatusText(23), "Authentication failure - check your username and password");
+    EXPECT_EQ(GetErrorAdvice(23).rfind("Your username and/or password are invalid.", 0), 0u);
+    settings.SetRegistered(0);
+    EXPECT_EQ(GetMessageStatusText(23), "Authentication failure (Missivant not registered)");
+    EXPECT_EQ(GetErrorAdvice(23).rfind("Missivant has not yet been registered.", 0), 0u);
+    CSentboxRow row;
+    row.statusSummaryCode = 5;
+    row.serviceReplyCode = 23;
+    EXPECT_EQ(
+        GetSentStatusSummaryText(row),
+        "Unable to retreive message status report: Server error (23, Authentication failure (Missivant not "
+        "registered))");
+    row.statusSummaryCode = 8;
+    row.recipientCount = 1;
+    EXPECT_EQ(GetSentStatusSummaryText(row), "Message delivered to mobile");
+    settings.SetRegistered(before);
 }
 
 }  // namespace

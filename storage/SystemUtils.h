@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "storage/FileUtils.h"
+
 namespace missivant {
 
 namespace fs = std::filesystem;
@@ -41,8 +43,7 @@ enum class ImportFileType : int {
 // Binary. Unreadable when the file cannot be opened for exclusive reading or read.
 ImportFileType DetectFileType(const fs::path& path, bool byExtension);
 
-// The current directory; empty on failure.
-std::string GetCurrentDir();
+// GetCurrentDir: storage/FileUtils.h.
 
 // The folder of the system's shared libraries (the folder of the C library);
 // empty when it cannot be found.

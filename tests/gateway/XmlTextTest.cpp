@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "gateway/XmlText.h"
+#include "platform/Clock.h"
+
+namespace missivant {
+namespace {
+
+TEST(XmlFindTagText, FindsTagsFromTheRunningPosition) {
+    const std::string xml = "<r><id>7</id><msg>a &amp; b</msg><id>8</id></r>";
+    int pos = 0;
+    EXPECT_EQ(XmlFindTagText(xml, "id", pos), "7");
+    EXPECT_EQ(pos, static_cast<int>(xml.find("</id>")) + 1);
+    EXPECT_EQ(XmlFindTagText(xml, "msg", pos), "a &amp; b");  // characters as sent
+    EXPECT_EQ(XmlFindTagText(xml, "id", pos), "8");
+    const int end = pos;
+    EXPECT_EQ(XmlFindTagText(xml, "id", pos), "");
+    EXPECT_EQ(pos, end);
+}
+
+TEST(XmlFindTagText, MissingOrMisorderedTagsLeaveThePosition) {
+    struct Case {
+        const char* xml;
+        int pos;
+    };
+    const Case cases[] = {
+        {"abc</id>", 0},     // only a closing tag
+        {"<id>abc", 0},      // only an opening tag
+        {"</id><id>", 0},    // closing tag first
+        {"<ID>1</ID>", 0},   // case matters
+        {"<id>1</id>", 10},  // position at the end
+        {"<id>1</id>", -3},  // position before the start
+    };
+    for (const auto& c : cases) {
+        int pos = c.pos;
+        EXPECT_EQ(XmlFindTagText(c.xml, "id", pos), "") << c.xml;
+        EXPECT_EQ(pos, c.pos) << c.xml;
+    }
+    int pos = 0;
+    EXPECT_EQ(XmlFindTagText("<id></id>", "id", pos), "");
+    EXPECT_EQ(pos, 5);
+}
+
+TEST(XmlGetTag, TypedReadersInBothForms) {
+    const std::string xml = "<n>42</n><b>TRUE</b><z>0</z><p>3</p><x>abc</x>";
+    EXPECT_EQ(XmlGetTagText(xml, "x"), "abc");
+    EXPECT_EQ(XmlGetTagInt(xml, "n"), 42);
+    EXPECT_EQ(XmlGetTagInt(xml, "x"), 0);
+    EXPECT_EQ(XmlGetTagInt(xml, "missing"), 0);
+    EXPECT_TRUE(XmlGetTagBool(xml, "b"));
+    EXPECT_FALSE(XmlGetTagBool(xml, "z"));
+    EXPECT_TRUE(XmlGetTagBool(xml, "p"));
+    EXPECT_FALSE(XmlGetTagBool(xml, "x"));
+    int pos = 0;
+    EXPECT_EQ(XmlGetTagInt(xml, "n", pos), 42);
+    EXPECT_EQ(XmlGetTagInt(xml, "n", pos), 0);  // searched after the first one
+    EXPECT_TRUE(XmlGetTagBool(xml, "b", pos));
+    EXPECT_EQ(XmlGetTagText(xml, "x", pos), "abc");
+}
+
+std::int64_t Local(int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    return FromLocalTime(tm);
+}
+
+TEST(XmlGetTagTime, ReadsDatesAndTimesInLocalTime) {
+    struct Case {
+        const char* text;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"2024-03-05", Local(2024, 3, 5, 0, 0, 0)},
+        {"2024-03-05 13:14:15", Local(2024, 3, 5, 13, 14, 15)},
+        {"2023-02-30", Local(2023, 3, 2, 0, 0, 0)},  // normalised into March
+        {"2024-13-01", 0},
+        {"2024-00-01", 0},
+        {"2024-01-32", 0},
+        {"2024-01-01 24:00:00", 0},
+        {"2024-01-01 23:60:00", 0},
+        {"1899-12-31", 0},
+        {"2024-3-5", 0},
+        {"2024-03-05T13:14:15Z", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string xml = std::string("<dt>") + c.text + "</dt>";
+        EXPECT_EQ(XmlGetTagTime(xml, "dt"), c.expected) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace missivant

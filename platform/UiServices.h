@@ -13,7 +13,8 @@ public:
     virtual ~IProgressDisplay() = default;
     // Shows the display with `text` and `steps` steps (0 = no bar).
     virtual void Show(const std::string& text, int steps) = 0;
-    // Moves the bar to `step`; an empty `text` keeps the current text.
+    // Moves the bar to `step` (0 keeps the current step); an empty `text` keeps the
+    // current text. Shows the display first when it is not up.
     virtual void Update(int step, const std::string& text = {}) = 0;
     virtual void Close() = 0;
     virtual bool IsShown() const = 0;

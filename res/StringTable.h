@@ -7,10 +7,19 @@
 
 namespace missivant::res {
 
-// String ids.
+// String ids. An id marked "library only" has no text of the program's own: it is
+// empty unless the resource library beside the program supplies it.
 enum StringId : int {
-    IDS_PRODUCT_TITLE = 25005,    // "Missivant": caption of every message box
-    IDS_AFX_DEFAULT_CAPTION = 57344,
+    IDS_PRODUCT_TITLE = 25005,          // "Missivant": caption of every message box
+    IDS_BRAND_NAME = 25008,             // the service's brand name in texts
+    IDS_SUPPORT_EMAIL = 25017,          // the support e-mail address
+    IDS_PRODUCT_FOLDER = 25021,         // folder of the program's data in the user's data folder
+    IDS_MAX_SINGLE_PART_CHARS = 25023,  // characters of one single-part message (1..160)
+    IDS_MESSAGE_FOOTER = 25024,         // footer appended to outgoing messages (library only)
+    IDS_BRAND_CODE = 25025,             // four-letter brand code (library only)
+    IDS_SERVICE_HOST = 25029,           // fixed service host of a brand (library only)
+    IDS_MAIN_WINDOW_CLASS = 25030,      // main window class name, the single-instance key
+    IDS_AFX_DEFAULT_CAPTION = 57344,    // caption of boxes shown without one
 };
 
 // The built-in text of a string id; empty when the program has none.

@@ -83,6 +83,14 @@ protected:
     std::string fullPath_;
 };
 
+// The in-place rewrite check shared by the typed files: the record at `position` is
+// read into a separate image first, and `image` is written over it only when that
+// read succeeded, the stored record carries the marker at `markerOffset` and its key
+// (its first four bytes) equals the key of `image`. A rewrite therefore never lands
+// on a record that moved (after a compaction) or on another record.
+bool RewriteRecordInPlace(CISAMFile& file, const std::uint8_t* image, std::size_t length,
+                          std::int32_t position, std::size_t markerOffset);
+
 // The compaction protocol, shared by every typed file that compacts.
 struct CompactionSpec {
     std::string copyName;      // e.g. "inboxcmp.dat", created in the file's folder

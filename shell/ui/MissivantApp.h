@@ -1,4 +1,5 @@
-// The application object: installs the UI dispatcher and creates the main frame.
+// The application object: installs the UI dispatcher and the progress display,
+// and creates the main frame.
 #pragma once
 
 #include <memory>
@@ -6,6 +7,7 @@
 #include <wx/app.h>
 
 #include "platform/ui/WxDispatcher.h"
+#include "shell/ui/ProgressDisplay.h"
 
 namespace missivant {
 
@@ -20,6 +22,7 @@ public:
 
 private:
     std::unique_ptr<WxDispatcher> dispatcher_;
+    CProgressDisplay progress_;  // the one progress display, installed for the engine
     CMainFrame* mainFrame_ = nullptr;
 };
 

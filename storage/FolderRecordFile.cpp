@@ -1,0 +1,50 @@
+#include "storage/FolderRecordFile.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/Bytes.h"
+#include "storage/FileUtils.h"
+
+namespace missivant {
+
+bool CFolderRecordFile::ReadFirstRecord(std::uint8_t* image, std::int32_t* position) {
+    return ReadFirst(image, recordSize_, position) && HasRecordMarker(image, markerOffset_);
+}
+
+bool CFolderRecordFile::ReadNextRecord(std::uint8_t* image, std::int32_t* position) {
+    return ReadNext(image, recordSize_, position) && HasRecordMarker(image, markerOffset_);
+}
+
+bool CFolderRecordFile::AddRecord(const std::uint8_t* image, std::int32_t* position) {
+    return Append(image, recordSize_, position);
+}
+
+bool CFolderRecordFile::UpdateRecord(const std::uint8_t* image, std::int32_t position) {
+    return RewriteRecordInPlace(*this, image, recordSize_, position, markerOffset_);
+}
+
+bool CFolderRecordFile::ReloadRecord(std::uint8_t* image, std::int32_t position, std::int32_t messageId) {
+    std::memset(image, 0, recordSize_);
+    if (!ReadAt(image, recordSize_, position)) return false;
+    if (reloadChecksMarker_ && !HasRecordMarker(image, markerOffset_)) return false;
+    return GetI32(image) == messageId;
+}
+
+bool CFolderRecordFile::CompactFolder(const CompactionSpec& spec,
+                                      const std::function<DropDecision(const std::uint8_t* image)>& decide,
+                                      std::int32_t* totalCount, std::int32_t* keptCount, bool closeProgress) {
+    // Remember whose side files go; delete them only once the copy is in place.
+    std::vector<std::uint32_t> sideFilesToDelete;
+    const std::string dataFolder = GetFolder();
+    const KeepRecord keep = [&](std::uint8_t* record) {
+        const DropDecision decision = decide(record);
+        if (decision.drop && decision.deleteSideFiles) sideFilesToDelete.push_back(GetU32(record));
+        return !decision.drop;
+    };
+    if (!CompactRecordFile(*this, spec, keep, totalCount, keptCount, closeProgress)) return false;
+    for (std::uint32_t id : sideFilesToDelete) DeleteMessageFiles(dataFolder, id);
+    return true;
+}
+
+}  // namespace missivant

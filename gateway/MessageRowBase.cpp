@@ -1,5 +1,6 @@
 #include "gateway/MessageRowBase.h"
 
+#include "platform/Clock.h"
 #include "platform/TextCodec.h"
 #include "storage/FileUtils.h"
 #include "storage/WideCharacterStorageFile.h"
@@ -15,6 +16,8 @@ const std::u16string* CMessageRowBase::GetUnicodeText(const std::string& dataFol
     }
     return HeldUnicodeText();
 }
+
+bool CMessageRowBase::IsExpired() const { return GetClock().Now() > timeStamp + 60; }
 
 bool CMessageRowBase::SetUnicodeText(const void* bytes, std::size_t length) {
     if (bytes == nullptr || length < 2 || length % 2 != 0) return false;

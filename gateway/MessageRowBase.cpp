@@ -17,7 +17,9 @@ const std::u16string* CMessageRowBase::GetUnicodeText(const std::string& dataFol
     return HeldUnicodeText();
 }
 
-bool CMessageRowBase::IsExpired() const { return GetClock().Now() > timeStamp + 60; }
+bool CMessageRowBase::IsExpired() const {
+    return GetClock().Now() > timeStamp + 60;
+}
 
 bool CMessageRowBase::SetUnicodeText(const void* bytes, std::size_t length) {
     if (bytes == nullptr || length < 2 || length % 2 != 0) return false;

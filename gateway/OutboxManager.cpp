@@ -9,7 +9,9 @@
 
 namespace missivant {
 
-COutboxManager::~COutboxManager() { JoinThread(); }
+COutboxManager::~COutboxManager() {
+    JoinThread();
+}
 
 bool COutboxManager::NeedsSending(const COutboxRow& row) {
     return row.sentFlag == 0 || static_cast<std::uint32_t>(row.serviceReplyCode) > 1;
@@ -192,7 +194,8 @@ bool COutboxManager::DeleteMessage(std::uint32_t id, std::int32_t position) {
     if (!firstDelete) return true;
     if (row.draftFlag != 0) {
         RunOnViews(views_, [&](IBoxViews& views) {
-            if (views.ViewExists(kViewDrafts) && views.DeleteItemByData(kViewDrafts, position)) --draftsCount_;
+            if (views.ViewExists(kViewDrafts) && views.DeleteItemByData(kViewDrafts, position))
+                --draftsCount_;
         });
     } else {
         RunOnViews(views_, [&](IBoxViews& views) {

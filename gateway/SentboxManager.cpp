@@ -6,7 +6,9 @@
 
 namespace missivant {
 
-CSentboxManager::~CSentboxManager() { JoinThread(); }
+CSentboxManager::~CSentboxManager() {
+    JoinThread();
+}
 
 bool CSentboxManager::IsOpen() {
     std::lock_guard lock(fileMutex_);

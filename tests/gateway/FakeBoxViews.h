@@ -16,7 +16,7 @@
 
 namespace missivant::test {
 
-class FakeBoxViews final : public IBoxViews {
+class FakeBoxViews : public IBoxViews {
 public:
     // Every call must come on this thread (the UI thread of the test).
     std::thread::id uiThread = std::this_thread::get_id();

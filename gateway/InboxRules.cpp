@@ -29,10 +29,13 @@ char32_t ToUpper(char32_t c) {
     if (c < 0x80) return c;
     if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
     if (c == 0xFF) return 0x178;
+    if (c == 0x131) return U'I';  // dotless i
+    if (c == 0x17F) return U'S';  // long s
     if (c >= 0x100 && c <= 0x17F) {
         // Pairs upper/lower: even/odd in 0x100-0x137 and 0x14A-0x177, odd/even in
         // 0x139-0x148 and 0x179-0x17E.
-        if ((c <= 0x137 || (c >= 0x14A && c <= 0x177)) && (c & 1)) return c - 1;
+        if (((c <= 0x12F || (c >= 0x132 && c <= 0x137)) || (c >= 0x14A && c <= 0x177)) && (c & 1))
+            return c - 1;
         if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && !(c & 1)) return c - 1;
         return c;
     }

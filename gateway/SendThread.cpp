@@ -104,7 +104,7 @@ void CSendRun::Run() {
         if (!outbox_.GetQueue().Lookup(id, row)) continue;  // deleted meanwhile
         if (!Handle(row)) break;
     }
-    CheckCreditBalance(reporter_);
+    if (!IsTransferStopRequested()) CheckCreditBalance(reporter_);
 }
 
 bool CSendRun::Handle(COutboxRow& row) {

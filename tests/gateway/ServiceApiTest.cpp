@@ -201,7 +201,7 @@ TEST_F(ServiceApiTest, SendBatchUnicodeScheduledWithARichLink) {
     f.userName = User();
     f.password = Password();
     f.batchData = kBatchDataHeader;
-    const std::u16string link = u"http://lc.quorvex.example/AB12";
+    const std::u16string link = u"http://lc.example.com/AB12";
     AppendBatchLine(f.batchData, u"27821234567", u"\u041F " + link, false);
     f.unicode = false;
     f.scheduled = true;
@@ -215,7 +215,7 @@ TEST_F(ServiceApiTest, SendBatchUnicodeScheduledWithARichLink) {
                   "r&repliable=1&want_report=1&dca=7bit&send_time=2023-11-14 22:13:20&msg_class=2&" +
                   "stop_dup_id=78&" + Credentials() +
                   "&strict_sender_validation=0&batch_data=msisdn,message\n"
-                  "\"27821234567\",\"%3f%20http%3a%2f%2flc%2equorvex%2eexample%2fAB12\"\n");
+                  "\"27821234567\",\"%3f%20http%3a%2f%2flc%2eexample%2ecom%2fAB12\"\n");
     EXPECT_EQ(CSendReply(reply).GetCode(), 0);
 
     sim_->ClearRequests();

@@ -17,8 +17,18 @@ enum StringId : int {
     IDS_MAX_SINGLE_PART_CHARS = 25023,  // characters of one single-part message (1..160)
     IDS_MESSAGE_FOOTER = 25024,         // footer appended to outgoing messages (library only)
     IDS_BRAND_CODE = 25025,             // four-letter brand code (library only)
-    IDS_SERVICE_HOST = 25029,           // fixed service host of a brand (library only)
+    IDS_API_HOST = 25029,               // fixed API host of a branded build (library only)
     IDS_MAIN_WINDOW_CLASS = 25030,      // main window class name, the single-instance key
+    // The service's host table: the host of site number n is string 25100 + n.
+    IDS_SERVICE_HOST_SITE1 = 25101,
+    IDS_SERVICE_HOST_SITE2 = 25102,
+    IDS_SERVICE_HOST_SITE3 = 25103,
+    IDS_SERVICE_HOST_SITE4 = 25104,
+    IDS_SERVICE_HOST_SITE5 = 25105,
+    IDS_SERVICE_HOST_SITE6 = 25106,
+    IDS_SERVICE_HOST_SITE7 = 25107,
+    IDS_SERVICE_HOST_SITE8 = 25108,
+    IDS_SERVICE_HOST_SITE9 = 25109,
     IDS_AFX_DEFAULT_CAPTION = 57344,    // caption of boxes shown without one
 };
 

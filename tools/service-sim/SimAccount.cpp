@@ -1,0 +1,153 @@
+#include "tools/service-sim/SimAccount.h"
+
+#include <cstdio>
+#include <random>
+
+namespace missivant::sim {
+
+SimAccount::SimAccount(std::string user, std::string password, double credits)
+    : user_(std::move(user)), password_(std::move(password)), credits_(credits) {}
+
+bool SimAccount::CheckCredentials(const std::string& user, const std::string& password) const {
+    std::lock_guard lock(mutex_);
+    return !user_.empty() && user == user_ && password == password_;
+}
+
+void SimAccount::SetCredentials(std::string user, std::string password) {
+    std::lock_guard lock(mutex_);
+    user_ = std::move(user);
+    password_ = std::move(password);
+}
+
+std::string SimAccount::User() const {
+    std::lock_guard lock(mutex_);
+    return user_;
+}
+
+double SimAccount::Credits() const {
+    std::lock_guard lock(mutex_);
+    return credits_;
+}
+
+void SimAccount::SetCredits(double credits) {
+    std::lock_guard lock(mutex_);
+    credits_ = credits;
+}
+
+bool SimAccount::Spend(double amount) {
+    std::lock_guard lock(mutex_);
+    if (amount > credits_) return false;
+    credits_ -= amount;
+    return true;
+}
+
+std::uint32_t SimAccount::AddInboxMessage(InboxMessage message) {
+    std::lock_guard lock(mutex_);
+    message.id = nextInboxId_++;
+    inbox_.push_back(std::move(message));
+    return inbox_.back().id;
+}
+
+std::vector<InboxMessage> SimAccount::InboxAfter(std::uint32_t lastId, std::size_t limit) const {
+    std::lock_guard lock(mutex_);
+    std::vector<InboxMessage> page;
+    for (const auto& m : inbox_) {
+        if (m.id <= lastId) continue;
+        if (page.size() == limit) break;
+        page.push_back(m);
+    }
+    return page;
+}
+
+std::uint32_t SimAccount::AddBatch(SentBatch batch) {
+    std::lock_guard lock(mutex_);
+    batch.batchId = nextBatchId_++;
+    for (auto& r : batch.recipients) r.status = defaultDeliveryStatus_;
+    const auto id = batch.batchId;
+    batches_[id] = std::move(batch);
+    return id;
+}
+
+std::optional<SentBatch> SimAccount::Batch(std::uint32_t batchId) const {
+    std::lock_guard lock(mutex_);
+    const auto it = batches_.find(batchId);
+    if (it == batches_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<SentBatch> SimAccount::Batches() const {
+    std::lock_guard lock(mutex_);
+    std::vector<SentBatch> all;
+    for (const auto& [id, batch] : batches_) all.push_back(batch);
+    return all;
+}
+
+bool SimAccount::SetDeliveryStatus(std::uint32_t batchId, const std::string& number, int status) {
+    std::lock_guard lock(mutex_);
+    const auto it = batches_.find(batchId);
+    if (it == batches_.end()) return false;
+    bool found = false;
+    for (auto& r : it->second.recipients) {
+        if (number.empty() || r.number == number) {
+            r.status = status;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void SimAccount::SetDefaultDeliveryStatus(int status) {
+    std::lock_guard lock(mutex_);
+    defaultDeliveryStatus_ = status;
+}
+
+void SimAccount::SetSenderIds(std::vector<std::string> ids) {
+    std::lock_guard lock(mutex_);
+    senderIds_ = std::move(ids);
+}
+
+std::vector<std::string> SimAccount::SenderIds() const {
+    std::lock_guard lock(mutex_);
+    return senderIds_;
+}
+
+void SimAccount::AddRegistrationCode(const std::string& code, double credits) {
+    std::lock_guard lock(mutex_);
+    registrationCodes_[code] = credits;
+}
+
+void SimAccount::AddVoucher(const std::string& voucher, double credits) {
+    std::lock_guard lock(mutex_);
+    vouchers_[voucher] = credits;
+}
+
+std::optional<double> SimAccount::ClaimRegistrationCode(const std::string& code) {
+    std::lock_guard lock(mutex_);
+    const auto it = registrationCodes_.find(code);
+    if (it == registrationCodes_.end()) return std::nullopt;
+    const double credits = it->second;
+    registrationCodes_.erase(it);
+    credits_ += credits;
+    return credits;
+}
+
+std::optional<double> SimAccount::ClaimVoucher(const std::string& voucher) {
+    std::lock_guard lock(mutex_);
+    const auto it = vouchers_.find(voucher);
+    if (it == vouchers_.end()) return std::nullopt;
+    const double credits = it->second;
+    vouchers_.erase(it);
+    credits_ += credits;
+    return credits;
+}
+
+std::string SimAccount::NewSessionId() {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    std::lock_guard lock(mutex_);
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llx%04llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(++sessionCounter_ & 0xFFFF));
+    return text;
+}
+
+}  // namespace missivant::sim

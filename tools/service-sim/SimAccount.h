@@ -1,0 +1,100 @@
+// The simulator's in-memory service: one account (user name, password,
+// credits), its inbox, the batches it sent with their delivery reports, its
+// sender ids, and the registration codes and vouchers it may claim. Every
+// member is guarded by the account's own lock; accessors return copies.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace missivant::sim {
+
+// A message waiting in the account's inbox.
+struct InboxMessage {
+    std::uint32_t id = 0;
+    std::string sender;
+    std::string text;  // UTF-8; line breaks are sent as the two characters backslash and n
+    std::string time;  // "YYYY-MM-DD HH:MM:SS"
+    std::string receiver;
+    std::uint32_t referringBatchId = 0;
+    std::string encoding = "7bit";  // "7bit", "8bit" or "16bit"
+};
+
+// One recipient of a sent batch and the delivery status its report gives.
+struct SentRecipient {
+    std::string number;
+    int status = 11;  // delivered to the handset
+};
+
+// A message the service accepted.
+struct SentBatch {
+    std::uint32_t batchId = 0;
+    std::string kind;  // "send_sms" or "send_batch"
+    std::string text;  // the decoded message (UTF-8); for a batch, the text of its first line
+    bool unicode = false;
+    std::string sender;
+    std::string sendTime;
+    int parts = 1;
+    std::vector<SentRecipient> recipients;
+};
+
+class SimAccount {
+public:
+    SimAccount(std::string user, std::string password, double credits);
+
+    bool CheckCredentials(const std::string& user, const std::string& password) const;
+    void SetCredentials(std::string user, std::string password);
+    std::string User() const;
+
+    double Credits() const;
+    void SetCredits(double credits);
+    // Takes `amount` credits; false (and nothing taken) when the balance is short.
+    bool Spend(double amount);
+
+    // Inbox: messages are numbered from 1 in the order they are added.
+    std::uint32_t AddInboxMessage(InboxMessage message);
+    // The messages after `lastId`, at most `limit`, oldest first.
+    std::vector<InboxMessage> InboxAfter(std::uint32_t lastId, std::size_t limit) const;
+
+    // Sent batches: numbered from a base so that ids look like the service's.
+    std::uint32_t AddBatch(SentBatch batch);
+    std::optional<SentBatch> Batch(std::uint32_t batchId) const;
+    std::vector<SentBatch> Batches() const;
+    // Sets the delivery status of one recipient (every recipient when `number` is empty).
+    bool SetDeliveryStatus(std::uint32_t batchId, const std::string& number, int status);
+    // The status every new recipient starts with.
+    void SetDefaultDeliveryStatus(int status);
+
+    void SetSenderIds(std::vector<std::string> ids);
+    std::vector<std::string> SenderIds() const;
+
+    // Registration codes and vouchers: what each adds to the balance; each is claimed once.
+    void AddRegistrationCode(const std::string& code, double credits);
+    void AddVoucher(const std::string& voucher, double credits);
+    std::optional<double> ClaimRegistrationCode(const std::string& code);
+    std::optional<double> ClaimVoucher(const std::string& voucher);
+
+    // Web session ids handed out by the log-in session call.
+    std::string NewSessionId();
+
+private:
+    mutable std::mutex mutex_;
+    std::string user_;
+    std::string password_;
+    double credits_;
+    std::vector<InboxMessage> inbox_;
+    std::uint32_t nextInboxId_ = 1;
+    std::map<std::uint32_t, SentBatch> batches_;
+    std::uint32_t nextBatchId_ = 10000001;
+    int defaultDeliveryStatus_ = 11;
+    std::vector<std::string> senderIds_;
+    std::map<std::string, double> registrationCodes_;
+    std::map<std::string, double> vouchers_;
+    std::uint64_t sessionCounter_ = 0;
+};
+
+}  // namespace missivant::sim

@@ -1,0 +1,32 @@
+// The simulator's endpoints: one handler per call of the service, grouped by
+// interface (MessageApiEndpoints.cpp, RestEndpoints.cpp, XmlRpcEndpoints.cpp).
+// A new service is a new group added to AllEndpoints.
+#pragma once
+
+#include <httplib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/service-sim/ServiceSimulator.h"
+
+namespace missivant::sim {
+
+using SimHandler = std::function<void(ServiceSimulator&, const httplib::Request&, httplib::Response&)>;
+
+struct SimEndpoint {
+    std::string method;  // "GET" or "POST"
+    std::string path;    // the exact request path
+    SimHandler handler;
+};
+
+std::vector<SimEndpoint> MessageApiEndpoints();
+std::vector<SimEndpoint> RestEndpoints();
+std::vector<SimEndpoint> XmlRpcEndpoints();
+std::vector<SimEndpoint> AllEndpoints();
+
+// Answers with a plain text body.
+void ReplyText(httplib::Response& response, const std::string& body, int status = 200);
+
+}  // namespace missivant::sim

@@ -116,6 +116,12 @@ ImportFileType DetectFileType(const fs::path& path, bool byExtension) {
     return ImportFileType::Binary;
 }
 
+std::string GetCurrentDir() {
+    std::error_code ec;
+    const fs::path dir = fs::current_path(ec);
+    return ec ? std::string() : dir.string();
+}
+
 std::string GetSystemDir() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&gnu_get_libc_version), &info) || !info.dli_fname) return {};

@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "storage/FileUtils.h"
-
 namespace missivant {
 
 namespace fs = std::filesystem;
@@ -43,7 +41,8 @@ enum class ImportFileType : int {
 // Binary. Unreadable when the file cannot be opened for exclusive reading or read.
 ImportFileType DetectFileType(const fs::path& path, bool byExtension);
 
-// GetCurrentDir: storage/FileUtils.h.
+// The current directory; empty on failure.
+std::string GetCurrentDir();
 
 // The folder of the system's shared libraries (the folder of the C library);
 // empty when it cannot be found.

@@ -1,5 +1,7 @@
 #include "storage/TextUtils.h"
 
+#include "storage/ResourceLibrary.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -148,8 +150,8 @@ bool StripTrailingBackslash(std::string& path) {
 }
 
 std::string LoadStringOrDefault(int id) {
-    const std::string_view text = res::BuiltinString(id);
-    return text.empty() ? std::string("unable to load string") : std::string(text);
+    std::string text = GetResourceLibrary().LoadString(id);
+    return text.empty() ? std::string("unable to load string") : text;
 }
 
 std::string MakeIdentifier(std::string_view text) {

@@ -11,7 +11,7 @@ namespace {
 SimHandler CheckedHandler(const std::string& path, SimHandler handler) {
     if (path == "/xmlrpc/1.0") {
         return [handler](ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res) {
-            const std::string why = CheckXmlRpcCall(req.body);
+            const std::string why = sim.Options().checkGrammar ? CheckXmlRpcCall(req.body) : std::string();
             if (!why.empty()) {
                 res.status = 200;
                 return res.set_content(XmlRpcRefusal(why), "text/xml");
@@ -20,7 +20,7 @@ SimHandler CheckedHandler(const std::string& path, SimHandler handler) {
         };
     }
     return [path, handler](ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res) {
-        const std::string why = CheckFormGrammar(path, req.body);
+        const std::string why = sim.Options().checkGrammar ? CheckFormGrammar(path, req.body) : std::string();
         if (!why.empty()) return ReplyText(res, GrammarRefusal(path, why));
         handler(sim, req, res);
     };

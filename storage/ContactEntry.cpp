@@ -1,0 +1,114 @@
+#include "storage/ContactEntry.h"
+
+#include "platform/Bytes.h"
+#include "storage/ISAMFile.h"
+#include "storage/RecordFields.h"
+#include "storage/SettingsFile.h"
+#include "storage/TextUtils.h"
+
+namespace missivant {
+namespace {
+
+// Field offsets and widths of the 836-byte record.
+constexpr std::size_t kIdOffset = 0;
+constexpr std::size_t kReservedNumberOffset = 4;
+constexpr std::size_t kTitleOffset = 8, kTitleWidth = 11;
+constexpr std::size_t kFirstNameOffset = 19, kFirstNameWidth = 21;
+constexpr std::size_t kSurnameOffset = 40, kSurnameWidth = 21;
+constexpr std::size_t kDisplayNameOffset = 61, kDisplayNameWidth = 51;
+constexpr std::size_t kMobileOffset = 112, kMobileWidth = 21;
+constexpr std::size_t kFormattedOffset = 133, kFormattedWidth = 21;
+constexpr std::size_t kDiallingCodeOffset = 154, kDiallingCodeWidth = 11;
+constexpr std::size_t kShortCodeOffset = 165, kShortCodeWidth = 3;
+constexpr std::size_t kCustomOffset = 168, kCustomWidth = 21;
+constexpr std::size_t kAddressBookOffset = 816;
+constexpr std::size_t kOutlookOffset = 820;
+constexpr std::size_t kReservedFlagOffset = 824;
+constexpr std::size_t kInternationalOffset = 828;
+
+const std::string kEmpty;
+
+}  // namespace
+
+CContactEntry::CContactEntry()
+    : countryCode_(GetSettingsFile().GetCountryCode()),
+      countryShortCode_(GetSettingsFile().GetCountryShortCode()) {}
+
+const CContactEntry::Record& CContactEntry::ToRecord() {
+    firstName_ = record::Trim(firstName_);
+    surname_ = record::Trim(surname_);
+    displayName_ = record::Trim(displayName_);
+
+    record_.fill(0);
+    std::uint8_t* r = record_.data();
+    PutU32(r + kIdOffset, contactId_);
+    PutI32(r + kReservedNumberOffset, reservedNumber_);
+    record::PutText(r, kTitleOffset, kTitleWidth, title_);
+    record::PutText(r, kFirstNameOffset, kFirstNameWidth, firstName_);
+    record::PutText(r, kSurnameOffset, kSurnameWidth, surname_);
+    record::PutText(r, kDisplayNameOffset, kDisplayNameWidth, displayName_);
+    record::PutText(r, kMobileOffset, kMobileWidth, mobileNumber_);
+    record::PutText(r, kFormattedOffset, kFormattedWidth, formattedNumber_);
+    record::PutText(r, kDiallingCodeOffset, kDiallingCodeWidth, countryCode_);
+    record::PutText(r, kShortCodeOffset, kShortCodeWidth, countryShortCode_);
+    for (int i = 0; i < kCustomFieldCount; ++i)
+        record::PutText(r, kCustomOffset + i * kCustomWidth, kCustomWidth, custom_[i]);
+    PutI32(r + kDeletedOffset, deleted_);
+    PutI32(r + kAddressBookOffset, addressBookMarker_);
+    PutI32(r + kOutlookOffset, outlookMarker_);
+    PutI32(r + kReservedFlagOffset, reservedFlag_);
+    PutI32(r + kInternationalOffset, international_);
+    PutRecordMarker(r, kMarkerOffset);
+    return record_;
+}
+
+void CContactEntry::FromRecord(const Record& rec) {
+    const std::uint8_t* r = rec.data();
+    contactId_ = GetU32(r + kIdOffset);
+    reservedNumber_ = GetI32(r + kReservedNumberOffset);
+    title_ = record::GetText(r, kTitleOffset, kTitleWidth);
+    firstName_ = record::GetText(r, kFirstNameOffset, kFirstNameWidth);
+    surname_ = record::GetText(r, kSurnameOffset, kSurnameWidth);
+    displayName_ = record::GetText(r, kDisplayNameOffset, kDisplayNameWidth);
+    mobileNumber_ = record::GetText(r, kMobileOffset, kMobileWidth);
+    formattedNumber_ = record::GetText(r, kFormattedOffset, kFormattedWidth);
+    countryCode_ = record::GetText(r, kDiallingCodeOffset, kDiallingCodeWidth);
+    countryShortCode_ = record::GetText(r, kShortCodeOffset, kShortCodeWidth);
+    for (int i = 0; i < kCustomFieldCount; ++i)
+        custom_[i] = record::GetText(r, kCustomOffset + i * kCustomWidth, kCustomWidth);
+    deleted_ = GetI32(r + kDeletedOffset);
+    addressBookMarker_ = GetI32(r + kAddressBookOffset);
+    outlookMarker_ = GetI32(r + kOutlookOffset);
+    reservedFlag_ = GetI32(r + kReservedFlagOffset);
+    international_ = GetI32(r + kInternationalOffset);
+}
+
+std::uint32_t CContactEntry::CalcContactID(std::string_view number) {
+    return ContactIdFromNumber(number);
+}
+
+std::uint32_t CContactEntry::UpdateContactID() {
+    contactId_ = CalcContactID(mobileNumber_);
+    return contactId_;
+}
+
+const std::string& CContactEntry::GetDisplayName() {
+    if (displayName_.empty()) {
+        displayName_ = firstName_;
+        if (!firstName_.empty()) displayName_ += ' ';
+        displayName_ += surname_;
+    }
+    return displayName_;
+}
+
+const std::string& CContactEntry::GetCustomField(int index) const {
+    if (index < 0 || index >= kCustomFieldCount) return kEmpty;
+    return custom_[static_cast<std::size_t>(index)];
+}
+
+void CContactEntry::SetCustomField(int index, std::string v) {
+    if (index < 0 || index >= kCustomFieldCount) return;
+    custom_[static_cast<std::size_t>(index)] = std::move(v);
+}
+
+}  // namespace missivant

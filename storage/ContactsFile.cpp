@@ -1,0 +1,82 @@
+#include "storage/ContactsFile.h"
+
+#include "platform/Bytes.h"
+
+namespace missivant {
+
+bool CContactsFile::AddContact(CContactEntry& entry) {
+    if (entry.GetContactID() == 0) return false;
+    const auto& record = entry.ToRecord();
+    std::int32_t position = -1;
+    if (!Append(record.data(), record.size(), &position)) return false;
+    entry.SetFilePosition(position);
+    return true;
+}
+
+bool CContactsFile::Unpack(bool ok, const CContactEntry::Record& record, std::int32_t position,
+                           CContactEntry& entry) {
+    if (!ok || !HasRecordMarker(record.data(), CContactEntry::kMarkerOffset)) return false;
+    entry.FromRecord(record);
+    entry.SetFilePosition(position);
+    return true;
+}
+
+bool CContactsFile::GetFirstContact(CContactEntry& entry) {
+    CContactEntry::Record record{};
+    std::int32_t position = -1;
+    const bool ok = ReadFirst(record.data(), record.size(), &position);
+    return Unpack(ok, record, position, entry);
+}
+
+bool CContactsFile::GetNextContact(CContactEntry& entry) {
+    CContactEntry::Record record{};
+    std::int32_t position = -1;
+    const bool ok = ReadNext(record.data(), record.size(), &position);
+    return Unpack(ok, record, position, entry);
+}
+
+int CContactsFile::GetContactCount() {
+    if (!IsOpen()) return 0;
+    // The size is taken at the end of the stream: keep the place of a walk.
+    const long here = std::ftell(stream_);
+    const int count = GetRecordCount(CContactEntry::kRecordSize);
+    if (here >= 0) std::fseek(stream_, here, SEEK_SET);
+    return count;
+}
+
+bool CContactsFile::RemoveContact(const CContactEntry&) {
+    return false;
+}
+
+bool CContactsFile::UpdateContact(CContactEntry& entry) {
+    if (entry.GetFilePosition() < 0) return false;
+    const auto& record = entry.ToRecord();
+    return RewriteRecordInPlace(*this, record.data(), record.size(), entry.GetFilePosition(),
+                                CContactEntry::kMarkerOffset);
+}
+
+bool CContactsFile::ReloadContact(CContactEntry& entry) {
+    const std::int32_t position = entry.GetFilePosition();
+    if (position < 0) return false;
+    CContactEntry::Record record{};
+    if (!ReadAt(record.data(), record.size(), position)) return false;
+    if (!HasRecordMarker(record.data(), CContactEntry::kMarkerOffset)) return false;
+    if (entry.GetContactID() != 0 && GetU32(record.data()) != entry.GetContactID()) return false;
+    entry.FromRecord(record);
+    return true;
+}
+
+bool CContactsFile::Compact(std::int32_t* totalCount, std::int32_t* keptCount, bool closeProgress) {
+    CompactionSpec spec;
+    spec.copyName = "cntctcmp.dat";
+    spec.progressText = "Compacting Contacts...";
+    spec.recordSize = CContactEntry::kRecordSize;
+    spec.markerOffset = CContactEntry::kMarkerOffset;
+    spec.closeProgressOnCloseFailure = false;
+    const KeepRecord keep = [](std::uint8_t* record) {
+        return GetI32(record + CContactEntry::kDeletedOffset) == 0;
+    };
+    return CompactRecordFile(*this, spec, keep, totalCount, keptCount, closeProgress);
+}
+
+}  // namespace missivant

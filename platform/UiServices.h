@@ -33,6 +33,12 @@ public:
     virtual BoxAnswer AskYesNo(const std::string& text, bool yesDefault = true,
                                const std::string& caption = {}) = 0;
     virtual BoxAnswer AskYesNoCancel(const std::string& text, const std::string& caption = {}) = 0;
+    // An OK/Cancel question; answers Ok or Cancel. Implementations that do not
+    // show it answer Cancel.
+    virtual BoxAnswer AskOkCancel(const std::string& /*text*/, BoxIcon /*icon*/ = BoxIcon::Question,
+                                  const std::string& /*caption*/ = {}) {
+        return BoxAnswer::Cancel;
+    }
 };
 
 // The installed implementations; never null (silent defaults when none is installed:

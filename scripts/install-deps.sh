@@ -9,7 +9,7 @@ PACKAGES=(
     libwxgtk3.2-dev libwxgtk-webview3.2-dev
     libcurl4-openssl-dev libssl-dev openssl
     libxmlrpcpp-dev libcpp-httplib-dev
-    unixodbc-dev
+    unixodbc-dev libglib2.0-dev locales
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth tinyproxy
 )

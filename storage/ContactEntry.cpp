@@ -4,6 +4,7 @@
 #include "storage/ISAMFile.h"
 #include "storage/RecordFields.h"
 #include "storage/SettingsFile.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 namespace {
@@ -83,15 +84,7 @@ void CContactEntry::FromRecord(const Record& rec) {
 }
 
 std::uint32_t CContactEntry::CalcContactID(std::string_view number) {
-    std::string digits;
-    for (char c : number) {
-        if (c == '.') break;
-        if (c >= '0' && c <= '9') digits += c;
-    }
-    if (digits.size() > 9) digits.erase(0, digits.size() - 9);
-    std::uint32_t id = 1;
-    for (char c : digits) id = id * 10 + static_cast<std::uint32_t>(c - '0');
-    return id;
+    return ContactIdFromNumber(number);
 }
 
 std::uint32_t CContactEntry::UpdateContactID() {

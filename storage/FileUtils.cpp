@@ -191,12 +191,6 @@ void SanitizeName(std::string& text) {
     text = std::move(out);
 }
 
-std::string GetCurrentDir() {
-    std::error_code ec;
-    const auto dir = std::filesystem::current_path(ec);
-    return ec ? std::string() : dir.string();
-}
-
 std::string GetMessagesFolder(const std::string& dataFolder) {
     return dataFolder + "/Messages";
 }

@@ -55,8 +55,6 @@ std::string CombinePath(const std::string& folder, const std::string& name);
 // Trimmed and lower-cased; ASCII letters, digits and blanks stay, every other byte
 // becomes "0x%02x" (file names of grouped exports).
 void SanitizeName(std::string& text);
-// The current directory; empty on failure.
-std::string GetCurrentDir();
 
 // --- a message's side files -------------------------------------------------------------
 // Every message keeps its side files in the Messages folder of the profile's data

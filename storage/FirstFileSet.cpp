@@ -303,6 +303,7 @@ struct CFileSetConverter::Pass {
     const char* progressText;
     Display display;
     std::int32_t (CLegacyRecordFile::*count)() const;
+    std::size_t recordSize;
     // Opens the current file and converts; false when the current file cannot be opened.
     std::function<bool(CLegacyRecordFile&, const std::string& folder, const StepFn&, PassCount&)> convert;
 };
@@ -334,9 +335,29 @@ void CFileSetConverter::RemoveWrittenFiles() {
     written_.clear();
 }
 
+void CFileSetConverter::ReportShortfall(const char* oldName, std::int32_t carried, std::int32_t total) {
+    Progress().Close();
+    std::string text = "Missivant was unable to convert the file ";
+    text += oldName;
+    text += " of the previous fileset (FS1): " + std::to_string(carried) + " of " + std::to_string(total) +
+            " records were carried over. No file has been changed; the conversion will be tried again the "
+            "next time this profile is opened. Please report this message to support.";
+    MessageBoxes().Show(text, BoxIcon::Warning);
+}
+
 bool CFileSetConverter::RunPass(const Pass& pass) {
+    const std::string oldPath = PathOf(pass.oldName);
     CLegacyRecordFile old;
-    if (!old.Open(dataFolder_, pass.oldName)) return true;  // no old file: nothing to carry over
+    if (!old.Open(dataFolder_, pass.oldName)) {
+        // No old file (or an empty one): nothing to carry over. One that holds data but
+        // cannot be opened (held by another program, no permission) is a shortfall.
+        std::string reason;
+        if (CheckTargetEmpty(oldPath, reason)) return true;
+        std::error_code ec;
+        const auto size = fs::file_size(oldPath, ec);
+        ReportShortfall(pass.oldName, 0, ec ? 0 : static_cast<std::int32_t>(size / pass.recordSize));
+        return false;
+    }
     const std::int32_t total = (old.*pass.count)();
 
     const std::string currentPath = PathOf(pass.currentName);
@@ -358,16 +379,8 @@ bool CFileSetConverter::RunPass(const Pass& pass) {
     if (pass.display == Pass::Display::PerRecordThenClose) Progress().Close();
 
     if (opened && !count.appendFailed && count.carried == total) return true;
-
     // Not every old record reached the current file: nothing of this run is kept.
-    Progress().Close();
-    std::string text = "Missivant was unable to convert the file ";
-    text += pass.oldName;
-    text += " of the previous fileset (FS1): " + std::to_string(count.carried);
-    text += " of " + std::to_string(total) +
-            " records were carried over. No file has been changed; the conversion will be tried again the "
-            "next time this profile is opened. Please report this message to support.";
-    MessageBoxes().Show(text, BoxIcon::Warning);
+    ReportShortfall(pass.oldName, count.carried, total);
     return false;
 }
 
@@ -381,6 +394,7 @@ bool CFileSetConverter::ConvertFiles() {
         "Converting Sentbox...",
         Pass::Display::PerRecordThenClose,
         &CLegacyRecordFile::GetSentRecordCount,
+        CLegacySentRecord::kSize,
         [](CLegacyRecordFile& old, const std::string& folder, const StepFn& step, PassCount& count) {
             CSentboxFile target;
             if (!target.Open(folder, CSentboxFile::kFileName)) return false;
@@ -401,6 +415,7 @@ bool CFileSetConverter::ConvertFiles() {
         "Converting Sentbox...",
         Pass::Display::PerRecordThenClose,
         &CLegacyRecordFile::GetOutboxRecordCount,
+        CLegacyOutboxRecord::kSize,
         [](CLegacyRecordFile& old, const std::string& folder, const StepFn& step, PassCount& count) {
             COutboxFile target;
             if (!target.Open(folder, COutboxFile::kFileName)) return false;
@@ -421,6 +436,7 @@ bool CFileSetConverter::ConvertFiles() {
         "Converting Inbox...",
         Pass::Display::PerRecordThenClose,
         &CLegacyRecordFile::GetInboxRecordCount,
+        CLegacyInboxRecord::kSize,
         [](CLegacyRecordFile& old, const std::string& folder, const StepFn& step, PassCount& count) {
             CInboxFile target;
             if (!target.Open(folder, CInboxFile::kFileName)) return false;
@@ -441,6 +457,7 @@ bool CFileSetConverter::ConvertFiles() {
         "Converting Templates...",
         Pass::Display::None,
         &CLegacyRecordFile::GetTemplateRecordCount,
+        CLegacyTemplateRecord::kSize,
         [](CLegacyRecordFile& old, const std::string& folder, const StepFn& step, PassCount& count) {
             CTemplateFile target;
             if (!target.Open(folder, CTemplateFile::kFileName)) return false;
@@ -462,6 +479,7 @@ bool CFileSetConverter::ConvertFiles() {
         "Converting Contacts...",
         Pass::Display::PerRecordLeftOpen,
         &CLegacyRecordFile::GetContactRecordCount,
+        CLegacyContactRecord::kSize,
         [](CLegacyRecordFile& old, const std::string& folder, const StepFn& step, PassCount& count) {
             CContactsFile target;
             if (!target.Open(folder, CContactsFile::kFileName)) return false;

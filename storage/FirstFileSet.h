@@ -173,6 +173,7 @@ public:
 private:
     struct Pass;
     bool RunPass(const Pass& pass);
+    static void ReportShortfall(const char* oldName, std::int32_t carried, std::int32_t total);
     std::string PathOf(const std::string& name) const;
     void RemoveWrittenFiles();
 

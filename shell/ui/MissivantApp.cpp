@@ -8,6 +8,10 @@ bool CMissivantApp::OnInit() {
     dispatcher_ = std::make_unique<WxDispatcher>();
     SetUiDispatcher(dispatcher_.get());
     SetProgressDisplay(&progress_);
+    pump_ = std::make_unique<WxMessagePump>();
+    SetMessagePump(pump_.get());
+    onlineCheck_ = std::make_unique<GioOnlineCheck>();  // on this thread, whose main loop keeps it current
+    SetOnlineCheck(onlineCheck_.get());
     mainFrame_ = new CMainFrame();
     mainFrame_->Show();
     return true;
@@ -18,6 +22,8 @@ int CMissivantApp::OnExit() {
     SetProgressDisplay(nullptr);
     dispatcher_->SetClosing(true);
     SetUiDispatcher(nullptr);
+    SetOnlineCheck(nullptr);
+    SetMessagePump(nullptr);
     return wxApp::OnExit();
 }
 

@@ -1,13 +1,15 @@
-// The application object: installs the UI dispatcher and the progress display,
-// and creates the main frame.
+// The application object: installs the UI dispatcher, the progress display, the
+// message pump and the on-line check, and creates the main frame.
 #pragma once
-
-#include <memory>
 
 #include <wx/app.h>
 
+#include <memory>
+
+#include "platform/GioOnlineCheck.h"
 #include "platform/ui/WxDispatcher.h"
 #include "shell/ui/ProgressDisplay.h"
+#include "shell/ui/WxPumpMessages.h"
 
 namespace missivant {
 
@@ -23,6 +25,8 @@ public:
 private:
     std::unique_ptr<WxDispatcher> dispatcher_;
     CProgressDisplay progress_;  // the one progress display, installed for the engine
+    std::unique_ptr<WxMessagePump> pump_;
+    std::unique_ptr<GioOnlineCheck> onlineCheck_;
     CMainFrame* mainFrame_ = nullptr;
 };
 

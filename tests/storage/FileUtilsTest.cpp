@@ -103,10 +103,6 @@ TEST(PathHelpers, SanitizeName) {
     }
 }
 
-TEST(PathHelpers, GetCurrentDir) {
-    EXPECT_EQ(GetCurrentDir(), fs::current_path().string());
-}
-
 // --- file tests -------------------------------------------------------------------------
 
 TEST(FileTests, ExistenceAndSizes) {

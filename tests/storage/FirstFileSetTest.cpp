@@ -515,6 +515,25 @@ TEST_F(FirstFileSetTest, ADamagedSentRecordLeavesEveryOldFileAndNoCurrentOne) {
     EXPECT_FALSE(progress.IsShown());
 }
 
+TEST_F(FirstFileSetTest, AnOldFileThatCannotBeOpenedIsNeitherSkippedNorArchived) {
+    dir.Write("sentbox.dat", OldSent(1, "a"));
+    dir.Write("inbox.dat", OldInbox(1, "Hello") + OldInbox(2, "World"));
+    CISAMFile holder;  // another program holds the file
+    ASSERT_TRUE(holder.Open(dir.path().string(), "inbox.dat"));
+    EXPECT_FALSE(converter.Run());
+    holder.Close();
+    EXPECT_TRUE(fs::exists(dir / "inbox.dat"));
+    EXPECT_TRUE(fs::exists(dir / "sentbox.dat"));
+    EXPECT_FALSE(fs::exists(dir / "sentbox_fs2.dat"));
+    EXPECT_FALSE(fs::exists(Archive()));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.rfind(
+                  "Missivant was unable to convert the file inbox.dat of the previous fileset "
+                  "(FS1): 0 of 2 records were carried over.",
+                  0),
+              0u);
+}
+
 TEST_F(FirstFileSetTest, NothingHappensWhenACurrentFileHoldsData) {
     dir.Write("contacts_fs2.dat", std::string(836, 'x'));
     dir.Write("inbox.dat", std::string(240, 'x'));

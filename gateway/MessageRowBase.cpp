@@ -1,5 +1,6 @@
 #include "gateway/MessageRowBase.h"
 
+#include "platform/Clock.h"
 #include "platform/TextCodec.h"
 #include "storage/FileUtils.h"
 #include "storage/WideCharacterStorageFile.h"
@@ -14,6 +15,10 @@ const std::u16string* CMessageRowBase::GetUnicodeText(const std::string& dataFol
         if (result == CWideCharacterStorageFile::ReadResult::Ok) SetUnicodeText(text);
     }
     return HeldUnicodeText();
+}
+
+bool CMessageRowBase::IsExpired() const {
+    return GetClock().Now() > timeStamp + 60;
 }
 
 bool CMessageRowBase::SetUnicodeText(const void* bytes, std::size_t length) {

@@ -44,6 +44,9 @@ public:
     // from the id. (A base name stored in a record is used only after
     // IsMessageBaseName accepts it.)
     std::string SideFileBaseName() const;
+    // True when the current time (GetClock) is more than 60 seconds past the time
+    // stamp: a queued message that old is not sent any more.
+    bool IsExpired() const;
 
     std::string messageText;              // as typed (outbox, sent) or as received (inbox)
     std::int32_t messageId = 0;           // local id (outbox, sent) or the service's id (inbox)

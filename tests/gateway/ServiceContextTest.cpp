@@ -8,9 +8,11 @@
 #include <thread>
 
 #include "gateway/ServiceContext.h"
+#include "gateway/ServiceContextSource.h"
 #include "platform/Dispatcher.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
+#include "storage/SettingsFile.h"
 
 namespace missivant {
 namespace {
@@ -478,6 +480,26 @@ TEST(ServiceContext, TheProgramsContextStartsFromItsOwnStrings) {
     EXPECT_EQ(&context, &GetServiceContext());
     EXPECT_EQ(context.GetSourceIdParameter(), "source_id=QVRLN.QVRX.07.05.03");
     EXPECT_EQ(context.GetMainWindowClassName(), "QuorvexWndClass");
+}
+
+}  // namespace
+}  // namespace missivant
+
+namespace missivant {
+namespace {
+
+TEST(ProfileServiceContextSource, ReadsTheOpenProfilesSettingsAndStrings) {
+    ProfileServiceContextSource source;
+    CSettingsFile& settings = GetSettingsFile();
+    const std::string oldFolder = settings.GetDataFolder();
+    const std::string oldServer = settings.GetValue("SelectedServer");
+    settings.SetDataFolder("/tmp/profiles/anna");
+    settings.SetValue("SelectedServer", "4");
+    EXPECT_EQ(source.GetSetting("SelectedServer"), "4");
+    EXPECT_EQ(source.GetDataFolder(), "/tmp/profiles/anna");
+    EXPECT_EQ(source.LoadString(res::IDS_PRODUCT_TITLE), "Missivant");
+    settings.SetValue("SelectedServer", oldServer);
+    settings.SetDataFolder(oldFolder);
 }
 
 }  // namespace

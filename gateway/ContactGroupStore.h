@@ -1,0 +1,31 @@
+// IContactGroupStore: what the inbox rules need of the profile's contacts and
+// groups: whether a contact exists, adding one for a sender, finding a group and
+// changing its members. The contacts subsystem's stores implement it; until they
+// are installed, CRecordFileContactStore works on the record files directly. Used
+// on the UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace missivant {
+
+class IContactGroupStore {
+public:
+    virtual ~IContactGroupStore() = default;
+
+    // Whether a live contact carries `contactId`.
+    virtual bool HasContact(std::uint32_t contactId) = 0;
+    // Adds a contact for `mobileNumber` (its id computed from the number), with its
+    // number-is-international flag, and shows it in the contacts list; false when a
+    // contact of that id exists or the contact cannot be stored.
+    virtual bool AddContact(const std::string& mobileNumber, bool international) = 0;
+    // The name of the live group `groupId`; false when there is none.
+    virtual bool FindGroup(std::uint32_t groupId, std::string& name) = 0;
+    // Adds `contactId` to the group's members (a member already there is left alone)
+    // or removes it, keeping the group's member count in step; true on success,
+    // also for removing a contact that was not a member.
+    virtual bool UpdateGroupMembership(std::uint32_t groupId, std::uint32_t contactId, bool add) = 0;
+};
+
+}  // namespace missivant

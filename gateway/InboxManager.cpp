@@ -1,0 +1,278 @@
+#include "gateway/InboxManager.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <unordered_map>
+
+#include "gateway/EventSink.h"
+#include "platform/UiServices.h"
+#include "storage/SettingsFile.h"
+
+namespace missivant {
+
+CInboxManager::~CInboxManager() {
+    JoinThread();
+}
+
+void CInboxManager::SetViews(IBoxViews* views) {
+    views_ = views ? views : &CNullBoxViews::Instance();
+    rules_.SetViews(views_);
+}
+
+bool CInboxManager::IsOpen() {
+    std::lock_guard lock(fileMutex_);
+    return file_.IsOpen();
+}
+
+std::string CInboxManager::GetRulesPath() const {
+    return GetFolder() + "/" + kRulesFileName;
+}
+
+bool CInboxManager::Open(const std::string& fileName) {
+    bool result = false;
+    bool opened = false;
+    {
+        std::lock_guard lock(fileMutex_);
+        opened = file_.Open(GetFolder(), fileName, false, false);
+    }
+    if (opened && Recount()) {
+        CSettingsFile& settings = GetSettingsFile();
+        auto lock = settings.Lock();
+        if (highestId_ > static_cast<std::uint32_t>(settings.GetLastInboxMessageID())) {
+            settings.SetLastInboxMessageID(static_cast<std::int32_t>(highestId_));
+            settings.Save(false);
+        }
+        result = true;
+    }
+    if (!LoadRules()) {
+        if (IEventSink* events = events_.load()) {
+            CEventItem item;
+            item.kind = kEventServiceError;
+            item.code = 3000;
+            item.type = "Warning";
+            item.description = "Inbox Rules could not be loaded";
+            item.advice = "Create a new Inbox rule, then try again. Contact support if necessary.";
+            events->Add(item);
+        }
+    }
+    return result;
+}
+
+bool CInboxManager::Close() {
+    std::lock_guard lock(fileMutex_);
+    return file_.Close();
+}
+
+bool CInboxManager::Recount() {
+    if (!RecountLocked()) return false;
+    UpdateCaption(0);
+    return true;
+}
+
+bool CInboxManager::RecountLocked() {
+    std::lock_guard lock(fileMutex_);
+    liveCount_ = 0;
+    highestId_ = 0;
+    if (!file_.IsOpen()) return false;
+    int read = 0;
+    CInboxRow row;
+    for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row)) {
+        const auto id = static_cast<std::uint32_t>(row.messageId);
+        if (id > highestId_) highestId_ = id;
+        if (row.deletedFlag != 0) continue;
+        ++liveCount_;
+        if (row.readFlag == 1) ++read;
+    }
+    unreadCount_ = liveCount_ - read;
+    return true;
+}
+
+void CInboxManager::UpdateCaption(int delta) {
+    unreadCount_ += newMessageCount_.exchange(0) + delta;
+    const int unread = unreadCount_;
+    RunOnViews(views_, [&](IBoxViews& views) { views.SetFolderCount(kFolderInbox, unread); });
+}
+
+bool CInboxManager::AddIncomingRow(CInboxRow& row) {
+    {
+        std::lock_guard lock(fileMutex_);
+        if (!file_.AddRow(row)) return false;
+    }
+    // The lock is released before the views are told (on the UI thread, waiting).
+    const CInboxRow copy = row;
+    if (row.deletedFlag != 0) {
+        RunOnViews(views_, [&](IBoxViews& views) {
+            if (views.ViewExists(kViewDeletedItems) && views.IsViewLoaded(kViewDeletedItems))
+                views.AddDeletedInboxRow(copy);
+        });
+        rulesDeleted_.store(1);
+    } else {
+        RunOnViews(views_, [&](IBoxViews& views) {
+            const int index = views.InsertInboxListRow(copy);
+            views.OnIncomingMessage(index, copy.messageId);
+        });
+    }
+    CSettingsFile& settings = GetSettingsFile();
+    auto lock = settings.Lock();
+    if (row.messageId > settings.GetLastInboxMessageID()) settings.SetLastInboxMessageID(row.messageId);
+    return true;
+}
+
+bool CInboxManager::UpdateRow(CInboxRow& row) {
+    std::lock_guard lock(fileMutex_);
+    return file_.UpdateRow(row);
+}
+
+bool CInboxManager::Clear() {
+    if (!Close()) return false;
+    RunOnViews(views_, [](IBoxViews& views) {
+        if (views.ViewExists(kViewInbox)) views.ClearView(kViewInbox);
+    });
+    newMessageCount_.store(0);
+    retrievalDone_.store(0);
+    rulesDeleted_.store(0);
+    liveCount_ = 0;
+    unreadCount_ = 0;
+    highestId_ = 0;
+    rules_.RemoveAll();
+    UpdateCaption(0);
+    return true;
+}
+
+bool CInboxManager::SaveRules() {
+    return rules_.Save(GetRulesPath());
+}
+
+bool CInboxManager::LoadRules() {
+    const std::string path = GetRulesPath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        rules_.RemoveAll();
+        return true;
+    }
+    return rules_.Load(path);
+}
+
+bool CInboxManager::ReadRowAt(std::int32_t position, CInboxRow& row) {
+    std::array<std::uint8_t, CInboxRow::kRecordSize> image{};
+    std::lock_guard lock(fileMutex_);
+    if (!file_.IsOpen()) return false;
+    const std::int32_t size = file_.GetFileSize();
+    if (size < 0 || static_cast<std::int64_t>(position) + static_cast<std::int64_t>(image.size()) > size)
+        return false;
+    if (!file_.ReadAt(image.data(), image.size(), position)) return false;
+    if (!HasRecordMarker(image.data(), file_.GetMarkerOffset())) return false;
+    row.ResetForRead();
+    row.UnpackRecord(image.data());
+    row.SetRecordPosition(position);
+    return true;
+}
+
+bool CInboxManager::ApplyRules(std::string& messageText) {
+    rulesDeleted_.store(0);
+    // Each record is read at its own offset under a short hold of the file lock, so
+    // that the progress display may run pending UI work (which may use the file)
+    // between two records without disturbing this walk.
+    int matchedRows = 0;
+    {
+        ProgressGuard progress("Processing Inbox Rules....", liveCount_);
+        int step = 0;
+        CInboxRow row;
+        for (std::int32_t position = 0; ReadRowAt(position, row);
+             position += static_cast<std::int32_t>(CInboxRow::kRecordSize)) {
+            Progress().Update(++step);
+            if (row.deletedFlag != 0) continue;
+            bool deleteRow = false;
+            bool matched = false;
+            rules_.Evaluate(row, deleteRow, matched);
+            if (matched) ++matchedRows;
+            if (!deleteRow) continue;
+            bool rewritten = false;
+            {
+                // The record as it is now (the walk's copy may be older), flagged deleted.
+                std::lock_guard lock(fileMutex_);
+                rewritten = file_.ReloadRow(row) && row.deletedFlag == 0;
+                if (rewritten) {
+                    row.deletedFlag = 1;
+                    rewritten = file_.UpdateRow(row);
+                }
+            }
+            if (!rewritten) continue;
+            RunOnViews(views_, [&](IBoxViews& views) {
+                if (views.ViewExists(kViewInbox) && views.IsViewLoaded(kViewInbox))
+                    views.DeleteItemByData(kViewInbox, row.recordPosition);
+                if (views.ViewExists(kViewDeletedItems) && views.IsViewLoaded(kViewDeletedItems))
+                    views.AddDeletedInboxRow(row);
+            });
+            rulesDeleted_.store(1);
+        }
+    }
+
+    if (matchedRows == 1) {
+        messageText =
+            "Rules successfully applied to current Inbox.\n\n1 Inbox message was matched to one or more "
+            "rules.\nCorresponding rule actions have been completed.";
+    } else if (matchedRows > 1) {
+        char buffer[256];
+        std::snprintf(
+            buffer, sizeof buffer,
+            "Rules successfully applied to current Inbox.\n\n%d Inbox messages were matched to one or "
+            "more rules.\nCorresponding rule actions have been completed.",
+            matchedRows);
+        messageText = buffer;
+    }
+    if (rulesDeleted_.load() != 0) {
+        messageText +=
+            "\n\nInbox rules have deleted one or more incoming messages. See the 'Deleted Items' box for "
+            "details.";
+        // The deleted rows leave the live and unread counts.
+        Recount();
+    }
+    return true;
+}
+
+bool CInboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
+    std::unordered_map<std::uint32_t, std::int32_t> positions;
+    {
+        std::lock_guard lock(fileMutex_);
+        CInboxRow row;
+        for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row))
+            positions[static_cast<std::uint32_t>(row.messageId)] = row.recordPosition;
+    }
+    const bool all = DeleteMessagesAt(*this, ids, positions);
+    UpdateCaption(0);
+    RunOnViews(views_, [](IBoxViews& views) {
+        if (views.GetCurrentViewId() == kViewInbox) views.UpdateStatusBarCount(kViewInbox);
+    });
+    return all;
+}
+
+bool CInboxManager::DeleteMessage(std::uint32_t id, std::int32_t position) {
+    CInboxRow row;
+    bool firstDelete = false;
+    {
+        std::lock_guard lock(fileMutex_);
+        row.messageId = static_cast<std::int32_t>(id);
+        row.recordPosition = position;
+        if (!file_.ReloadRow(row)) return false;
+        firstDelete = row.deletedFlag == 0;
+        if (firstDelete)
+            row.deletedFlag = 1;
+        else
+            row.purgedFlag = 1;
+        if (!file_.UpdateRow(row)) return false;
+    }
+    if (!firstDelete) return true;
+    if (row.readFlag == 0) --unreadCount_;
+    --liveCount_;
+    RunOnViews(views_, [&](IBoxViews& views) {
+        if (views.ViewExists(kViewDeletedItems) && views.IsViewLoaded(kViewDeletedItems))
+            views.AddDeletedInboxRow(row);
+        if (views.ViewExists(kViewInbox)) views.DeleteItemByData(kViewInbox, position);
+    });
+    return true;
+}
+
+}  // namespace missivant

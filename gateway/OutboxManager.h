@@ -1,0 +1,94 @@
+// COutboxManager: the box manager of the Outbox and Drafts, which share
+// outbox_fs2.dat (COutboxFile). Besides the file it keeps the send queue
+// (COutboxActiveList), the drafts count, the send-pending flag that tells the main
+// frame's timer to start the send thread (started with this manager as its owner),
+// and hands out new message ids. The application object owns the one instance.
+//
+// Lock: one re-entrant lock (Lock()) taken by every public operation except
+// HasPendingDuplicate; it also guards the file, so views that read or rewrite outbox
+// records take it around each such sequence. Lock order: this lock before the
+// queue's lock, never while holding it. View updates requested by the send thread
+// (UpdateRow) are made after the lock is released.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gateway/BoxViews.h"
+#include "gateway/OutboxActiveList.h"
+#include "gateway/OutboxRow.h"
+#include "gateway/QVRXBoxManager.h"
+#include "gateway/ThreadManager.h"
+#include "storage/OutboxFile.h"
+
+namespace missivant {
+
+class CSentboxManager;
+
+class COutboxManager final : public CThreadManager, public IQVRXBoxManager {
+public:
+    COutboxManager() = default;
+    ~COutboxManager();
+
+    // Opens `fileName` in the manager's folder and rebuilds the queue and the drafts
+    // count; send pending becomes 1 when a row was queued. The counts are shown
+    // whether or not the open succeeded.
+    bool Open(const std::string& fileName);
+    // Closes the file (true also when it was closed); queue and counts stay.
+    bool Close();
+    // Appends a new row (outbox or draft; its position is stored in the row). A row to
+    // send is queued and raises send pending; a draft raises the drafts count.
+    bool AddRow(COutboxRow& row);
+    // Queues a non-draft row again (added or replaced), refreshes its list row and
+    // rewrites its record; the result is the rewrite's.
+    bool UpdateRow(COutboxRow& row);
+    // A new local message id; 0 (after telling the user) when none can be had.
+    std::uint32_t GetNextMessageId();
+    void SetSendPending(int value);
+    int IsSendPending();
+    // Adds `delta` to the drafts count and shows the Drafts and Outbox counts (the
+    // Outbox count is the number of queued rows).
+    void UpdateCounters(int delta);
+    // Whether another queued row (different id) has the same text, recipients, groups
+    // and recipient count.
+    bool HasPendingDuplicate(const COutboxRow& row);
+    // Closes the file; when that succeeds, empties the Outbox and Drafts lists, the
+    // queue and the counts.
+    bool Clear();
+
+    bool DeleteMessages(const std::vector<std::uint32_t>& ids) override;
+    bool DeleteMessage(std::uint32_t id, std::int32_t position) override;
+
+    COutboxActiveList& GetQueue() { return queue_; }
+    int GetDraftsCount();
+    // Where the send thread hands each accepted message (set before the file opens).
+    void SetSentboxManager(CSentboxManager* sent) { sentbox_.store(sent); }
+    CSentboxManager* GetSentboxManager() const { return sentbox_.load(); }
+
+    std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(mutex_); }
+    // The file, for views that use it directly under Lock().
+    COutboxFile& GetFile() { return file_; }
+    bool IsOpen();
+
+    void SetViews(IBoxViews* views) { views_ = views ? views : &CNullBoxViews::Instance(); }
+
+    // Queue membership of a live row read from the file: not sent yet, or answered
+    // with a reply code other than 0 and 1 (taken as unsigned, so negative codes count).
+    static bool NeedsSending(const COutboxRow& row);
+
+private:
+    void UpdateCountersLocked();
+
+    int draftsCount_ = 0;
+    COutboxFile file_;
+    COutboxActiveList queue_;
+    std::atomic<CSentboxManager*> sentbox_{nullptr};
+    std::recursive_mutex mutex_;
+    int sendPending_ = 0;
+    IBoxViews* views_ = &CNullBoxViews::Instance();
+};
+
+}  // namespace missivant

@@ -1,0 +1,22 @@
+#include "gateway/QVRXBoxManager.h"
+
+#include <unordered_set>
+
+namespace missivant {
+
+bool DeleteMessagesAt(IQVRXBoxManager& manager, const std::vector<std::uint32_t>& ids,
+                      const std::unordered_map<std::uint32_t, std::int32_t>& positions) {
+    std::unordered_set<std::uint32_t> seen;
+    std::size_t distinct = 0;
+    std::size_t deleted = 0;
+    for (std::uint32_t id : ids) {
+        if (!seen.insert(id).second) continue;
+        ++distinct;
+        const auto it = positions.find(id);
+        if (it == positions.end()) continue;
+        if (manager.DeleteMessage(id, it->second)) ++deleted;
+    }
+    return deleted == distinct;
+}
+
+}  // namespace missivant

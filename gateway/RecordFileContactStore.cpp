@@ -1,0 +1,125 @@
+#include "gateway/RecordFileContactStore.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "storage/ContactEntry.h"
+#include "storage/ContactsFile.h"
+#include "storage/GroupEntry.h"
+#include "storage/GroupEntryFile.h"
+#include "storage/GroupsFile.h"
+
+namespace missivant {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Exists(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::path(folder) / name, ec);
+}
+
+// Finds the live group `groupId` in the open groups file.
+bool FindLiveGroup(CGroupsFile& groups, std::uint32_t groupId, CGroupEntry& group) {
+    for (bool ok = groups.ReadFirstGroup(group); ok; ok = groups.ReadNextGroup(group)) {
+        if (!group.IsDeleted() && group.GetGroupID() == groupId) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CRecordFileContactStore::HasContact(std::uint32_t contactId) {
+    CContactsFile contacts;
+    if (!contacts.OpenExisting(folder_, CContactsFile::kFileName)) return false;
+    CContactEntry entry;
+    for (bool ok = contacts.GetFirstContact(entry); ok; ok = contacts.GetNextContact(entry)) {
+        if (!entry.IsDeleted() && entry.GetContactID() == contactId) return true;
+    }
+    return false;
+}
+
+bool CRecordFileContactStore::AddContact(const std::string& mobileNumber, bool international) {
+    CContactEntry entry;
+    entry.SetMobileNumber(mobileNumber);
+    entry.SetInternational(international);
+    const std::uint32_t id = entry.UpdateContactID();
+    if (id < 2 || HasContact(id)) return false;
+    CContactsFile contacts;
+    if (!contacts.Open(folder_, CContactsFile::kFileName)) return false;
+    const bool added = contacts.AddContact(entry);
+    return contacts.Close() && added;
+}
+
+bool CRecordFileContactStore::FindGroup(std::uint32_t groupId, std::string& name) {
+    CGroupsFile groups;
+    if (!groups.OpenExisting(folder_, CGroupsFile::kFileName)) return false;
+    CGroupEntry group;
+    if (!FindLiveGroup(groups, groupId, group)) return false;
+    name = group.GetName();
+    return true;
+}
+
+bool CRecordFileContactStore::AdjustGroupMemberCount(std::uint32_t groupId, std::int32_t n, bool set) {
+    CGroupsFile groups;
+    if (!groups.OpenExisting(folder_, CGroupsFile::kFileName)) return false;
+    CGroupEntry group;
+    if (!FindLiveGroup(groups, groupId, group)) return false;
+    group.SetMemberCount(set ? n : group.GetMemberCount() + n);
+    return groups.UpdateGroup(group);
+}
+
+bool CRecordFileContactStore::UpdateGroupMembership(std::uint32_t groupId, std::uint32_t contactId,
+                                                    bool add) {
+    if (contactId < 2) return false;
+    const std::string name = GetGroupFileName(groupId);
+    if (!Exists(folder_, name)) {
+        if (!add) return true;  // no member file: nothing to remove
+        CGroupEntryFile members;
+        if (!members.Open(folder_, name)) return false;
+        const bool appended = members.AddMember(contactId);
+        if (!members.Close() || !appended) return false;
+        AdjustGroupMemberCount(groupId, 1, true);
+        return true;
+    }
+    if (add) {
+        CGroupEntryFile members;
+        if (!members.Open(folder_, name)) return false;
+        CGroupMember member;
+        for (bool ok = members.ReadFirstMember(member); ok; ok = members.ReadNextMember(member)) {
+            if (member.GetContactID() == contactId) return true;
+        }
+        if (!members.AddMember(contactId)) return false;
+        if (!members.Close()) return false;
+        AdjustGroupMemberCount(groupId, 1, false);
+        return true;
+    }
+    // Remove: copy every other member into grp<id>.tmp, then put it in the file's place.
+    const std::string tempName = name.substr(0, name.rfind('.')) + ".tmp";
+    CGroupEntryFile temp;
+    if (!temp.Open(folder_, tempName, true)) return false;
+    CGroupEntryFile members;
+    if (!members.Open(folder_, name)) {
+        temp.Close();
+        return false;
+    }
+    bool found = false;
+    bool copied = true;
+    CGroupMember member;
+    for (bool ok = members.ReadFirstMember(member); ok && copied; ok = members.ReadNextMember(member)) {
+        if (member.GetContactID() == contactId)
+            found = true;
+        else
+            copied = temp.AddMember(member.GetContactID());
+    }
+    const std::string tempPath = temp.GetName(true);
+    if (!temp.Close() || !copied) {
+        members.Close();
+        return false;
+    }
+    if (!members.ReplaceWith(tempPath)) return false;
+    if (found) AdjustGroupMemberCount(groupId, -1, false);
+    return true;
+}
+
+}  // namespace missivant

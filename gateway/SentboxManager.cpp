@@ -1,0 +1,112 @@
+#include "gateway/SentboxManager.h"
+
+#include <unordered_map>
+
+#include "platform/Clock.h"
+
+namespace missivant {
+
+CSentboxManager::~CSentboxManager() {
+    JoinThread();
+}
+
+bool CSentboxManager::IsOpen() {
+    std::lock_guard lock(fileMutex_);
+    return file_.IsOpen();
+}
+
+bool CSentboxManager::Open(const std::string& fileName) {
+    std::lock_guard lock(fileMutex_);
+    if (!file_.Open(GetFolder(), fileName, false, false)) return false;
+    CSentboxRow row;
+    for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row)) {
+        if (row.deletedFlag == 0 && row.statusSummaryCode == 0) index_.SetAt(row);
+    }
+    return true;
+}
+
+bool CSentboxManager::Close() {
+    std::lock_guard lock(fileMutex_);
+    return file_.Close();
+}
+
+bool CSentboxManager::AddRow(CSentboxRow& row) {
+    {
+        std::lock_guard lock(fileMutex_);
+        if (!file_.AddRow(row)) return false;
+    }
+    index_.SetAt(row);
+    // The send thread calls this: the list is updated on the UI thread, with no lock held.
+    const CSentboxRow copy = row;
+    RunOnViews(views_, [&](IBoxViews& views) { views.InsertSentListRow(copy); });
+    return true;
+}
+
+bool CSentboxManager::UpdateRow(CSentboxRow row) {
+    std::lock_guard lock(fileMutex_);
+    return file_.UpdateRow(row);
+}
+
+bool CSentboxManager::IsRecentDuplicate(const COutboxRow& outRow) {
+    const std::int64_t cutOff = GetClock().Now() - kDuplicateWindowSeconds;
+    std::lock_guard lock(fileMutex_);
+    if (!file_.IsOpen()) return false;
+    CSentboxRow row;
+    for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row)) {
+        if (row.deletedFlag == 0 && row.timeStamp > cutOff && row.messageText == outRow.messageText &&
+            row.recipientsText == outRow.recipientsText && row.groupsText == outRow.groupsText &&
+            row.recipientCount == outRow.recipientCount && row.serviceReplyCode == 0)
+            return true;
+    }
+    return false;
+}
+
+bool CSentboxManager::Clear() {
+    if (!Close()) return false;
+    RunOnViews(views_, [](IBoxViews& views) {
+        if (views.ViewExists(kViewSentItems)) views.ClearView(kViewSentItems);
+    });
+    index_.RemoveAll();
+    return true;
+}
+
+bool CSentboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
+    std::unordered_map<std::uint32_t, std::int32_t> positions;
+    {
+        std::lock_guard lock(fileMutex_);
+        CSentboxRow row;
+        for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row))
+            positions[static_cast<std::uint32_t>(row.messageId)] = row.recordPosition;
+    }
+    const bool all = DeleteMessagesAt(*this, ids, positions);
+    RunOnViews(views_, [](IBoxViews& views) {
+        if (views.GetCurrentViewId() == kViewSentItems) views.UpdateStatusBarCount(kViewSentItems);
+    });
+    return all;
+}
+
+bool CSentboxManager::DeleteMessage(std::uint32_t id, std::int32_t position) {
+    CSentboxRow row;
+    bool firstDelete = false;
+    {
+        std::lock_guard lock(fileMutex_);
+        row.messageId = static_cast<std::int32_t>(id);
+        row.recordPosition = position;
+        if (!file_.ReloadRow(row)) return false;
+        firstDelete = row.deletedFlag == 0;
+        if (firstDelete)
+            row.deletedFlag = 1;
+        else
+            row.purgedFlag = 1;
+        if (!UpdateRow(row)) return false;
+    }
+    if (!firstDelete) return true;
+    RunOnViews(views_, [&](IBoxViews& views) {
+        if (views.ViewExists(kViewDeletedItems)) views.AddDeletedSentRow(row);
+        if (views.ViewExists(kViewSentItems)) views.DeleteItemByData(kViewSentItems, position);
+    });
+    index_.RemoveKey(id);
+    return true;
+}
+
+}  // namespace missivant

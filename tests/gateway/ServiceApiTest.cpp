@@ -325,7 +325,7 @@ TEST_F(ServiceApiTest, InboxPageIsReadIntoRows) {
             return true;
         },
         stored));
-    EXPECT_EQ(header.count, 2);
+    EXPECT_EQ(header.messageCount, 2);
     ASSERT_EQ(stored, 2);
     EXPECT_EQ(rows[0].messageText, "Yes | no\\nmaybe \xE2\x82\xAC");  // line breaks come as backslash and n
     EXPECT_EQ(rows[0].receivingNumber, "27831000000");

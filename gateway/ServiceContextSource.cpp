@@ -48,12 +48,16 @@ std::string ProfileServiceContextSource::GetSetting(std::string_view key) const 
     return GetSettingsFile().GetValue(key);
 }
 
-std::string ProfileServiceContextSource::GetDataFolder() const { return GetSettingsFile().GetDataFolder(); }
+std::string ProfileServiceContextSource::GetDataFolder() const {
+    return GetSettingsFile().GetDataFolder();
+}
 
 std::string ProfileServiceContextSource::GetCommonAppDataFolder() const {
     return missivant::GetCommonAppDataFolder();
 }
 
-std::string ProfileServiceContextSource::GetAppDataFolder() const { return missivant::GetAppDataFolder(); }
+std::string ProfileServiceContextSource::GetAppDataFolder() const {
+    return missivant::GetAppDataFolder();
+}
 
 }  // namespace missivant

@@ -26,7 +26,7 @@ public:
 private:
     std::unique_ptr<WxDispatcher> dispatcher_;
     ProfileServiceContextSource serviceSource_;  // the service context reads settings and resources here
-    CProgressDisplay progress_;  // the one progress display, installed for the engine
+    CProgressDisplay progress_;                  // the one progress display, installed for the engine
     std::unique_ptr<WxMessagePump> pump_;
     std::unique_ptr<GioOnlineCheck> onlineCheck_;
     CMainFrame* mainFrame_ = nullptr;

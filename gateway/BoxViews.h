@@ -64,8 +64,9 @@ public:
 
     // The folder-tree text of `folder` (kFolder*) shows `count` (FormatFolderLabel).
     virtual void SetFolderCount(const std::string& folder, int count) = 0;
-    // A new Inbox row at list index `index` was announced (the view manager's
-    // incoming-message notice: conversation windows, receive-schedule reset).
+    // A new Inbox row at list index `index` (-1 when the Inbox list took no row for
+    // it) was announced: the view manager's incoming-message notice (conversation
+    // windows, receive-schedule reset).
     virtual void OnIncomingMessage(int index, std::int32_t messageId) = 0;
     // The contacts view of the named group, when it exists and was filled, is marked
     // not filled so that it is filled again when shown.

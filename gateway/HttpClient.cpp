@@ -164,8 +164,8 @@ std::string CutAtNulPerBlock(const std::string& raw, std::size_t block) {
     out.reserve(raw.size());
     const std::string_view all(raw);
     for (std::size_t i = 0; i < all.size(); i += block) {
-        const auto piece = all.substr(i, block);
-        out.append(piece.substr(0, piece.find('\0')));
+        const auto chunk = all.substr(i, block);
+        out.append(chunk.substr(0, chunk.find('\0')));
     }
     return out;
 }

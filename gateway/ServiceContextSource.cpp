@@ -5,6 +5,9 @@
 #include <system_error>
 
 #include "res/StringTable.h"
+#include "storage/ResourceLibrary.h"
+#include "storage/SettingsFile.h"
+#include "storage/SystemUtils.h"
 
 namespace missivant {
 
@@ -31,6 +34,30 @@ std::string DefaultServiceContextSource::GetProgramPath() const {
     std::error_code ec;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : path.string();
+}
+
+bool ProfileServiceContextSource::IsResourceLibraryLoaded() const {
+    return GetResourceLibrary().IsLibraryLoaded();
+}
+
+std::string ProfileServiceContextSource::LoadString(int id) const {
+    return GetResourceLibrary().LoadString(id);
+}
+
+std::string ProfileServiceContextSource::GetSetting(std::string_view key) const {
+    return GetSettingsFile().GetValue(key);
+}
+
+std::string ProfileServiceContextSource::GetDataFolder() const {
+    return GetSettingsFile().GetDataFolder();
+}
+
+std::string ProfileServiceContextSource::GetCommonAppDataFolder() const {
+    return missivant::GetCommonAppDataFolder();
+}
+
+std::string ProfileServiceContextSource::GetAppDataFolder() const {
+    return missivant::GetAppDataFolder();
 }
 
 }  // namespace missivant

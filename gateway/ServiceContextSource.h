@@ -1,8 +1,8 @@
 // Where the service context reads its inputs: the resource strings, the
-// settings of the open profile, the system folders and the environment. The
-// application installs a source over its settings file and resource library;
+// settings of the open profile, the system folders and the environment.
 // `DefaultServiceContextSource` serves the program's own string table and the
-// process environment, with no profile (headless tools and tests start from it).
+// process environment, with no profile (headless tools and tests start from it);
+// `ProfileServiceContextSource` reads the resource library and the settings file.
 #pragma once
 
 #include <string>
@@ -49,6 +49,18 @@ public:
     std::string GetResourceModulePath() const override { return GetProgramPath(); }
     std::string GetProgramPath() const override;
     int GetScreenScalePercent() const override { return 100; }
+};
+
+// The running program's source: resource library, settings file of the open
+// profile, XDG folders and the environment.
+class ProfileServiceContextSource : public DefaultServiceContextSource {
+public:
+    bool IsResourceLibraryLoaded() const override;
+    std::string LoadString(int id) const override;
+    std::string GetSetting(std::string_view key) const override;
+    std::string GetDataFolder() const override;
+    std::string GetCommonAppDataFolder() const override;
+    std::string GetAppDataFolder() const override;
 };
 
 // The environment variable that points the program at another service address

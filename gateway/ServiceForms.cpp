@@ -2,7 +2,9 @@
 
 #include <ctime>
 #include <mutex>
+#include <optional>
 
+#include "gateway/ServiceStrings.h"
 #include "gateway/UrlEncoding.h"
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
@@ -16,8 +18,9 @@ std::mutex& PrefixMutex() {
     return mutex;
 }
 
-LinkPrefixes& Prefixes() {
-    static LinkPrefixes prefixes{"http://lc.quorvex.example/", "http://qvx.example/"};
+// Set by SetLinkPrefixes; until then the string table's.
+std::optional<LinkPrefixes>& Prefixes() {
+    static std::optional<LinkPrefixes> prefixes;
     return prefixes;
 }
 
@@ -60,8 +63,11 @@ bool Contains(std::string_view text, std::string_view part) {
 }  // namespace
 
 LinkPrefixes GetLinkPrefixes() {
-    std::lock_guard lock(PrefixMutex());
-    return Prefixes();
+    {
+        std::lock_guard lock(PrefixMutex());
+        if (Prefixes()) return *Prefixes();
+    }
+    return LinkPrefixes{ServiceString(res::IDS_RICH_LINK_PREFIX), ServiceString(res::IDS_SHORT_LINK_PREFIX)};
 }
 
 void SetLinkPrefixes(LinkPrefixes prefixes) {

@@ -65,7 +65,8 @@ struct SendBatchFields {
 
 // The address prefixes of the links a batch may carry: the rich-message
 // service's click links ("r") and the short-link service's links ("c").
-// Deployment values; the program sets them from its configuration.
+// Deployment values: strings 25112 and 25113 of the string table (a resource
+// library may override them) unless SetLinkPrefixes has set others.
 struct LinkPrefixes {
     std::string richClickLink;
     std::string shortLink;

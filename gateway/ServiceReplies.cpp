@@ -28,7 +28,7 @@ bool ParseInboxReplyHeader(std::string_view line, CInboxReplyHeader& header) {
     if (!ExtractNextField(line, '|', pos, field)) return false;
     header.description = field;
     if (!ExtractNextField(line, 0, pos, field)) return false;
-    if (!field.empty()) header.count = ReadDecimalInt(field);
+    if (!field.empty()) header.messageCount = ReadDecimalInt(field);
     return true;
 }
 
@@ -82,7 +82,7 @@ bool ParseInboxReply(std::string_view reply, CInboxReplyHeader& header, const In
     const std::size_t headerEnd = reply.find('\n');
     if (reply.empty() || headerEnd == std::string_view::npos || headerEnd == 0) return false;
     if (!ParseInboxReplyHeader(reply.substr(0, headerEnd), header)) return false;
-    if (header.count < 1) return true;
+    if (header.messageCount < 1) return true;
     std::size_t start = headerEnd + 1;
     for (std::size_t end; (end = reply.find('\n', start)) != std::string_view::npos; start = end + 1) {
         const std::string_view line = reply.substr(start, end - start);
@@ -104,6 +104,12 @@ bool ParseInboxReply(std::string_view reply, CInboxReplyHeader& header, const In
         ++stored;
     }
     return true;
+}
+
+bool ParseInboxReply(std::string_view reply, CInboxReplyHeader& header, CInboxManager& inbox, int& stored,
+                     bool* appendFailed) {
+    return ParseInboxReply(
+        reply, header, [&inbox](CInboxRow& row) { return inbox.AddIncomingRow(row); }, stored, appendFailed);
 }
 
 bool ParseReportLine(std::string_view line, std::string& number, int& status) {

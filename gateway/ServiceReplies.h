@@ -10,18 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "gateway/InboxManager.h"
 #include "gateway/InboxRow.h"
 #include "gateway/SentboxRow.h"
 
 namespace missivant {
 
-// The first line of an inbox page: "status|description|count". The caller makes it empty.
-struct CInboxReplyHeader {
-    int status = 0;
-    std::string description;
-    int count = 0;
-};
-
+// The first line of an inbox page, "status|description|count", is read into a
+// CInboxReplyHeader (InboxManager.h) that the caller makes empty.
 // True when the status, the description and the count were read.
 bool ParseInboxReplyHeader(std::string_view line, CInboxReplyHeader& header);
 

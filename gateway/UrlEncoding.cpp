@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "gateway/HttpClient.h"
 #include "platform/TextCodec.h"
 #include "storage/GsmCharset.h"
 
@@ -208,16 +209,9 @@ std::string FormEncodeValue(std::string_view value) {
 }
 
 bool EncodeUrl(std::string& text) {
-    static constexpr std::string_view kUnsafe = "<>\"#{}|\\^~[]`%";
+    // The same rule as the URLs of the GET requests, without a size limit.
     std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b <= 0x20 || b >= 0x7F || kUnsafe.find(ch) != std::string_view::npos)
-            AppendUpperEscape(out, b);
-        else
-            out += ch;
-    }
+    if (!CanonicalizeUrl(text, out, static_cast<std::size_t>(-1))) return false;
     text = std::move(out);
     return true;
 }

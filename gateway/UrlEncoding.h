@@ -35,9 +35,9 @@ bool HexEncodeUtf16(std::u16string_view text, std::string& out);
 // 0-9 as "%XX". Letters and digits stay, so well-formed values are unchanged.
 std::string FormEncodeValue(std::string_view value);
 
-// Percent-encodes, in place, the unsafe characters of a URL text (blanks,
-// controls, bytes above 127 and <>"#{}|\^~[]`) and its "%" signs as "%XX".
-// Always true: the text is encoded in place whatever its length.
+// Percent-encodes, in place, the unsafe characters of a URL text and its "%"
+// signs as "%XX", by the rule of CanonicalizeUrl (HttpClient.h), whatever the
+// text's length. False (text unchanged) only when that fails.
 bool EncodeUrl(std::string& text);
 // Decodes, in place, the percent escapes of a text without encoding anything; a
 // "%" that is not followed by two hex digits stays as it is. Always true.

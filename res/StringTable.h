@@ -16,9 +16,8 @@ enum StringId : int {
     IDS_PRODUCT_FOLDER = 25021,         // folder of the program's data in the user's data folder
     IDS_MAX_SINGLE_PART_CHARS = 25023,  // characters of one single-part message (1..160)
     IDS_MESSAGE_FOOTER = 25024,         // footer appended to outgoing messages (library only)
-    IDS_BRAND_CODE = 25025,             // four-letter brand code (a library's overrides the program's)
-    IDS_SERVICE_HOST = 25029,           // fixed service host of a brand (library only)
-    IDS_API_HOST = 25029,               // (the same: API host of a branded build)
+    IDS_BRAND_CODE = 25025,             // four-letter brand code (library only)
+    IDS_API_HOST = 25029,               // fixed API host of a branded build (library only)
     IDS_MAIN_WINDOW_CLASS = 25030,      // main window class name, the single-instance key
     // The service's host table: the host of site number n is string 25100 + n.
     IDS_SERVICE_HOST_SITE1 = 25101,
@@ -32,6 +31,8 @@ enum StringId : int {
     IDS_SERVICE_HOST_SITE9 = 25109,
     IDS_REST_API_HOST = 25110,          // host of the service's REST interface (log-in check)
     IDS_WEB_HOST = 25111,               // the service's public web host (country list)
+    IDS_RICH_LINK_PREFIX = 25112,       // address prefix of the rich-message service's click links
+    IDS_SHORT_LINK_PREFIX = 25113,      // address prefix of the short-link service's links
     IDS_AFX_DEFAULT_CAPTION = 57344,    // caption of boxes shown without one
 };
 

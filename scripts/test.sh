@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
 # Builds Missivant with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test (the window tests under Xvfb). Exits non-zero when any test fails.
+# every test (the window tests under Xvfb); then builds the engine with
+# ThreadSanitizer and runs the engine tests that use threads.
+# Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-test}
+TSAN_DIR=${TSAN_DIR:-build-tsan}
+JOBS=$(nproc)
+
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMISSIVANT_SANITIZE=ON
 cmake --build "$BUILD_DIR"
-cd "$BUILD_DIR"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" "$@"
+(cd "$BUILD_DIR" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS" "$@")
+
+if [ "${MISSIVANT_SKIP_TSAN:-0}" != 1 ]; then
+    cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMISSIVANT_GUI=OFF \
+        -DMISSIVANT_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+    cmake --build "$TSAN_DIR" --target test_gateway test_shell
+    # TSan needs the classic address-space layout on kernels with many random mmap bits.
+    (cd "$TSAN_DIR" && TSAN_OPTIONS="halt_on_error=1" setarch "$(uname -m)" -R \
+        ctest --output-on-failure -j "$JOBS" -R '^(gateway|shell)$')
+fi

@@ -1,5 +1,6 @@
 #include "shell/ui/MissivantApp.h"
 
+#include "gateway/ServiceContext.h"
 #include "shell/ui/MainFrame.h"
 
 namespace missivant {
@@ -8,6 +9,7 @@ bool CMissivantApp::OnInit() {
     dispatcher_ = std::make_unique<WxDispatcher>();
     SetUiDispatcher(dispatcher_.get());
     SetProgressDisplay(&progress_);
+    GetServiceContext().SetSource(&serviceSource_);
     pump_ = std::make_unique<WxMessagePump>();
     SetMessagePump(pump_.get());
     onlineCheck_ = std::make_unique<GioOnlineCheck>();  // on this thread, whose main loop keeps it current
@@ -18,6 +20,7 @@ bool CMissivantApp::OnInit() {
 }
 
 int CMissivantApp::OnExit() {
+    GetServiceContext().SetSource(nullptr);
     progress_.Close();
     SetProgressDisplay(nullptr);
     dispatcher_->SetClosing(true);

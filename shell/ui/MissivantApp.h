@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "gateway/ServiceContextSource.h"
 #include "platform/GioOnlineCheck.h"
 #include "platform/ui/WxDispatcher.h"
 #include "shell/ui/ProgressDisplay.h"
@@ -24,7 +25,8 @@ public:
 
 private:
     std::unique_ptr<WxDispatcher> dispatcher_;
-    CProgressDisplay progress_;  // the one progress display, installed for the engine
+    ProfileServiceContextSource serviceSource_;  // the service context reads settings and resources here
+    CProgressDisplay progress_;                  // the one progress display, installed for the engine
     std::unique_ptr<WxMessagePump> pump_;
     std::unique_ptr<GioOnlineCheck> onlineCheck_;
     CMainFrame* mainFrame_ = nullptr;

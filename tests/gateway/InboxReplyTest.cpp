@@ -73,7 +73,7 @@ TEST(ParseInboxReply, PagesWithoutMessagesOrHeader) {
         EXPECT_EQ(stored, 0) << c.reply;
         EXPECT_TRUE(store.rows.empty()) << c.reply;
         if (c.ok) {
-            EXPECT_EQ(header.count, c.count);
+            EXPECT_EQ(header.messageCount, c.count);
         }
     }
 }
@@ -95,7 +95,7 @@ TEST(ParseInboxReply, StoresEveryCompleteLineAsUnicode) {
     EXPECT_FALSE(appendFailed);
     EXPECT_EQ(header.status, 0);
     EXPECT_EQ(header.description, "2 messages");
-    EXPECT_EQ(header.count, 3);
+    EXPECT_EQ(header.messageCount, 3);
     ASSERT_EQ(stored, 3);
     ASSERT_EQ(store.rows.size(), 3u);
 

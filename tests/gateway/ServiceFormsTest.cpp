@@ -174,3 +174,15 @@ TEST(SmallBodies, FieldsInTheServiceOrder) {
 
 }  // namespace
 }  // namespace missivant
+
+namespace missivant {
+namespace {
+
+TEST(GetLinkPrefixes, ComeFromTheStringTable) {
+    const LinkPrefixes p = GetLinkPrefixes();
+    EXPECT_EQ(p.richClickLink, "http://lc.example.com/");
+    EXPECT_EQ(p.shortLink, "http://s.example.com/");
+}
+
+}  // namespace
+}  // namespace missivant

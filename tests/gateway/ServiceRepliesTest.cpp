@@ -29,7 +29,7 @@ TEST(ParseInboxReplyHeader, ReadsStatusDescriptionAndCount) {
         if (!c.ok) continue;
         EXPECT_EQ(h.status, c.status) << c.line;
         EXPECT_EQ(h.description, c.description) << c.line;
-        EXPECT_EQ(h.count, c.count) << c.line;
+        EXPECT_EQ(h.messageCount, c.count) << c.line;
     }
 }
 

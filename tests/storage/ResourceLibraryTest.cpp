@@ -42,7 +42,7 @@ TEST(StringTable, BuiltinTextsOfTheCoreIds) {
     EXPECT_EQ(res::BuiltinString(res::IDS_MAIN_WINDOW_CLASS), "QuorvexWndClass");
     // Library-only ids have no text of the program's own.
     EXPECT_EQ(res::BuiltinString(res::IDS_MESSAGE_FOOTER), "");
-    EXPECT_EQ(res::BuiltinString(res::IDS_SERVICE_HOST), "");
+    EXPECT_EQ(res::BuiltinString(res::IDS_API_HOST), "");
     EXPECT_EQ(res::BuiltinString(1), "");
 }
 

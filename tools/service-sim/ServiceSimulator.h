@@ -56,6 +56,8 @@ struct SimOptions {
     std::string bindAddress = "127.0.0.1";
     std::size_t inboxPageSize = 100;
     bool rawListener = false;  // also start the raw listener (RawPort)
+    // Refuse form and XML-RPC calls whose body breaks the service's grammar (RequestGrammar.h).
+    bool checkGrammar = true;
     std::vector<SimCountry> countries = {{"ZA", "27", "South Africa"},
                                          {"GB", "44", "United Kingdom"},
                                          {"US", "1", "United States"},

@@ -1,0 +1,123 @@
+#include "gateway/RestClient.h"
+
+#include <cstdio>
+
+#include "gateway/InternetErrors.h"
+#include "gateway/JsonScanner.h"
+#include "gateway/ServiceContext.h"
+#include "gateway/ServiceStrings.h"
+#include "storage/CountryList.h"
+#include "storage/SettingsFile.h"
+
+namespace missivant {
+namespace {
+
+std::string Printf(const char* format, int a, int b, const std::string& text) {
+    const int size = std::snprintf(nullptr, 0, format, a, b, text.c_str());
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    std::snprintf(out.data(), out.size() + 1, format, a, b, text.c_str());
+    return out;
+}
+
+std::string ConnectionAdvice(const char* opening, const CHttpResponse& response) {
+    return std::string(opening) +
+           " Are you connected to the Internet?\r\n\r\nPlease try again when ready.\r\n\r\nContact " +
+           ServiceString(kSupportEmailId) + " if errors persist.\r\n\r\n" +
+           Printf("Code : (%d,%d) %s", response.httpStatus, response.errorCode, response.body);
+}
+
+std::string HostOrOverride(int stringId) {
+    ServiceUrl url;
+    if (GetServiceContext().GetServiceUrlOverride(url)) return url.host;
+    return ServiceString(stringId);
+}
+
+}  // namespace
+
+std::string GetRestApiHost() {
+    return HostOrOverride(res::IDS_REST_API_HOST);
+}
+std::string GetWebHost() {
+    return HostOrOverride(res::IDS_WEB_HOST);
+}
+
+CServerStatus CheckLogin(CInternetSettings settings, std::string_view userName, std::string_view password) {
+    CServerStatus result(-1, "authentication failed");
+    settings.host = GetRestApiHost();
+    std::string credentials;
+    if (!Base64EncodeText(std::string(userName) + ":" + std::string(password), credentials)) {
+        result.Set(-1, "Base64 encoding failed with error 0");
+        return result;
+    }
+    CHttpResponse response;
+    if (!HttpGetBasicAuth(std::move(settings), CHttpFormRequest{{}, "v1/messages"}, response, credentials))
+        return result;
+    CJsonScanner scanner(response.body);
+    if (response.httpStatus == 200) {
+        result.Set(200, "Authenticated");
+    } else if (response.httpStatus == 401) {
+        std::string detail = scanner.GetValue("detail");
+        result.Set(401, detail.empty() ? std::string("Login Failed") : std::move(detail));
+    } else if (response.errorCode == kErrorInternetNameNotResolved) {
+        result.Set(-1, ConnectionAdvice("Unable to Log In.", response));
+    } else {
+        result.Set(-1, Printf("(%d,%d) %s", response.httpStatus, response.errorCode, response.body));
+    }
+    return result;
+}
+
+CServerStatus FetchCountries(CInternetSettings settings, std::vector<CCountry>& countries) {
+    CServerStatus result(-1, "");
+    settings.host = GetWebHost() + "/integration-gateway";
+    CHttpResponse response;
+    if (!HttpGetBasicAuth(std::move(settings), CHttpFormRequest{{}, "api/v1/country/countries"}, response))
+        return result;
+    CJsonScanner scanner(response.body);
+    if (scanner.GetValue("status_code") == "200") {
+        std::vector<std::string> objects;
+        scanner.GetObjectArray("result", objects);
+        for (const auto& object : objects) {
+            CJsonScanner item(object);
+            std::string iso = item.GetValue("iso_code");
+            std::string dial = item.GetValue("dial_code");
+            std::string name = item.GetValue("name");
+            countries.emplace_back(std::move(name), std::move(dial), std::move(iso));
+        }
+    }
+    if (response.httpStatus == 200) {
+        result.Set(200, "");
+    } else if (response.errorCode == kErrorInternetNameNotResolved) {
+        result.Set(-1, ConnectionAdvice("Unable to retrieve list of countries.", response));
+    } else {
+        result.Set(-1, Printf("Unable to retrieve list of countries. Error (%d,%d) %s", response.httpStatus,
+                              response.errorCode, response.body));
+    }
+    return result;
+}
+
+bool UpdateCountryList(CInternetSettings settings) {
+    try {
+        std::vector<CCountry> countries;
+        const CServerStatus status = FetchCountries(std::move(settings), countries);
+        if (status.GetCode() != 200) return false;
+        std::vector<CountryEntry> table;
+        for (auto& c : countries)
+            if (!c.name.empty())
+                table.push_back(
+                    CountryEntry{std::move(c.name), std::move(c.diallingCode), std::move(c.isoCode)});
+        // A reply from which no country could be read leaves the saved list as it is.
+        if (table.empty()) return false;
+        const std::string root = GetSettingsFile().GetProfilesRoot();
+        if (root.empty()) return false;
+        return SaveCountries(root, kUpdatedCountriesFile, table);
+    } catch (...) {
+        return false;
+    }
+}
+
+int CountryListThreadProc(CInternetSettings settings) {
+    UpdateCountryList(std::move(settings));
+    return 0;
+}
+
+}  // namespace missivant

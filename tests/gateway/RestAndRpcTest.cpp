@@ -1,0 +1,277 @@
+// The REST log-in check and country list, and the XML-RPC sender-id call,
+// against the simulator.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gateway/RestClient.h"
+#include "gateway/SenderIdRpc.h"
+#include "gateway/ServiceContext.h"
+#include "gateway/SimFixture.h"
+#include "gateway/XmlRpcHooks.h"
+#include "storage/SettingsFile.h"
+
+namespace missivant {
+namespace {
+
+using sim::ServiceSimulator;
+using sim::SimFault;
+
+constexpr char kRestPath[] = "/v1/messages";
+constexpr char kCountriesPath[] = "/integration-gateway/api/v1/country/countries";
+constexpr char kRpcPath[] = "/xmlrpc/1.0";
+
+// Points the service context (and with it the REST and web hosts) at an address.
+class ServiceAddress final : public DefaultServiceContextSource {
+public:
+    std::string GetServiceUrlOverride() const override { return url; }
+    std::string url;
+};
+
+class RestAndRpcTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim::SimOptions options;
+        options.user = test::RandomToken("user");
+        options.password = test::RandomToken("pw");
+        sim_ = std::make_unique<ServiceSimulator>(options);
+        std::string error;
+        ASSERT_TRUE(sim_->Start(&error)) << error;
+        address_.url = "http://127.0.0.1:" + std::to_string(sim_->HttpPort());
+        GetServiceContext().SetSource(&address_);
+    }
+    void TearDown() override { GetServiceContext().SetSource(nullptr); }
+
+    // The REST calls set their own host: the configured API host is not used.
+    CInternetSettings Settings() const {
+        CInternetSettings s = RpcSettings();
+        s.host = "configured.example";
+        return s;
+    }
+    // The XML-RPC call goes to the API host of the settings.
+    CInternetSettings RpcSettings() const {
+        CInternetSettings s = test::SettingsFor(*sim_, false);
+        s.port = -1;
+        return s;
+    }
+    const std::string& User() const { return sim_->Options().user; }
+    const std::string& Password() const { return sim_->Options().password; }
+
+    ServiceAddress address_;
+    std::unique_ptr<ServiceSimulator> sim_;
+};
+
+TEST_F(RestAndRpcTest, CheckLoginOutcomes) {
+    CServerStatus status = CheckLogin(Settings(), User(), Password());
+    EXPECT_EQ(status.GetCode(), 200);
+    EXPECT_EQ(status.GetText(), "Authenticated");
+    const auto requests = sim_->RequestsTo(kRestPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].Header("Authorization"), "Basic " + test::Base64(User() + ":" + Password()));
+
+    status = CheckLogin(Settings(), User(), "wrong");
+    EXPECT_EQ(status.GetCode(), 401);
+    EXPECT_EQ(status.GetText(), "Invalid username/password.");
+
+    sim_->AddFault(SimFault::StatusCode(401, "{}", kRestPath));
+    status = CheckLogin(Settings(), User(), Password());
+    EXPECT_EQ(status.GetCode(), 401);
+    EXPECT_EQ(status.GetText(), "Login Failed");
+
+    sim_->ClearFaults();
+    sim_->AddFault(SimFault::StatusCode(500, "boom", kRestPath));
+    status = CheckLogin(Settings(), User(), Password());
+    EXPECT_EQ(status.GetCode(), -1);
+    EXPECT_EQ(status.GetText(), "(500,500) boom");
+}
+
+TEST_F(RestAndRpcTest, CheckLoginSendsTheCredentialBytesAsTheyAre) {
+    const std::string password = Password() + ":caf\xC3\xA9";  // a colon and a non-ASCII letter
+    sim_->Account().SetCredentials(User(), password);
+    const CServerStatus status = CheckLogin(Settings(), User(), password);
+    EXPECT_EQ(status.GetCode(), 200);
+    EXPECT_EQ(sim_->RequestsTo(kRestPath).back().Header("Authorization"),
+              "Basic " + test::Base64(User() + ":" + password));
+}
+
+TEST_F(RestAndRpcTest, UnresolvableHostsGiveTheConnectionAdvice) {
+    address_.url = "http://no-such-host.invalid";
+    CServerStatus status = CheckLogin(Settings(), User(), Password());
+    EXPECT_EQ(status.GetCode(), -1);
+    EXPECT_EQ(
+        status.GetText(),
+        "Unable to Log In. Are you connected to the Internet?\r\n\r\nPlease try again when ready.\r\n\r\n"
+        "Contact support@missivant.example if errors persist.\r\n\r\nCode : (0,12007) ");
+    std::vector<CCountry> countries;
+    status = FetchCountries(Settings(), countries);
+    EXPECT_EQ(status.GetCode(), -1);
+    EXPECT_EQ(status.GetText(),
+              "Unable to retrieve list of countries. Are you connected to the Internet?\r\n\r\nPlease try "
+              "again when "
+              "ready.\r\n\r\nContact support@missivant.example if errors persist.\r\n\r\nCode : (0,12007) ");
+    EXPECT_TRUE(countries.empty());
+}
+
+TEST_F(RestAndRpcTest, FetchCountries) {
+    std::vector<CCountry> countries;
+    CServerStatus status = FetchCountries(Settings(), countries);
+    EXPECT_EQ(status.GetCode(), 200);
+    EXPECT_EQ(status.GetText(), "");
+    ASSERT_EQ(countries.size(), 5u);
+    EXPECT_EQ(countries[0].name, "South Africa");
+    EXPECT_EQ(countries[0].diallingCode, "27");
+    EXPECT_EQ(countries[0].isoCode, "ZA");
+    EXPECT_EQ(countries[1].name, "United Kingdom");
+    const auto requests = sim_->RequestsTo(kCountriesPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].HasHeader("Authorization"));
+
+    // A numeric status code reads as something other than "200": nothing is read, still 200.
+    countries.clear();
+    sim_->AddFault(SimFault::RawReply(
+        R"({"status_code": 200, "result": [{"iso_code": "GB", "dial_code": "44", "name": "United Kingdom"}]})",
+        kCountriesPath));
+    status = FetchCountries(Settings(), countries);
+    EXPECT_EQ(status.GetCode(), 200);
+    EXPECT_TRUE(countries.empty());
+
+    sim_->ClearFaults();
+    sim_->AddFault(SimFault::StatusCode(500, "boom", kCountriesPath));
+    status = FetchCountries(Settings(), countries);
+    EXPECT_EQ(status.GetCode(), -1);
+    EXPECT_EQ(status.GetText(), "Unable to retrieve list of countries. Error (500,500) boom");
+}
+
+TEST_F(RestAndRpcTest, CountryListIsSavedOnlyWhenCountriesWereRead) {
+    test::TempDir root;
+    CSettingsFile& settings = GetSettingsFile();
+    const std::string before = settings.GetProfilesRoot();
+    settings.SetProfilesRoot(root.path().string());
+    const auto file = root.path() / "countries_updated.dat";
+
+    EXPECT_TRUE(UpdateCountryList(Settings()));
+    EXPECT_EQ(test::ReadFile(file),
+              "ZA\t27\tSouth Africa\r\nGB\t44\tUnited Kingdom\r\nUS\t1\tUnited States\r\nDE\t49\tGermany\r\n"
+              "ES\t34\tSpain\r\n");
+    const std::string good = test::ReadFile(file);
+
+    sim_->AddFault(SimFault::RawReply("<html>maintenance</html>", kCountriesPath));
+    EXPECT_FALSE(UpdateCountryList(Settings()));
+    EXPECT_EQ(test::ReadFile(file), good);  // an unreadable reply leaves the good list
+
+    sim_->ClearFaults();
+    sim_->AddFault(SimFault::RawReply(
+        R"({"status_code":"200","result":[{"iso_code":"XX","dial_code":"1","name":""}]})", kCountriesPath));
+    EXPECT_FALSE(UpdateCountryList(Settings()));
+    EXPECT_EQ(test::ReadFile(file), good);
+
+    sim_->ClearFaults();
+    sim_->AddFault(SimFault::StatusCode(503, "busy", kCountriesPath));
+    EXPECT_EQ(CountryListThreadProc(Settings()), 0);
+    EXPECT_EQ(test::ReadFile(file), good);
+
+    settings.SetProfilesRoot(before);
+}
+
+// Captures XmlRpc++'s error reports while it lives.
+class ErrorCapture {
+public:
+    ErrorCapture() {
+        previous_ = SetXmlRpcErrorSink([this](const std::string& text) { errors.push_back(text); });
+    }
+    ~ErrorCapture() { SetXmlRpcErrorSink(previous_); }
+    std::vector<std::string> errors;
+
+private:
+    XmlRpcErrorSink previous_;
+};
+
+TEST_F(RestAndRpcTest, ListSenderIds) {
+    sim_->Account().SetSenderIds({"ACME", "", "B&Q<1>"});
+    std::vector<std::string> ids = {"kept"};
+    CServerStatus status(-5, "stale");
+    ASSERT_TRUE(ApiListSenderIds(RpcSettings(), User(), Password(), ids, &status));
+    EXPECT_EQ(ids, (std::vector<std::string>{"kept", "ACME", "B&Q<1>"}));  // empty ids are left out
+    EXPECT_EQ(status.GetCode(), 0);
+    EXPECT_EQ(status.GetText(), "OK");
+    const auto requests = sim_->RequestsTo(kRpcPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].body,
+              "<?xml version='1.0'?><methodCall><methodName>userApi.listSenderIds</methodName><params>"
+              "<param><value><string>" +
+                  User() + "</string></value></param><param><value><string>" + Password() +
+                  "</string></value></param></params></methodCall>");
+
+    sim_->Account().SetSenderIds({});
+    ids.clear();
+    ASSERT_TRUE(ApiListSenderIds(RpcSettings(), User(), Password(), ids, &status));
+    EXPECT_TRUE(ids.empty());
+    EXPECT_EQ(status.GetCode(), 0);
+
+    EXPECT_FALSE(ApiListSenderIds(RpcSettings(), User(), "wrong", ids, &status));
+    EXPECT_EQ(status.GetCode(), 23);
+    EXPECT_EQ(status.GetText(), "Authentication failure");
+    EXPECT_TRUE(ids.empty());
+    EXPECT_FALSE(ApiListSenderIds(RpcSettings(), User(), "wrong", ids));  // no status holder
+}
+
+TEST_F(RestAndRpcTest, ListSenderIdsEscapesThePassword) {
+    const std::string password = Password() + "&<\"x";
+    sim_->Account().SetCredentials(User(), password);
+    sim_->Account().SetSenderIds({"S1"});
+    std::vector<std::string> ids;
+    ASSERT_TRUE(ApiListSenderIds(RpcSettings(), User(), password, ids));
+    EXPECT_EQ(ids, std::vector<std::string>{"S1"});
+    EXPECT_NE(sim_->RequestsTo(kRpcPath).back().body.find("<string>" + Password() + "&amp;&lt;\"x</string>"),
+              std::string::npos);
+}
+
+TEST_F(RestAndRpcTest, ListSenderIdsFaultsAndFailures) {
+    std::vector<std::string> ids;
+    CServerStatus status;
+    sim_->AddFault(SimFault::RawReply(
+        "<?xml version=\"1.0\"?>\n<methodResponse><fault><value><struct>"
+        "<member><name>faultCode</name><value><int>4</int></value></member>"
+        "<member><name>faultString</name><value><string>Too many parameters</string></value></member>"
+        "</struct></value></fault></methodResponse>\n",
+        kRpcPath));
+    {
+        ErrorCapture capture;
+        EXPECT_FALSE(ApiListSenderIds(RpcSettings(), User(), Password(), ids, &status));
+        EXPECT_TRUE(capture.errors.empty());
+    }
+    EXPECT_EQ(status.GetCode(), 4);
+    EXPECT_EQ(status.GetText(), "Too many parameters");
+
+    sim_->ClearFaults();
+    sim_->AddFault(SimFault::RawReply("<html>busy</html>", kRpcPath));
+    {
+        ErrorCapture capture;
+        EXPECT_FALSE(ApiListSenderIds(RpcSettings(), User(), Password(), ids, &status));
+        ASSERT_EQ(capture.errors.size(), 1u);
+        EXPECT_EQ(capture.errors[0],
+                  "Error in XmlRpcClient::parseResponse: Invalid response - no methodResponse. "
+                  "Response:\n<html>busy</html>");
+    }
+    EXPECT_EQ(status.GetCode(), 0);
+    EXPECT_EQ(status.GetText(), "");
+
+    sim_->ClearFaults();
+    sim_->AddFault(SimFault::StatusCode(500, "server error", kRpcPath));
+    EXPECT_FALSE(ApiListSenderIds(RpcSettings(), User(), Password(), ids, &status));
+    EXPECT_EQ(status.GetCode(), 500);
+    EXPECT_EQ(status.GetText(), "");  // a POST reads the body of a status 200 only
+
+    sim_->ClearFaults();
+    ASSERT_TRUE(sim_->SetRefusing(80, true));
+    EXPECT_FALSE(ApiListSenderIds(RpcSettings(), User(), Password(), ids, &status));
+    EXPECT_EQ(status.GetCode(), 12029);
+    EXPECT_TRUE(ids.empty());
+}
+
+}  // namespace
+}  // namespace missivant

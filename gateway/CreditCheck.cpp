@@ -3,7 +3,7 @@
 #include <string>
 
 #include "gateway/EventItem.h"
-#include "gateway/TransferCalls.h"
+#include "gateway/ServiceApi.h"
 #include "gateway/TransferReporter.h"
 #include "gateway/TransferTexts.h"
 #include "storage/SettingsFile.h"
@@ -18,8 +18,8 @@ void CheckCreditBalance() {
 void CheckCreditBalance(const CTransferReporter& reporter) {
     CSettingsFile& settings = GetSettingsFile();
     float balance = 0;
-    const CServerStatus status = transfer::GetCredits(
-        reporter.Environment().ConnectionSettings(), settings.GetUsername(), settings.GetPassword(), balance);
+    const CServerStatus status = ApiGetCredits(reporter.Environment().ConnectionSettings(),
+                                               settings.GetUsername(), settings.GetPassword(), balance);
     if (status.GetCode() != 0) return;
 
     bool warn = false;

@@ -6,8 +6,8 @@
 
 #include "gateway/ConnectivityTest.h"
 #include "gateway/SentboxManager.h"
+#include "gateway/ServiceApi.h"
 #include "gateway/ServiceReplies.h"
-#include "gateway/TransferCalls.h"
 #include "gateway/TransferNotices.h"
 #include "gateway/TransferReporter.h"
 #include "gateway/TransferTexts.h"
@@ -54,8 +54,8 @@ void Poll(CSentboxManager& sent) {
         notifySent(kSummaryFetching, row.messageId);
         reporter.Notify([](ITransferNotices& n) { n.OnTransferActivity(1, kActivityStatusReports); });
         std::string reply;
-        const int result = transfer::GetStatusReport(connection, settings.GetUsername(),
-                                                     settings.GetPassword(), row.serverMessageId, reply);
+        const int result = ApiGetStatusReport(connection, settings.GetUsername(), settings.GetPassword(),
+                                              row.serverMessageId, reply);
         row.httpStatus = result;
         reporter.Notify([](ITransferNotices& n) { n.OnTransferActivity(0, kActivityIdle); });
 

@@ -26,6 +26,13 @@ namespace missivant {
 class IEventSink;
 class IContactGroupStore;
 
+// The first line of an inbox reply, as the receive thread reads it.
+struct CInboxReplyHeader {
+    std::int32_t status = 0;
+    std::string description;
+    std::int32_t messageCount = 0;
+};
+
 class CInboxManager final : public CThreadManager, public IQVRXBoxManager {
 public:
     static constexpr const char* kRulesFileName = "inboxrules.dat";

@@ -10,11 +10,11 @@
 #include "gateway/RichMessageClient.h"
 #include "gateway/SenderIDManager.h"
 #include "gateway/ServerStatus.h"
+#include "gateway/ServiceApi.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/ServiceReplies.h"
 #include "gateway/ServiceStrings.h"
 #include "gateway/StatusTexts.h"
-#include "gateway/TransferCalls.h"
 #include "gateway/TransferNotices.h"
 #include "gateway/TransferReporter.h"
 #include "gateway/TransferTexts.h"
@@ -97,7 +97,7 @@ void CReceiveRun::PageInbox() {
         std::int32_t from = settings.GetLastInboxMessageID();
         if (from == 0) from = InboxStartId(settings_);
         const int result =
-            transfer::GetInbox(settings_, settings.GetUsername(), settings.GetPassword(), from, reply);
+            ApiGetInbox(settings_, settings.GetUsername(), settings.GetPassword(), from, reply);
         Activity(0, kActivityIdle);
 
         if (result != 200) {
@@ -115,7 +115,7 @@ void CReceiveRun::PageInbox() {
         bool appendFailed = false;
         const bool read = ParseInboxReply(reply, header, store, stored, &appendFailed);
         if (read) {
-            if (header.count > 0)
+            if (header.messageCount > 0)
                 inbox_.AddNewMessages(stored);
             else
                 inbox_.SetRetrievalDone(true);
@@ -128,7 +128,7 @@ void CReceiveRun::PageInbox() {
             return;
         }
         // A page that cannot be read or brings nothing new would only be asked for again.
-        if (!read || header.count <= 0 || stored == 0) return;
+        if (!read || header.messageCount <= 0 || stored == 0) return;
     }
 }
 

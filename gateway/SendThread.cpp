@@ -10,10 +10,10 @@
 #include "gateway/RichMessageClient.h"
 #include "gateway/SendReply.h"
 #include "gateway/SentboxManager.h"
+#include "gateway/ServiceApi.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/ServiceForms.h"
 #include "gateway/StatusTexts.h"
-#include "gateway/TransferCalls.h"
 #include "gateway/TransferEnvironment.h"
 #include "gateway/TransferNotices.h"
 #include "gateway/TransferReporter.h"
@@ -190,8 +190,7 @@ CSendRun::Attempt CSendRun::SendBatchRow(COutboxRow& row) {
     fields.duplicateStop = static_cast<std::uint32_t>(row.messageId);
     fields.sender = row.senderId;
     fields.unicode = row.unicodeFlag != 0;
-    Attempt attempt =
-        Post(row, [&](std::string& reply) { return transfer::SendBatch(settings_, fields, reply); });
+    Attempt attempt = Post(row, [&](std::string& reply) { return ApiSendBatch(settings_, fields, reply); });
     attempt.batchData = std::move(batchData);
     attempt.batchHasLink = hasLink;
     return attempt;
@@ -230,7 +229,7 @@ CSendRun::Attempt CSendRun::SendSingleRow(COutboxRow& row) {
         fields.hasUtf16Text = true;
     }
     fields.unicode = row.unicodeFlag != 0;
-    return Post(row, [&](std::string& reply) { return transfer::SendSms(settings_, fields, reply); });
+    return Post(row, [&](std::string& reply) { return ApiSendSms(settings_, fields, reply); });
 }
 
 void CSendRun::MoveToSentItems(COutboxRow& row, const Attempt* attempt) {

@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "gateway/EventItem.h"
+#include "gateway/SenderIdRpc.h"
 #include "gateway/StatusTexts.h"
-#include "gateway/TransferCalls.h"
 #include "gateway/TransferReporter.h"
 #include "gateway/TransferTexts.h"
 #include "platform/Clock.h"
@@ -175,8 +175,8 @@ void CSenderIDManager::RunRetrieval() {
         CSettingsFile& settings = GetSettingsFile();
         std::vector<std::string> ids;
         CServerStatus status;
-        if (transfer::ListSenderIds(reporter.Environment().ConnectionSettings(), settings.GetUsername(),
-                                    settings.GetPassword(), ids, &status)) {
+        if (ApiListSenderIds(reporter.Environment().ConnectionSettings(), settings.GetUsername(),
+                             settings.GetPassword(), ids, &status)) {
             std::lock_guard lock(listMutex_);
             list_.ids = std::move(ids);
             list_.SetStoredForm(false);

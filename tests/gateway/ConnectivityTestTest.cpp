@@ -51,6 +51,10 @@ protected:
     sim::SimOptions MakeSimOptions() override {
         auto options = TransferTest::MakeSimOptions();
         options.listeners = {{443, true, 0}, {80, false, 0}, {7512, false, 0}, {5567, false, 0}};
+        // The probes post only the credentials, also to calls that take more fields: the
+        // service refuses an unknown account (code 23) before it reads the rest, while the
+        // simulator's grammar check would refuse the short body first.
+        options.checkGrammar = false;
         return options;
     }
     void SetUp() override {

@@ -1,5 +1,7 @@
 #include "gateway/ConnectivityTest.h"
 
+#include <mutex>
+
 #include "gateway/EventItem.h"
 #include "gateway/ServerStatus.h"
 #include "gateway/ServiceForms.h"
@@ -118,17 +120,24 @@ bool TestServiceConnection(const CInternetSettings& settings, int& port, IListBo
 }
 
 void EnsureServicePort(const CInternetSettings& settings, const CTransferReporter& reporter) {
-    if (GetSettingsFile().GetIdealPortNo() != 0) return;
-    int port = 0;
-    if (!TestServiceConnection(settings, port, nullptr)) return;
-    if (port != kSecurePort && GetSettingsFile().GetUseSSL() != 0) {
-        // Only a plain connection answered: SSL is switched off by the user only.
-        reporter.Raise(kEventNetworkError, kSecurePort, transfer_texts::kTypeConnection, kSecurePortBlocked,
-                       kSecurePortBlockedAdvice, false);
-        port = kSecurePort;
+    // The send, receive and status threads may start together: one of them tests, the
+    // others wait for its answer. The lock is not held while the windows are told.
+    static std::mutex testing;
+    bool secure = false;
+    {
+        std::lock_guard lock(testing);
+        if (GetSettingsFile().GetIdealPortNo() != 0) return;
+        int port = 0;
+        if (!TestServiceConnection(settings, port, nullptr)) return;
+        if (port != kSecurePort && GetSettingsFile().GetUseSSL() != 0) {
+            // Only a plain connection answered: SSL is switched off by the user only.
+            reporter.Raise(kEventNetworkError, kSecurePort, transfer_texts::kTypeConnection,
+                           kSecurePortBlocked, kSecurePortBlockedAdvice, false);
+            port = kSecurePort;
+        }
+        StorePort(port, false);
+        secure = port == kSecurePort;
     }
-    StorePort(port, false);
-    const bool secure = port == kSecurePort;
     reporter.Notify([secure](ITransferNotices& notices) { notices.OnSecureAccessChanged(secure); });
 }
 

@@ -216,6 +216,24 @@ INSTANTIATE_TEST_SUITE_P(
                       EnsureCase{"NothingAnswers", 0, 1, {443, 80, 7512, 5567}, 0, {}, 0}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(ConnectivityTest, ThreadsStartingTogetherTestOnce) {
+    GetSettingsFile().SetIdealPortNo(0);
+    Refuse({443});
+    std::atomic<int> done{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.emplace_back([&] {
+            EnsureServicePort(Connection(), CTransferReporter());
+            ++done;
+        });
+    EXPECT_TRUE(ui.RunUntil([&] { return done.load() == 3; }, 60'000));
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(sim->Requests().size(), 1u);  // one probe on port 80
+    EXPECT_EQ(Events().size(), 1u);
+    EXPECT_EQ(notices.log, std::vector<std::string>{"secure 1"});
+    EXPECT_EQ(GetSettingsFile().GetIdealPortNo(), 443);
+}
+
 // --- the diagnostics dialog's run ----------------------------------------------------
 
 class FakeDialog : public IConnectivityTestDialog {

@@ -6,10 +6,10 @@ namespace missivant {
 namespace {
 
 // Code points of Windows-1252 bytes 0x80-0x9F (0 = undefined, read as the C1 control).
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 }  // namespace
 
@@ -69,10 +69,13 @@ bool IsValidUtf8(std::string_view text) {
 
 std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return text;
+    // Step back over the continuation bytes of the character that the cut would
+    // split (three at most). Stray bytes that are no UTF-8 form no character: a run
+    // of them is cut at the width, not stepped through to the start of the text.
+    auto continues = [&](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
     std::size_t end = maxBytes;
-    // Step back over continuation bytes so that no sequence is split.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
+    while (end > 0 && maxBytes - end < 3 && continues(end)) --end;
+    return continues(end) ? text.substr(0, maxBytes) : text.substr(0, end);
 }
 
 void WriteNarrowField(std::uint8_t* field, std::size_t width, std::string_view text) {

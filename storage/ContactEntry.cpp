@@ -35,9 +35,9 @@ CContactEntry::CContactEntry()
       countryShortCode_(GetSettingsFile().GetCountryShortCode()) {}
 
 const CContactEntry::Record& CContactEntry::ToRecord() {
-    firstName_ = record::Trim(firstName_);
-    surname_ = record::Trim(surname_);
-    displayName_ = record::Trim(displayName_);
+    firstName_ = TrimBlanks(firstName_);
+    surname_ = TrimBlanks(surname_);
+    displayName_ = TrimBlanks(displayName_);
 
     record_.fill(0);
     std::uint8_t* r = record_.data();

@@ -3,6 +3,7 @@
 #include "platform/Bytes.h"
 #include "storage/ISAMFile.h"
 #include "storage/RecordFields.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 namespace {
@@ -14,7 +15,7 @@ constexpr std::size_t kMemberCountOffset = 60;
 }  // namespace
 
 const CGroupEntry::Record& CGroupEntry::ToRecord() {
-    name_ = record::Trim(name_);
+    name_ = TrimBlanks(name_);
     record_.fill(0);
     std::uint8_t* r = record_.data();
     PutU32(r + kIdOffset, groupId_);

@@ -1,5 +1,5 @@
 // Small helpers shared by the record codecs of storage/: narrow text fields at a
-// fixed offset and width, and the trimming that the packers apply to names.
+// fixed offset and width.
 #pragma once
 
 #include <cstddef>
@@ -20,15 +20,6 @@ inline void PutText(std::uint8_t* image, std::size_t offset, std::size_t width, 
 // Reads the field up to its NUL, never beyond its width.
 inline std::string GetText(const std::uint8_t* image, std::size_t offset, std::size_t width) {
     return ReadNarrowField(image + offset, width);
-}
-
-// `text` without white space (space, tab, CR, LF, VT, FF) at either end.
-inline std::string Trim(std::string_view text) {
-    constexpr std::string_view kSpace = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(kSpace);
-    return std::string(text.substr(first, last - first + 1));
 }
 
 }  // namespace missivant::record

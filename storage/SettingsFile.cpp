@@ -11,6 +11,7 @@
 #include "platform/TextCodec.h"
 #include "storage/FileUtils.h"
 #include "storage/SecretStore.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 namespace {
@@ -22,13 +23,6 @@ constexpr std::string_view kBlanks = " \t\r\n\v\f";
 // The keys whose values are passwords.
 constexpr std::string_view kSecretKeys[] = {keys::kPassword, keys::kProxyPassword,
                                             keys::kOutlookProfilePassword};
-
-std::string_view Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(kBlanks);
-    return s.substr(first, last - first + 1);
-}
 
 char UpperAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -201,7 +195,11 @@ bool CSettingsFile::SetNormalized(std::string key, std::string_view text) {
     if (key.empty() || !IsValidUtf8(key) || text.size() > kMaxValueBytes || !IsValidUtf8(text) ||
         text.find('\0') != std::string_view::npos)
         return false;
-    if (key == keys::kUsername || key == keys::kPassword) text = Trim(text);
+    std::string trimmed;
+    if (key == keys::kUsername || key == keys::kPassword) {
+        trimmed = TrimBlanks(text);
+        text = trimmed;
+    }
     std::lock_guard lock(mutex_);
     values_[std::move(key)] = std::string(text);
     return true;
@@ -256,13 +254,13 @@ CSettingsFile::Map CSettingsFile::GetAllValues() const {
 // --- Typed values --------------------------------------------------------------
 
 std::string CSettingsFile::GetUsername() const {
-    return std::string(Trim(GetValue(keys::kUsername)));
+    return TrimBlanks(GetValue(keys::kUsername));
 }
 void CSettingsFile::SetUsername(std::string_view name) {
     SetValue(keys::kUsername, name);
 }
 std::string CSettingsFile::GetPassword() const {
-    return std::string(Trim(GetValue(keys::kPassword)));
+    return TrimBlanks(GetValue(keys::kPassword));
 }
 void CSettingsFile::SetPassword(std::string_view password) {
     SetValue(keys::kPassword, password);

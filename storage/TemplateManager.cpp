@@ -1,5 +1,7 @@
 #include "storage/TemplateManager.h"
 
+#include <limits>
+
 #include "platform/Bytes.h"
 
 namespace missivant {
@@ -29,6 +31,8 @@ bool CTemplateManager::Close() {
 
 bool CTemplateManager::AddTemplate(CTemplateEntry& entry) {
     if (entry.GetTemplateID() != 0) return false;
+    // A damaged file may hold the largest id there is; no id follows it.
+    if (maxTemplateId_ == std::numeric_limits<std::int32_t>::max()) return false;
     entry.SetTemplateID(++maxTemplateId_);
     if (file_.AddTemplate(entry)) return true;
     entry.SetTemplateID(0);

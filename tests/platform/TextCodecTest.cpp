@@ -1,9 +1,9 @@
-#include "platform/TextCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
+
+#include "platform/TextCodec.h"
 
 namespace missivant {
 namespace {
@@ -17,8 +17,8 @@ TEST(TextCodec, NarrowFieldIsCutOnCharacterBoundary) {
     const Case cases[] = {
         {"hello", 10, "hello"},
         {"hello", 5, "hell"},
-        {"h\xC3\xA9llo", 3, "h"},            // "é" would not fit whole in 2 bytes
-        {"h\xC3\xA9llo", 4, "h\xC3\xA9"},    // it fits in 3
+        {"h\xC3\xA9llo", 3, "h"},                         // "é" would not fit whole in 2 bytes
+        {"h\xC3\xA9llo", 4, "h\xC3\xA9"},                 // it fits in 3
         {"\xE2\x82\xAC\xE2\x82\xAC", 6, "\xE2\x82\xAC"},  // "€€"
         {"", 4, ""},
     };
@@ -71,9 +71,20 @@ TEST(TextCodec, Utf8Validation) {
     EXPECT_TRUE(IsValidUtf8("plain"));
     EXPECT_TRUE(IsValidUtf8("\xC3\xA9"));
     EXPECT_FALSE(IsValidUtf8("\xC3"));
-    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // overlong
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));      // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // surrogate
     EXPECT_EQ(CutUtf8("ab\xC3\xA9", 3), "ab");
+}
+
+TEST(TextCodec, CutNeverStepsBackMoreThanOneCharacter) {
+    const std::string pound = "\xC2\xA3";  // two bytes
+    EXPECT_EQ(CutUtf8("a" + pound + pound, 4), "a" + pound);
+    EXPECT_EQ(CutUtf8("\xF0\x9F\x98\x80x", 3), "");  // a 4-byte character does not fit in 3
+    // Bytes that are not UTF-8 are no character to keep whole: a field of them keeps
+    // its width instead of being emptied.
+    const std::string stray(40, '\x92');
+    EXPECT_EQ(CutUtf8(stray, 10).size(), 10u);
+    EXPECT_EQ(CutUtf8("abc" + stray, 20).size(), 20u);
 }
 
 }  // namespace

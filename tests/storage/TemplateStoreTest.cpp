@@ -180,6 +180,17 @@ TEST_F(TemplateStoreTest, AnIdHiddenBehindADamagedRecordIsStillNeverReused) {
     EXPECT_EQ(manager.GetMaxTemplateId(), 12);
 }
 
+TEST_F(TemplateStoreTest, NoIdIsHandedOutPastTheLargestNumber) {
+    // A damaged file may hold the largest id there is: no id follows it.
+    WriteFile({{3, false, false}, {2147483647, true, false}});
+    ASSERT_TRUE(manager.Open());
+    CTemplateEntry t;
+    EXPECT_FALSE(manager.AddTemplate(t));
+    EXPECT_EQ(t.GetTemplateID(), 0);
+    EXPECT_EQ(manager.GetMaxTemplateId(), 2147483647);
+    EXPECT_EQ(Records().size(), 2u * 1968);
+}
+
 TEST_F(TemplateStoreTest, AddingATemplateThatHasAnIdFailsAndWritesNothing) {
     ASSERT_TRUE(manager.Open());
     CTemplateEntry t;

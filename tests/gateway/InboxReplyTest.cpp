@@ -2,22 +2,14 @@
 
 #include <vector>
 
+#include "gateway/GatewayTestSupport.h"
 #include "gateway/ServiceReplies.h"
 #include "platform/Clock.h"
 
 namespace missivant {
 namespace {
 
-std::int64_t Local(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    return FromLocalTime(tm);
-}
+using test::LocalSeconds;
 
 TEST(ParseInboxLine, FillsANewRow) {
     CInboxRow row;
@@ -26,7 +18,7 @@ TEST(ParseInboxLine, FillsANewRow) {
     EXPECT_EQ(row.messageId, 45637657);
     EXPECT_EQ(row.senderNumber, "27821234567");
     EXPECT_EQ(row.messageText, "Hi|there");
-    EXPECT_EQ(row.timeStamp, Local(2024, 3, 5, 13, 14, 15));
+    EXPECT_EQ(row.timeStamp, LocalSeconds(2024, 3, 5, 13, 14, 15));
     EXPECT_EQ(row.receivingNumber, "27831000000");
     EXPECT_EQ(row.serverMessageId, 12345u);
     EXPECT_EQ(row.encoding, 8);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gateway/GatewayTestSupport.h"
 #include "gateway/RestClient.h"
 #include "gateway/SenderIdRpc.h"
 #include "gateway/ServiceContext.h"
@@ -176,19 +177,6 @@ TEST_F(RestAndRpcTest, CountryListIsSavedOnlyWhenCountriesWereRead) {
     settings.SetProfilesRoot(before);
 }
 
-// Captures XmlRpc++'s error reports while it lives.
-class ErrorCapture {
-public:
-    ErrorCapture() {
-        previous_ = SetXmlRpcErrorSink([this](const std::string& text) { errors.push_back(text); });
-    }
-    ~ErrorCapture() { SetXmlRpcErrorSink(previous_); }
-    std::vector<std::string> errors;
-
-private:
-    XmlRpcErrorSink previous_;
-};
-
 TEST_F(RestAndRpcTest, ListSenderIds) {
     sim_->Account().SetSenderIds({"ACME", "", "B&Q<1>"});
     std::vector<std::string> ids = {"kept"};
@@ -240,7 +228,7 @@ TEST_F(RestAndRpcTest, ListSenderIdsFaultsAndFailures) {
         "</struct></value></fault></methodResponse>\n",
         kRpcPath));
     {
-        ErrorCapture capture;
+        test::XmlRpcErrorCapture capture;
         EXPECT_FALSE(ApiListSenderIds(RpcSettings(), User(), Password(), ids, &status));
         EXPECT_TRUE(capture.errors.empty());
     }
@@ -250,7 +238,7 @@ TEST_F(RestAndRpcTest, ListSenderIdsFaultsAndFailures) {
     sim_->ClearFaults();
     sim_->AddFault(SimFault::RawReply("<html>busy</html>", kRpcPath));
     {
-        ErrorCapture capture;
+        test::XmlRpcErrorCapture capture;
         EXPECT_FALSE(ApiListSenderIds(RpcSettings(), User(), Password(), ids, &status));
         ASSERT_EQ(capture.errors.size(), 1u);
         EXPECT_EQ(capture.errors[0],

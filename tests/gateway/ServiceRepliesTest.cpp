@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gateway/GatewayTestSupport.h"
 #include "gateway/ServiceReplies.h"
 #include "platform/Clock.h"
 
@@ -33,16 +34,7 @@ TEST(ParseInboxReplyHeader, ReadsStatusDescriptionAndCount) {
     }
 }
 
-std::int64_t Local(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    return FromLocalTime(tm);
-}
+using test::LocalSeconds;
 
 TEST(ParseInboxLineFields, ReadsEveryFormOfMessageLine) {
     struct Case {
@@ -56,7 +48,7 @@ TEST(ParseInboxLineFields, ReadsEveryFormOfMessageLine) {
         std::uint32_t batch;
         int encoding;
     };
-    const std::int64_t t = Local(2024, 3, 5, 13, 14, 15);
+    const std::int64_t t = LocalSeconds(2024, 3, 5, 13, 14, 15);
     const Case cases[] = {
         {"45637657|27821234567|Hello\\nthere|2024-03-05 13:14:15|27831000000|12345|7bit", true, 45637657,
          "27821234567", "Hello\\nthere", t, "27831000000", 12345, 7},

@@ -3,25 +3,13 @@
 
 #include <vector>
 
+#include "gateway/GatewayTestSupport.h"
 #include "gateway/XmlRpcCall.h"
 #include "gateway/XmlRpcHooks.h"
 #include "gateway/XmlRpcResponse.h"
 
 namespace missivant {
 namespace {
-
-// Captures what XmlRpc++ reports through its error hook while it lives.
-class ErrorCapture {
-public:
-    ErrorCapture() {
-        previous_ = SetXmlRpcErrorSink([this](const std::string& text) { errors.push_back(text); });
-    }
-    ~ErrorCapture() { SetXmlRpcErrorSink(previous_); }
-    std::vector<std::string> errors;
-
-private:
-    XmlRpcErrorSink previous_;
-};
 
 std::string StatusResponse(const std::string& code, const std::string& message, const std::string& result) {
     return "<?xml version=\"1.0\"?>\n<methodResponse>\n<params>\n<param>\n<value><struct>"
@@ -59,7 +47,7 @@ TEST(ComposeXmlRpcCall, OneLineWithEscapedStringParameters) {
 }
 
 TEST(CXmlRpcResponseList, ReadsTheResultArray) {
-    ErrorCapture capture;
+    test::XmlRpcErrorCapture capture;
     CXmlRpcResponseList list;
     ASSERT_TRUE(list.Parse(StatusResponse("<int>0</int>", "<string>OK</string>",
                                           ResultArray("result", {"<string>ACME</string>", "<string></string>",
@@ -116,7 +104,7 @@ TEST(CXmlRpcResponseList, OutcomesOfEveryResponseForm) {
          false, 0, "", 0},
     };
     for (const auto& c : cases) {
-        ErrorCapture capture;
+        test::XmlRpcErrorCapture capture;
         CXmlRpcResponseList list;
         EXPECT_EQ(list.Parse(c.response), c.parsed) << c.name;
         EXPECT_EQ(list.GetStatusCode(), c.code) << c.name;
@@ -143,7 +131,7 @@ TEST(CXmlRpcResponse, MalformedResponsesGoToTheErrorHook) {
          "Response:\n<methodResponse><params><param><nothing/></param></params></methodResponse>"},
     };
     for (const auto& c : cases) {
-        ErrorCapture capture;
+        test::XmlRpcErrorCapture capture;
         CXmlRpcResponseList list;
         EXPECT_FALSE(list.Parse(c.response));
         EXPECT_EQ(list.GetStatusCode(), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gateway/GatewayTestSupport.h"
 #include "gateway/XmlText.h"
 #include "platform/Clock.h"
 
@@ -58,16 +59,7 @@ TEST(XmlGetTag, TypedReadersInBothForms) {
     EXPECT_EQ(XmlGetTagText(xml, "x", pos), "abc");
 }
 
-std::int64_t Local(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    return FromLocalTime(tm);
-}
+using test::LocalSeconds;
 
 TEST(XmlGetTagTime, ReadsDatesAndTimesInLocalTime) {
     struct Case {
@@ -75,9 +67,9 @@ TEST(XmlGetTagTime, ReadsDatesAndTimesInLocalTime) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {"2024-03-05", Local(2024, 3, 5, 0, 0, 0)},
-        {"2024-03-05 13:14:15", Local(2024, 3, 5, 13, 14, 15)},
-        {"2023-02-30", Local(2023, 3, 2, 0, 0, 0)},  // normalised into March
+        {"2024-03-05", LocalSeconds(2024, 3, 5, 0, 0, 0)},
+        {"2024-03-05 13:14:15", LocalSeconds(2024, 3, 5, 13, 14, 15)},
+        {"2023-02-30", LocalSeconds(2023, 3, 2, 0, 0, 0)},  // normalised into March
         {"2024-13-01", 0},
         {"2024-00-01", 0},
         {"2024-01-32", 0},

@@ -1,7 +1,11 @@
 #include "shell/ui/MissivantApp.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "gateway/ServiceContext.h"
 #include "shell/ui/MainFrame.h"
+#include "storage/ResourceLibrary.h"
 
 namespace missivant {
 
@@ -16,6 +20,9 @@ bool CMissivantApp::OnInit() {
     SetOnlineCheck(onlineCheck_.get());
     mainFrame_ = new CMainFrame();
     mainFrame_->Show();
+    // Start-up check for automated tests: the program comes up, then closes its window.
+    if (const char* quit = std::getenv("MISSIVANT_QUIT_AFTER_START"); quit && std::strcmp(quit, "1") == 0)
+        CallAfter([this] { mainFrame_->Close(true); });
     return true;
 }
 
@@ -27,6 +34,7 @@ int CMissivantApp::OnExit() {
     SetUiDispatcher(nullptr);
     SetOnlineCheck(nullptr);
     SetMessagePump(nullptr);
+    CResourceLibrary::Free();
     return wxApp::OnExit();
 }
 

@@ -18,9 +18,13 @@ std::int64_t SystemClock::TickMs() const {
         .count();
 }
 
-IClock& GetClock() { return *g_clock.load(); }
+IClock& GetClock() {
+    return *g_clock.load();
+}
 
-void SetClock(IClock* clock) { g_clock = clock ? clock : &g_systemClock; }
+void SetClock(IClock* clock) {
+    g_clock = clock ? clock : &g_systemClock;
+}
 
 std::tm LocalTime(std::int64_t t) {
     std::tm tm{};

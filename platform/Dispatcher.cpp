@@ -8,8 +8,12 @@ namespace {
 std::atomic<IUiDispatcher*> g_dispatcher{nullptr};
 }  // namespace
 
-void SetUiDispatcher(IUiDispatcher* dispatcher) { g_dispatcher = dispatcher; }
-IUiDispatcher* GetUiDispatcher() { return g_dispatcher.load(); }
+void SetUiDispatcher(IUiDispatcher* dispatcher) {
+    g_dispatcher = dispatcher;
+}
+IUiDispatcher* GetUiDispatcher() {
+    return g_dispatcher.load();
+}
 
 void PostToUi(UiTask task) {
     if (auto* d = g_dispatcher.load()) d->Post(std::move(task));

@@ -30,9 +30,17 @@ std::atomic<IMessageBoxes*> g_boxes{&g_nullBoxes};
 
 }  // namespace
 
-IProgressDisplay& Progress() { return *g_progress.load(); }
-IMessageBoxes& MessageBoxes() { return *g_boxes.load(); }
-void SetProgressDisplay(IProgressDisplay* display) { g_progress = display ? display : &g_nullProgress; }
-void SetMessageBoxes(IMessageBoxes* boxes) { g_boxes = boxes ? boxes : &g_nullBoxes; }
+IProgressDisplay& Progress() {
+    return *g_progress.load();
+}
+IMessageBoxes& MessageBoxes() {
+    return *g_boxes.load();
+}
+void SetProgressDisplay(IProgressDisplay* display) {
+    g_progress = display ? display : &g_nullProgress;
+}
+void SetMessageBoxes(IMessageBoxes* boxes) {
+    g_boxes = boxes ? boxes : &g_nullBoxes;
+}
 
 }  // namespace missivant

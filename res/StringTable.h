@@ -29,11 +29,11 @@ enum StringId : int {
     IDS_SERVICE_HOST_SITE7 = 25107,
     IDS_SERVICE_HOST_SITE8 = 25108,
     IDS_SERVICE_HOST_SITE9 = 25109,
-    IDS_REST_API_HOST = 25110,          // host of the service's REST interface (log-in check)
-    IDS_WEB_HOST = 25111,               // the service's public web host (country list)
-    IDS_RICH_LINK_PREFIX = 25112,       // address prefix of the rich-message service's click links
-    IDS_SHORT_LINK_PREFIX = 25113,      // address prefix of the short-link service's links
-    IDS_AFX_DEFAULT_CAPTION = 57344,    // caption of boxes shown without one
+    IDS_REST_API_HOST = 25110,        // host of the service's REST interface (log-in check)
+    IDS_WEB_HOST = 25111,             // the service's public web host (country list)
+    IDS_RICH_LINK_PREFIX = 25112,     // address prefix of the rich-message service's click links
+    IDS_SHORT_LINK_PREFIX = 25113,    // address prefix of the short-link service's links
+    IDS_AFX_DEFAULT_CAPTION = 57344,  // caption of boxes shown without one
 };
 
 // The built-in text of a string id; empty when the program has none.

@@ -1,7 +1,5 @@
 #include "storage/TextUtils.h"
 
-#include "storage/ResourceLibrary.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
 #include "res/StringTable.h"
+#include "storage/ResourceLibrary.h"
 
 namespace missivant {
 namespace {

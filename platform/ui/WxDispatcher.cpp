@@ -7,7 +7,9 @@
 
 namespace missivant {
 
-WxDispatcher::WxDispatcher() { AdoptCurrentThread(); }
+WxDispatcher::WxDispatcher() {
+    AdoptCurrentThread();
+}
 
 void WxDispatcher::Wake() {
     if (wxTheApp) wxTheApp->CallAfter([this] { RunPending(); });

@@ -1,10 +1,10 @@
-#include "platform/Dispatcher.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include "platform/Dispatcher.h"
 
 namespace missivant {
 namespace {
@@ -15,9 +15,7 @@ TEST(Dispatcher, SendRunsOnUiThreadAndWaits) {
     const auto uiId = std::this_thread::get_id();
     std::atomic<bool> sent{false};
     std::thread::id ranOn;
-    std::thread worker([&] {
-        sent = SendToUi([&] { ranOn = std::this_thread::get_id(); });
-    });
+    std::thread worker([&] { sent = SendToUi([&] { ranOn = std::this_thread::get_id(); }); });
     ASSERT_TRUE(ui.RunUntil([&] { return sent.load(); }));
     worker.join();
     EXPECT_EQ(ranOn, uiId);

@@ -44,7 +44,7 @@ TEST(AtomicFile, WriteKeepsBackupAndLeavesNoTemporaries) {
     int files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
     EXPECT_EQ(files, 2);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(p.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -90,7 +90,7 @@ TEST(AtomicFile, PrivateFolderIsCreatedWithParents) {
     TempDir dir;
     const auto f = dir / "Profiles" / "alice";
     ASSERT_TRUE(CreatePrivateFolder(f));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(f.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }

@@ -35,6 +35,8 @@ std::string ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-fs::path SourceDir() { return fs::path(MISSIVANT_SOURCE_DIR); }
+fs::path SourceDir() {
+    return fs::path(MISSIVANT_SOURCE_DIR);
+}
 
 }  // namespace missivant::test

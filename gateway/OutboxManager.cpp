@@ -1,7 +1,9 @@
 #include "gateway/OutboxManager.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
+#include "gateway/SentboxManager.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
 #include "storage/ResourceLibrary.h"
@@ -28,28 +30,81 @@ int COutboxManager::GetDraftsCount() {
 }
 
 bool COutboxManager::Open(const std::string& fileName) {
-    std::lock_guard lock(mutex_);
-    queue_.RemoveAll();
-    draftsCount_ = 0;
     bool result = false;
-    if (file_.Open(GetFolder(), fileName, false, false)) {
+    {
+        std::lock_guard lock(mutex_);
         queue_.RemoveAll();
-        int queued = 0;
-        COutboxRow row;
-        for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row)) {
-            if (row.deletedFlag != 0) continue;
-            if (row.draftFlag != 0) {
-                ++draftsCount_;
-            } else if (NeedsSending(row)) {
-                queue_.Add(row);
-                ++queued;
+        unchecked_.clear();
+        draftsCount_ = 0;
+        if (file_.Open(GetFolder(), fileName, false, false)) {
+            queue_.RemoveAll();
+            int queued = 0;
+            COutboxRow row;
+            for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row)) {
+                if (row.deletedFlag != 0) continue;
+                if (row.draftFlag != 0) {
+                    ++draftsCount_;
+                } else if (NeedsSending(row)) {
+                    queue_.Add(row);
+                    ++queued;
+                } else {
+                    unchecked_.emplace_back(static_cast<std::uint32_t>(row.messageId), row.recordPosition);
+                }
             }
+            if (queued > 0) sendPending_ = 1;
+            result = true;
         }
-        if (queued > 0) sendPending_ = 1;
-        result = true;
+        UpdateCountersLocked();
     }
-    UpdateCountersLocked();
+    // After a compaction Sent Items is open already; at profile opening it is not yet.
+    if (result) QueueUnfiledMessages();
     return result;
+}
+
+int COutboxManager::QueueUnfiledMessages() {
+    CSentboxManager* sent = GetSentboxManager();
+    if (sent == nullptr || !sent->IsOpen()) return 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (unchecked_.empty()) return 0;
+    }
+    // Sent Items' lock is never taken while this manager's is held.
+    std::unordered_set<std::uint32_t> filed;
+    if (!sent->GetMessageIds(filed)) return 0;
+    int queued = 0;
+    int drafts = 0;
+    int count = 0;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, position] : unchecked_) {
+            if (filed.count(id) != 0 || queue_.Contains(id)) continue;
+            COutboxRow row;
+            row.messageId = static_cast<std::int32_t>(id);
+            row.recordPosition = position;
+            if (!file_.ReloadRow(row) || row.deletedFlag != 0 || row.draftFlag != 0 || NeedsSending(row))
+                continue;
+            queue_.Add(row);
+            ++queued;
+        }
+        unchecked_.clear();
+        if (queued > 0) sendPending_ = 1;
+        drafts = draftsCount_;
+        count = queue_.GetCount();
+    }
+    // The send thread calls this too: the counts are shown with no lock held.
+    if (queued > 0) ShowCounts(drafts, count);
+    return queued;
+}
+
+bool COutboxManager::Compact(std::int32_t* totalCount, std::int32_t* keptCount, bool closeProgress) {
+    std::unordered_set<std::uint32_t> filed;
+    CSentboxManager* sent = GetSentboxManager();
+    const bool known = sent != nullptr && sent->GetMessageIds(filed);
+    std::lock_guard lock(mutex_);
+    unchecked_.clear();
+    return file_.Compact(totalCount, keptCount, closeProgress, [&](std::int32_t id) {
+        return known && filed.count(static_cast<std::uint32_t>(id)) != 0;
+    });
 }
 
 bool COutboxManager::Close() {
@@ -130,8 +185,10 @@ void COutboxManager::UpdateCounters(int delta) {
 }
 
 void COutboxManager::UpdateCountersLocked() {
-    const int drafts = draftsCount_;
-    const int queued = queue_.GetCount();
+    ShowCounts(draftsCount_, queue_.GetCount());
+}
+
+void COutboxManager::ShowCounts(int drafts, int queued) {
     RunOnViews(views_, [&](IBoxViews& views) {
         views.SetFolderCount(kFolderDrafts, drafts);
         views.SetFolderCount(kFolderOutbox, queued);
@@ -160,6 +217,7 @@ bool COutboxManager::Clear() {
     sendPending_ = 0;
     draftsCount_ = 0;
     queue_.RemoveAll();
+    unchecked_.clear();
     UpdateCountersLocked();
     return true;
 }

@@ -91,6 +91,9 @@ private:
 };
 
 void CSendRun::Run() {
+    // Accepted messages that Sent Items still lacks (from before a restart) are filed
+    // by this run.
+    outbox_.QueueUnfiledMessages();
     // The request that started this run is taken now: a message queued from here on
     // raises it again and gets a run of its own.
     outbox_.SetSendPending(0);

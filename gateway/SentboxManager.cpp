@@ -70,6 +70,19 @@ bool CSentboxManager::Clear() {
     return true;
 }
 
+bool CSentboxManager::GetMessageIds(std::unordered_set<std::uint32_t>& ids) {
+    ids.clear();
+    std::lock_guard lock(fileMutex_);
+    const bool wasOpen = file_.IsOpen();
+    if (!wasOpen && (GetFolder().empty() || !file_.OpenExisting(GetFolder(), CSentboxFile::kFileName)))
+        return false;
+    CSentboxRow row;
+    for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row))
+        ids.insert(static_cast<std::uint32_t>(row.messageId));
+    if (!wasOpen) file_.Close();
+    return true;
+}
+
 bool CSentboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
     std::unordered_map<std::uint32_t, std::int32_t> positions;
     {

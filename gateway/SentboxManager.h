@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "gateway/BoxViews.h"
@@ -47,6 +48,10 @@ public:
     bool IsRecentDuplicate(const COutboxRow& row);
     // Closes the file; when that succeeds, empties the Sent Items list and the index.
     bool Clear();
+    // The id of every record of the file, deleted ones included (so that the outbox
+    // knows which accepted messages Sent Items holds). A closed file is opened for the
+    // scan and closed again; false (ids empty) when the file cannot be read.
+    bool GetMessageIds(std::unordered_set<std::uint32_t>& ids);
 
     bool DeleteMessages(const std::vector<std::uint32_t>& ids) override;
     bool DeleteMessage(std::uint32_t id, std::int32_t position) override;

@@ -285,6 +285,69 @@ TEST_F(SendThreadTest, AcceptedMessageThatSentItemsCannotTakeStaysQueuedAndMoves
     EXPECT_EQ(notices.log, (std::vector<std::string>{"outbox-row-sent 200051", "outbox-changed"}));
 }
 
+TEST_F(SendThreadTest, AcceptedMessageThatSentItemsLacksIsMovedByARunAfterARestart) {
+    Queue(200052, "Kept over a restart", {{"447700900001", {}}});
+    ASSERT_TRUE(sent.Close());
+    RunSend();
+    ASSERT_EQ(Sends().size(), 1u);
+
+    // The profile is opened again: Outbox first, then Sent Items.
+    ASSERT_TRUE(outbox.Clear());
+    ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+    EXPECT_EQ(outbox.IsSendPending(), 0);
+    ASSERT_TRUE(sent.Open(CSentboxFile::kFileName));
+
+    // A later run moves it to Sent Items without sending it again.
+    notices.log.clear();
+    RunSend();
+    EXPECT_EQ(Sends().size(), 1u);
+    ASSERT_EQ(SentRows().size(), 1u);
+    EXPECT_EQ(SentRows()[0].messageId, 200052);
+    EXPECT_EQ(SentRows()[0].serviceReplyCode, 0);
+    EXPECT_EQ(outbox.GetQueue().GetCount(), 0);
+    EXPECT_EQ(notices.log, (std::vector<std::string>{"outbox-row-sent 200052", "outbox-changed"}));
+
+    // Once filed it is not queued again at the next opening.
+    ASSERT_TRUE(outbox.Clear());
+    ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+    EXPECT_EQ(outbox.GetQueue().GetCount(), 0);
+    RunSend();
+    EXPECT_EQ(SentRows().size(), 1u);
+}
+
+TEST_F(SendThreadTest, OutboxCompactionKeepsAnAcceptedMessageUntilSentItemsHasIt) {
+    Queue(200053, "Not filed yet", {{"447700900001", {}}});
+    ASSERT_TRUE(sent.Close());
+    RunSend();
+    ASSERT_TRUE(outbox.Clear());
+    ASSERT_TRUE(sent.Open(CSentboxFile::kFileName));
+    ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+    const auto outboxIds = [this] {
+        std::vector<std::int32_t> ids;
+        auto lock = outbox.Lock();
+        COutboxRow row;
+        for (bool ok = outbox.GetFile().ReadFirstRow(row); ok; ok = outbox.GetFile().ReadNextRow(row))
+            ids.push_back(row.messageId);
+        return ids;
+    };
+
+    // Sent Items lacks it: the compaction keeps it, and the reopened Outbox queues it
+    // (Sent Items is open by then) so that a run can file it.
+    ASSERT_TRUE(outbox.Compact(nullptr, nullptr, true));
+    ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+    EXPECT_EQ(outboxIds(), std::vector<std::int32_t>{200053});
+    EXPECT_EQ(outbox.GetQueue().GetCount(), 1);
+    EXPECT_EQ(outbox.IsSendPending(), 1);
+    RunSend();
+    EXPECT_EQ(Sends().size(), 1u);
+    ASSERT_EQ(SentRows().size(), 1u);
+
+    // Filed now: the next compaction drops it.
+    ASSERT_TRUE(outbox.Compact(nullptr, nullptr, true));
+    ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+    EXPECT_TRUE(outboxIds().empty());
+}
+
 TEST_F(SendThreadTest, UnreadableRecipientFileRaisesALocalFailureAndPostsNothing) {
     Queue(200061, "Nobody", {});
     RunSend();

@@ -156,6 +156,29 @@ bool COutboxManager::UpdateRow(COutboxRow& row) {
     return result;
 }
 
+bool COutboxManager::StoreSendState(COutboxRow& row) {
+    bool result = false;
+    {
+        std::lock_guard lock(mutex_);
+        COutboxRow stored;
+        stored.messageId = row.messageId;
+        stored.recordPosition = row.recordPosition;
+        if (!file_.ReloadRow(stored)) return false;
+        row.deletedFlag = stored.deletedFlag;
+        row.purgedFlag = stored.purgedFlag;
+        if (row.deletedFlag != 0) return file_.UpdateRow(row);
+        if (row.draftFlag == 0) queue_.Add(row);
+        result = file_.UpdateRow(row);
+    }
+    // The list row is rewritten on the UI thread once the lock is released.
+    const COutboxRow copy = row;
+    RunOnViews(views_, [&](IBoxViews& views) {
+        if (copy.draftFlag == 0 && views.ViewExists(kViewOutbox) && views.IsViewLoaded(kViewOutbox))
+            views.UpdateOutboxListRow(kViewOutbox, copy);
+    });
+    return result;
+}
+
 std::uint32_t COutboxManager::GetNextMessageId() {
     std::int32_t id = 0;
     {

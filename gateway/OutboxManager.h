@@ -46,6 +46,11 @@ public:
     // Queues a non-draft row again (added or replaced), refreshes its list row and
     // rewrites its record; the result is the rewrite's.
     bool UpdateRow(COutboxRow& row);
+    // The send thread's rewrite after an attempt: like UpdateRow, but the deleted and
+    // purged flags stay as the file has them (the user may have deleted the message
+    // while it was being sent), and a deleted row is not queued again. The row
+    // receives those flags.
+    bool StoreSendState(COutboxRow& row);
     // A new local message id; 0 (after telling the user) when none can be had.
     std::uint32_t GetNextMessageId();
     void SetSendPending(int value);

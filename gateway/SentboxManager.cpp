@@ -47,6 +47,17 @@ bool CSentboxManager::UpdateRow(CSentboxRow row) {
     return file_.UpdateRow(row);
 }
 
+bool CSentboxManager::StoreDeliveryStatus(CSentboxRow row) {
+    std::lock_guard lock(fileMutex_);
+    CSentboxRow stored;
+    stored.messageId = row.messageId;
+    stored.recordPosition = row.recordPosition;
+    if (!file_.ReloadRow(stored)) return false;
+    row.deletedFlag = stored.deletedFlag;
+    row.purgedFlag = stored.purgedFlag;
+    return file_.UpdateRow(row);
+}
+
 bool CSentboxManager::IsRecentDuplicate(const COutboxRow& outRow) {
     const std::int64_t cutOff = GetClock().Now() - kDuplicateWindowSeconds;
     std::lock_guard lock(fileMutex_);

@@ -43,6 +43,10 @@ public:
     // Rewrites a row in place; false when the record at its position no longer
     // carries its id.
     bool UpdateRow(CSentboxRow row);
+    // The delivery-status thread's rewrite after a report request: like UpdateRow, but
+    // the deleted and purged flags stay as the file has them, since the user may have
+    // deleted the message while the request was under way.
+    bool StoreDeliveryStatus(CSentboxRow row);
     // Whether a live row with the same text, recipients, groups and recipient count,
     // accepted by the service (reply code 0), was sent within the last three days.
     bool IsRecentDuplicate(const COutboxRow& row);

@@ -360,6 +360,50 @@ TEST_F(SendThreadTest, UnreadableRecipientFileRaisesALocalFailureAndPostsNothing
     EXPECT_EQ(QueuedRow(200061).lastHttpStatus, 0);
 }
 
+// --- deletes made while a request is under way --------------------------------------
+
+TEST_F(SendThreadTest, MessageDeletedWhileItsSendFailsStaysDeletedAndIsNotRetried) {
+    sim->AddFault(sim::SimFault::StatusCode(500, "down", kSendSms));
+    const COutboxRow queued = Queue(200071, "Deleted meanwhile", {{"447700900001", {}}});
+    notices.onNotice = [&](const std::string& notice) {
+        if (notice == "activity 1 3") {
+            EXPECT_TRUE(outbox.DeleteMessages({200071}));
+        }
+    };
+    RunSend();
+    notices.onNotice = nullptr;
+
+    COutboxRow stored = queued;
+    {
+        auto lock = outbox.Lock();
+        ASSERT_TRUE(outbox.GetFile().ReloadRow(stored));
+    }
+    EXPECT_EQ(stored.deletedFlag, 1);   // the user's delete holds
+    EXPECT_EQ(stored.attemptCount, 1);  // and the attempt is recorded
+    EXPECT_FALSE(outbox.GetQueue().Contains(200071));
+    RunSend();
+    EXPECT_EQ(Sends().size(), 1u);
+}
+
+TEST_F(SendThreadTest, SentMessageDeletedWhileItsReportIsFetchedStaysDeleted) {
+    Queue(200072, "Report", {{"447700900001", {}}});
+    RunSend();
+    clock.Advance(15);
+    notices.onNotice = [&](const std::string& notice) {
+        if (notice == "activity 1 2") {
+            EXPECT_TRUE(sent.DeleteMessages({200072}));
+        }
+    };
+    RunThread(sent, PollDeliveryStatusThreadRoutine, &sent);
+    notices.onNotice = nullptr;
+
+    const auto rows = SentRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].deletedFlag, 1);   // the user's delete holds
+    EXPECT_EQ(rows[0].httpStatus, 200);  // and the report is recorded
+    EXPECT_FALSE(sent.GetIndex().Contains(200072));
+}
+
 // --- kinds of message ------------------------------------------------------------
 
 TEST_F(SendThreadTest, PersonalisedMessageIsOneBatchRequestWithAQuotedLinePerRecipient) {

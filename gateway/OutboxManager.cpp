@@ -247,10 +247,7 @@ bool COutboxManager::Clear() {
 
 bool COutboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
     std::lock_guard lock(mutex_);
-    std::unordered_map<std::uint32_t, std::int32_t> positions;
-    COutboxRow row;
-    for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row))
-        positions[static_cast<std::uint32_t>(row.messageId)] = row.recordPosition;
+    const auto positions = ScanRecordPositions<COutboxRow>(file_);
     const bool all = DeleteMessagesAt(*this, ids, positions);
     UpdateCountersLocked();
     RunOnViews(views_, [](IBoxViews& views) {
@@ -263,15 +260,8 @@ bool COutboxManager::DeleteMessage(std::uint32_t id, std::int32_t position) {
     // Deletes run on the UI thread, so the views are called inline under the lock.
     std::lock_guard lock(mutex_);
     COutboxRow row;
-    row.messageId = static_cast<std::int32_t>(id);
-    row.recordPosition = position;
-    if (!file_.ReloadRow(row)) return false;
-    const bool firstDelete = row.deletedFlag == 0;
-    if (firstDelete)
-        row.deletedFlag = 1;
-    else
-        row.purgedFlag = 1;
-    if (!file_.UpdateRow(row)) return false;
+    bool firstDelete = false;
+    if (!MarkRecordDeleted(file_, id, position, row, firstDelete)) return false;
     if (!firstDelete) return true;
     if (row.draftFlag != 0) {
         RunOnViews(views_, [&](IBoxViews& views) {

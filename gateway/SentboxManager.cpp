@@ -98,9 +98,7 @@ bool CSentboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
     std::unordered_map<std::uint32_t, std::int32_t> positions;
     {
         std::lock_guard lock(fileMutex_);
-        CSentboxRow row;
-        for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row))
-            positions[static_cast<std::uint32_t>(row.messageId)] = row.recordPosition;
+        positions = ScanRecordPositions<CSentboxRow>(file_);
     }
     const bool all = DeleteMessagesAt(*this, ids, positions);
     RunOnViews(views_, [](IBoxViews& views) {
@@ -114,15 +112,7 @@ bool CSentboxManager::DeleteMessage(std::uint32_t id, std::int32_t position) {
     bool firstDelete = false;
     {
         std::lock_guard lock(fileMutex_);
-        row.messageId = static_cast<std::int32_t>(id);
-        row.recordPosition = position;
-        if (!file_.ReloadRow(row)) return false;
-        firstDelete = row.deletedFlag == 0;
-        if (firstDelete)
-            row.deletedFlag = 1;
-        else
-            row.purgedFlag = 1;
-        if (!UpdateRow(row)) return false;
+        if (!MarkRecordDeleted(file_, id, position, row, firstDelete)) return false;
     }
     if (!firstDelete) return true;
     RunOnViews(views_, [&](IBoxViews& views) {

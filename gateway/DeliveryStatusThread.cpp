@@ -82,7 +82,7 @@ void Poll(CSentboxManager& sent) {
             n.OnSentStatus(summary, messageId);
             n.OnSentStatusResult(summary, messageId);
         });
-        sent.UpdateRow(row);
+        sent.StoreDeliveryStatus(row);
         index.RemoveKey(id);
     }
 }

@@ -237,9 +237,7 @@ bool CInboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
     std::unordered_map<std::uint32_t, std::int32_t> positions;
     {
         std::lock_guard lock(fileMutex_);
-        CInboxRow row;
-        for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row))
-            positions[static_cast<std::uint32_t>(row.messageId)] = row.recordPosition;
+        positions = ScanRecordPositions<CInboxRow>(file_);
     }
     const bool all = DeleteMessagesAt(*this, ids, positions);
     UpdateCaption(0);
@@ -254,15 +252,7 @@ bool CInboxManager::DeleteMessage(std::uint32_t id, std::int32_t position) {
     bool firstDelete = false;
     {
         std::lock_guard lock(fileMutex_);
-        row.messageId = static_cast<std::int32_t>(id);
-        row.recordPosition = position;
-        if (!file_.ReloadRow(row)) return false;
-        firstDelete = row.deletedFlag == 0;
-        if (firstDelete)
-            row.deletedFlag = 1;
-        else
-            row.purgedFlag = 1;
-        if (!file_.UpdateRow(row)) return false;
+        if (!MarkRecordDeleted(file_, id, position, row, firstDelete)) return false;
     }
     if (!firstDelete) return true;
     if (row.readFlag == 0) --unreadCount_;

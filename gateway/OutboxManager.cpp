@@ -1,7 +1,9 @@
 #include "gateway/OutboxManager.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
+#include "gateway/SentboxManager.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
 #include "storage/ResourceLibrary.h"
@@ -28,28 +30,81 @@ int COutboxManager::GetDraftsCount() {
 }
 
 bool COutboxManager::Open(const std::string& fileName) {
-    std::lock_guard lock(mutex_);
-    queue_.RemoveAll();
-    draftsCount_ = 0;
     bool result = false;
-    if (file_.Open(GetFolder(), fileName, false, false)) {
+    {
+        std::lock_guard lock(mutex_);
         queue_.RemoveAll();
-        int queued = 0;
-        COutboxRow row;
-        for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row)) {
-            if (row.deletedFlag != 0) continue;
-            if (row.draftFlag != 0) {
-                ++draftsCount_;
-            } else if (NeedsSending(row)) {
-                queue_.Add(row);
-                ++queued;
+        unchecked_.clear();
+        draftsCount_ = 0;
+        if (file_.Open(GetFolder(), fileName, false, false)) {
+            queue_.RemoveAll();
+            int queued = 0;
+            COutboxRow row;
+            for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row)) {
+                if (row.deletedFlag != 0) continue;
+                if (row.draftFlag != 0) {
+                    ++draftsCount_;
+                } else if (NeedsSending(row)) {
+                    queue_.Add(row);
+                    ++queued;
+                } else {
+                    unchecked_.emplace_back(static_cast<std::uint32_t>(row.messageId), row.recordPosition);
+                }
             }
+            if (queued > 0) sendPending_ = 1;
+            result = true;
         }
-        if (queued > 0) sendPending_ = 1;
-        result = true;
+        UpdateCountersLocked();
     }
-    UpdateCountersLocked();
+    // After a compaction Sent Items is open already; at profile opening it is not yet.
+    if (result) QueueUnfiledMessages();
     return result;
+}
+
+int COutboxManager::QueueUnfiledMessages() {
+    CSentboxManager* sent = GetSentboxManager();
+    if (sent == nullptr || !sent->IsOpen()) return 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (unchecked_.empty()) return 0;
+    }
+    // Sent Items' lock is never taken while this manager's is held.
+    std::unordered_set<std::uint32_t> filed;
+    if (!sent->GetMessageIds(filed)) return 0;
+    int queued = 0;
+    int drafts = 0;
+    int count = 0;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, position] : unchecked_) {
+            if (filed.count(id) != 0 || queue_.Contains(id)) continue;
+            COutboxRow row;
+            row.messageId = static_cast<std::int32_t>(id);
+            row.recordPosition = position;
+            if (!file_.ReloadRow(row) || row.deletedFlag != 0 || row.draftFlag != 0 || NeedsSending(row))
+                continue;
+            queue_.Add(row);
+            ++queued;
+        }
+        unchecked_.clear();
+        if (queued > 0) sendPending_ = 1;
+        drafts = draftsCount_;
+        count = queue_.GetCount();
+    }
+    // The send thread calls this too: the counts are shown with no lock held.
+    if (queued > 0) ShowCounts(drafts, count);
+    return queued;
+}
+
+bool COutboxManager::Compact(std::int32_t* totalCount, std::int32_t* keptCount, bool closeProgress) {
+    std::unordered_set<std::uint32_t> filed;
+    CSentboxManager* sent = GetSentboxManager();
+    const bool known = sent != nullptr && sent->GetMessageIds(filed);
+    std::lock_guard lock(mutex_);
+    unchecked_.clear();
+    return file_.Compact(totalCount, keptCount, closeProgress, [&](std::int32_t id) {
+        return known && filed.count(static_cast<std::uint32_t>(id)) != 0;
+    });
 }
 
 bool COutboxManager::Close() {
@@ -101,6 +156,29 @@ bool COutboxManager::UpdateRow(COutboxRow& row) {
     return result;
 }
 
+bool COutboxManager::StoreSendState(COutboxRow& row) {
+    bool result = false;
+    {
+        std::lock_guard lock(mutex_);
+        COutboxRow stored;
+        stored.messageId = row.messageId;
+        stored.recordPosition = row.recordPosition;
+        if (!file_.ReloadRow(stored)) return false;
+        row.deletedFlag = stored.deletedFlag;
+        row.purgedFlag = stored.purgedFlag;
+        if (row.deletedFlag != 0) return file_.UpdateRow(row);
+        if (row.draftFlag == 0) queue_.Add(row);
+        result = file_.UpdateRow(row);
+    }
+    // The list row is rewritten on the UI thread once the lock is released.
+    const COutboxRow copy = row;
+    RunOnViews(views_, [&](IBoxViews& views) {
+        if (copy.draftFlag == 0 && views.ViewExists(kViewOutbox) && views.IsViewLoaded(kViewOutbox))
+            views.UpdateOutboxListRow(kViewOutbox, copy);
+    });
+    return result;
+}
+
 std::uint32_t COutboxManager::GetNextMessageId() {
     std::int32_t id = 0;
     {
@@ -130,8 +208,10 @@ void COutboxManager::UpdateCounters(int delta) {
 }
 
 void COutboxManager::UpdateCountersLocked() {
-    const int drafts = draftsCount_;
-    const int queued = queue_.GetCount();
+    ShowCounts(draftsCount_, queue_.GetCount());
+}
+
+void COutboxManager::ShowCounts(int drafts, int queued) {
     RunOnViews(views_, [&](IBoxViews& views) {
         views.SetFolderCount(kFolderDrafts, drafts);
         views.SetFolderCount(kFolderOutbox, queued);
@@ -160,16 +240,14 @@ bool COutboxManager::Clear() {
     sendPending_ = 0;
     draftsCount_ = 0;
     queue_.RemoveAll();
+    unchecked_.clear();
     UpdateCountersLocked();
     return true;
 }
 
 bool COutboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
     std::lock_guard lock(mutex_);
-    std::unordered_map<std::uint32_t, std::int32_t> positions;
-    COutboxRow row;
-    for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row))
-        positions[static_cast<std::uint32_t>(row.messageId)] = row.recordPosition;
+    const auto positions = ScanRecordPositions<COutboxRow>(file_);
     const bool all = DeleteMessagesAt(*this, ids, positions);
     UpdateCountersLocked();
     RunOnViews(views_, [](IBoxViews& views) {
@@ -182,15 +260,8 @@ bool COutboxManager::DeleteMessage(std::uint32_t id, std::int32_t position) {
     // Deletes run on the UI thread, so the views are called inline under the lock.
     std::lock_guard lock(mutex_);
     COutboxRow row;
-    row.messageId = static_cast<std::int32_t>(id);
-    row.recordPosition = position;
-    if (!file_.ReloadRow(row)) return false;
-    const bool firstDelete = row.deletedFlag == 0;
-    if (firstDelete)
-        row.deletedFlag = 1;
-    else
-        row.purgedFlag = 1;
-    if (!file_.UpdateRow(row)) return false;
+    bool firstDelete = false;
+    if (!MarkRecordDeleted(file_, id, position, row, firstDelete)) return false;
     if (!firstDelete) return true;
     if (row.draftFlag != 0) {
         RunOnViews(views_, [&](IBoxViews& views) {

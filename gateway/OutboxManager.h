@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gateway/BoxViews.h"
@@ -45,6 +46,11 @@ public:
     // Queues a non-draft row again (added or replaced), refreshes its list row and
     // rewrites its record; the result is the rewrite's.
     bool UpdateRow(COutboxRow& row);
+    // The send thread's rewrite after an attempt: like UpdateRow, but the deleted and
+    // purged flags stay as the file has them (the user may have deleted the message
+    // while it was being sent), and a deleted row is not queued again. The row
+    // receives those flags.
+    bool StoreSendState(COutboxRow& row);
     // A new local message id; 0 (after telling the user) when none can be had.
     std::uint32_t GetNextMessageId();
     void SetSendPending(int value);
@@ -58,6 +64,20 @@ public:
     // Closes the file; when that succeeds, empties the Outbox and Drafts lists, the
     // queue and the counts.
     bool Clear();
+
+    // A message the service accepted stays in the file with its sent flag and reply
+    // code 0 or 1; it is filed in Sent Items by the send thread. When Sent Items could
+    // not store it, it must not be lost: this queues again every such live row found by
+    // the last Open whose id Sent Items lacks (the send thread then moves it there
+    // without sending it again) and raises send pending. Needs the Sent Items manager
+    // with its file open; until then the rows stay noted for a later call. Open calls
+    // it, every send run calls it first, and the profile opening should call it once
+    // Sent Items is open. Returns how many rows were queued.
+    int QueueUnfiledMessages();
+    // Compacts the file (it must be open; closed afterwards) like COutboxFile::Compact,
+    // but keeps every accepted message whose id Sent Items lacks (all of them when Sent
+    // Items cannot be read).
+    bool Compact(std::int32_t* totalCount, std::int32_t* keptCount, bool closeProgress);
 
     bool DeleteMessages(const std::vector<std::uint32_t>& ids) override;
     bool DeleteMessage(std::uint32_t id, std::int32_t position) override;
@@ -81,6 +101,8 @@ public:
 
 private:
     void UpdateCountersLocked();
+    // Shows the Drafts and Outbox counts; the caller holds the lock only on the UI thread.
+    void ShowCounts(int drafts, int queued);
 
     int draftsCount_ = 0;
     COutboxFile file_;
@@ -88,6 +110,9 @@ private:
     std::atomic<CSentboxManager*> sentbox_{nullptr};
     std::recursive_mutex mutex_;
     int sendPending_ = 0;
+    // Live rows the service accepted, as (id, position), found by the last Open and not
+    // yet checked against Sent Items.
+    std::vector<std::pair<std::uint32_t, std::int32_t>> unchecked_;
     IBoxViews* views_ = &CNullBoxViews::Instance();
 };
 

@@ -29,4 +29,34 @@ protected:
 bool DeleteMessagesAt(IQVRXBoxManager& manager, const std::vector<std::uint32_t>& ids,
                       const std::unordered_map<std::uint32_t, std::int32_t>& positions);
 
+// Step 1 of every manager's DeleteMessages: message id -> record position of every
+// record of `file` (deleted ones included); a later record of an id replaces the
+// earlier one. The caller holds the file's lock.
+template <class Row, class File>
+std::unordered_map<std::uint32_t, std::int32_t> ScanRecordPositions(File& file) {
+    std::unordered_map<std::uint32_t, std::int32_t> positions;
+    Row row;
+    for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row))
+        positions[static_cast<std::uint32_t>(row.messageId)] = row.recordPosition;
+    return positions;
+}
+
+// Steps 1 to 3 of every manager's DeleteMessage: reloads the record at `position`
+// into `row` (it must still carry `id`), sets its deleted flag, or its purged flag
+// when it was deleted already (`firstDelete` says which), and rewrites it in place.
+// False, with the file unchanged, when the record is not there or cannot be
+// rewritten. The caller holds the file's lock.
+template <class File, class Row>
+bool MarkRecordDeleted(File& file, std::uint32_t id, std::int32_t position, Row& row, bool& firstDelete) {
+    row.messageId = static_cast<std::int32_t>(id);
+    row.recordPosition = position;
+    if (!file.ReloadRow(row)) return false;
+    firstDelete = row.deletedFlag == 0;
+    if (firstDelete)
+        row.deletedFlag = 1;
+    else
+        row.purgedFlag = 1;
+    return file.UpdateRow(row);
+}
+
 }  // namespace missivant

@@ -91,6 +91,9 @@ private:
 };
 
 void CSendRun::Run() {
+    // Accepted messages that Sent Items still lacks (from before a restart) are filed
+    // by this run.
+    outbox_.QueueUnfiledMessages();
     // The request that started this run is taken now: a message queued from here on
     // raises it again and gets a run of its own.
     outbox_.SetSendPending(0);
@@ -123,14 +126,14 @@ bool CSendRun::Handle(COutboxRow& row) {
     ++row.attemptCount;
     Attempt attempt = row.batchFlag != 0 ? SendBatchRow(row) : SendSingleRow(row);
     if (attempt.posted) row.lastHttpStatus = attempt.result;
-    outbox_.UpdateRow(row);
+    outbox_.StoreSendState(row);
     if (!attempt.posted || attempt.result != 200) return true;  // tried again by a later run
 
     const CSendReply reply(FirstLine(attempt.reply));
     row.sentFlag = 1;
     row.serviceReplyCode = reply.GetCode();
     row.serverMessageId = reply.GetBatchId();
-    outbox_.UpdateRow(row);
+    outbox_.StoreSendState(row);
     if (!IsAccepted(reply.GetCode())) {
         std::string description = GetMessageStatusText(reply.GetCode()) + reply.GetText();
         if (reply.GetCode() == kCodeValidationFailed) EraseAll(description, "invalid msisdn");

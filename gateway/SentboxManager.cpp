@@ -47,6 +47,17 @@ bool CSentboxManager::UpdateRow(CSentboxRow row) {
     return file_.UpdateRow(row);
 }
 
+bool CSentboxManager::StoreDeliveryStatus(CSentboxRow row) {
+    std::lock_guard lock(fileMutex_);
+    CSentboxRow stored;
+    stored.messageId = row.messageId;
+    stored.recordPosition = row.recordPosition;
+    if (!file_.ReloadRow(stored)) return false;
+    row.deletedFlag = stored.deletedFlag;
+    row.purgedFlag = stored.purgedFlag;
+    return file_.UpdateRow(row);
+}
+
 bool CSentboxManager::IsRecentDuplicate(const COutboxRow& outRow) {
     const std::int64_t cutOff = GetClock().Now() - kDuplicateWindowSeconds;
     std::lock_guard lock(fileMutex_);
@@ -70,13 +81,24 @@ bool CSentboxManager::Clear() {
     return true;
 }
 
+bool CSentboxManager::GetMessageIds(std::unordered_set<std::uint32_t>& ids) {
+    ids.clear();
+    std::lock_guard lock(fileMutex_);
+    const bool wasOpen = file_.IsOpen();
+    if (!wasOpen && (GetFolder().empty() || !file_.OpenExisting(GetFolder(), CSentboxFile::kFileName)))
+        return false;
+    CSentboxRow row;
+    for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row))
+        ids.insert(static_cast<std::uint32_t>(row.messageId));
+    if (!wasOpen) file_.Close();
+    return true;
+}
+
 bool CSentboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
     std::unordered_map<std::uint32_t, std::int32_t> positions;
     {
         std::lock_guard lock(fileMutex_);
-        CSentboxRow row;
-        for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row))
-            positions[static_cast<std::uint32_t>(row.messageId)] = row.recordPosition;
+        positions = ScanRecordPositions<CSentboxRow>(file_);
     }
     const bool all = DeleteMessagesAt(*this, ids, positions);
     RunOnViews(views_, [](IBoxViews& views) {
@@ -90,15 +112,7 @@ bool CSentboxManager::DeleteMessage(std::uint32_t id, std::int32_t position) {
     bool firstDelete = false;
     {
         std::lock_guard lock(fileMutex_);
-        row.messageId = static_cast<std::int32_t>(id);
-        row.recordPosition = position;
-        if (!file_.ReloadRow(row)) return false;
-        firstDelete = row.deletedFlag == 0;
-        if (firstDelete)
-            row.deletedFlag = 1;
-        else
-            row.purgedFlag = 1;
-        if (!UpdateRow(row)) return false;
+        if (!MarkRecordDeleted(file_, id, position, row, firstDelete)) return false;
     }
     if (!firstDelete) return true;
     RunOnViews(views_, [&](IBoxViews& views) {

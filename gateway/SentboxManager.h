@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "gateway/BoxViews.h"
@@ -42,11 +43,19 @@ public:
     // Rewrites a row in place; false when the record at its position no longer
     // carries its id.
     bool UpdateRow(CSentboxRow row);
+    // The delivery-status thread's rewrite after a report request: like UpdateRow, but
+    // the deleted and purged flags stay as the file has them, since the user may have
+    // deleted the message while the request was under way.
+    bool StoreDeliveryStatus(CSentboxRow row);
     // Whether a live row with the same text, recipients, groups and recipient count,
     // accepted by the service (reply code 0), was sent within the last three days.
     bool IsRecentDuplicate(const COutboxRow& row);
     // Closes the file; when that succeeds, empties the Sent Items list and the index.
     bool Clear();
+    // The id of every record of the file, deleted ones included (so that the outbox
+    // knows which accepted messages Sent Items holds). A closed file is opened for the
+    // scan and closed again; false (ids empty) when the file cannot be read.
+    bool GetMessageIds(std::unordered_set<std::uint32_t>& ids);
 
     bool DeleteMessages(const std::vector<std::uint32_t>& ids) override;
     bool DeleteMessage(std::uint32_t id, std::int32_t position) override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "storage/FolderRecordFile.h"
 #include "storage/OutboxRecord.h"
@@ -25,7 +26,14 @@ public:
     // that is both deleted and purged. Only a deleted and purged message that the
     // service has not accepted takes its side files with it: a sent and accepted
     // message's files belong to its Sent Items row. The file is closed afterwards.
+    // This form assumes that every accepted message is in Sent Items; the outbox
+    // manager's compaction uses the one below.
     bool Compact(std::int32_t* totalCount, std::int32_t* keptCount, bool closeProgress);
+    // The same, but an accepted message is dropped only when `isInSentItems(id)` says
+    // that Sent Items holds it: one the service accepted but Sent Items could not
+    // store stays in the Outbox, so that it can still be moved there.
+    bool Compact(std::int32_t* totalCount, std::int32_t* keptCount, bool closeProgress,
+                 const std::function<bool(std::int32_t messageId)>& isInSentItems);
 };
 
 }  // namespace missivant

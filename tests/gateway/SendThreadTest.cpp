@@ -285,6 +285,69 @@ TEST_F(SendThreadTest, AcceptedMessageThatSentItemsCannotTakeStaysQueuedAndMoves
     EXPECT_EQ(notices.log, (std::vector<std::string>{"outbox-row-sent 200051", "outbox-changed"}));
 }
 
+TEST_F(SendThreadTest, AcceptedMessageThatSentItemsLacksIsMovedByARunAfterARestart) {
+    Queue(200052, "Kept over a restart", {{"447700900001", {}}});
+    ASSERT_TRUE(sent.Close());
+    RunSend();
+    ASSERT_EQ(Sends().size(), 1u);
+
+    // The profile is opened again: Outbox first, then Sent Items.
+    ASSERT_TRUE(outbox.Clear());
+    ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+    EXPECT_EQ(outbox.IsSendPending(), 0);
+    ASSERT_TRUE(sent.Open(CSentboxFile::kFileName));
+
+    // A later run moves it to Sent Items without sending it again.
+    notices.log.clear();
+    RunSend();
+    EXPECT_EQ(Sends().size(), 1u);
+    ASSERT_EQ(SentRows().size(), 1u);
+    EXPECT_EQ(SentRows()[0].messageId, 200052);
+    EXPECT_EQ(SentRows()[0].serviceReplyCode, 0);
+    EXPECT_EQ(outbox.GetQueue().GetCount(), 0);
+    EXPECT_EQ(notices.log, (std::vector<std::string>{"outbox-row-sent 200052", "outbox-changed"}));
+
+    // Once filed it is not queued again at the next opening.
+    ASSERT_TRUE(outbox.Clear());
+    ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+    EXPECT_EQ(outbox.GetQueue().GetCount(), 0);
+    RunSend();
+    EXPECT_EQ(SentRows().size(), 1u);
+}
+
+TEST_F(SendThreadTest, OutboxCompactionKeepsAnAcceptedMessageUntilSentItemsHasIt) {
+    Queue(200053, "Not filed yet", {{"447700900001", {}}});
+    ASSERT_TRUE(sent.Close());
+    RunSend();
+    ASSERT_TRUE(outbox.Clear());
+    ASSERT_TRUE(sent.Open(CSentboxFile::kFileName));
+    ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+    const auto outboxIds = [this] {
+        std::vector<std::int32_t> ids;
+        auto lock = outbox.Lock();
+        COutboxRow row;
+        for (bool ok = outbox.GetFile().ReadFirstRow(row); ok; ok = outbox.GetFile().ReadNextRow(row))
+            ids.push_back(row.messageId);
+        return ids;
+    };
+
+    // Sent Items lacks it: the compaction keeps it, and the reopened Outbox queues it
+    // (Sent Items is open by then) so that a run can file it.
+    ASSERT_TRUE(outbox.Compact(nullptr, nullptr, true));
+    ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+    EXPECT_EQ(outboxIds(), std::vector<std::int32_t>{200053});
+    EXPECT_EQ(outbox.GetQueue().GetCount(), 1);
+    EXPECT_EQ(outbox.IsSendPending(), 1);
+    RunSend();
+    EXPECT_EQ(Sends().size(), 1u);
+    ASSERT_EQ(SentRows().size(), 1u);
+
+    // Filed now: the next compaction drops it.
+    ASSERT_TRUE(outbox.Compact(nullptr, nullptr, true));
+    ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+    EXPECT_TRUE(outboxIds().empty());
+}
+
 TEST_F(SendThreadTest, UnreadableRecipientFileRaisesALocalFailureAndPostsNothing) {
     Queue(200061, "Nobody", {});
     RunSend();
@@ -295,6 +358,50 @@ TEST_F(SendThreadTest, UnreadableRecipientFileRaisesALocalFailureAndPostsNothing
     EXPECT_EQ(events[0].kind, kEventInternalError);
     EXPECT_EQ(QueuedRow(200061).attemptCount, 1);
     EXPECT_EQ(QueuedRow(200061).lastHttpStatus, 0);
+}
+
+// --- deletes made while a request is under way --------------------------------------
+
+TEST_F(SendThreadTest, MessageDeletedWhileItsSendFailsStaysDeletedAndIsNotRetried) {
+    sim->AddFault(sim::SimFault::StatusCode(500, "down", kSendSms));
+    const COutboxRow queued = Queue(200071, "Deleted meanwhile", {{"447700900001", {}}});
+    notices.onNotice = [&](const std::string& notice) {
+        if (notice == "activity 1 3") {
+            EXPECT_TRUE(outbox.DeleteMessages({200071}));
+        }
+    };
+    RunSend();
+    notices.onNotice = nullptr;
+
+    COutboxRow stored = queued;
+    {
+        auto lock = outbox.Lock();
+        ASSERT_TRUE(outbox.GetFile().ReloadRow(stored));
+    }
+    EXPECT_EQ(stored.deletedFlag, 1);   // the user's delete holds
+    EXPECT_EQ(stored.attemptCount, 1);  // and the attempt is recorded
+    EXPECT_FALSE(outbox.GetQueue().Contains(200071));
+    RunSend();
+    EXPECT_EQ(Sends().size(), 1u);
+}
+
+TEST_F(SendThreadTest, SentMessageDeletedWhileItsReportIsFetchedStaysDeleted) {
+    Queue(200072, "Report", {{"447700900001", {}}});
+    RunSend();
+    clock.Advance(15);
+    notices.onNotice = [&](const std::string& notice) {
+        if (notice == "activity 1 2") {
+            EXPECT_TRUE(sent.DeleteMessages({200072}));
+        }
+    };
+    RunThread(sent, PollDeliveryStatusThreadRoutine, &sent);
+    notices.onNotice = nullptr;
+
+    const auto rows = SentRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].deletedFlag, 1);   // the user's delete holds
+    EXPECT_EQ(rows[0].httpStatus, 200);  // and the report is recorded
+    EXPECT_FALSE(sent.GetIndex().Contains(200072));
 }
 
 // --- kinds of message ------------------------------------------------------------

@@ -30,8 +30,6 @@ public:
     enum Icon { kInformationIcon = 0, kWarningIcon = 1, kErrorIcon = 2 };
     // The "Description" column's width when the window has its first size.
     static constexpr int kDescriptionWidth = 325;
-    // Added to the list's first width to give the width kept for resizing.
-    static constexpr int kResizeAllowance = 29;
     // The longest text after ": " that is taken for a mobile number.
     static constexpr std::size_t kMaxNumberLength = 19;
 
@@ -59,9 +57,8 @@ public:
     // The description shown on a double click of row `row`; empty when it is not a row.
     std::string DescriptionOfRow(int row) const;
 
-    // The width kept for resizing: the list's first width plus 29.
-    static int KeptWidth(int listWidth) { return listWidth + kResizeAllowance; }
-    // The "Description" column's width for a window `windowWidth` wide.
+    // The "Description" column's width for a window `windowWidth` wide, when the
+    // window was `keptWidth` wide as the column had its first width.
     static int DescriptionWidth(int windowWidth, int keptWidth) {
         return windowWidth - keptWidth + kDescriptionWidth;
     }

@@ -332,3 +332,33 @@ TEST_F(SentItemResultsTest, ReloadMessageReadsTheSentRecordAtItsPosition) {
 
 }  // namespace
 }  // namespace missivant
+
+namespace missivant {
+namespace {
+
+TEST(RecordFileContactLookup, FindsLiveContactsByIdOnly) {
+    test::TempDir dir;
+    CRecordFileContactLookup missing(dir.path().string());
+    CContactEntry entry;
+    EXPECT_FALSE(missing.FindContact(1700900001, entry));
+
+    {
+        CContactsFile file;
+        ASSERT_TRUE(file.Open(dir.path().string(), CContactsFile::kFileName));
+        CContactEntry live = Contact("Anna", "Smith", "447700900001");
+        CContactEntry gone = Contact("Ben", "Jones", "447700900002");
+        gone.SetDeleted(true);
+        ASSERT_TRUE(file.AddContact(gone));
+        ASSERT_TRUE(file.AddContact(live));
+        ASSERT_TRUE(file.Close());
+    }
+    CRecordFileContactLookup contacts(dir.path().string());
+    ASSERT_TRUE(contacts.FindContact(1700900001, entry));
+    EXPECT_EQ(ContactDisplayText(entry), "Anna Smith (+447700900001)");
+    EXPECT_FALSE(contacts.FindContact(1700900002, entry));
+    EXPECT_FALSE(contacts.FindContact(1700900003, entry));
+    EXPECT_EQ(ContactDisplayText(CContactEntry()), "");
+}
+
+}  // namespace
+}  // namespace missivant

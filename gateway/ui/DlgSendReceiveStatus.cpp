@@ -1,0 +1,109 @@
+#include "gateway/ui/DlgSendReceiveStatus.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "platform/UiServices.h"
+#include "shell/EventManager.h"
+
+namespace missivant {
+namespace {
+
+wxString Utf8(const std::string& text) {
+    return wxString::FromUTF8(text);
+}
+
+}  // namespace
+
+CDlgSendReceiveStatus::CDlgSendReceiveStatus(wxWindow* parent, CEventManager& events,
+                                             IContactLookup& contacts)
+    : wxDialog(parent, IDD, kCaption, wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      status_(events, contacts) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    list_ = new wxListCtrl(this, IDC_EVENT_LIST, wxDefaultPosition, wxSize(500, 200), wxLC_REPORT);
+    advice_ = new wxTextCtrl(this, IDC_ADVICE, wxEmptyString, wxDefaultPosition, wxSize(-1, 70),
+                             wxTE_MULTILINE | wxTE_READONLY);
+    auto* ok = new wxButton(this, IDOK_BUTTON, "OK");
+    top->Add(list_, 1, wxEXPAND | wxALL, 8);
+    top->Add(advice_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    top->Add(ok, 0, wxALIGN_RIGHT | wxALL, 8);
+
+    // Icons in the order of CSendReceiveStatus::Icon: information, warning, error.
+    const wxSize size(16, 16);
+    auto* images = new wxImageList(size.x, size.y, true, 3);
+    images->Add(wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX, size));
+    images->Add(wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX, size));
+    images->Add(wxArtProvider::GetBitmap(wxART_ERROR, wxART_MESSAGE_BOX, size));
+    list_->AssignImageList(images, wxIMAGE_LIST_SMALL);
+    list_->InsertColumn(0, kNumberColumn, wxLIST_FORMAT_LEFT, kNumberWidth);
+    list_->InsertColumn(1, kTypeColumn, wxLIST_FORMAT_LEFT, kTypeWidth);
+    list_->InsertColumn(2, kDescriptionColumn, wxLIST_FORMAT_LEFT, CSendReceiveStatus::kDescriptionWidth);
+
+    long index = 0;
+    for (const auto& row : status_.LoadRows()) {
+        const long item = list_->InsertItem(index++, Utf8(row.number), row.icon);
+        list_->SetItem(item, 1, Utf8(row.type));
+        list_->SetItem(item, 2, Utf8(row.description));
+        list_->SetItemData(item, row.position);
+    }
+    advice_->SetValue(Utf8(status_.FirstAdvice()));
+
+    SetSizerAndFit(top);
+    // The "Description" column grows and shrinks with the window from here on.
+    keptWidth_ = GetSize().x;
+    Centre();
+
+    list_->Bind(wxEVT_LIST_ITEM_SELECTED, &CDlgSendReceiveStatus::OnListSelected, this);
+    list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnRowActivated(); });
+    ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); });
+    Bind(wxEVT_SIZE, &CDlgSendReceiveStatus::OnSize, this);
+    // Escape and the close box end the window without touching the event list.
+    SetEscapeId(wxID_CANCEL);
+}
+
+int CDlgSendReceiveStatus::ShowModalFor(wxWindow* parent, CEventManager& events, IContactLookup& contacts) {
+    CStatusDialogOpenScope open(events);
+    CDlgSendReceiveStatus dlg(parent, events, contacts);
+    return dlg.ShowModal();
+}
+
+long CDlgSendReceiveStatus::FirstSelected() const {
+    return list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
+
+void CDlgSendReceiveStatus::OnListSelected(wxListEvent& event) {
+    OnRowSelected(event.GetIndex());
+}
+
+void CDlgSendReceiveStatus::OnRowSelected(long) {
+    const long first = FirstSelected();
+    if (first < 0) return;
+    advice_->SetValue(Utf8(status_.AdviceAt(static_cast<int>(list_->GetItemData(first)))));
+}
+
+void CDlgSendReceiveStatus::OnRowActivated() {
+    const long first = FirstSelected();
+    if (first < 0) return;
+    MessageBoxes().Show(status_.DescriptionOfRow(static_cast<int>(first)), BoxIcon::None);
+}
+
+void CDlgSendReceiveStatus::OnOk() {
+    status_.OnOk();
+    if (IsModal())
+        EndModal(IDOK_BUTTON);
+    else
+        Hide();
+}
+
+void CDlgSendReceiveStatus::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    if (keptWidth_ > 0 && list_)
+        list_->SetColumnWidth(2, CSendReceiveStatus::DescriptionWidth(event.GetSize().x, keptWidth_));
+}
+
+}  // namespace missivant

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gateway/ContactLookup.h"
+#include "gateway/EventItem.h"
+#include "gateway/ui/DlgSendReceiveStatus.h"
+#include "platform/UiServices.h"
+#include "shell/EventManager.h"
+
+namespace missivant {
+namespace {
+
+template <class T>
+T* Find(wxWindow* dlg, int id) {
+    auto* window = dynamic_cast<T*>(dlg->FindWindow(id));
+    EXPECT_NE(window, nullptr) << id;
+    return window;
+}
+
+class OneContact final : public IContactLookup {
+public:
+    bool FindContact(std::uint32_t id, CContactEntry& entry) override {
+        if (id != CContactEntry::CalcContactID("447700900123")) return false;
+        entry.SetDisplayName("Anna Smith");
+        return true;
+    }
+};
+
+class RecordingBoxes final : public IMessageBoxes {
+public:
+    void Show(const std::string& text, BoxIcon, const std::string&) override { shown.push_back(text); }
+    BoxAnswer AskYesNo(const std::string&, bool, const std::string&) override { return BoxAnswer::No; }
+    BoxAnswer AskYesNoCancel(const std::string&, const std::string&) override { return BoxAnswer::Cancel; }
+    std::vector<std::string> shown;
+};
+
+CEventItem Event(int kind, int code, const char* type, const char* description, const char* advice) {
+    CEventItem item;
+    item.kind = kind;
+    item.code = code;
+    item.type = type;
+    item.description = description;
+    item.advice = advice;
+    return item;
+}
+
+class DlgSendReceiveStatusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        events.Add(Event(kEventNotification, 0, "Inbox", "2 new messages", "Nothing to do."));
+        events.Add(
+            Event(kEventServiceError, 24, "Outbox", "Invalid number: 447700900123", "Check the number."));
+    }
+    void TearDown() override {
+        wxTheApp->ProcessIdle();
+        wxTheApp->ProcessIdle();
+    }
+    CEventManager events;
+    OneContact contacts;
+};
+
+TEST_F(DlgSendReceiveStatusTest, ListsTheEventsWithTheirIconsAndTheFirstAdvice) {
+    CDlgSendReceiveStatus dlg(nullptr, events, contacts);
+    EXPECT_EQ(dlg.GetTitle(), "Text Missivant Information");
+    EXPECT_EQ(dlg.GetId(), 1076);
+    auto* list = Find<wxListCtrl>(&dlg, CDlgSendReceiveStatus::IDC_EVENT_LIST);
+    ASSERT_EQ(list->GetColumnCount(), 3);
+    const char* names[] = {"No", "Type", "Description"};
+    const int widths[] = {65, 90, 325};
+    for (int i = 0; i < 3; ++i) {
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        ASSERT_TRUE(list->GetColumn(i, column));
+        EXPECT_EQ(column.GetText(), names[i]);
+        EXPECT_EQ(list->GetColumnWidth(i), widths[i]);
+    }
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(0, 0), "");
+    EXPECT_EQ(list->GetItemText(1, 0), " 24");
+    EXPECT_EQ(list->GetItemText(1, 1), "Outbox");
+    EXPECT_EQ(list->GetItemText(1, 2), "Invalid number: 447700900123 (Anna Smith)");
+    wxListItem item;
+    item.SetId(1);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    ASSERT_TRUE(list->GetItem(item));
+    EXPECT_EQ(item.GetImage(), CSendReceiveStatus::kErrorIcon);
+    EXPECT_EQ(list->GetItemData(1), 1);
+    EXPECT_EQ(Find<wxTextCtrl>(&dlg, CDlgSendReceiveStatus::IDC_ADVICE)->GetValue(), "Nothing to do.");
+    EXPECT_EQ(Find<wxButton>(&dlg, CDlgSendReceiveStatus::IDOK_BUTTON)->GetLabel(), "OK");
+}
+
+TEST_F(DlgSendReceiveStatusTest, ChoosingARowShowsItsAdviceAndADoubleClickItsDescription) {
+    RecordingBoxes boxes;
+    SetMessageBoxes(&boxes);
+    {
+        CDlgSendReceiveStatus dlg(nullptr, events, contacts);
+        auto* list = Find<wxListCtrl>(&dlg, CDlgSendReceiveStatus::IDC_EVENT_LIST);
+        list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        dlg.OnRowSelected(1);
+        EXPECT_EQ(Find<wxTextCtrl>(&dlg, CDlgSendReceiveStatus::IDC_ADVICE)->GetValue(), "Check the number.");
+        wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+        activated.m_itemIndex = 1;
+        activated.SetEventObject(list);
+        list->GetEventHandler()->ProcessEvent(activated);
+    }
+    SetMessageBoxes(nullptr);
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"Invalid number: 447700900123 (Anna Smith)"});
+}
+
+TEST_F(DlgSendReceiveStatusTest, OkEmptiesTheEventListAndEscapeLeavesIt) {
+    struct Case {
+        int button;  // pressed while the window is shown
+        int endId;
+        int eventsLeft;
+    };
+    const Case cases[] = {{CDlgSendReceiveStatus::IDOK_BUTTON, CDlgSendReceiveStatus::IDOK_BUTTON, 0},
+                          {wxID_CANCEL, wxID_CANCEL, 2}};
+    for (const auto& c : cases) {
+        events.RemoveAll();
+        SetUp();
+        int flagWhileShown = -1;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            auto* dlg = dynamic_cast<wxDialog*>(wxWindow::FindWindowById(CDlgSendReceiveStatus::IDD));
+            ASSERT_NE(dlg, nullptr);
+            flagWhileShown = events.IsStatusDialogOpen();
+            if (c.button == wxID_CANCEL) {
+                // What Escape and the close box send.
+                wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+                dlg->GetEventHandler()->ProcessEvent(cancel);
+            } else {
+                auto* ok = dlg->FindWindow(c.button);
+                wxCommandEvent pressed(wxEVT_BUTTON, c.button);
+                pressed.SetEventObject(ok);
+                ok->GetEventHandler()->ProcessEvent(pressed);
+            }
+        });
+        timer.StartOnce(50);
+        EXPECT_EQ(CDlgSendReceiveStatus::ShowModalFor(nullptr, events, contacts), c.endId);
+        EXPECT_EQ(flagWhileShown, 1);
+        EXPECT_EQ(events.IsStatusDialogOpen(), 0);
+        EXPECT_EQ(events.GetCount(), c.eventsLeft);
+    }
+}
+
+TEST_F(DlgSendReceiveStatusTest, TheDescriptionColumnGrowsWithTheWindow) {
+    CDlgSendReceiveStatus dlg(nullptr, events, contacts);
+    auto* list = Find<wxListCtrl>(&dlg, CDlgSendReceiveStatus::IDC_EVENT_LIST);
+    const wxSize size = dlg.GetSize();
+    wxSizeEvent grown(wxSize(size.x + 100, size.y), dlg.GetId());
+    grown.SetEventObject(&dlg);
+    dlg.GetEventHandler()->ProcessEvent(grown);
+    EXPECT_EQ(list->GetColumnWidth(2), 425);
+}
+
+}  // namespace
+}  // namespace missivant

@@ -89,6 +89,7 @@ bool ProbeServicePort(CInternetSettings settings, int port, const char* objectPa
 }
 
 bool TestServiceConnection(const CInternetSettings& settings, int& port, IListBoxLines* listBox) {
+    const auto stopped = [&settings] { return settings.abortRequested && settings.abortRequested(); };
     if (!CheckOnline(false))
         ListBoxAddLine(listBox, "Computer doesn't seem to be online, checking anyway...");
 
@@ -99,6 +100,7 @@ bool TestServiceConnection(const CInternetSettings& settings, int& port, IListBo
         return true;
     }
     ListBoxAddLine(listBox, "Port 443 is not accessible.");
+    if (stopped()) return false;
 
     ListBoxAddLine(listBox, "Checking port 80...");
     if (ProbeServicePort(settings, kPlainPort, kGetCreditsPath, false)) {
@@ -107,6 +109,7 @@ bool TestServiceConnection(const CInternetSettings& settings, int& port, IListBo
         return true;
     }
     ListBoxAddLine(listBox, "Port 80 is not accessible. Continuing test...");
+    if (stopped()) return false;
 
     ListBoxAddLine(listBox, "Checking ports 7512 and 5567...");
     if (ProbeServicePort(settings, kRegistrationApiPort, kClaimCreditsPath, false) &&
@@ -150,7 +153,12 @@ int ConnectivityTestThreadProc(IConnectivityTestDialog* dialog) {
     OnUiThread([dialog] { dialog->ClearResults(); });
     const CTransferReporter reporter;
     int port = 0;
-    if (!TestServiceConnection(dialog->GetSettings(), port, list)) {
+    // A test the user ended stops at its next step: no outcome, no question, nothing stored.
+    CInternetSettings settings = dialog->GetSettings();
+    settings.abortRequested = [dialog] { return dialog->IsStopRequested(); };
+    const bool found = TestServiceConnection(settings, port, list);
+    if (dialog->IsStopRequested()) return 0;
+    if (!found) {
         ListBoxAddLine(list, "Missivant was unable to successfully complete the connectivity tests.");
         ListBoxAddLine(list, "Please ensure that you are connected to the Internet, then try again.");
         ListBoxAddLine(list, "If errors persist then contact support for assistance.");
@@ -166,9 +174,11 @@ int ConnectivityTestThreadProc(IConnectivityTestDialog* dialog) {
         } else if (GetSettingsFile().GetUseSSL() != 0) {
             BoxAnswer answer = BoxAnswer::No;  // a closing dialog keeps SSL
             OnUiThread([&] {
+                if (dialog->IsStopRequested()) return;
                 answer = MessageBoxes().AskYesNo(kQuestionApplyPlain, true,
                                                  GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE));
             });
+            if (dialog->IsStopRequested()) return 0;
             if (answer == BoxAnswer::Yes) {
                 ListBoxAddLine(list, "Missivant has been updated with the most ideal configuration...");
                 ListBoxAddLine(list, "and SSL has been disabled.");

@@ -46,7 +46,8 @@ bool ProbeServicePort(CInternetSettings settings, int port, const char* objectPa
 
 // The probe sequence (443 secure, 80, then 7512 and 5567), each progress line
 // added to `listBox` when one is given. True when a step passed; `port` is then
-// 443, 80 or -1.
+// 443, 80 or -1. A test whose settings' `abortRequested` answers true ends at its
+// next step, failed.
 bool TestServiceConnection(const CInternetSettings& settings, int& port, IListBoxLines* listBox);
 
 // Runs the test when no preferred port is stored (`IdealPortNo` 0) and stores what
@@ -68,6 +69,9 @@ public:
     // The dialog's own copy of the connection settings.
     virtual CInternetSettings GetSettings() = 0;
     virtual void SetPassed(bool passed) = 0;
+    // Asked by the test thread between its steps and while a probe waits: once true
+    // the test ends at its next step, stores nothing and asks nothing.
+    virtual bool IsStopRequested() { return false; }
 };
 
 // Worker-thread entry of the diagnostics dialog: asks to go on line, runs the test

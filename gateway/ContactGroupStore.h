@@ -7,8 +7,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace missivant {
+
+// A group as a choice list shows it.
+struct CGroupChoice {
+    std::uint32_t id = 0;
+    std::string name;
+    bool operator==(const CGroupChoice&) const = default;
+};
 
 class IContactGroupStore {
 public:
@@ -26,6 +34,12 @@ public:
     // or removes it, keeping the group's member count in step; true on success,
     // also for removing a contact that was not a member.
     virtual bool UpdateGroupMembership(std::uint32_t groupId, std::uint32_t contactId, bool add) = 0;
+    // Every live group in the store's order (the rule editor's group choice); false
+    // when not all groups could be read (`groups` then holds those that were).
+    virtual bool ListGroups(std::vector<CGroupChoice>& groups) {
+        groups.clear();
+        return false;
+    }
 };
 
 }  // namespace missivant

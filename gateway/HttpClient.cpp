@@ -333,12 +333,14 @@ private:
         return n;
     }
 
-    // Ends a transfer that has seen no data for the time-out.
+    // Ends a transfer that has seen no data for the time-out, or whose caller
+    // no longer wants the answer.
     static int OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
                           curl_off_t ulNow) {
         (void)dlTotal;
         (void)ulTotal;
         auto* t = static_cast<Transfer*>(self);
+        if (t->settings_.abortRequested && t->settings_.abortRequested()) return 1;
         const auto now = NowMs();
         const curl_off_t bytes = dlNow + ulNow;
         if (bytes != t->lastBytes_) {

@@ -61,6 +61,9 @@ struct CInternetSettings {
     int timeoutMs = 240000;
     // A reply body larger than this is a failure.
     std::size_t maxBodyBytes = 16u * 1024u * 1024u;
+    // Asked while a request runs (on the worker's thread); a request ends as a
+    // failure as soon as it answers true (the user ended the work that waits).
+    std::function<bool()> abortRequested;
 };
 
 // One request: the form body (not used by GET) and the object path.

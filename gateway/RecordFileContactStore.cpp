@@ -60,6 +60,21 @@ bool CRecordFileContactStore::FindGroup(std::uint32_t groupId, std::string& name
     return true;
 }
 
+bool CRecordFileContactStore::ListGroups(std::vector<CGroupChoice>& groups) {
+    groups.clear();
+    if (!Exists(folder_, CGroupsFile::kFileName)) return true;
+    CGroupsFile file;
+    if (!file.OpenExisting(folder_, CGroupsFile::kFileName)) return false;
+    const int records = file.GetGroupCount();
+    int read = 0;
+    CGroupEntry group;
+    for (bool ok = file.ReadFirstGroup(group); ok; ok = file.ReadNextGroup(group)) {
+        ++read;
+        if (!group.IsDeleted()) groups.push_back({group.GetGroupID(), group.GetName()});
+    }
+    return read == records;
+}
+
 bool CRecordFileContactStore::AdjustGroupMemberCount(std::uint32_t groupId, std::int32_t n, bool set) {
     CGroupsFile groups;
     if (!groups.OpenExisting(folder_, CGroupsFile::kFileName)) return false;

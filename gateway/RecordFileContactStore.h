@@ -22,6 +22,8 @@ public:
     bool AddContact(const std::string& mobileNumber, bool international) override;
     bool FindGroup(std::uint32_t groupId, std::string& name) override;
     bool UpdateGroupMembership(std::uint32_t groupId, std::uint32_t contactId, bool add) override;
+    // A profile without groups.dat has no groups (true, empty).
+    bool ListGroups(std::vector<CGroupChoice>& groups) override;
 
 private:
     // Sets (or, without `set`, adds `n` to) the member count in the group's record.

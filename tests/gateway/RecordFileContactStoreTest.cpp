@@ -81,6 +81,28 @@ TEST_F(RecordFileContactStoreTest, FindsOnlyLiveGroups) {
     EXPECT_FALSE(store.FindGroup(99, name));
 }
 
+TEST_F(RecordFileContactStoreTest, ListsLiveGroupsInFileOrder) {
+    CGroupsFile groups;
+    ASSERT_TRUE(groups.Open(folder(), CGroupsFile::kFileName));
+    CGroupEntry work;
+    work.SetGroupID(3);
+    work.SetName("Work");
+    ASSERT_TRUE(groups.AddGroup(work));
+    ASSERT_TRUE(groups.Close());
+
+    std::vector<CGroupChoice> list{{1, "stale"}};
+    ASSERT_TRUE(store.ListGroups(list));
+    EXPECT_EQ(list, (std::vector<CGroupChoice>{{12, "Friends"}, {3, "Work"}}));
+}
+
+TEST_F(RecordFileContactStoreTest, NoGroupsFileListsNoGroups) {
+    test::TempDir empty;
+    CRecordFileContactStore none{empty.path().string()};
+    std::vector<CGroupChoice> list{{1, "stale"}};
+    EXPECT_TRUE(none.ListGroups(list));
+    EXPECT_TRUE(list.empty());
+}
+
 TEST_F(RecordFileContactStoreTest, MembershipKeepsTheMemberFileAndCountInStep) {
     ASSERT_TRUE(store.UpdateGroupMembership(12, 1700900123, true));
     EXPECT_EQ(Members(12), (std::vector<std::uint32_t>{1700900123}));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gateway/ServiceContext.h"
+#include "res/StringTable.h"
 #include "shell/ui/MainFrame.h"
 #include "storage/ResourceLibrary.h"
 
@@ -13,6 +14,8 @@ bool CMissivantApp::OnInit() {
     dispatcher_ = std::make_unique<WxDispatcher>();
     SetUiDispatcher(dispatcher_.get());
     SetProgressDisplay(&progress_);
+    boxes_ = std::make_unique<WxMessageBoxes>(GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE));
+    SetMessageBoxes(boxes_.get());
     GetServiceContext().SetSource(&serviceSource_);
     pump_ = std::make_unique<WxMessagePump>();
     SetMessagePump(pump_.get());
@@ -30,6 +33,7 @@ int CMissivantApp::OnExit() {
     GetServiceContext().SetSource(nullptr);
     progress_.Close();
     SetProgressDisplay(nullptr);
+    SetMessageBoxes(nullptr);
     dispatcher_->SetClosing(true);
     SetUiDispatcher(nullptr);
     SetOnlineCheck(nullptr);

@@ -9,6 +9,7 @@
 #include "gateway/ServiceContextSource.h"
 #include "platform/GioOnlineCheck.h"
 #include "platform/ui/WxDispatcher.h"
+#include "platform/ui/WxMessageBoxes.h"
 #include "shell/ui/ProgressDisplay.h"
 #include "shell/ui/WxPumpMessages.h"
 
@@ -27,6 +28,7 @@ private:
     std::unique_ptr<WxDispatcher> dispatcher_;
     ProfileServiceContextSource serviceSource_;  // the service context reads settings and resources here
     CProgressDisplay progress_;                  // the one progress display, installed for the engine
+    std::unique_ptr<WxMessageBoxes> boxes_;
     std::unique_ptr<WxMessagePump> pump_;
     std::unique_ptr<GioOnlineCheck> onlineCheck_;
     CMainFrame* mainFrame_ = nullptr;

@@ -1,0 +1,103 @@
+#include "platform/ui/WxMessageBoxes.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+
+#include "platform/Dispatcher.h"
+
+namespace missivant {
+namespace {
+
+wxString Wx(const std::string& text) {
+    return wxString::FromUTF8(text);
+}
+
+wxWindow* TopWindow() {
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+}  // namespace
+
+long WxMessageBoxes::IconStyle(BoxIcon icon) {
+    switch (icon) {
+        case BoxIcon::Information:
+            return wxICON_INFORMATION;
+        case BoxIcon::Warning:
+            return wxICON_WARNING;
+        case BoxIcon::Error:
+            return wxICON_ERROR;
+        case BoxIcon::Question:
+            return wxICON_QUESTION;
+        case BoxIcon::None:
+            break;
+    }
+    return wxICON_NONE;
+}
+
+BoxAnswer WxMessageBoxes::AnswerOf(int wxResult) {
+    switch (wxResult) {
+        case wxID_YES:
+            return BoxAnswer::Yes;
+        case wxID_NO:
+            return BoxAnswer::No;
+        case wxID_OK:
+            return BoxAnswer::Ok;
+        default:
+            return BoxAnswer::Cancel;
+    }
+}
+
+std::string WxMessageBoxes::CaptionOr(const std::string& caption) const {
+    return caption.empty() ? productTitle_ : caption;
+}
+
+BoxAnswer WxMessageBoxes::OnUiThread(const std::function<int()>& box, BoxAnswer cancelled) {
+    IUiDispatcher* dispatcher = GetUiDispatcher();
+    if (dispatcher == nullptr || dispatcher->IsUiThread()) return AnswerOf(box());
+    int result = wxID_CANCEL;
+    if (!SendToUi([&] { result = box(); })) return cancelled;
+    return AnswerOf(result);
+}
+
+void WxMessageBoxes::Show(const std::string& text, BoxIcon icon, const std::string& caption) {
+    const std::string title = CaptionOr(caption);
+    OnUiThread(
+        [&] {
+            wxMessageDialog dlg(TopWindow(), Wx(text), Wx(title), wxOK | IconStyle(icon));
+            return dlg.ShowModal();
+        },
+        BoxAnswer::Ok);
+}
+
+BoxAnswer WxMessageBoxes::AskYesNo(const std::string& text, bool yesDefault, const std::string& caption) {
+    const std::string title = CaptionOr(caption);
+    return OnUiThread(
+        [&] {
+            wxMessageDialog dlg(TopWindow(), Wx(text), Wx(title),
+                                wxYES_NO | wxICON_QUESTION | (yesDefault ? wxYES_DEFAULT : wxNO_DEFAULT));
+            return dlg.ShowModal();
+        },
+        BoxAnswer::No);
+}
+
+BoxAnswer WxMessageBoxes::AskYesNoCancel(const std::string& text, const std::string& caption) {
+    const std::string title = CaptionOr(caption);
+    return OnUiThread(
+        [&] {
+            wxMessageDialog dlg(TopWindow(), Wx(text), Wx(title), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+            return dlg.ShowModal();
+        },
+        BoxAnswer::Cancel);
+}
+
+BoxAnswer WxMessageBoxes::AskOkCancel(const std::string& text, BoxIcon icon, const std::string& caption) {
+    const std::string title = CaptionOr(caption);
+    return OnUiThread(
+        [&] {
+            wxMessageDialog dlg(TopWindow(), Wx(text), Wx(title), wxOK | wxCANCEL | IconStyle(icon));
+            return dlg.ShowModal();
+        },
+        BoxAnswer::Cancel);
+}
+
+}  // namespace missivant

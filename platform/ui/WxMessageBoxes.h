@@ -1,0 +1,38 @@
+// The program's message boxes on wxWidgets: captioned with the product title
+// (string 25005) unless a caption is given. Called from a worker thread, a box
+// is shown on the UI thread through SendToUi; when that is cancelled (the
+// program is closing) nothing is shown and a question answers No / Cancel.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/UiServices.h"
+
+namespace missivant {
+
+class WxMessageBoxes final : public IMessageBoxes {
+public:
+    // `productTitle` captions every box shown without a caption of its own.
+    explicit WxMessageBoxes(std::string productTitle) : productTitle_(std::move(productTitle)) {}
+
+    void Show(const std::string& text, BoxIcon icon, const std::string& caption = {}) override;
+    BoxAnswer AskYesNo(const std::string& text, bool yesDefault = true,
+                       const std::string& caption = {}) override;
+    BoxAnswer AskYesNoCancel(const std::string& text, const std::string& caption = {}) override;
+    BoxAnswer AskOkCancel(const std::string& text, BoxIcon icon = BoxIcon::Question,
+                          const std::string& caption = {}) override;
+
+    // The wx style bits of an icon (wxICON_*), and the answer of a wx dialog result.
+    static long IconStyle(BoxIcon icon);
+    static BoxAnswer AnswerOf(int wxResult);
+
+private:
+    // Runs `box` on the UI thread; `cancelled` is the answer when it cannot run.
+    BoxAnswer OnUiThread(const std::function<int()>& box, BoxAnswer cancelled);
+    std::string CaptionOr(const std::string& caption) const;
+
+    std::string productTitle_;
+};
+
+}  // namespace missivant

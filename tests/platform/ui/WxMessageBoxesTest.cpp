@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+#include <wx/msgdlg.h>
+
+#include <thread>
+
+#include "platform/Dispatcher.h"
+#include "platform/ui/WxMessageBoxes.h"
+
+namespace missivant {
+namespace {
+
+TEST(WxMessageBoxes, MapsIconsAndAnswers) {
+    EXPECT_EQ(WxMessageBoxes::IconStyle(BoxIcon::Warning), wxICON_WARNING);
+    EXPECT_EQ(WxMessageBoxes::IconStyle(BoxIcon::Error), wxICON_ERROR);
+    EXPECT_EQ(WxMessageBoxes::IconStyle(BoxIcon::Information), wxICON_INFORMATION);
+    EXPECT_EQ(WxMessageBoxes::IconStyle(BoxIcon::None), wxICON_NONE);
+    EXPECT_EQ(WxMessageBoxes::AnswerOf(wxID_YES), BoxAnswer::Yes);
+    EXPECT_EQ(WxMessageBoxes::AnswerOf(wxID_NO), BoxAnswer::No);
+    EXPECT_EQ(WxMessageBoxes::AnswerOf(wxID_OK), BoxAnswer::Ok);
+    EXPECT_EQ(WxMessageBoxes::AnswerOf(wxID_CANCEL), BoxAnswer::Cancel);
+}
+
+TEST(WxMessageBoxes, WorkerQuestionWhileClosingAnswersWithoutShowingABox) {
+    QueueDispatcher ui;
+    ScopedUiDispatcher scope(&ui);
+    ui.SetClosing(true);
+    WxMessageBoxes boxes("Missivant");
+    BoxAnswer yesNo = BoxAnswer::Yes, ync = BoxAnswer::Yes, okCancel = BoxAnswer::Ok;
+    std::thread worker([&] {
+        yesNo = boxes.AskYesNo("Send the unsent messages now?");
+        ync = boxes.AskYesNoCancel("Save the changes?");
+        okCancel = boxes.AskOkCancel("Continue?");
+        boxes.Show("A notice", BoxIcon::Information);
+    });
+    worker.join();
+    EXPECT_EQ(yesNo, BoxAnswer::No);
+    EXPECT_EQ(ync, BoxAnswer::Cancel);
+    EXPECT_EQ(okCancel, BoxAnswer::Cancel);
+}
+
+}  // namespace
+}  // namespace missivant

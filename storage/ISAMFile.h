@@ -110,7 +110,7 @@ using KeepRecord = std::function<bool(std::uint8_t* record)>;
 // it (old content kept as .bak). The file must be open; it is closed afterwards in
 // every case of success. A damaged record before the end of the file stops the run
 // with false: the copy is deleted and the file is left open and unchanged. The
-// progress display is shown with the spec's text and closed on every failure path
+// progress display is shown with the file's progress text and closed on every failure path
 // (and on success when `closeProgress` is set).
 bool CompactRecordFile(CISAMFile& file, const CompactionSpec& spec, const KeepRecord& keep,
                        std::int32_t* totalCount, std::int32_t* keptCount, bool closeProgress);

@@ -3,8 +3,8 @@
 # bundled service simulator is started on 127.0.0.1 and the program talks to it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMISSIVANT_BENCH=OFF
+BUILD_DIR=${BUILD_DIR:-build-run}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMISSIVANT_BENCH=OFF -DMISSIVANT_SANITIZE=OFF
 cmake --build "$BUILD_DIR" --target missivant $( [ -f tools/service-sim/SimMain.cpp ] && echo service-sim )
 SIM_PID=""
 if [ -z "${MISSIVANT_SERVICE_URL:-}" ] && [ -x "$BUILD_DIR/tools/service-sim/service-sim" ]; then

@@ -62,8 +62,17 @@ CDlgSendReceiveStatus::CDlgSendReceiveStatus(wxWindow* parent, CEventManager& ev
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnRowActivated(); });
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); });
     Bind(wxEVT_SIZE, &CDlgSendReceiveStatus::OnSize, this);
-    // Escape and the close box end the window without touching the event list.
+    // Escape and the close box end the window without touching the event list. The
+    // window has no Cancel button for Escape to press, so Escape closes it as the
+    // close box does.
     SetEscapeId(wxID_CANCEL);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+            Close();
+            return;
+        }
+        event.Skip();
+    });
 }
 
 int CDlgSendReceiveStatus::ShowModalFor(wxWindow* parent, CEventManager& events, IContactLookup& contacts) {

@@ -35,6 +35,14 @@ CDlgTestCommsPath::CDlgTestCommsPath(wxWindow* parent)
     testNow_->Bind(wxEVT_BUTTON, &CDlgTestCommsPath::OnTestNow, this);
     details->Bind(wxEVT_BUTTON, &CDlgTestCommsPath::OnShowDetails, this);
     Bind(wxEVT_CLOSE_WINDOW, &CDlgTestCommsPath::OnClose, this);
+    // Escape has no button to press; it closes as the close box does, through the guard.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+            Close();
+            return;
+        }
+        event.Skip();
+    });
     // The list box's selection changes are ignored.
 
     logic_->ApplyDetailsFlag();

@@ -11,6 +11,9 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "gateway/ContactLookup.h"
 #include "gateway/MessagePanePrinter.h"
 #include "gateway/RecordFileContactLookup.h"
@@ -220,6 +223,7 @@ void CSentItemResultsDlg::OnFilterChanged() {
 }
 
 void CSentItemResultsDlg::OnListSelected(wxListEvent& event) {
+    if (reselecting_) return;
     OnResultItemChanged(event.GetIndex());
 }
 
@@ -235,9 +239,26 @@ void CSentItemResultsDlg::OnListColumnClick(wxListEvent& event) {
 
 void CSentItemResultsDlg::OnHeaderClick(int column) {
     if (column < 0) return;
+    // The list is refilled in the new order; the chosen recipient stays chosen, so
+    // that "Only print for the selected Contact " still prints it.
+    const int selected = SelectedRow();
+    const auto& rows = results_.GetRows();
+    std::optional<SentItemResultRow> chosen;
+    if (selected >= 0 && selected < static_cast<int>(rows.size()))
+        chosen = rows[static_cast<std::size_t>(selected)];
     const bool ascending = results_.SortByHeaderClick(column);
     list_->ShowSortIndicator(column, ascending);
     FillList();
+    if (!chosen) return;
+    const auto at = std::find(rows.begin(), rows.end(), *chosen);
+    if (at == rows.end()) return;
+    const long item = static_cast<long>(at - rows.begin());
+    // Selecting it again is no choice of the user's: the print option stays as it is.
+    reselecting_ = true;
+    list_->SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    reselecting_ = false;
+    list_->EnsureVisible(item);
 }
 
 void CSentItemResultsDlg::OnPrint() {

@@ -129,6 +129,7 @@ private:
     wxButton* close_ = nullptr;
     wxImageList* images_ = nullptr;
     bool closing_ = false;
+    bool reselecting_ = false;  // the list selects a row again after sorting
 };
 
 }  // namespace missivant

@@ -163,3 +163,35 @@ TEST_F(DlgSendReceiveStatusTest, TheDescriptionColumnGrowsWithTheWindow) {
 
 }  // namespace
 }  // namespace missivant
+
+namespace missivant {
+namespace {
+
+TEST_F(DlgSendReceiveStatusTest, TheEscapeKeyAndTheCloseBoxEndTheWindowLeavingTheEvents) {
+    for (const bool escape : {true, false}) {
+        bool stillOpen = false;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            auto* dlg = dynamic_cast<wxDialog*>(wxWindow::FindWindowById(CDlgSendReceiveStatus::IDD));
+            ASSERT_NE(dlg, nullptr);
+            if (escape) {
+                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                key.m_keyCode = WXK_ESCAPE;
+                key.SetEventObject(dlg);
+                dlg->GetEventHandler()->ProcessEvent(key);
+            } else {
+                dlg->Close();
+            }
+            stillOpen = dlg->IsModal();
+            if (stillOpen) dlg->EndModal(-1);  // end the test's modal loop either way
+        });
+        timer.StartOnce(50);
+        EXPECT_EQ(CDlgSendReceiveStatus::ShowModalFor(nullptr, events, contacts), wxID_CANCEL)
+            << (escape ? "Escape" : "close box");
+        EXPECT_FALSE(stillOpen) << (escape ? "Escape" : "close box");
+        EXPECT_EQ(events.GetCount(), 2);
+    }
+}
+
+}  // namespace
+}  // namespace missivant

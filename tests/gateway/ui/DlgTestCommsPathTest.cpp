@@ -132,6 +132,38 @@ TEST_F(DlgTestCommsPathTest, CloseBoxWithoutATestClosesAtOnce) {
     EXPECT_TRUE(boxes.asked.empty());
 }
 
+TEST_F(DlgTestCommsPathTest, EscapeClosesThroughTheCloseGuard) {
+    const auto pressEscape = [this] {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(dlg);
+        dlg->GetEventHandler()->ProcessEvent(key);
+    };
+    sim->AddFault(sim::SimFault::SlowReply(30'000));
+    GetSettingsFile().SetIdealPortNo(0);
+    Click(dlg, 1631);
+    ASSERT_TRUE(ui.RunUntil([&] { return dlg->GetResults()->GetCount() > 0; }, 60'000));
+    boxes.answers = {BoxAnswer::No};
+    pressEscape();
+    EXPECT_TRUE(dlg->IsShown());  // refused during the test
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    boxes.answers = {BoxAnswer::Yes};
+    pressEscape();
+    ASSERT_TRUE(ui.RunUntil([&] { return dlg->HasEnded(); }, 60'000));
+    EXPECT_FALSE(dlg->IsShown());
+    sim->ClearFaults();
+    EXPECT_EQ(boxes.asked.size(), 2u);
+}
+
+TEST_F(DlgTestCommsPathTest, EscapeWithoutATestClosesAtOnce) {
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_ESCAPE;
+    key.SetEventObject(dlg);
+    dlg->GetEventHandler()->ProcessEvent(key);
+    EXPECT_FALSE(dlg->IsShown());
+    EXPECT_TRUE(boxes.asked.empty());
+}
+
 TEST_F(DlgTestCommsPathTest, CloseBoxDuringATestAsksThenEndsTheTestAndCloses) {
     sim->AddFault(sim::SimFault::SlowReply(30'000));
     GetSettingsFile().SetIdealPortNo(0);

@@ -247,6 +247,33 @@ TEST_F(SentItemResultsDlgTest, SelectingARowChoosesItForPrinting) {
     dlg->Destroy();
 }
 
+TEST_F(SentItemResultsDlgTest, SortingKeepsTheSelectedRecipientSelectedForPrinting) {
+    auto* dlg = OpenDialog();
+    CountingPane pane;
+    dlg->SetMessagePane(&pane);
+    auto* list = Find<wxListCtrl>(dlg, CSentItemResultsDlg::IDC_RESULT_LIST);
+    list->SetItemState(1, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    dlg->OnResultItemChanged(1);
+    for (int clicks = 0; clicks < 2; ++clicks) {  // number ascending, then descending
+        wxListEvent event(wxEVT_LIST_COL_CLICK, list->GetId());
+        event.m_col = 1;
+        event.SetEventObject(list);
+        list->GetEventHandler()->ProcessEvent(event);
+        const long selected = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        ASSERT_GE(selected, 0) << clicks;
+        EXPECT_EQ(Cell(list, static_cast<int>(selected), 1), "447700900002") << clicks;
+    }
+    dlg->OnPrint();
+    EXPECT_EQ(pane.lines, std::vector<std::string>{" (447700900002) : Delivery failed"});
+
+    // Selecting the row again after a sort is not a choice of the user's.
+    dlg->GetResults().SetPrintAll(true);
+    dlg->OnHeaderClick(0);
+    EXPECT_TRUE(dlg->GetResults().IsPrintAll());
+    dlg->Destroy();
+}
+
 TEST_F(SentItemResultsDlgTest, CloseTellsTheOwnerAndDestroysTheWindow) {
     auto* dlg = OpenDialog();
     int closed = 0;

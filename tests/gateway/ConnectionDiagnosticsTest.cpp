@@ -14,6 +14,7 @@
 #include "platform/OnlineCheck.h"
 #include "platform/UiServices.h"
 #include "storage/SystemUtils.h"
+#include "support/ScriptedBoxes.h"
 
 namespace missivant {
 namespace {
@@ -57,20 +58,7 @@ public:
     bool IsOnline() override { return true; }
 };
 
-class ScriptedBoxes : public IMessageBoxes {
-public:
-    std::deque<BoxAnswer> answers;
-    std::vector<std::string> asked;
-    void Show(const std::string&, BoxIcon, const std::string&) override {}
-    BoxAnswer AskYesNo(const std::string& text, bool, const std::string&) override {
-        asked.push_back(text);
-        if (answers.empty()) return BoxAnswer::No;
-        const BoxAnswer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    BoxAnswer AskYesNoCancel(const std::string&, const std::string&) override { return BoxAnswer::Cancel; }
-};
+using test::ScriptedBoxes;
 
 class ConnectionDiagnosticsTest : public test::TransferTest {
 protected:

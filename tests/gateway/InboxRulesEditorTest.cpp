@@ -12,6 +12,7 @@
 #include "gateway/InboxRulesEditor.h"
 #include "platform/UiServices.h"
 #include "storage/InboxFile.h"
+#include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 
 namespace missivant {
@@ -31,23 +32,7 @@ public:
     bool UpdateGroupMembership(std::uint32_t, std::uint32_t, bool) override { return true; }
 };
 
-class ScriptedBoxes : public IMessageBoxes {
-public:
-    std::deque<BoxAnswer> answers;
-    std::vector<std::string> asked;
-    std::vector<std::pair<std::string, BoxIcon>> shown;
-    void Show(const std::string& text, BoxIcon icon, const std::string&) override {
-        shown.emplace_back(text, icon);
-    }
-    BoxAnswer AskYesNo(const std::string& text, bool, const std::string&) override {
-        asked.push_back(text);
-        if (answers.empty()) return BoxAnswer::No;
-        const BoxAnswer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    BoxAnswer AskYesNoCancel(const std::string&, const std::string&) override { return BoxAnswer::Cancel; }
-};
+using test::ScriptedBoxes;
 
 CInboxRule Rule(const std::string& name, std::int32_t subject, std::int32_t op, const std::string& match,
                 std::int32_t action, std::int32_t group = 0, bool enabled = true) {

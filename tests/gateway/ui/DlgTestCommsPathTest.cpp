@@ -13,6 +13,7 @@
 #include "gateway/ui/DlgTestCommsPath.h"
 #include "platform/OnlineCheck.h"
 #include "platform/UiServices.h"
+#include "support/ScriptedBoxes.h"
 
 namespace missivant {
 namespace {
@@ -30,20 +31,7 @@ public:
     bool IsOnline() override { return true; }
 };
 
-class ScriptedBoxes : public IMessageBoxes {
-public:
-    std::deque<BoxAnswer> answers;
-    std::vector<std::string> asked;
-    void Show(const std::string&, BoxIcon, const std::string&) override {}
-    BoxAnswer AskYesNo(const std::string& text, bool, const std::string&) override {
-        asked.push_back(text);
-        if (answers.empty()) return BoxAnswer::No;
-        const BoxAnswer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    BoxAnswer AskYesNoCancel(const std::string&, const std::string&) override { return BoxAnswer::Cancel; }
-};
+using test::ScriptedBoxes;
 
 std::vector<std::string> Lines(wxListBox* list) {
     std::vector<std::string> out;

@@ -1,0 +1,33 @@
+// A message-box service for tests: records what was shown and asked, and answers
+// yes/no questions from a script (No once the script is used up).
+#pragma once
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/UiServices.h"
+
+namespace missivant::test {
+
+class ScriptedBoxes : public IMessageBoxes {
+public:
+    std::deque<BoxAnswer> answers;
+    std::vector<std::string> asked;
+    std::vector<std::pair<std::string, BoxIcon>> shown;
+
+    void Show(const std::string& text, BoxIcon icon, const std::string&) override {
+        shown.emplace_back(text, icon);
+    }
+    BoxAnswer AskYesNo(const std::string& text, bool, const std::string&) override {
+        asked.push_back(text);
+        if (answers.empty()) return BoxAnswer::No;
+        const BoxAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    BoxAnswer AskYesNoCancel(const std::string&, const std::string&) override { return BoxAnswer::Cancel; }
+};
+
+}  // namespace missivant::test

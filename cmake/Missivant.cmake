@@ -1,13 +1,17 @@
 # One static library per folder half: <folder>/*.cpp is the engine library
-# <folder>, <folder>/ui/*.cpp the wxWidgets library <folder>_ui.
+# <folder>, <folder>/ui/*.cpp the wxWidgets library <folder>_ui. DIR names the
+# folder when it differs from the library name (shell_kit lives in shell/kit).
 # Sources are picked up by glob so that adding a file needs no CMake change.
 
 add_library(missivant_all_engine INTERFACE)
 add_library(missivant_all_ui INTERFACE)
 
 function(missivant_engine_library name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-    file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${name}/*.cpp)
+    cmake_parse_arguments(ARG "" "DIR" "DEPENDS" ${ARGN})
+    if(NOT ARG_DIR)
+        set(ARG_DIR ${name})
+    endif()
+    file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
     if(srcs)
         add_library(${name} STATIC ${srcs})
         target_compile_options(${name} PRIVATE ${MISSIVANT_WARNINGS})
@@ -22,8 +26,11 @@ function(missivant_engine_library name)
 endfunction()
 
 function(missivant_ui_library name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-    file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${name}/ui/*.cpp)
+    cmake_parse_arguments(ARG "" "DIR" "DEPENDS" ${ARGN})
+    if(NOT ARG_DIR)
+        set(ARG_DIR ${name})
+    endif()
+    file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${ARG_DIR}/ui/*.cpp)
     set(target ${name}_ui)
     if(srcs)
         add_library(${target} STATIC ${srcs})

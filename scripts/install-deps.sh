@@ -11,6 +11,7 @@ PACKAGES=(
     libxmlrpcpp-dev libcpp-httplib-dev
     unixodbc-dev libglib2.0-dev locales
     libgtest-dev libgmock-dev libbenchmark-dev
+    libexpat1-dev libcairo2-dev
     xvfb xauth tinyproxy
 )
 missing=()

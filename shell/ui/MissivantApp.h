@@ -10,8 +10,8 @@
 #include "platform/GioOnlineCheck.h"
 #include "platform/ui/WxDispatcher.h"
 #include "platform/ui/WxMessageBoxes.h"
-#include "shell/ui/ProgressDisplay.h"
-#include "shell/ui/WxPumpMessages.h"
+#include "shell/kit/ui/ProgressDisplay.h"
+#include "shell/kit/ui/WxPumpMessages.h"
 
 namespace missivant {
 

@@ -1,8 +1,8 @@
-#include "shell/ui/ProgressDisplay.h"
+#include "shell/kit/ui/ProgressDisplay.h"
 
 #include <wx/app.h>
 
-#include "shell/ui/ProgressDlg.h"
+#include "shell/kit/ui/ProgressDlg.h"
 
 namespace missivant {
 

@@ -11,7 +11,7 @@
 
 #include "gateway/ContactLookup.h"
 #include "gateway/EventItem.h"
-#include "gateway/ui/DlgSendReceiveStatus.h"
+#include "shell/ui/DlgSendReceiveStatus.h"
 #include "platform/UiServices.h"
 #include "shell/EventManager.h"
 

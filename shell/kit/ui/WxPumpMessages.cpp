@@ -1,4 +1,4 @@
-#include "shell/ui/WxPumpMessages.h"
+#include "shell/kit/ui/WxPumpMessages.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

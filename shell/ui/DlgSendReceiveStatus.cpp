@@ -1,4 +1,4 @@
-#include "gateway/ui/DlgSendReceiveStatus.h"
+#include "shell/ui/DlgSendReceiveStatus.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>

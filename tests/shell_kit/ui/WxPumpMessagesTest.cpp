@@ -7,7 +7,7 @@
 
 #include "platform/Dispatcher.h"
 #include "platform/ui/WxDispatcher.h"
-#include "shell/ui/WxPumpMessages.h"
+#include "shell/kit/ui/WxPumpMessages.h"
 #include "storage/SystemUtils.h"
 
 namespace missivant {

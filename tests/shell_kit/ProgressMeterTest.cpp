@@ -3,7 +3,7 @@
 #include <climits>
 #include <vector>
 
-#include "shell/ProgressMeter.h"
+#include "shell/kit/ProgressMeter.h"
 
 namespace missivant {
 namespace {

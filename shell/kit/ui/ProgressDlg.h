@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/ProgressMeter.h"
+#include "shell/kit/ProgressMeter.h"
 
 class wxGauge;
 class wxStaticBitmap;

@@ -1,4 +1,4 @@
-#include "shell/ui/ComboFill.h"
+#include "shell/kit/ui/ComboFill.h"
 
 #include <wx/ctrlsub.h>
 

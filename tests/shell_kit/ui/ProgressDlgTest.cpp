@@ -6,8 +6,8 @@
 
 #include "platform/Bytes.h"
 #include "platform/UiServices.h"
-#include "shell/ui/ProgressDisplay.h"
-#include "shell/ui/ProgressDlg.h"
+#include "shell/kit/ui/ProgressDisplay.h"
+#include "shell/kit/ui/ProgressDlg.h"
 #include "storage/ISAMFile.h"
 #include "support/TestSupport.h"
 

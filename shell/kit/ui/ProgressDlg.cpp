@@ -1,4 +1,4 @@
-#include "shell/ui/ProgressDlg.h"
+#include "shell/kit/ui/ProgressDlg.h"
 
 #include <wx/evtloop.h>
 #include <wx/gauge.h>

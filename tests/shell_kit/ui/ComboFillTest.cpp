@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "platform/Dispatcher.h"
-#include "shell/ui/ComboFill.h"
-#include "shell/ui/WxListBoxLines.h"
+#include "shell/kit/ui/ComboFill.h"
+#include "shell/kit/ui/WxListBoxLines.h"
 #include "support/TestSupport.h"
 
 namespace missivant {

@@ -1,4 +1,4 @@
-#include "shell/ProgressMeter.h"
+#include "shell/kit/ProgressMeter.h"
 
 #include <algorithm>
 

@@ -93,11 +93,19 @@ TEST(BuildSendSmsBody, OutsideValuesCannotAddFormFields) {
     EXPECT_NE(body.find("&msisdn=%2B27%2082,1%26username%3Dbob"), std::string::npos) << body;
 }
 
-TEST(BuildSendBatchBody, BodyWithBatchData) {
+// The texts are moved in as strings, not assigned from literals: at -O3 GCC 12
+// takes the literal's copy into an empty string for a read of uninitialised
+// bytes (-Wmaybe-uninitialized).
+SendBatchFields BasicBatch() {
     SendBatchFields f;
-    f.userName = "alice";
-    f.password = "pw";
-    f.batchData = kBatchDataHeader;
+    f.userName = std::string("alice");
+    f.password = std::string("pw");
+    f.batchData = std::string(kBatchDataHeader);
+    return f;
+}
+
+TEST(BuildSendBatchBody, BodyWithBatchData) {
+    SendBatchFields f = BasicBatch();
     AppendBatchLine(f.batchData, u"27821234567", u"Hi \"Bob\" 5\u20AC", false);
     AppendBatchLine(f.batchData, u"447700900123", u"\u00C9t\u00E9 {\u03A9}", false);
     f.messageClass = 2;
@@ -113,10 +121,7 @@ TEST(BuildSendBatchBody, BodyWithBatchData) {
 }
 
 TEST(BuildSendBatchBody, UnicodeScheduledWithoutSender) {
-    SendBatchFields f;
-    f.userName = "alice";
-    f.password = "pw";
-    f.batchData = kBatchDataHeader;
+    SendBatchFields f = BasicBatch();
     AppendBatchLine(f.batchData, u"79161234567", u"\u041F\u0440\u0438", true);
     f.unicode = true;
     f.scheduled = true;

@@ -9,6 +9,8 @@ std::string XmlRpcStringParam(std::string_view text) {
             out += "&amp;";
         else if (c == '<')
             out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";  // "]]>" may not stand in text
         else
             out += c;
     }

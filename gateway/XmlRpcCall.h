@@ -1,5 +1,5 @@
 // The XML-RPC request document, composed by our own code: string parameters
-// only, with '&' and '<' escaped as XML-RPC requires.
+// only, with '&', '<' and '>' escaped, so that any text makes a well-formed document.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 #include <xmlrpcpp/XmlRpcUtil.h>
 
 #include "gateway/XmlRpcHooks.h"
+#include "gateway/XmlRpcReply.h"
 
 namespace missivant {
 
@@ -11,35 +12,18 @@ using XmlRpc::XmlRpcValue;
 
 bool CXmlRpcResponse::ParseValue(const std::string& text, XmlRpcValue& value) {
     InstallXmlRpcHooks();
-    static constexpr char kMethodResponse[] = "<methodResponse>";
-    const std::size_t at = text.find(kMethodResponse);
-    if (at == std::string::npos) {
-        XmlRpc::XmlRpcUtil::error(
-            "Error in XmlRpcClient::parseResponse: Invalid response - no methodResponse. Response:\n%s",
-            text.c_str());
-        return false;
-    }
-    int offset = static_cast<int>(at + sizeof kMethodResponse - 1);
-    const bool params = XmlRpc::XmlRpcUtil::nextTagIs("<params>", text, &offset) &&
-                        XmlRpc::XmlRpcUtil::nextTagIs("<param>", text, &offset);
-    if (!params && !XmlRpc::XmlRpcUtil::nextTagIs("<fault>", text, &offset)) {
-        XmlRpc::XmlRpcUtil::error(
-            "Error in XmlRpcClient::parseResponse: Invalid response - no param or fault tag. Response:\n%s",
-            text.c_str());
-        return false;
-    }
-    bool ok = false;
-    try {
-        ok = value.fromXml(text, &offset);
-    } catch (const XmlRpc::XmlRpcException&) {
-        ok = false;
-    }
-    if (!ok) {
-        XmlRpc::XmlRpcUtil::error(
-            "Error in XmlRpcClient::parseResponse: Invalid response value. Response:\n%s", text.c_str());
-        return false;
-    }
-    return true;
+    XmlRpcReplyOutcome outcome;
+    if (DecodeXmlRpcReply(text, value, outcome)) return true;
+    const char* report = "Error in XmlRpcClient::parseResponse: Invalid response value. Response:\n%s";
+    if (outcome.error == XmlRpcReplyError::kNoMethodResponse)
+        report = "Error in XmlRpcClient::parseResponse: Invalid response - no methodResponse. Response:\n%s";
+    else if (outcome.error == XmlRpcReplyError::kNoParamOrFault)
+        report =
+            "Error in XmlRpcClient::parseResponse: Invalid response - no param or fault tag. Response:\n%s";
+    XmlRpc::XmlRpcUtil::error(report, text.c_str());
+    statusCode_ = kUnreadableResponseCode;
+    statusMessage_ = kUnreadableResponseText + outcome.detail;
+    return false;
 }
 
 bool CXmlRpcResponseList::Parse(const std::string& text) {

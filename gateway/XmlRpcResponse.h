@@ -13,12 +13,19 @@
 
 namespace missivant {
 
+// The status of a response that could not be read: this code, and this text
+// followed by what was wrong and where.
+inline constexpr int kUnreadableResponseCode = -1;
+inline constexpr char kUnreadableResponseText[] = "The service's XML-RPC reply could not be read: ";
+
 class CXmlRpcResponse {
 public:
     virtual ~CXmlRpcResponse() = default;
 
-    // Reads the value of "<methodResponse><params><param>" or "<methodResponse><fault>".
-    // Malformed responses are reported through XmlRpc++'s error hook; false then.
+    // Reads the value of "<methodResponse><params><param>" or "<methodResponse><fault>"
+    // (gateway/XmlRpcReply.h). A response that cannot be read (malformed, or nested
+    // too deep) is reported through XmlRpc++'s error hook and gives the status
+    // kUnreadableResponseCode with a text that says why; false then.
     bool ParseValue(const std::string& text, XmlRpc::XmlRpcValue& value);
 
     int GetStatusCode() const { return statusCode_; }

@@ -9,9 +9,11 @@
 #include "gateway/GatewayTestSupport.h"
 #include "gateway/RestClient.h"
 #include "gateway/SenderIdRpc.h"
+#include "gateway/ServiceApi.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/SimFixture.h"
 #include "gateway/XmlRpcHooks.h"
+#include "gateway/XmlRpcResponse.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {
@@ -218,6 +220,20 @@ TEST_F(RestAndRpcTest, ListSenderIdsEscapesThePassword) {
               std::string::npos);
 }
 
+TEST_F(RestAndRpcTest, ListSenderIdsSendsAnyPasswordInAWellFormedCall) {
+    // The simulator answers a call that is not well-formed XML with a fault, as XML-RPC servers do.
+    const std::string password = Password() + "]]>x<y>&";
+    sim_->Account().SetCredentials(User(), password);
+    sim_->Account().SetSenderIds({"S1"});
+    std::vector<std::string> ids;
+    CServerStatus status;
+    ASSERT_TRUE(ApiListSenderIds(RpcSettings(), User(), password, ids, &status)) << status.GetText();
+    EXPECT_EQ(ids, std::vector<std::string>{"S1"});
+    EXPECT_NE(sim_->RequestsTo(kRpcPath).back().body.find("<string>" + Password() +
+                                                          "]]&gt;x&lt;y&gt;&amp;</string>"),
+              std::string::npos);
+}
+
 TEST_F(RestAndRpcTest, ListSenderIdsFaultsAndFailures) {
     std::vector<std::string> ids;
     CServerStatus status;
@@ -245,8 +261,30 @@ TEST_F(RestAndRpcTest, ListSenderIdsFaultsAndFailures) {
                   "Error in XmlRpcClient::parseResponse: Invalid response - no methodResponse. "
                   "Response:\n<html>busy</html>");
     }
-    EXPECT_EQ(status.GetCode(), 0);
-    EXPECT_EQ(status.GetText(), "");
+    EXPECT_EQ(status.GetCode(), kUnreadableResponseCode);
+    EXPECT_EQ(status.GetText(), std::string(kUnreadableResponseText) +
+                                    "the reply is <html>, not <methodResponse> (line 1, column 1)");
+
+    // A reply nested 45,000 deep (2 MB) fails cleanly, as does a valid reply cut short.
+    std::string deep;
+    for (int i = 0; i < 45000; ++i) deep += "<value><array><data>";
+    for (int i = 0; i < 45000; ++i) deep += "</data></array></value>";
+    const std::string cases[] = {
+        "<?xml version='1.0'?><methodResponse><params><param>" + deep + "</param></params></methodResponse>",
+        "<?xml version='1.0'?><methodResponse><params><param><value><struct><member><name>statusCode</name>"
+        "<value><int>0</int></value></member><member><name>statusMsg</name><value><string>OK</string></value>"
+        "</member><member><name>result</name><value><array><data><value><string>A</string></value>",
+    };
+    for (const auto& reply : cases) {
+        sim_->ClearFaults();
+        sim_->AddFault(SimFault::RawReply(reply, kRpcPath));
+        test::XmlRpcErrorCapture capture;
+        ids.clear();
+        EXPECT_FALSE(ApiListSenderIds(RpcSettings(), User(), Password(), ids, &status));
+        EXPECT_TRUE(ids.empty());
+        EXPECT_EQ(status.GetCode(), kUnreadableResponseCode);
+        EXPECT_EQ(status.GetText().rfind(kUnreadableResponseText, 0), 0u) << status.GetText();
+    }
 
     sim_->ClearFaults();
     sim_->AddFault(SimFault::StatusCode(500, "server error", kRpcPath));

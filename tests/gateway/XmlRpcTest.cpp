@@ -7,6 +7,7 @@
 #include "gateway/XmlRpcCall.h"
 #include "gateway/XmlRpcHooks.h"
 #include "gateway/XmlRpcResponse.h"
+#include "tools/service-sim/SimForm.h"
 
 namespace missivant {
 namespace {
@@ -42,8 +43,20 @@ TEST(ComposeXmlRpcCall, OneLineWithEscapedStringParameters) {
     EXPECT_EQ(doc,
               "<?xml version='1.0'?><methodCall><methodName>userApi.listSenderIds</methodName><params>"
               "<param><value><string>alice</string></value></param>"
-              "<param><value><string>p&amp;ss&lt;wo>rd</string></value></param>"
+              "<param><value><string>p&amp;ss&lt;wo&gt;rd</string></value></param>"
               "</params></methodCall>");
+}
+
+TEST(ComposeXmlRpcCall, AnyTextMakesAWellFormedDocument) {
+    const char* texts[] = {"p]]>w", "]]>", "a<b>&c;", "x]]]]>y", "caf\xC3\xA9 \xE2\x82\xAC \"'"};
+    for (const char* text : texts) {
+        const std::string doc = ComposeXmlRpcCall("m", {XmlRpcStringParam(text)});
+        EXPECT_TRUE(sim::IsWellFormedXml(doc)) << doc;
+        EXPECT_EQ(sim::XmlRpcStringParams(doc), std::vector<std::string>{text});
+    }
+    // Text without markup characters is written as it stands.
+    EXPECT_EQ(XmlRpcStringParam("caf\xC3\xA9 \"q\" 'x' ]]"),
+              "<param><value><string>caf\xC3\xA9 \"q\" 'x' ]]</string></value></param>");
 }
 
 TEST(CXmlRpcResponseList, ReadsTheResultArray) {
@@ -134,8 +147,9 @@ TEST(CXmlRpcResponse, MalformedResponsesGoToTheErrorHook) {
         test::XmlRpcErrorCapture capture;
         CXmlRpcResponseList list;
         EXPECT_FALSE(list.Parse(c.response));
-        EXPECT_EQ(list.GetStatusCode(), 0);
-        EXPECT_EQ(list.GetStatusMessage(), "");
+        // Never read as an empty success: the status says that the reply could not be read.
+        EXPECT_EQ(list.GetStatusCode(), kUnreadableResponseCode);
+        EXPECT_EQ(list.GetStatusMessage().rfind(kUnreadableResponseText, 0), 0u) << list.GetStatusMessage();
         ASSERT_EQ(capture.errors.size(), 1u) << c.response;
         EXPECT_EQ(capture.errors[0], c.error);
     }

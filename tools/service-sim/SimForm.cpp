@@ -1,6 +1,9 @@
 #include "tools/service-sim/SimForm.h"
 
+#include <expat.h>
+
 #include <cctype>
+#include <memory>
 
 #include "platform/TextCodec.h"
 
@@ -209,6 +212,13 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
         if (pad < 1) out += static_cast<char>(triple & 0xFF);
     }
     return out;
+}
+
+bool IsWellFormedXml(std::string_view xml) {
+    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr),
+                                                                         XML_ParserFree);
+    return parser &&
+           XML_Parse(parser.get(), xml.data(), static_cast<int>(xml.size()), XML_TRUE) == XML_STATUS_OK;
 }
 
 std::vector<std::string> XmlRpcStringParams(std::string_view xml) {

@@ -29,6 +29,8 @@ std::optional<std::string> DecodeHexUtf16(std::string_view hex);
 // Base64 (standard alphabet, padded); nullopt when malformed.
 std::optional<std::string> DecodeBase64(std::string_view text);
 
+// True when the text is a well-formed XML document (read by expat).
+bool IsWellFormedXml(std::string_view xml);
 // The text of every "<string>" value of an XML-RPC call, in order, with the XML escapes read.
 std::vector<std::string> XmlRpcStringParams(std::string_view xml);
 // The method name of an XML-RPC call; empty when there is none.

@@ -1,7 +1,8 @@
 // The service's XML-RPC interface: "userApi.listSenderIds" at /xmlrpc/1.0,
 // with the user name and password as its two string parameters. The answer is
 // a struct of "statusCode", "statusMsg" and the "result" array of sender ids;
-// an unknown method or a wrong parameter count is an XML-RPC fault.
+// a call that is not well-formed XML, an unknown method or a wrong parameter
+// count is an XML-RPC fault.
 #include "tools/service-sim/SimEndpoints.h"
 #include "tools/service-sim/SimForm.h"
 
@@ -38,6 +39,8 @@ void ReplyXml(httplib::Response& res, const std::string& xml) {
 }
 
 void Call(ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res) {
+    if (!IsWellFormedXml(req.body))
+        return ReplyXml(res, FaultResponse(-32700, "parse error. not well formed"));
     const std::string method = XmlRpcMethodName(req.body);
     if (method != "userApi.listSenderIds")
         return ReplyXml(res, FaultResponse(1, "Unknown method: " + method));

@@ -6,6 +6,7 @@
 #include "gateway/JsonScanner.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/ServiceStrings.h"
+#include "platform/TextCodec.h"
 #include "storage/CountryList.h"
 #include "storage/SettingsFile.h"
 
@@ -41,12 +42,37 @@ std::string GetWebHost() {
     return HostOrOverride(res::IDS_WEB_HOST);
 }
 
+bool EncodeBasicCredentials(std::string_view userName, std::string_view password, std::string& out) {
+    std::string bytes;
+    const auto append = [&bytes](std::string_view text) {
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            const std::size_t start = pos;
+            char32_t cp = 0;
+            if (!DecodeUtf8(text, pos, cp)) {
+                pos = start + 1;
+                bytes += text[start];
+                continue;
+            }
+            const int b = Windows1252ByteOf(cp);
+            if (b < 0) return false;
+            bytes += static_cast<char>(b);
+        }
+        return true;
+    };
+    if (!append(userName)) return false;
+    bytes += ':';
+    if (!append(password)) return false;
+    out.clear();
+    return Base64EncodeText(bytes, out);
+}
+
 CServerStatus CheckLogin(CInternetSettings settings, std::string_view userName, std::string_view password) {
     CServerStatus result(-1, "authentication failed");
     settings.host = GetRestApiHost();
     std::string credentials;
-    if (!Base64EncodeText(std::string(userName) + ":" + std::string(password), credentials)) {
-        result.Set(-1, "Base64 encoding failed with error 0");
+    if (!EncodeBasicCredentials(userName, password, credentials)) {
+        result.Set(-1, kCredentialsNotSendable);
         return result;
     }
     CHttpResponse response;

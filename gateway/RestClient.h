@@ -28,9 +28,23 @@ struct CCountry {
 std::string GetRestApiHost();
 std::string GetWebHost();
 
+// The text of a log-in refused before any request because the user name or the
+// password holds a character that Windows-1252 lacks.
+inline constexpr char kCredentialsNotSendable[] =
+    "Unable to Log In. Your user name or password contains a character that cannot be sent to the "
+    "service. Please use only Western European letters, digits and symbols.";
+
+// The credentials of an "Authorization: Basic" header: the Base64 text of the
+// user name, ':' and the password as Windows-1252 bytes, the bytes the form calls
+// send (a byte that is not UTF-8 is taken to be Windows-1252 already, as there).
+// False when either holds a character that Windows-1252 lacks: the two channels
+// would then carry the user's text differently.
+bool EncodeBasicCredentials(std::string_view userName, std::string_view password, std::string& out);
+
 // Checks a user name and password: code 200 "Authenticated"; code 401 with the
-// reply's "detail", or "Login Failed" when it carries none; code -1 with an
-// explanatory text for anything else.
+// reply's "detail", or "Login Failed" when it carries none; code -1 with
+// kCredentialsNotSendable, without a request, when EncodeBasicCredentials
+// refuses them; code -1 with an explanatory text for anything else.
 CServerStatus CheckLogin(CInternetSettings settings, std::string_view userName, std::string_view password);
 
 // Appends every country of the service's list to `countries`; code 200 (empty

@@ -25,6 +25,7 @@ using sim::SimFault;
 constexpr char kRestPath[] = "/v1/messages";
 constexpr char kCountriesPath[] = "/integration-gateway/api/v1/country/countries";
 constexpr char kRpcPath[] = "/xmlrpc/1.0";
+constexpr char kCreditsPath[] = "/eapi/user/get_credits/1/1.1";
 
 // Points the service context (and with it the REST and web hosts) at an address.
 class ServiceAddress final : public DefaultServiceContextSource {
@@ -91,13 +92,66 @@ TEST_F(RestAndRpcTest, CheckLoginOutcomes) {
     EXPECT_EQ(status.GetText(), "(500,500) boom");
 }
 
-TEST_F(RestAndRpcTest, CheckLoginSendsTheCredentialBytesAsTheyAre) {
-    const std::string password = Password() + ":caf\xC3\xA9";  // a colon and a non-ASCII letter
+TEST_F(RestAndRpcTest, CheckLoginSendsTheCredentialBytesAsTheFormCallsDo) {
+    // A colon, a Latin letter and the euro sign: Windows-1252 bytes, unencoded before Base64.
+    const std::string password = Password() + ":caf\xC3\xA9\xE2\x82\xAC";
     sim_->Account().SetCredentials(User(), password);
     const CServerStatus status = CheckLogin(Settings(), User(), password);
     EXPECT_EQ(status.GetCode(), 200);
     EXPECT_EQ(sim_->RequestsTo(kRestPath).back().Header("Authorization"),
-              "Basic " + test::Base64(User() + ":" + password));
+              "Basic " + test::Base64(User() + ":" + Password() + ":caf\xE9\x80"));
+    // The form calls carry the same password as the same bytes, and the simulator accepts both.
+    float credits = 0;
+    EXPECT_EQ(ApiGetCredits(RpcSettings(), User(), password, credits).GetCode(), 0);
+    const auto forms = sim_->RequestsTo(kCreditsPath);
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_NE(forms[0].body.find("&password=" + Password() + "%3acaf%e9%BB%65"), std::string::npos)
+        << forms[0].body;
+}
+
+TEST_F(RestAndRpcTest, CheckLoginRefusesCredentialsWindows1252CannotCarry) {
+    struct Case {
+        std::string user;
+        std::string password;
+    };
+    const Case cases[] = {
+        {User(), Password() + "\xCE\x94"},          // a Greek capital
+        {User(), "\xE4\xBD\xA0\xE5\xA5\xBD"},       // Chinese
+        {User() + "\xF0\x9F\x98\x80", Password()},  // an emoji in the user name
+        {User(), Password() + "\xC5\x81"},          // Polish L with stroke
+    };
+    for (const auto& c : cases) {
+        sim_->Account().SetCredentials(c.user, c.password);
+        const CServerStatus status = CheckLogin(Settings(), c.user, c.password);
+        EXPECT_EQ(status.GetCode(), -1);
+        EXPECT_EQ(status.GetText(), kCredentialsNotSendable);
+    }
+    EXPECT_TRUE(sim_->RequestsTo(kRestPath).empty());  // nothing was sent
+}
+
+TEST(EncodeBasicCredentials, WindowsBytesOrRefusal) {
+    struct Case {
+        std::string user;
+        std::string password;
+        bool ok;
+        std::string bytes;  // before Base64
+    };
+    const Case cases[] = {
+        {"alice", "pw", true, "alice:pw"},
+        {"", "", true, ":"},
+        {"a:b", "c\xC3\xA9", true, "a:b:c\xE9"},
+        {"\xE2\x80\x9Cq\xE2\x80\x9D", "\xC5\x93\xE2\x84\xA2", true, "\x93q\x94:\x9C\x99"},
+        {"old", "caf\xE9", true, "old:caf\xE9"},  // not UTF-8: already a Windows-1252 byte
+        {"a", "\xCE\xA9", false, ""},
+        {"\xD0\x96", "pw", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string out = "stale";
+        EXPECT_EQ(EncodeBasicCredentials(c.user, c.password, out), c.ok) << c.user << ":" << c.password;
+        if (c.ok) {
+            EXPECT_EQ(out, test::Base64(c.bytes)) << c.user << ":" << c.password;
+        }
+    }
 }
 
 TEST_F(RestAndRpcTest, UnresolvableHostsGiveTheConnectionAdvice) {

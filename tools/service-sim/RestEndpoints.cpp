@@ -1,6 +1,7 @@
 // The service's JSON interface: the log-in check ("v1/messages" with Basic
 // authorisation) and the country list of the public web host (under its
 // "integration-gateway" prefix).
+#include "platform/TextCodec.h"
 #include "tools/service-sim/SimEndpoints.h"
 #include "tools/service-sim/SimForm.h"
 
@@ -30,9 +31,11 @@ void Messages(ServiceSimulator& sim, const httplib::Request& req, httplib::Respo
     const auto decoded = authorization.compare(0, kBasic.size(), kBasic) == 0
                              ? DecodeBase64(std::string_view(authorization).substr(kBasic.size()))
                              : std::nullopt;
+    // The credentials are Windows-1252 bytes, as in the form calls.
     const auto colon = decoded ? decoded->find(':') : std::string::npos;
     if (colon == std::string::npos ||
-        !sim.Account().CheckCredentials(decoded->substr(0, colon), decoded->substr(colon + 1)))
+        !sim.Account().CheckCredentials(Utf8FromWindows1252(decoded->substr(0, colon)),
+                                        Utf8FromWindows1252(decoded->substr(colon + 1))))
         return ReplyJson(res, R"({"detail":"Invalid username/password."})", 401);
     ReplyJson(res, R"({"count":0,"results":[]})", 200);
 }

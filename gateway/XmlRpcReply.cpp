@@ -81,20 +81,38 @@ bool KindOfTypeElement(std::string_view name, Kind& kind) {
     return false;
 }
 
+// A date and time as six numbers, packed to keep nodes small.
+std::int64_t PackDateTime(const std::tm& t) {
+    std::int64_t packed = t.tm_year;
+    for (const int part : {t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec}) packed = packed * 100 + part;
+    return packed;
+}
+
+std::tm UnpackDateTime(std::int64_t packed) {
+    std::tm t{};
+    for (int* part : {&t.tm_sec, &t.tm_min, &t.tm_hour, &t.tm_mday, &t.tm_mon}) {
+        *part = static_cast<int>(packed % 100);
+        packed /= 100;
+    }
+    t.tm_year = static_cast<int>(packed);
+    t.tm_isdst = -1;
+    return t;
+}
+
 // One value of the reply, kept until the document has been read in full. The
 // children of an array or struct are a chain in document order.
 struct Node {
-    Kind kind = Kind::kPending;
-    bool boolean = false;
-    int integer = 0;
-    double real = 0;
-    std::tm when{};
     std::string text;  // a string's text, base64's bytes, a pending value's own text
-    std::string name;  // a struct member's name
+    double real = 0;
+    std::int64_t when = 0;  // PackDateTime
+    int integer = 0;
+    std::int32_t name = -1;  // a struct member's name, in Decoder::names_
     std::int32_t firstChild = -1;
     std::int32_t lastChild = -1;
     std::int32_t nextSibling = -1;
     std::int32_t count = 0;
+    Kind kind = Kind::kPending;
+    bool boolean = false;
 };
 
 // The elements of the document, by where they may stand.
@@ -308,7 +326,7 @@ private:
                     static_cast<std::string&>(*slot) = std::move(node.text);
                     break;
                 case Kind::kDateTime:
-                    static_cast<std::tm&>(*slot) = node.when;
+                    static_cast<std::tm&>(*slot) = UnpackDateTime(node.when);
                     break;
                 case Kind::kBase64:
                     static_cast<XmlRpcValue::BinaryData&>(*slot).assign(node.text.begin(), node.text.end());
@@ -326,7 +344,8 @@ private:
                     members.clear();
                     for (std::int32_t c = node.firstChild; c >= 0;
                          c = nodes_[static_cast<std::size_t>(c)].nextSibling)
-                        members.emplace_back(c, &(*slot)[nodes_[static_cast<std::size_t>(c)].name]);
+                        members.emplace_back(c, &(*slot)[names_[static_cast<std::size_t>(
+                                                    nodes_[static_cast<std::size_t>(c)].name)]]);
                     // Reversed, so that of two members of one name the later is filled last.
                     todo.insert(todo.end(), members.rbegin(), members.rend());
                     break;
@@ -556,7 +575,8 @@ private:
             case Element::kMember:
                 if (!frame.hasName || frame.child < 0)
                     return Fail(XmlRpcReplyError::kInvalidValue, "a struct member without a name or a value");
-                nodes_[static_cast<std::size_t>(frame.child)].name = std::move(frame.name);
+                nodes_[static_cast<std::size_t>(frame.child)].name = static_cast<std::int32_t>(names_.size());
+                names_.push_back(std::move(frame.name));
                 return;
             case Element::kData:
             case Element::kNil:
@@ -589,10 +609,13 @@ private:
                 ok = ParseDouble(node.text, node.real);
                 what = "a <double> value that is not a number";
                 break;
-            case Kind::kDateTime:
-                ok = ParseDateTime(node.text, node.when);
+            case Kind::kDateTime: {
+                std::tm when{};
+                ok = ParseDateTime(node.text, when);
+                node.when = PackDateTime(when);
                 what = "a <dateTime.iso8601> value that is not a date and time";
                 break;
+            }
             default:
                 return;
         }
@@ -603,6 +626,7 @@ private:
     const int maxNesting_;
     XML_Parser parser_ = nullptr;
     std::vector<Node> nodes_;
+    std::vector<std::string> names_;
     std::vector<Frame> frames_;
     int openContainers_ = 0;
     std::int32_t root_ = -1;

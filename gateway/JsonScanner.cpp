@@ -31,7 +31,12 @@ std::string CJsonScanner::GetValue(std::string_view key) {
 }
 
 bool CJsonScanner::GetObjectArray(std::string_view key, std::vector<std::string>& list) {
-    const std::string quoted = "\"" + std::string(key) + "\"";
+    // Appended piece by piece: GCC 12 at -O3 takes "literal + string" for an overlapping copy (-Wrestrict).
+    std::string quoted;
+    quoted.reserve(key.size() + 2);
+    quoted += '"';
+    quoted += key;
+    quoted += '"';
     const std::size_t at = text_.find(quoted, pos_);
     if (at == std::string::npos) return false;
     const std::size_t after = at + quoted.size();

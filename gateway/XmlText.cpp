@@ -22,8 +22,11 @@ int ReadDigits(std::string_view text, std::size_t pos, std::size_t count) {
 
 std::string XmlFindTagText(std::string_view text, std::string_view tag, int& pos) {
     if (pos < 0 || static_cast<std::size_t>(pos) >= text.size()) return {};
-    const std::string open = "<" + std::string(tag) + ">";
-    const std::string close = "</" + std::string(tag) + ">";
+    // Appended piece by piece: GCC 12 at -O3 takes "literal + string" for an overlapping copy (-Wrestrict).
+    std::string open("<");
+    open.append(tag).append(">");
+    std::string close("</");
+    close.append(tag).append(">");
     const std::size_t from = static_cast<std::size_t>(pos);
     const std::size_t openAt = text.find(open, from);
     const std::size_t closeAt = text.find(close, from);

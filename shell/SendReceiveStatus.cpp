@@ -20,7 +20,10 @@ int CSendReceiveStatus::IconForKind(int kind) {
 }
 
 std::string CSendReceiveStatus::NumberText(int code) {
-    return code > 0 ? " " + std::to_string(code) : std::string();
+    if (code <= 0) return {};
+    std::string text(" ");  // appended: GCC 12 at -O3 takes "literal + string" for an overlapping copy
+    text += std::to_string(code);
+    return text;
 }
 
 std::string CSendReceiveStatus::DescriptionText(int code, const std::string& description) const {

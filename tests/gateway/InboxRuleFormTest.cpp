@@ -73,8 +73,8 @@ TEST(InboxRuleForm, ShowsARule) {
     };
     for (const auto& c : cases) {
         CInboxRule rule;
-        rule.name = "r";
-        rule.matchText = "m";
+        rule.name = std::string("r");  // not a literal: see MessageSummaryTest
+        rule.matchText = std::string("m");
         rule.enabled = 1;
         rule.subject = c.subject;
         rule.op = c.op;

@@ -16,13 +16,15 @@ TEST(MessageSummary, FolderKindNames) {
 }
 
 TEST(MessageSummary, ResetClearsEveryField) {
+    // Strings moved in rather than literals assigned: GCC 12 at -O3 takes the copy of a
+    // literal into an empty string for an overlapping one (-Wrestrict).
     CMessageSummary s;
-    s.message = "m";
-    s.to = "t";
-    s.group = "g";
-    s.status = "s";
-    s.dateTime = "d";
-    s.from = "f";
+    s.message = std::string("m");
+    s.to = std::string("t");
+    s.group = std::string("g");
+    s.status = std::string("s");
+    s.dateTime = std::string("d");
+    s.from = std::string("f");
     s.timeStamp = 5;
     s.reserved = 1;
     s.messageId = 2;

@@ -52,17 +52,25 @@ std::string Show(const XmlRpcValue& v) {
         }
         case XmlRpcValue::TypeArray: {
             std::string out = "[";
-            for (int i = 0; i < v.size(); ++i) out += (i ? "," : "") + Show(v[i]);
-            return out + "]";
+            for (int i = 0; i < v.size(); ++i) {
+                if (i) out += ',';
+                out += Show(v[i]);
+            }
+            out += ']';
+            return out;
         }
         case XmlRpcValue::TypeStruct: {
             std::string out = "{";
             bool first = true;
             for (const auto& [name, member] : v) {
-                out += (first ? "" : ",") + name + "=" + Show(member);
+                if (!first) out += ',';
+                out += name;
+                out += '=';
+                out += Show(member);
                 first = false;
             }
-            return out + "}";
+            out += '}';
+            return out;
         }
     }
     return "?";

@@ -85,7 +85,8 @@ struct CHttpResponse {
 bool HttpPostForm(CInternetSettings settings, CHttpFormRequest request, CHttpResponse& response);
 
 // GETs the object path from the settings' host, with "Authorization: Basic"
-// when `credentials` (the Base64 text of "user:password") is not empty. False
+// when `credentials` (the Base64 text of "user:password", made by
+// EncodeBasicCredentials in RestClient.h) is not empty. False
 // only when no URL could be formed (the response is then untouched); the
 // outcome of the request itself is in `response`: a completed GET has status
 // and error code both set to the HTTP status.

@@ -30,10 +30,12 @@ std::string GoodSendSms() {
 }
 
 std::string GoodBatch(bool unicode) {
+    // Strings moved in rather than literals assigned: GCC 12 at -O3 takes the copy of a
+    // literal into an empty string for a read of uninitialised bytes.
     SendBatchFields f;
-    f.userName = "ann";
-    f.password = "pw";
-    f.batchData = kBatchDataHeader;
+    f.userName = std::string("ann");
+    f.password = std::string("pw");
+    f.batchData = std::string(kBatchDataHeader);
     AppendBatchLine(f.batchData, u"27821234567", u"Hi \"Bob\" 5\u20AC", unicode);
     AppendBatchLine(f.batchData, u"447700900123", u"\u0394\u00E9", unicode);
     f.unicode = unicode;

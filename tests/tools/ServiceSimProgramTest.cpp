@@ -49,8 +49,9 @@ TEST(ServiceSimProgram, ServesTheAccountItIsGiven) {
     const std::string program = ProgramPath();
     if (program.empty()) GTEST_SKIP() << "service-sim is not built";
     std::mt19937 random{std::random_device{}()};
-    const std::string user = "u" + std::to_string(random());
-    const std::string password = "p" + std::to_string(random());
+    // Appended, not "literal + string": GCC 12 at -O3 takes that for an overlapping copy.
+    const std::string user = std::string("u").append(std::to_string(random()));
+    const std::string password = std::string("p").append(std::to_string(random()));
     const int port = FreePort();
     const pid_t pid = StartProgram(
         {program, "--http-port", std::to_string(port), "--user", user, "--password", password, "--quiet"});

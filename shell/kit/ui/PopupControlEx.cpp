@@ -82,9 +82,7 @@ void CXTPPopupControlEx::ShowWithText(const wxString& text) {
     const int display = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
     const wxRect area =
         wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    SetMinSize(wxSize(kWidth, kHeight));
-    SetSize(wxSize(kWidth, kHeight));
-    SetPosition(wxPoint(area.GetRight() + 1 - kWidth, area.GetBottom() + 1 - kHeight));
+    const wxRect place(area.GetRight() + 1 - kWidth, area.GetBottom() + 1 - kHeight, kWidth, kHeight);
     elapsedMs_ = 0;
     if (CanSetTransparent()) {
         phase_ = Phase::FadingIn;
@@ -94,6 +92,7 @@ void CXTPPopupControlEx::ShowWithText(const wxString& text) {
         alpha_ = 255;
     }
     ShowWithoutActivating();
+    SetSize(place);  // GTK forgets the size of a window shown without activation
     timer_.Start(kStepMs);
 }
 

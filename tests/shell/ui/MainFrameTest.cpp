@@ -273,6 +273,7 @@ TEST_F(MainFrameTest, PopupShowsItsTextAndItsLinkOpensTheWindow) {
     wxTheApp->Yield(true);
     EXPECT_TRUE(popup.IsShown());
     EXPECT_EQ(popup.GetMessageText(), "You have 1 new incoming SMS text message");
+    EXPECT_EQ(popup.GetSize(), wxSize(CXTPPopupControlEx::kWidth, CXTPPopupControlEx::kHeight));
     EXPECT_EQ(popup.GetLink()->GetLabel(), "Click here to open.");
     wxHyperlinkEvent click(popup.GetLink(), CXTPPopupControlEx::kLinkId, "");
     popup.GetLink()->GetEventHandler()->ProcessEvent(click);

@@ -26,6 +26,10 @@ struct FrameTexts {
         "This location contains files required to run Missivant. Changing these files may cause Missivant to "
         "stop "
         "working.\n\nContinue?";
+    static constexpr const char* kTrayFailed =
+        "Warning. Unable to create the system tray icon.\n\nThis is minor and can be ignored, but please "
+        "report to "
+        "support if this message is displayed regularly.";
     static constexpr const char* kTrayTipTitle = "%s Tip";
     static constexpr const char* kTrayTipText =
         "Create a new Message at any time by double clicking this icon.\n\nRight click this icon to see menu "

@@ -3,6 +3,7 @@
 #include <wx/artprov.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
+#include <wx/notifmsg.h>
 #include <wx/panel.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
@@ -515,8 +516,18 @@ void CMainFrame::OnMinimizeToTray() {
         Iconize(true);  // no tray to come back from: the window stays reachable
         return;
     }
-    // GTK's tray has no balloon tips: the window just goes to the tray.
     Hide();
+    // The first two hides of a profile tell where the window went. GTK's tray has no
+    // balloon tips: a desktop notification says it instead.
+    auto& settings = GetSettingsFile();
+    const int shown = settings.GetInt("TTC_Systray");
+    if (shown < 2) {
+        trayTip_ = std::make_unique<wxNotificationMessage>(
+            wxString::Format(FrameTexts::kTrayTipTitle, Utf8(ProductTitle())), FrameTexts::kTrayTipText, this,
+            wxICON_INFORMATION);
+        trayTip_->Show(10);
+        settings.SetInt("TTC_Systray", shown + 1);
+    }
 }
 
 void CMainFrame::OnOpenFromTray() {

@@ -30,6 +30,7 @@
 #include "shell/ui/MainViewSlots.h"
 
 class wxMenu;
+class wxNotificationMessage;
 class wxRibbonBar;
 class wxRibbonButtonBar;
 class wxRibbonButtonBarEvent;
@@ -198,6 +199,7 @@ private:
     CRunPattern schedule_;
 
     wxTaskBarIcon* tray_ = nullptr;
+    std::unique_ptr<wxNotificationMessage> trayTip_;  // the first hides' tip
     wxTipWindow* tip_ = nullptr;
     wxTimer tipTimer_;
     CXTPPopupControlEx* notifier_ = nullptr;

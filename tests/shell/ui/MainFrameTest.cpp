@@ -6,6 +6,7 @@
 #include <wx/modalhook.h>
 #include <wx/panel.h>
 #include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
@@ -189,6 +190,52 @@ TEST_F(MainFrameTest, ViewCommandsAreDisabledWithoutAViewAndShowConversationFoll
         wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, res::ID_REPLY);
     frame_->SetListWindow(view);
     EXPECT_TRUE(state(res::ID_REPLY));
+}
+
+// The ribbon button bar that holds `id`.
+wxRibbonButtonBar* BarOf(wxWindow* root, int id) {
+    if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(root)) {
+        for (std::size_t i = 0; i < bar->GetButtonCount(); ++i)
+            if (bar->GetItemId(bar->GetItem(i)) == id) return bar;
+    }
+    for (wxWindow* child : root->GetChildren())
+        if (wxRibbonButtonBar* found = BarOf(child, id)) return found;
+    return nullptr;
+}
+
+TEST_F(MainFrameTest, RibbonButtonsRunTheirCommandsDropTheirMenusAndAskTheViewForTheirState) {
+    auto* view = new RecordingView(frame_->GetRowParent());
+    int asked = 0;
+    view->Bind(
+        wxEVT_UPDATE_UI,
+        [&](wxUpdateUIEvent& e) {
+            ++asked;
+            e.Enable(false);
+        },
+        res::ID_REPLY);
+    frame_->SetListWindow(view);
+
+    wxRibbonButtonBar* general = BarOf(frame_->GetRibbon(), res::ID_REPLY);
+    ASSERT_NE(general, nullptr);
+    static_cast<wxWindow*>(general)->UpdateWindowUI(wxUPDATE_UI_NONE);  // what idle time does
+    EXPECT_GE(asked, 1);
+
+    wxRibbonButtonBarEvent click(wxEVT_RIBBONBUTTONBAR_CLICKED, res::ID_REPLY, general);
+    click.SetEventObject(general);
+    general->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(view->got, std::vector<int>{res::ID_REPLY});
+
+    wxRibbonButtonBar* create = BarOf(frame_->GetRibbon(), res::ID_NEW_SMS_MESSAGE);
+    ASSERT_NE(create, nullptr);
+    wxRibbonButtonBarEvent drop(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, res::ID_NEW_SMS_MESSAGE, create);
+    drop.SetEventObject(create);
+    create->GetEventHandler()->ProcessEvent(drop);
+    EXPECT_EQ(menus_, std::vector<int>{res::ID_NEW_SMS_MESSAGE});
+    wxRibbonButtonBarEvent main(wxEVT_RIBBONBUTTONBAR_CLICKED, res::ID_NEW_SMS_MESSAGE, create);
+    main.SetEventObject(create);
+    create->GetEventHandler()->ProcessEvent(main);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].first, "SMS Text Message is not available yet.");
 }
 
 TEST_F(MainFrameTest, LayoutsSwitchPagesNavigationAndFileMenu) {

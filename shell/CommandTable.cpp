@@ -122,7 +122,7 @@ CCommandTable::CCommandTable() {
         Cmd(ID_FAQ, Frame),
         Cmd(ID_EMAIL_SUPPORT, Frame),
         Cmd(ID_WEB_SITE, Frame),
-        Cmd(ID_OPEN_DATA_FOLDER, Frame, kLater),
+        Cmd(ID_OPEN_DATA_FOLDER, Frame),
         Cmd(ID_OPEN_APP_FOLDER, Frame),
         Cmd(ID_EMPTY_DELETED_ITEMS, Frame, kLater),
         Cmd(ID_CUSTOMIZE, CommandRoute::None),

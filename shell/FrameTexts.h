@@ -43,6 +43,10 @@ struct FrameTexts {
     // "mailto:%s?subject=Missivant support request for user '%s'" (the address
     // falls back when empty; the subject is percent-encoded where it must be).
     static std::string SupportMailLink(const std::string& address, const std::string& userName);
+    // "Unable to explore the folder [%s]".
+    static std::string ExploreFailed(const std::string& folder) {
+        return "Unable to explore the folder [" + folder + "]";
+    }
     // The FAQ page, or the built-in one when the string is empty.
     static std::string FaqLink(const std::string& configured);
 };

@@ -293,10 +293,9 @@ void CMainFrame::BindFrameHandlers() {
         OpenUrl(GetResourceLibrary().LoadString(res::IDS_WEB_SITE));
     };
     frameHandlers_[res::ID_OPEN_APP_FOLDER] = [this] {
-        if (MessageBoxes().AskYesNo(FrameTexts::kFolderQuestion) != BoxAnswer::Yes) return;
-        const wxString folder = wxPathOnly(wxStandardPaths::Get().GetExecutablePath());
-        OpenUrl(std::string("file://") + folder.utf8_string());
+        ExploreFolder(wxPathOnly(wxStandardPaths::Get().GetExecutablePath()).utf8_string());
     };
+    frameHandlers_[res::ID_OPEN_DATA_FOLDER] = [this] { ExploreFolder(GetSettingsFile().GetDataFolder()); };
 }
 
 // ---------------------------------------------------------------------------------
@@ -502,13 +501,16 @@ void CMainFrame::ShowPaneMenu(int command) {
     if (info && info->popupMenu) ShowMenu(info->popupMenu);
 }
 
-void CMainFrame::OpenUrl(const std::string& url) {
-    if (url.empty()) return;
-    if (hooks_.openUrl) {
-        hooks_.openUrl(url);
-        return;
-    }
-    wxLaunchDefaultBrowser(Utf8(url));
+bool CMainFrame::OpenUrl(const std::string& url) {
+    if (url.empty()) return false;
+    if (hooks_.openUrl) return hooks_.openUrl(url);
+    return wxLaunchDefaultBrowser(Utf8(url));
+}
+
+void CMainFrame::ExploreFolder(const std::string& folder) {
+    if (MessageBoxes().AskYesNo(FrameTexts::kFolderQuestion) != BoxAnswer::Yes) return;
+    if (folder.empty() || !OpenUrl("file://" + folder))
+        MessageBoxes().Show(FrameTexts::ExploreFailed(folder), BoxIcon::Warning);
 }
 
 void CMainFrame::OnMinimizeToTray() {

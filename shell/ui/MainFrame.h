@@ -55,10 +55,11 @@ public:
 
 // What the frame asks of parts built elsewhere. Each may stay empty.
 struct CMainFrameHooks {
-    std::function<void()> showHomePage;                   // view 15, the home page
-    std::function<void()> showLoggedOutPage;              // view 15 with the signed-out page
-    std::function<void()> openInbox;                      // the popup's link: Inbox caption, view 1, count 0
-    std::function<void(const std::string& url)> openUrl;  // default: the desktop's browser
+    std::function<void()> showHomePage;       // view 15, the home page
+    std::function<void()> showLoggedOutPage;  // view 15 with the signed-out page
+    std::function<void()> openInbox;          // the popup's link: Inbox caption, view 1, count 0
+    // Opens a link or a folder; false when the desktop could not. Default: the desktop's browser.
+    std::function<bool(const std::string& url)> openUrl;
     std::function<void(int menuId, wxMenu& menu)> popupMenu;  // default: at the mouse, over the frame
     std::function<std::unique_ptr<IStaticMessageWindow>(wxWindow* parent)> createStaticMessage;
 };
@@ -132,6 +133,11 @@ public:
     void ComposeWindowClosed();
     int GetComposeWindowsOpened() const { return composeOpened_; }
     int GetOpenComposeWindows() const { return composeOpen_; }
+    // The current compose window of each kind (null when none is open): set by whoever
+    // opens one, cleared by the window as it closes.
+    enum class ComposeKind { Extended, Personalized, ReplyLink, ReplyLink2 };
+    void SetComposeWindow(ComposeKind kind, wxWindow* window) { compose_[static_cast<int>(kind)] = window; }
+    wxWindow* GetComposeWindow(ComposeKind kind) const { return compose_[static_cast<int>(kind)]; }
     bool IsPreviewPaneShown() const { return previewPane_; }
 
     // Closes the window for the Exit command (the close box only hides it).
@@ -177,7 +183,8 @@ private:
     void OnFileButton();
     void ShowPaneMenu(int command);
     void ShowMenu(int menuId);
-    void OpenUrl(const std::string& url);
+    bool OpenUrl(const std::string& url);
+    void ExploreFolder(const std::string& folder);
     void FocusNextPane(bool forward);
 
     std::map<int, std::function<void()>> frameHandlers_;
@@ -207,6 +214,7 @@ private:
     std::recursive_mutex frameLock_;  // guards the static message window
     std::unique_ptr<IStaticMessageWindow> staticMessage_;
 
+    wxWindow* compose_[4] = {nullptr, nullptr, nullptr, nullptr};
     int composeOpened_ = 0;
     int composeOpen_ = 0;
     bool previewPane_ = true;

@@ -56,7 +56,10 @@ protected:
         SetMessageBoxes(&boxes_);
         hook_.Register();
         frame_ = new CMainFrame();
-        frame_->Hooks().openUrl = [this](const std::string& url) { urls_.push_back(url); };
+        frame_->Hooks().openUrl = [this](const std::string& url) {
+            urls_.push_back(url);
+            return true;
+        };
         frame_->Hooks().popupMenu = [this](int menuId, wxMenu&) { menus_.push_back(menuId); };
         frame_->Show();
         wxTheApp->Yield(true);
@@ -171,6 +174,23 @@ TEST_F(MainFrameTest, PaneAndFileMenusAndCustomHandlers) {
     wxCommandEvent event(wxEVT_MENU, CCommandTable::MenuIdOf(res::ID_NEW_PERSONALIZED));
     frame_->ProcessWindowEvent(event);
     EXPECT_EQ(frame_->GetLastCommand().id, res::ID_NEW_PERSONALIZED);
+}
+
+TEST_F(MainFrameTest, FolderCommandsAskFirstAndReportAFolderThatCannotBeOpened) {
+    boxes_.answers = {BoxAnswer::No, BoxAnswer::Yes};
+    frame_->RunCommand(res::ID_OPEN_APP_FOLDER);
+    EXPECT_TRUE(urls_.empty());
+    frame_->RunCommand(res::ID_OPEN_APP_FOLDER);
+    ASSERT_EQ(urls_.size(), 1u);
+    EXPECT_EQ(urls_[0].rfind("file:///", 0), 0u);
+    EXPECT_EQ(boxes_.asked,
+              (std::vector<std::string>{FrameTexts::kFolderQuestion, FrameTexts::kFolderQuestion}));
+    frame_->Hooks().openUrl = [](const std::string&) { return false; };
+    boxes_.answers = {BoxAnswer::Yes};
+    frame_->RunCommand(res::ID_OPEN_APP_FOLDER);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].first.rfind("Unable to explore the folder [/", 0), 0u);
+    EXPECT_EQ(boxes_.shown[0].second, BoxIcon::Warning);
 }
 
 TEST_F(MainFrameTest, ViewCommandsAreDisabledWithoutAViewAndShowConversationFollowsTheView) {

@@ -186,12 +186,15 @@ void CMainFrame::BuildStrip() {
 }
 
 bool CMainFrame::BuildRibbon() {
-    ribbon_ = new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxRIBBON_BAR_DEFAULT_STYLE & ~wxRIBBON_BAR_SHOW_PAGE_ICONS);
+    ribbon_ = new wxRibbonBar(
+        this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+        wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS | wxRIBBON_BAR_SHOW_TOGGLE_BUTTON);
     ribbon_->SetName(kRibbonName);
     int linkIndex = 0;
     for (const RibbonPage& pageDef : CCommandTable::Get().Pages()) {
-        auto* page = new wxRibbonPage(ribbon_, wxID_ANY, Utf8(CCommandTable::Label(pageDef.stringId)));
+        // Ribbon tabs show no mnemonics: the '&' of a tab's string is dropped.
+        auto* page = new wxRibbonPage(ribbon_, wxID_ANY,
+                                      wxStripMenuCodes(Utf8(CCommandTable::Label(pageDef.stringId))));
         for (const RibbonGroup& groupDef : pageDef.groups) {
             auto* panel =
                 new wxRibbonPanel(page, wxID_ANY, Utf8(CCommandTable::Label(groupDef.stringId)), wxNullBitmap,

@@ -1,6 +1,7 @@
 #include "shell/kit/ui/PopupControlEx.h"
 
 #include <wx/bmpbuttn.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/hyperlink.h>
 #include <wx/panel.h>
@@ -69,7 +70,17 @@ CXTPPopupControlEx::~CXTPPopupControlEx() {
 }
 
 wxString CXTPPopupControlEx::GetMessageText() const {
-    return message_->GetLabel();
+    return messageText_;
+}
+
+void CXTPPopupControlEx::SetMessage(const wxString& text) {
+    messageText_ = text;
+    wxString line = text;
+    line.Replace("\n", " ");
+    wxClientDC dc(message_);
+    dc.SetFont(message_->GetFont());
+    message_->SetLabel(wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, message_->GetSize().x));
+    message_->SetToolTip(text);
 }
 
 void CXTPPopupControlEx::SetAlpha(int alpha) {
@@ -78,7 +89,7 @@ void CXTPPopupControlEx::SetAlpha(int alpha) {
 }
 
 void CXTPPopupControlEx::ShowWithText(const wxString& text) {
-    message_->SetLabel(text);
+    SetMessage(text);
     const int display = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
     const wxRect area =
         wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();

@@ -56,10 +56,12 @@ private:
     enum class Phase { Hidden, FadingIn, Shown, FadingOut };
     void OnTick(wxTimerEvent& event);
     void SetAlpha(int alpha);
+    void SetMessage(const wxString& text);
 
     std::function<void(int)> onClick_;
     wxStaticText* title_ = nullptr;
     wxStaticText* message_ = nullptr;
+    wxString messageText_;
     wxHyperlinkCtrl* link_ = nullptr;
     wxStaticBitmap* icon_ = nullptr;
     wxBitmapButton* close_ = nullptr;

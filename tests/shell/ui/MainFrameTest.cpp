@@ -87,6 +87,8 @@ TEST_F(MainFrameTest, OpensWithFivePagesBothSplittersAndFivePanes) {
     for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(ribbon->IsPageShown(i)) << i;
     EXPECT_FALSE(ribbon->IsPageShown(4));
     EXPECT_EQ(ribbon->GetPage(0)->GetLabel(), "Home");
+    EXPECT_EQ(ribbon->GetPage(1)->GetLabel(), "Contacts");  // no mnemonic on a tab
+    EXPECT_EQ(ribbon->GetPage(4)->GetLabel(), "Account Options");
 
     EXPECT_TRUE(frame_->GetOuterSplitter()->IsSplit());
     EXPECT_TRUE(frame_->GetInnerSplitter()->IsSplit());

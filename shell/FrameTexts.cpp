@@ -41,7 +41,7 @@ std::string FrameTexts::SupportMailLink(const std::string& address, const std::s
 }
 
 std::string FrameTexts::FaqLink(const std::string& configured) {
-    return configured.empty() ? kStaticMessageFaqFallback : configured;
+    return configured.empty() ? kFaqFallback : configured;
 }
 
 }  // namespace missivant

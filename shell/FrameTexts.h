@@ -34,7 +34,7 @@ struct FrameTexts {
     static constexpr const char* kTrayTipText =
         "Create a new Message at any time by double clicking this icon.\n\nRight click this icon to see menu "
         "options.";
-    static constexpr const char* kStaticMessageFaqFallback = "https://www.example.com/faq";
+    static constexpr const char* kFaqFallback = "https://www.example.com/faq";
     static constexpr const char* kSupportFallback = "support@missivant.example";
 
     // "%s %s" of the product title and a tray text, cut to the limit on a

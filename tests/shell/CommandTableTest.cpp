@@ -258,7 +258,7 @@ TEST(FrameTexts, SupportMailAndFaqLinks) {
               "mailto:help@example.com?subject=Missivant%20support%20request%20for%20user%20'bob'");
     EXPECT_EQ(FrameTexts::SupportMailLink("", "a&b").rfind("mailto:support@missivant.example?", 0), 0u);
     EXPECT_NE(FrameTexts::SupportMailLink("", "a&b").find("a%26b"), std::string::npos);
-    EXPECT_EQ(FrameTexts::FaqLink(""), FrameTexts::kStaticMessageFaqFallback);
+    EXPECT_EQ(FrameTexts::FaqLink(""), FrameTexts::kFaqFallback);
     EXPECT_EQ(FrameTexts::FaqLink("https://faq.example/"), "https://faq.example/");
 }
 

@@ -48,5 +48,33 @@ TEST(SplitterWndEx2, SwitchBackAndForthKeepsBothAliveAndOneVisible) {
     wxTheApp->ProcessIdle();
 }
 
+TEST(SplitterWndEx2, DraggingTheSashKeepsEachPaneMinimum) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "t", wxDefaultPosition, wxSize(600, 400));
+    auto* splitter = new CXTSplitterWndEx2(frame, wxID_ANY, true);
+    splitter->SetPaneMinimum(0, 100);
+    splitter->SetPaneMinimum(1, 50);
+    splitter->Init(new wxPanel(splitter), new wxPanel(splitter), 200);
+    frame->Show();
+    wxTheApp->Yield(true);
+    const int width = splitter->GetClientSize().x;
+    ASSERT_GT(width, 200);
+    auto drag = [&](int pos) {
+        wxSplitterEvent event(wxEVT_SPLITTER_SASH_POS_CHANGING, splitter);
+        event.SetSashPosition(pos);
+        splitter->GetEventHandler()->ProcessEvent(event);
+        return event.GetSashPosition();
+    };
+    EXPECT_EQ(drag(10), 100);
+    EXPECT_EQ(drag(150), 150);
+    EXPECT_LE(drag(width - 5), width - 50);
+    // Hiding the first column leaves 0 for it; showing it again restores the size.
+    splitter->ShowPane(0, false);
+    EXPECT_EQ(splitter->GetFirstPaneSize(), 0);
+    splitter->ShowPane(0, true);
+    EXPECT_EQ(splitter->GetFirstPaneSize(), 200);
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
 }  // namespace
 }  // namespace missivant

@@ -78,14 +78,16 @@ wxWindow* CXTSplitterWndEx2::SwitchView(int pane, wxWindow* window) {
     wxWindow* old = panes_[pane];
     if (window == old || !window) return old;
     if (window->GetParent() != this) window->Reparent(this);
-    const wxWindowID id = old ? old->GetId() : wxID_ANY;
     const bool shown = IsPaneShown(pane);
     if (old) {
         if (shown && (IsSplit() || GetWindow1() == old)) ReplaceWindow(old, window);
         old->Hide();
-        old->SetId(0);
+        // A pane id of the program's own goes to the new window; generated ids stay put.
+        if (const wxWindowID id = old->GetId(); id > 0) {
+            old->SetId(0);
+            window->SetId(id);
+        }
     }
-    if (id != wxID_ANY) window->SetId(id);
     panes_[pane] = window;
     window->Show(shown);
     SizeWindows();

@@ -436,6 +436,17 @@ TEST_F(MainFrameTest, CloseBoxHidesAndExitAsksAndComposeWindowsBlockIt) {
     EXPECT_EQ(frame_->GetOpenComposeWindows(), 1);
 }
 
+TEST(MainFrame, ShowsProductTitleAndCloses) {
+    auto* frame = new CMainFrame();
+    frame->Show();
+    wxTheApp->Yield(true);
+    EXPECT_EQ(frame->GetTitle(), "Missivant");
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_TRUE(frame->Close(true));
+    wxTheApp->ProcessIdle();  // deletes the frame and its popup windows
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), 0u);
+}
+
 TEST(AboutDlg, ShowsItsThreeLines) {
     CAboutDlg dlg(nullptr);
     EXPECT_EQ(dlg.GetId(), res::IDD_ABOUT);

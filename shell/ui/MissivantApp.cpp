@@ -1,10 +1,13 @@
 #include "shell/ui/MissivantApp.h"
 
+#include <wx/taskbar.h>
+
 #include <cstdlib>
 #include <cstring>
 
 #include "gateway/ServiceContext.h"
 #include "res/StringTable.h"
+#include "shell/FrameTexts.h"
 #include "shell/ui/MainFrame.h"
 #include "storage/ResourceLibrary.h"
 
@@ -23,6 +26,10 @@ bool CMissivantApp::OnInit() {
     SetOnlineCheck(onlineCheck_.get());
     mainFrame_ = new CMainFrame();
     mainFrame_->Show();
+    // The tray icon; a desktop without a tray is no failure (the window then iconises
+    // instead of hiding), only a tray that refuses the icon is reported.
+    if (!mainFrame_->CreateTrayIcon() && wxTaskBarIcon::IsAvailable())
+        MessageBoxes().Show(FrameTexts::kTrayFailed, BoxIcon::Information);
     // Start-up check for automated tests: the program comes up, then closes its window.
     if (const char* quit = std::getenv("MISSIVANT_QUIT_AFTER_START"); quit && std::strcmp(quit, "1") == 0)
         CallAfter([this] { mainFrame_->Close(true); });

@@ -1,5 +1,10 @@
 #include "contacts/ContactsManager.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <optional>
 
 #include "contacts/GroupsManager.h"
@@ -19,6 +24,37 @@ class CNoSources final : public ILinkedContactSources {};
 constexpr const char* kRebuildFailureTail =
     "\n\nPlease report this message to support. It is strongly recommended that you close, then restart the "
     "Missivant.";
+
+// The whole content of an open file, read-only: a private mapping of the file, or a
+// copy when it cannot be mapped. Nothing truncates the contacts file while the store
+// holds it (replacements go through a rename), and records rewritten in place
+// without the map are detached from the image first (CContacts::Detach).
+void MapWholeFile(CISAMFile& file, std::shared_ptr<const void>& owner, const std::uint8_t*& data,
+                  std::size_t& size) {
+    owner.reset();
+    data = nullptr;
+    size = 0;
+    const std::int32_t length = file.GetFileSize();
+    if (length <= 0) return;
+    const int fd = ::open(file.GetName(true).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (mapped != MAP_FAILED) {
+            const auto bytes = static_cast<std::size_t>(length);
+            owner = std::shared_ptr<const void>(
+                mapped, [bytes](const void* p) { ::munmap(const_cast<void*>(p), bytes); });
+            data = static_cast<const std::uint8_t*>(mapped);
+            size = bytes;
+            return;
+        }
+    }
+    auto copy = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(length));
+    if (!file.ReadAt(copy->data(), copy->size(), 0)) return;
+    data = copy->data();
+    size = copy->size();
+    owner = std::move(copy);
+}
 
 }  // namespace
 
@@ -41,42 +77,116 @@ bool CContactIndex::Lookup(std::uint32_t contactId, std::int32_t& position) cons
     return true;
 }
 
+void CContacts::SetContact(const CContactEntry& entry) {
+    const std::uint32_t id = entry.GetContactID();
+    std::int32_t position = 0;
+    if (IsLoaded(id, position)) {
+        hidden_.insert(id);
+        --loadedCount_;
+    }
+    set_[id] = entry;
+}
+
+bool CContacts::IsLoaded(std::uint32_t id, std::int32_t& position) const {
+    if (!index_ || loadedCount_ == 0 || !index_->Lookup(id, position)) return false;
+    // Records appended after the load lie beyond the image.
+    if (position < 0 || static_cast<std::size_t>(position) + CContactEntry::kRecordSize > imageSize_)
+        return false;
+    if (GetU32(image_ + position) != id) return false;
+    return hidden_.count(id) == 0;
+}
+
+void CContacts::Decode(std::int32_t position, CContactEntry& out) const {
+    CContactEntry::Record record;
+    std::copy_n(image_ + position, record.size(), record.begin());
+    out.FromRecord(record);
+    out.SetFilePosition(position);
+    out.SetSourceIndex(-1);
+}
+
 bool CContacts::Lookup(std::uint32_t contactId, CContactEntry& out) const {
-    const CContactEntry* found = Find(contactId);
-    if (!found) return false;
-    out = *found;
+    const auto it = set_.find(contactId);
+    if (it != set_.end()) {
+        out = it->second;
+        return true;
+    }
+    std::int32_t position = 0;
+    if (!IsLoaded(contactId, position)) return false;
+    Decode(position, out);
     return true;
 }
 
-const CContactEntry* CContacts::Find(std::uint32_t contactId) const {
-    const auto it = map_.find(contactId);
-    return it == map_.end() ? nullptr : &it->second;
+bool CContacts::Contains(std::uint32_t contactId) const {
+    std::int32_t position = 0;
+    return set_.count(contactId) != 0 || IsLoaded(contactId, position);
 }
 
 bool CContacts::RemoveKey(std::uint32_t contactId) {
     walking_ = false;  // an erase may take the cursor's entry
-    return map_.erase(contactId) != 0;
+    std::int32_t position = 0;
+    if (IsLoaded(contactId, position)) {
+        hidden_.insert(contactId);
+        --loadedCount_;
+        return true;
+    }
+    return set_.erase(contactId) != 0;
 }
 
 void CContacts::RemoveAll() {
     walking_ = false;
-    map_.clear();
+    set_.clear();
+    imageOwner_.reset();
+    image_ = nullptr;
+    imageSize_ = 0;
+    loaded_.clear();
+    hidden_.clear();
+    loadedCount_ = 0;
+}
+
+void CContacts::SetLoaded(std::shared_ptr<const void> owner, const std::uint8_t* image, std::size_t size,
+                          std::vector<std::pair<std::uint32_t, std::int32_t>> records,
+                          const CContactIndex* index) {
+    RemoveAll();
+    imageOwner_ = std::move(owner);
+    image_ = image;
+    imageSize_ = size;
+    loaded_ = std::move(records);
+    loadedCount_ = loaded_.size();
+    index_ = index;
+}
+
+void CContacts::Detach(std::uint32_t contactId) {
+    std::int32_t position = 0;
+    if (!IsLoaded(contactId, position)) return;
+    CContactEntry entry;
+    Decode(position, entry);
+    SetContact(entry);
 }
 
 bool CContacts::GetFirstContact(CContactEntry& out) {
-    cursor_ = map_.begin();
+    setCursor_ = set_.begin();
+    loadedCursor_ = 0;
     walking_ = true;
     return GetNextContact(out);
 }
 
 bool CContacts::GetNextContact(CContactEntry& out) {
-    if (!walking_ || cursor_ == map_.end()) {
-        walking_ = false;
-        return false;
+    if (!walking_) return false;
+    if (setCursor_ != set_.end()) {
+        out = setCursor_->second;
+        ++setCursor_;
+        return true;
     }
-    out = cursor_->second;
-    ++cursor_;
-    return true;
+    while (loadedCursor_ < loaded_.size()) {
+        const auto [id, at] = loaded_[loadedCursor_++];
+        std::int32_t position = 0;
+        if (IsLoaded(id, position) && position == at) {
+            Decode(position, out);
+            return true;
+        }
+    }
+    walking_ = false;
+    return false;
 }
 
 // --- CContactsManager -----------------------------------------------------------
@@ -96,11 +206,6 @@ void CContactsManager::SetLinkedSources(ILinkedContactSources* sources) {
     sources_ = sources ? sources : &NoLinkedContactSources();
 }
 
-void CContactsManager::Remember(const CContactEntry& entry) {
-    index_.AddContact(entry);
-    contacts_.SetContact(entry);
-}
-
 bool CContactsManager::Load(const std::string& fileName) {
     index_.RemoveAll();
     contacts_.RemoveAll();
@@ -115,24 +220,31 @@ bool CContactsManager::Load(const std::string& fileName) {
         settings.SetInt(settings_keys::kContactItemCount, records);
     ProgressGuard progress("Indexing Contacts...", settings.GetInt(settings_keys::kContactItemCount));
 
-    // Every record by the fixed stride: a damaged record (no marker) is counted and
-    // stepped over, so that it hides no contact behind it.
-    CContactEntry::Record record{};
-    CContactEntry entry;
+    // The whole file at once (mapped, or read when it cannot be mapped), then every
+    // record by the fixed stride: a damaged record (no marker) is counted and stepped
+    // over, so that it hides no contact behind it. A short tail is not a record.
+    std::shared_ptr<const void> owner;
+    const std::uint8_t* image = nullptr;
+    std::size_t size = 0;
+    MapWholeFile(file_, owner, image, size);
+    std::vector<std::pair<std::uint32_t, std::int32_t>> live;
+    live.reserve(static_cast<std::size_t>(records > 0 ? records : 0));
+    index_.Reserve(static_cast<std::size_t>(records > 0 ? records : 0));
     std::int32_t walked = 0;
-    std::int32_t position = 0;
-    for (bool ok = file_.ReadFirst(record.data(), record.size(), &position); ok;
-         ok = file_.ReadNext(record.data(), record.size(), &position)) {
-        if (!HasRecordMarker(record.data(), CContactEntry::kMarkerOffset)) {
+    for (std::size_t at = 0; at + CContactEntry::kRecordSize <= size; at += CContactEntry::kRecordSize) {
+        const std::uint8_t* record = image + at;
+        const auto position = static_cast<std::int32_t>(at);
+        if (!HasRecordMarker(record, CContactEntry::kMarkerOffset)) {
             ++damaged_;
-        } else if (GetI32(record.data() + CContactEntry::kDeletedOffset) == 0) {
-            entry.FromRecord(record);
-            entry.SetFilePosition(position);
-            Remember(entry);
+        } else if (GetI32(record + CContactEntry::kDeletedOffset) == 0) {
+            const std::uint32_t id = GetU32(record);
+            // The first record of an id wins; a later one of the same id is not indexed.
+            if (index_.Insert(id, position)) live.emplace_back(id, position);
         }
         ++walked;
-        if ((walked & 0xFF) == 0) Progress().Update(walked);
+        if ((walked & 0xFFF) == 0) Progress().Update(walked);
     }
+    contacts_.SetLoaded(std::move(owner), image, size, std::move(live), &index_);
     settings.SetInt(settings_keys::kContactItemCount, walked);
     if (damaged_ > 0) {
         MessageBoxes().Show("Warning. " + std::to_string(damaged_) +
@@ -158,6 +270,8 @@ bool CContactsManager::AddContact(CContactEntry& entry, bool addToMapAndView) {
 }
 
 bool CContactsManager::UpdateContact(CContactEntry& entry, bool updateMap) {
+    // The map keeps its own copy of a record rewritten without it.
+    if (!updateMap) contacts_.Detach(entry.GetContactID());
     if (!file_.UpdateContact(entry)) return false;
     modified_ = true;
     if (updateMap) contacts_.SetContact(entry);
@@ -201,8 +315,8 @@ void CContactsManager::DeleteContacts(IQVRXContactCollection* contacts) {
                 }
                 contacts->RemoveContact(entry);
                 if (groups_) groups_->RemoveContactFromAllGroups(id);
+                contacts_.RemoveKey(id);  // before the index, which tells the map its loaded records
                 index_.RemoveKey(id);
-                contacts_.RemoveKey(id);
                 listener_->ContactRemoved(id);
             } else if (bulk) {
                 ok = contacts->GetNextContact(entry);
@@ -306,15 +420,17 @@ bool CContactsManager::FindContactByID(std::uint32_t contactId, CContactEntry& o
 std::unordered_set<std::uint32_t> CContactsManager::CollectLiveIds() {
     std::unordered_set<std::uint32_t> live;
     live.reserve(index_.Map().size());
-    CContactEntry::Record record{};
-    std::int32_t position = 0;
-    for (bool ok = file_.ReadFirst(record.data(), record.size(), &position); ok;
-         ok = file_.ReadNext(record.data(), record.size(), &position)) {
-        if (!HasRecordMarker(record.data(), CContactEntry::kMarkerOffset)) continue;
-        if (GetI32(record.data() + CContactEntry::kDeletedOffset) != 0) continue;
-        const std::uint32_t id = GetU32(record.data());
+    std::shared_ptr<const void> owner;
+    const std::uint8_t* image = nullptr;
+    std::size_t size = 0;
+    MapWholeFile(file_, owner, image, size);
+    for (std::size_t at = 0; at + CContactEntry::kRecordSize <= size; at += CContactEntry::kRecordSize) {
+        const std::uint8_t* record = image + at;
+        if (!HasRecordMarker(record, CContactEntry::kMarkerOffset)) continue;
+        if (GetI32(record + CContactEntry::kDeletedOffset) != 0) continue;
+        const std::uint32_t id = GetU32(record);
         std::int32_t indexed = 0;
-        if (index_.Lookup(id, indexed) && indexed == position) live.insert(id);
+        if (index_.Lookup(id, indexed) && indexed == static_cast<std::int32_t>(at)) live.insert(id);
     }
     return live;
 }

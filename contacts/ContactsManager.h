@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "contacts/Collections.h"
@@ -33,6 +35,11 @@ public:
     bool Contains(std::uint32_t contactId) const { return map_.count(contactId) != 0; }
     bool RemoveKey(std::uint32_t contactId) { return map_.erase(contactId) != 0; }
     void RemoveAll() { map_.clear(); }
+    void Reserve(std::size_t n) { map_.reserve(n); }
+    // Adds id -> position unless the id is there; false when it was.
+    bool Insert(std::uint32_t contactId, std::int32_t position) {
+        return map_.emplace(contactId, position).second;
+    }
     int GetCount() const { return static_cast<int>(map_.size()); }
     const std::unordered_map<std::uint32_t, std::int32_t>& Map() const { return map_; }
 
@@ -40,25 +47,50 @@ private:
     std::unordered_map<std::uint32_t, std::int32_t> map_;
 };
 
-// Contact id -> contact; also a collection over its entries (in map order).
+// Contact id -> contact; also a collection over its entries. The contacts of the
+// last load are kept as their record images (the file as it was read) and decoded
+// when asked for; entries set one by one are kept decoded and take precedence. So a
+// load costs one read of the file and one pass over it, whatever its size.
 class CContacts final : public IQVRXContactCollection {
 public:
-    void SetContact(const CContactEntry& entry) { map_[entry.GetContactID()] = entry; }
+    void SetContact(const CContactEntry& entry);
     bool Lookup(std::uint32_t contactId, CContactEntry& out) const;
-    const CContactEntry* Find(std::uint32_t contactId) const;
+    bool Contains(std::uint32_t contactId) const;
     bool RemoveKey(std::uint32_t contactId);
     void RemoveAll();
-    bool Contains(std::uint32_t contactId) const { return map_.count(contactId) != 0; }
+
+    // Takes the file image of a load (`owner` keeps `image` alive: a mapping of the
+    // file or a copy) and the live records in it (id, position); the index must map
+    // each of them to its position while they stay loaded. Remove an id from the map
+    // before removing it from the index.
+    void SetLoaded(std::shared_ptr<const void> owner, const std::uint8_t* image, std::size_t size,
+                   std::vector<std::pair<std::uint32_t, std::int32_t>> records, const CContactIndex* index);
+    // Keeps a decoded copy of a loaded record, so that the record can be rewritten on
+    // disk without changing what the map holds.
+    void Detach(std::uint32_t contactId);
 
     bool GetFirstContact(CContactEntry& out) override;
     bool GetNextContact(CContactEntry& out) override;
-    int GetContactCount() override { return static_cast<int>(map_.size()); }
+    int GetContactCount() override { return static_cast<int>(set_.size() + loadedCount_); }
     // Removes the entry under the contact's id; ends the walk in progress.
     bool RemoveContact(const CContactEntry& contact) override { return RemoveKey(contact.GetContactID()); }
 
 private:
-    std::unordered_map<std::uint32_t, CContactEntry> map_;
-    std::unordered_map<std::uint32_t, CContactEntry>::const_iterator cursor_{};
+    // Whether `id` is one of the loaded records still in the map; gives its position.
+    bool IsLoaded(std::uint32_t id, std::int32_t& position) const;
+    void Decode(std::int32_t position, CContactEntry& out) const;
+
+    std::unordered_map<std::uint32_t, CContactEntry> set_;
+    std::shared_ptr<const void> imageOwner_;
+    const std::uint8_t* image_ = nullptr;
+    std::size_t imageSize_ = 0;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> loaded_;  // in file order
+    std::unordered_set<std::uint32_t> hidden_;                    // loaded ids removed or set again since
+    std::size_t loadedCount_ = 0;
+    const CContactIndex* index_ = nullptr;
+    // The walk: the entries set one by one, then the loaded records.
+    std::unordered_map<std::uint32_t, CContactEntry>::const_iterator setCursor_{};
+    std::size_t loadedCursor_ = 0;
     bool walking_ = false;
 };
 
@@ -134,8 +166,6 @@ public:
     CContacts& GetContacts() { return contacts_; }
 
 private:
-    void Remember(const CContactEntry& entry);
-
     CContactsFile file_;
     std::string folder_;
     CContactIndex index_;

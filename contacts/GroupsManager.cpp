@@ -217,9 +217,8 @@ void CGroupsManager::DeleteGroupContacts(std::uint32_t groupId, bool rebuild) {
     std::vector<std::uint32_t> members;
     ReadMembers(groupId, members);
     for (std::uint32_t id : members) {
-        const CContactEntry* found = contacts_->GetContacts().Find(id);
-        if (!found || found->IsDeleted()) continue;
-        CContactEntry contact = *found;
+        CContactEntry contact;
+        if (!contacts_->GetContacts().Lookup(id, contact) || contact.IsDeleted()) continue;
         contact.SetDeleted(true);
         contacts_->UpdateContact(contact, false);
     }

@@ -39,8 +39,9 @@ TEST_F(ContactStoresTest, InboxRulesRunOnTheStores) {
     ASSERT_TRUE(rules.Evaluate(row, deleteRow, matched));
     const std::uint32_t sender = 1700900123;
     EXPECT_TRUE(contacts().HasContact(sender));
-    ASSERT_TRUE(contacts().GetContacts().Contains(sender));
-    EXPECT_EQ(contacts().GetContacts().Find(sender)->GetFormattedNumberText(), "447700900123");
+    CContactEntry added;
+    ASSERT_TRUE(contacts().GetContacts().Lookup(sender, added));
+    EXPECT_EQ(added.GetFormattedNumberText(), "447700900123");
     EXPECT_EQ(Members(g), (std::vector<std::uint32_t>{known, sender}));
     EXPECT_EQ(groups().GetGroups().Find(g)->GetMemberCount(), 2);
     EXPECT_EQ(groups().GetGroupMemberCount(g), 2);

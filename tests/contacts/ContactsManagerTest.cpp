@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "contacts/ContactsFixture.h"
@@ -287,6 +288,47 @@ TEST_F(ContactsManagerTest, CustomFieldTitlesComeFromTheSettings) {
     GetSettingsFile().SetValue("Custom2Name", "Birthday");
     EXPECT_TRUE(contacts().UpdateCustomFieldTitles());
     EXPECT_EQ(listener.calls.back(), "Titles Custom 1 Birthday Custom 3 Custom 4 Custom 5");
+}
+
+}  // namespace
+}  // namespace missivant::test
+
+namespace missivant::test {
+namespace {
+
+TEST_F(ContactsManagerTest, MapOverLoadedRecordsFollowsEveryChange) {
+    const std::uint32_t a = Add("07700900001", "A");
+    const std::uint32_t b = Add("07700900002", "B");
+    const std::uint32_t c = Add("07700900003", "C");
+    stores.Close();
+    ASSERT_TRUE(stores.Open(folder()));  // all three are loaded records now
+    CContacts& map = contacts().GetContacts();
+    ASSERT_EQ(map.GetContactCount(), 3);
+
+    CContactEntry entry;
+    ASSERT_TRUE(map.Lookup(b, entry));
+    EXPECT_EQ(entry.DisplayName(), "B");
+    EXPECT_EQ(entry.GetFilePosition(), 836);
+    entry.SetDisplayName("B2");
+    ASSERT_TRUE(contacts().UpdateContact(entry, true));
+    EXPECT_TRUE(map.RemoveKey(c));
+    EXPECT_FALSE(map.RemoveKey(c));
+    const std::uint32_t d = Add("07700900004", "D");
+
+    std::map<std::uint32_t, std::string> walked;
+    for (bool ok = map.GetFirstContact(entry); ok; ok = map.GetNextContact(entry))
+        walked[entry.GetContactID()] = entry.DisplayName();
+    EXPECT_EQ(walked, (std::map<std::uint32_t, std::string>{{a, "A"}, {b, "B2"}, {d, "D"}}));
+    EXPECT_EQ(map.GetContactCount(), 3);
+    EXPECT_FALSE(map.Contains(c));
+    EXPECT_TRUE(contacts().HasContact(c));  // the index is the store's to change
+
+    // A record rewritten without the map keeps the map's copy.
+    ASSERT_TRUE(map.Lookup(a, entry));
+    entry.SetDisplayName("A2");
+    ASSERT_TRUE(contacts().UpdateContact(entry, false));
+    ASSERT_TRUE(map.Lookup(a, entry));
+    EXPECT_EQ(entry.DisplayName(), "A");
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ bool CContactStores::Open(const std::string& dataFolder) {
 bool CContactStores::Close() {
     const bool contactsClosed = contacts_.Close();
     const bool groupsClosed = groups_.Close();
+    // A closed profile has no contacts or groups to answer with.
+    contacts_.GetContacts().RemoveAll();
+    contacts_.GetIndex().RemoveAll();
+    groups_.GetGroups().RemoveAll();
     return contactsClosed && groupsClosed;
 }
 

@@ -37,7 +37,7 @@ public:
     // Sets the data folder and loads groups.dat and contacts_fs2.dat (each created
     // when missing). False when either cannot be opened (both are closed again).
     bool Open(const std::string& dataFolder);
-    // Closes both files; true when both closed.
+    // Closes both files and empties the maps; true when both files closed.
     bool Close();
     bool IsOpen() const { return contacts_.IsOpen() && groups_.IsOpen(); }
 

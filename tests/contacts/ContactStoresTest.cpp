@@ -93,6 +93,8 @@ TEST_F(ContactStoresTest, GatewayInterfaces) {
     EXPECT_FALSE(second.OpenExisting(folder(), CContactsFile::kFileName));
     stores.Close();
     EXPECT_TRUE(second.OpenExisting(folder(), CContactsFile::kFileName));
+    EXPECT_FALSE(stores.HasContact(1700900001));  // a closed profile answers nothing
+    EXPECT_FALSE(stores.FindGroup(g, name));
 }
 
 // The walking contract, for every collection: GetFirst restarts, the walk hands out

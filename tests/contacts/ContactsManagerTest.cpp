@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -273,7 +274,7 @@ TEST_F(ContactsManagerTest, FindContactByIdSearchesSourcesInOrder) {
     EXPECT_EQ(sources.subGroupLoads, 1);
 
     // The internal store answers alone: a damaged record is not looked up elsewhere.
-    stores.Close();
+    ASSERT_TRUE(contacts().Close());
     {
         std::fstream f(dir / "contacts_fs2.dat", std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(832);
@@ -329,6 +330,53 @@ TEST_F(ContactsManagerTest, MapOverLoadedRecordsFollowsEveryChange) {
     ASSERT_TRUE(contacts().UpdateContact(entry, false));
     ASSERT_TRUE(map.Lookup(a, entry));
     EXPECT_EQ(entry.DisplayName(), "A");
+}
+
+}  // namespace
+}  // namespace missivant::test
+
+namespace missivant::test {
+namespace {
+
+// Records the texts the progress display is shown with.
+class RecordingProgress : public IProgressDisplay {
+public:
+    std::vector<std::string> shown;
+    void Show(const std::string& text, int) override {
+        shown.push_back(text);
+        up_ = true;
+    }
+    void Update(int, const std::string&) override {}
+    void Close() override { up_ = false; }
+    bool IsShown() const override { return up_; }
+
+private:
+    bool up_ = false;
+};
+
+TEST_F(ContactsManagerTest, ManyDeletesShowTheirProgress) {
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 101; ++i) ids.push_back(Add("0770090" + std::to_string(1000 + i)));
+    RecordingProgress progress;
+    SetProgressDisplay(&progress);
+    int first = 0;
+    for (const int n : {50, 51}) {
+        progress.shown.clear();
+        CContacts selection;
+        for (int i = first; i < first + n; ++i) {
+            CContactEntry e;
+            ASSERT_TRUE(contacts().GetContacts().Lookup(ids[i], e));
+            selection.SetContact(e);
+        }
+        first += n;
+        contacts().DeleteContacts(&selection);
+        const bool deleting = std::find(progress.shown.begin(), progress.shown.end(),
+                                        "Deleting Contacts...") != progress.shown.end();
+        EXPECT_EQ(deleting, n == 51) << n;
+        EXPECT_FALSE(progress.IsShown()) << n;
+    }
+    SetProgressDisplay(nullptr);
+    EXPECT_EQ(contacts().GetIndex().GetCount(), 0);
 }
 
 }  // namespace

@@ -479,6 +479,7 @@ bool CGroupsManager::SaveGroup(const std::string& name, CGroupEntry& entry, bool
     const std::size_t written = end > from ? end - from : 0;
     const bool hadFile = MemberFileExists(id);
     if (!WriteMemberFile(id, list, from, written)) {
+        if (!hadFile) RestoreMemberFile(id, false);  // no empty file left for a group never stored
         if (!isExisting) entry.SetGroupID(0);
         return false;
     }

@@ -331,6 +331,11 @@ TEST_F(GroupsManagerTest, FailedSplitLeavesTheGroupAsItWas) {
         EXPECT_EQ(ReadFile(dir / GetGroupFileName(g)), before) << c.failed;
         EXPECT_EQ(groups().GetGroupMemberCount(g), 50) << c.failed;
         EXPECT_EQ(groups().GetGroups().GetGroupCount(), 1) << c.failed;  // parts made are removed again
+        int memberFiles = 0;
+        for (const auto& f : fs::directory_iterator(dir.path()))
+            if (f.path().extension() == ".dat" && f.path().filename().string().rfind("grp", 0) == 0)
+                ++memberFiles;
+        EXPECT_EQ(memberFiles, 1) << c.failed;  // no member file of a part is left behind
         ASSERT_EQ(boxes.shown.size(), 1u) << c.failed;
         EXPECT_EQ(boxes.shown[0].first, std::string("Error. Unable to update/create Group: ") + c.failed);
     }

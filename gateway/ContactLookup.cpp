@@ -10,18 +10,16 @@ CNullContactLookup& CNullContactLookup::Instance() {
 }
 
 std::string ContactName(const CContactEntry& entry) {
+    // The name part of the entry's one display rule (GetDisplayText): the trimmed
+    // display name, else first name and surname, with no trailing blank.
     CContactEntry copy = entry;
-    // A contact with a first name and no surname gives no trailing blank.
-    return TrimBlanks(copy.GetDisplayName());
+    copy.GetDisplayText();
+    return copy.DisplayName();
 }
 
 std::string ContactDisplayText(const CContactEntry& entry) {
-    const std::string name = ContactName(entry);
-    const std::string& number =
-        entry.GetFormattedNumberText().empty() ? entry.GetMobileNumber() : entry.GetFormattedNumberText();
-    if (name.empty()) return number;
-    if (number.empty()) return name;
-    return name + " (" + number + ")";
+    CContactEntry copy = entry;
+    return copy.GetDisplayText();
 }
 
 }  // namespace missivant

@@ -27,10 +27,10 @@ public:
     static CNullContactLookup& Instance();
 };
 
-// What a list shows for a contact: the display name (first name and surname when
-// it has none) followed by the formatted number in brackets, "%s (%s)"; the
-// number alone when the contact has no name (the mobile number when no formatted
-// number is kept); empty for an empty contact.
+// What a list shows for a contact: CContactEntry::GetDisplayText of a copy, the
+// display name (first name and surname when it has none) followed by the formatted
+// number in brackets, "%s (%s)"; the number alone when the contact has no name (the
+// formatted number is computed when none is kept); empty for an empty contact.
 std::string ContactDisplayText(const CContactEntry& entry);
 
 // The contact's name: its display name, or first name and surname when it has none.

@@ -1,6 +1,7 @@
 #include "storage/ContactEntry.h"
 
 #include "platform/Bytes.h"
+#include "platform/TextCodec.h"
 #include "storage/ISAMFile.h"
 #include "storage/RecordFields.h"
 #include "storage/SettingsFile.h"
@@ -99,6 +100,103 @@ const std::string& CContactEntry::GetDisplayName() {
         displayName_ += surname_;
     }
     return displayName_;
+}
+
+const std::string& CContactEntry::GetFormattedNumber() {
+    if (countryCode_.empty()) countryCode_ = GetSettingsFile().GetCountryCode();
+    formattedNumber_ =
+        international_ ? DigitsOnly(mobileNumber_) : NormalizeMobileNumber(countryCode_, mobileNumber_);
+    return formattedNumber_;
+}
+
+std::string CContactEntry::GetDisplayText() {
+    displayName_ = TrimBlanks(displayName_);
+    if (formattedNumber_.empty()) GetFormattedNumber();
+    if (displayName_.empty()) {
+        displayName_ = firstName_ + " " + surname_;
+        displayName_ = TrimBlanks(displayName_);
+    }
+    if (displayName_.empty()) return formattedNumber_;
+    return displayName_ + " (" + formattedNumber_ + ")";
+}
+
+std::string CContactEntry::GetProperty(tagQVRX_CONTACT_PROPERTY property) const {
+    switch (property) {
+        case CONTACT_PROPERTY_FORMATTED_NO:
+            return formattedNumber_;
+        case CONTACT_PROPERTY_MOBILE_NO:
+            return mobileNumber_;
+        case CONTACT_PROPERTY_COUNTRY_CODE:
+            return countryCode_;
+        case CONTACT_PROPERTY_TITLE:
+            return title_;
+        case CONTACT_PROPERTY_FIRST_NAME:
+            return firstName_;
+        case CONTACT_PROPERTY_SURNAME:
+            return surname_;
+        case CONTACT_PROPERTY_DISPLAY_NAME:
+            return displayName_;
+        case CONTACT_PROPERTY_CUSTOM_1:
+        case CONTACT_PROPERTY_CUSTOM_2:
+        case CONTACT_PROPERTY_CUSTOM_3:
+        case CONTACT_PROPERTY_CUSTOM_4:
+        case CONTACT_PROPERTY_CUSTOM_5:
+            return GetCustomField(property - CONTACT_PROPERTY_CUSTOM_1);
+        default:
+            return {};
+    }
+}
+
+void CContactEntry::SetProperty(tagQVRX_CONTACT_PROPERTY property, std::string value) {
+    switch (property) {
+        case CONTACT_PROPERTY_MOBILE_NO:
+            mobileNumber_ = std::move(value);
+            break;
+        case CONTACT_PROPERTY_COUNTRY_CODE:
+            countryCode_ = std::move(value);
+            break;
+        case CONTACT_PROPERTY_TITLE:
+            title_ = std::move(value);
+            break;
+        case CONTACT_PROPERTY_FIRST_NAME:
+            firstName_ = std::move(value);
+            break;
+        case CONTACT_PROPERTY_SURNAME:
+            surname_ = std::move(value);
+            break;
+        case CONTACT_PROPERTY_DISPLAY_NAME:
+            displayName_ = std::move(value);
+            break;
+        case CONTACT_PROPERTY_CUSTOM_1:
+        case CONTACT_PROPERTY_CUSTOM_2:
+        case CONTACT_PROPERTY_CUSTOM_3:
+        case CONTACT_PROPERTY_CUSTOM_4:
+        case CONTACT_PROPERTY_CUSTOM_5:
+            SetCustomField(property - CONTACT_PROPERTY_CUSTOM_1, std::move(value));
+            break;
+        default:
+            break;  // the formatted number is computed, never set
+    }
+}
+
+void CContactEntryW::SetFromContact(const CContactEntry& contact) {
+    displayNameW = Utf16FromUtf8(contact.DisplayName());
+    titleW = Utf16FromUtf8(contact.GetTitle());
+    firstNameW = Utf16FromUtf8(contact.GetFirstName());
+    surnameW = Utf16FromUtf8(contact.GetSurname());
+    for (int i = 0; i < kCustomFieldCount; ++i)
+        customW[static_cast<std::size_t>(i)] = Utf16FromUtf8(contact.GetCustomField(i));
+    formattedNumberW = Utf16FromUtf8(contact.GetFormattedNumberText());
+    linkCodeW = Utf16FromUtf8(contact.GetLinkCode());
+}
+
+const std::u16string& CContactEntryW::GetDisplayNameW() {
+    if (displayNameW.empty()) {
+        displayNameW = firstNameW;
+        if (!firstNameW.empty()) displayNameW += u' ';
+        displayNameW += surnameW;
+    }
+    return displayNameW;
 }
 
 const std::string& CContactEntry::GetCustomField(int index) const {

@@ -20,10 +20,32 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
 namespace missivant {
+
+// The texts of a contact by number, as imports, exports, external sources and
+// personalisation name them.
+enum tagQVRX_CONTACT_PROPERTY : int {
+    CONTACT_PROPERTY_NONE = 0,
+    CONTACT_PROPERTY_FORMATTED_NO = 1,  // read only
+    CONTACT_PROPERTY_MOBILE_NO = 2,
+    CONTACT_PROPERTY_COUNTRY_CODE = 3,
+    CONTACT_PROPERTY_TITLE = 4,
+    CONTACT_PROPERTY_FIRST_NAME = 5,
+    CONTACT_PROPERTY_SURNAME = 6,
+    CONTACT_PROPERTY_DISPLAY_NAME = 7,
+    CONTACT_PROPERTY_CUSTOM_1 = 8,
+    CONTACT_PROPERTY_CUSTOM_2 = 9,
+    CONTACT_PROPERTY_CUSTOM_3 = 10,
+    CONTACT_PROPERTY_CUSTOM_4 = 11,
+    CONTACT_PROPERTY_CUSTOM_5 = 12,
+};
+
+// Column index of an import file or external source -> the contact text it feeds.
+using CContactPropertyMap = std::map<int, tagQVRX_CONTACT_PROPERTY>;
 
 class CContactEntry {
 public:
@@ -63,6 +85,24 @@ public:
     // The display name; when empty it is first set to the first name, a space (only
     // when the first name is not empty) and the surname.
     const std::string& GetDisplayName();
+
+    // The number the service is sent to, computed, stored and returned: the digits of
+    // the mobile number when the international flag is set, otherwise its
+    // international form for the dialling code (taken from the settings when the
+    // entry has none).
+    const std::string& GetFormattedNumber();
+    // What lists and messages show: "name (number)", or the formatted number alone
+    // when the contact has no name. Trims the display name, computes the formatted
+    // number when none is stored and makes the display name from first name and
+    // surname when empty (all in the entry).
+    std::string GetDisplayText();
+
+    // The text a property names, as stored (the formatted number is not computed);
+    // empty for any other value.
+    std::string GetProperty(tagQVRX_CONTACT_PROPERTY property) const;
+    // Sets the text of properties 2 to 12; the formatted number and unknown values
+    // are ignored. The contact id is not recomputed.
+    void SetProperty(tagQVRX_CONTACT_PROPERTY property, std::string value);
 
     const std::string& DisplayName() const { return displayName_; }
     void SetDisplayName(std::string v) { displayName_ = std::move(v); }
@@ -130,6 +170,28 @@ private:
     std::int32_t sourceIndex_ = -1;
     std::string replyLinkPart_;
     std::string linkCode_;
+};
+
+// A contact with its texts in UTF-16, for putting contact fields into Unicode
+// message texts. Copies copy everything (the entry and the wide texts).
+class CContactEntryW : public CContactEntry {
+public:
+    CContactEntryW() = default;
+
+    // The eleven texts of `contact`, converted to UTF-16 into the wide fields (the
+    // entry part is left as it is).
+    void SetFromContact(const CContactEntry& contact);
+    // The wide display name; when empty it is first set to the wide first name, a
+    // space when the first name is not empty, and the wide surname.
+    const std::u16string& GetDisplayNameW();
+
+    std::u16string displayNameW;
+    std::u16string titleW;
+    std::u16string firstNameW;
+    std::u16string surnameW;
+    std::array<std::u16string, kCustomFieldCount> customW;
+    std::u16string formattedNumberW;
+    std::u16string linkCodeW;
 };
 
 }  // namespace missivant

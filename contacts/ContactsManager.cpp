@@ -1,0 +1,438 @@
+#include "contacts/ContactsManager.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "contacts/GroupsManager.h"
+#include "contacts/LinkedSources.h"
+#include "contacts/StoreListener.h"
+#include "platform/Bytes.h"
+#include "platform/UiServices.h"
+#include "storage/SettingsFile.h"
+
+namespace missivant {
+
+namespace {
+
+class CNullListener final : public IContactStoreListener {};
+class CNoSources final : public ILinkedContactSources {};
+
+constexpr const char* kRebuildFailureTail =
+    "\n\nPlease report this message to support. It is strongly recommended that you close, then restart the "
+    "Missivant.";
+
+// The whole content of an open file, read-only: a private mapping of the file, or a
+// copy when it cannot be mapped. Nothing truncates the contacts file while the store
+// holds it (replacements go through a rename), and records rewritten in place
+// without the map are detached from the image first (CContacts::Detach).
+void MapWholeFile(CISAMFile& file, std::shared_ptr<const void>& owner, const std::uint8_t*& data,
+                  std::size_t& size) {
+    owner.reset();
+    data = nullptr;
+    size = 0;
+    const std::int32_t length = file.GetFileSize();
+    if (length <= 0) return;
+    const int fd = ::open(file.GetName(true).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (mapped != MAP_FAILED) {
+            const auto bytes = static_cast<std::size_t>(length);
+            owner = std::shared_ptr<const void>(
+                mapped, [bytes](const void* p) { ::munmap(const_cast<void*>(p), bytes); });
+            data = static_cast<const std::uint8_t*>(mapped);
+            size = bytes;
+            return;
+        }
+    }
+    auto copy = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(length));
+    if (!file.ReadAt(copy->data(), copy->size(), 0)) return;
+    data = copy->data();
+    size = copy->size();
+    owner = std::move(copy);
+}
+
+}  // namespace
+
+IContactStoreListener& NullContactStoreListener() {
+    static CNullListener listener;
+    return listener;
+}
+
+ILinkedContactSources& NoLinkedContactSources() {
+    static CNoSources sources;
+    return sources;
+}
+
+// --- CContactIndex / CContacts -------------------------------------------------
+
+bool CContactIndex::Lookup(std::uint32_t contactId, std::int32_t& position) const {
+    const auto it = map_.find(contactId);
+    if (it == map_.end()) return false;
+    position = it->second;
+    return true;
+}
+
+void CContacts::SetContact(const CContactEntry& entry) {
+    const std::uint32_t id = entry.GetContactID();
+    std::int32_t position = 0;
+    if (IsLoaded(id, position)) {
+        hidden_.insert(id);
+        --loadedCount_;
+    }
+    set_[id] = entry;
+}
+
+bool CContacts::IsLoaded(std::uint32_t id, std::int32_t& position) const {
+    if (!index_ || loadedCount_ == 0 || !index_->Lookup(id, position)) return false;
+    // Records appended after the load lie beyond the image.
+    if (position < 0 || static_cast<std::size_t>(position) + CContactEntry::kRecordSize > imageSize_)
+        return false;
+    if (GetU32(image_ + position) != id) return false;
+    return hidden_.count(id) == 0;
+}
+
+void CContacts::Decode(std::int32_t position, CContactEntry& out) const {
+    CContactEntry::Record record;
+    std::copy_n(image_ + position, record.size(), record.begin());
+    out.FromRecord(record);
+    out.SetFilePosition(position);
+    out.SetSourceIndex(-1);
+}
+
+bool CContacts::Lookup(std::uint32_t contactId, CContactEntry& out) const {
+    const auto it = set_.find(contactId);
+    if (it != set_.end()) {
+        out = it->second;
+        return true;
+    }
+    std::int32_t position = 0;
+    if (!IsLoaded(contactId, position)) return false;
+    Decode(position, out);
+    return true;
+}
+
+bool CContacts::Contains(std::uint32_t contactId) const {
+    std::int32_t position = 0;
+    return set_.count(contactId) != 0 || IsLoaded(contactId, position);
+}
+
+bool CContacts::RemoveKey(std::uint32_t contactId) {
+    walking_ = false;  // an erase may take the cursor's entry
+    std::int32_t position = 0;
+    if (IsLoaded(contactId, position)) {
+        hidden_.insert(contactId);
+        --loadedCount_;
+        return true;
+    }
+    return set_.erase(contactId) != 0;
+}
+
+void CContacts::RemoveAll() {
+    walking_ = false;
+    set_.clear();
+    imageOwner_.reset();
+    image_ = nullptr;
+    imageSize_ = 0;
+    loaded_.clear();
+    hidden_.clear();
+    loadedCount_ = 0;
+}
+
+void CContacts::SetLoaded(std::shared_ptr<const void> owner, const std::uint8_t* image, std::size_t size,
+                          std::vector<std::pair<std::uint32_t, std::int32_t>> records,
+                          const CContactIndex* index) {
+    RemoveAll();
+    imageOwner_ = std::move(owner);
+    image_ = image;
+    imageSize_ = size;
+    loaded_ = std::move(records);
+    loadedCount_ = loaded_.size();
+    index_ = index;
+}
+
+void CContacts::Detach(std::uint32_t contactId) {
+    std::int32_t position = 0;
+    if (!IsLoaded(contactId, position)) return;
+    CContactEntry entry;
+    Decode(position, entry);
+    SetContact(entry);
+}
+
+bool CContacts::GetFirstContact(CContactEntry& out) {
+    setCursor_ = set_.begin();
+    loadedCursor_ = 0;
+    walking_ = true;
+    return GetNextContact(out);
+}
+
+bool CContacts::GetNextContact(CContactEntry& out) {
+    if (!walking_) return false;
+    if (setCursor_ != set_.end()) {
+        out = setCursor_->second;
+        ++setCursor_;
+        return true;
+    }
+    while (loadedCursor_ < loaded_.size()) {
+        const auto [id, at] = loaded_[loadedCursor_++];
+        std::int32_t position = 0;
+        if (IsLoaded(id, position) && position == at) {
+            Decode(position, out);
+            return true;
+        }
+    }
+    walking_ = false;
+    return false;
+}
+
+// --- CContactsManager -----------------------------------------------------------
+
+CContactsManager::CContactsManager()
+    : listener_(&NullContactStoreListener()), sources_(&NoLinkedContactSources()) {}
+
+CContactsManager::~CContactsManager() {
+    file_.Close();
+}
+
+void CContactsManager::SetListener(IContactStoreListener* listener) {
+    listener_ = listener ? listener : &NullContactStoreListener();
+}
+
+void CContactsManager::SetLinkedSources(ILinkedContactSources* sources) {
+    sources_ = sources ? sources : &NoLinkedContactSources();
+}
+
+bool CContactsManager::Load(const std::string& fileName) {
+    index_.RemoveAll();
+    contacts_.RemoveAll();
+    damaged_ = 0;
+    auto& settings = GetSettingsFile();
+    if (!file_.IsOpen() && !file_.Open(folder_, fileName)) {
+        settings.SetInt(settings_keys::kContactItemCount, 0);
+        return false;
+    }
+    const std::int32_t records = file_.GetRecordCount(CContactEntry::kRecordSize);
+    if (settings.GetInt(settings_keys::kContactItemCount) < records)
+        settings.SetInt(settings_keys::kContactItemCount, records);
+    ProgressGuard progress("Indexing Contacts...", settings.GetInt(settings_keys::kContactItemCount));
+
+    // The whole file at once (mapped, or read when it cannot be mapped), then every
+    // record by the fixed stride: a damaged record (no marker) is counted and stepped
+    // over, so that it hides no contact behind it. A short tail is not a record.
+    std::shared_ptr<const void> owner;
+    const std::uint8_t* image = nullptr;
+    std::size_t size = 0;
+    MapWholeFile(file_, owner, image, size);
+    std::vector<std::pair<std::uint32_t, std::int32_t>> live;
+    live.reserve(static_cast<std::size_t>(records > 0 ? records : 0));
+    index_.Reserve(static_cast<std::size_t>(records > 0 ? records : 0));
+    std::int32_t walked = 0;
+    for (std::size_t at = 0; at + CContactEntry::kRecordSize <= size; at += CContactEntry::kRecordSize) {
+        const std::uint8_t* record = image + at;
+        const auto position = static_cast<std::int32_t>(at);
+        if (!HasRecordMarker(record, CContactEntry::kMarkerOffset)) {
+            ++damaged_;
+        } else if (GetI32(record + CContactEntry::kDeletedOffset) == 0) {
+            const std::uint32_t id = GetU32(record);
+            // The first record of an id wins; a later one of the same id is not indexed.
+            if (index_.Insert(id, position)) live.emplace_back(id, position);
+        }
+        ++walked;
+        if ((walked & 0xFFF) == 0) Progress().Update(walked);
+    }
+    contacts_.SetLoaded(std::move(owner), image, size, std::move(live), &index_);
+    settings.SetInt(settings_keys::kContactItemCount, walked);
+    if (damaged_ > 0) {
+        MessageBoxes().Show("Warning. " + std::to_string(damaged_) +
+                                " damaged contact record(s) in the contacts file were skipped.",
+                            BoxIcon::Warning);
+    }
+    return true;
+}
+
+bool CContactsManager::Close() {
+    return file_.Close();
+}
+
+bool CContactsManager::AddContact(CContactEntry& entry, bool addToMapAndView) {
+    const std::uint32_t id = entry.UpdateContactID();
+    if (id < 2 || index_.Contains(id)) return false;
+    if (!file_.AddContact(entry)) return false;
+    modified_ = true;
+    index_.AddContact(entry);
+    if (!addToMapAndView) return true;
+    contacts_.SetContact(entry);
+    return listener_->ContactAdded(entry);
+}
+
+bool CContactsManager::UpdateContact(CContactEntry& entry, bool updateMap) {
+    // The map keeps its own copy of a record rewritten without it.
+    if (!updateMap) contacts_.Detach(entry.GetContactID());
+    if (!file_.UpdateContact(entry)) return false;
+    modified_ = true;
+    if (updateMap) contacts_.SetContact(entry);
+    return true;
+}
+
+bool CContactsManager::RefreshContactViews(CContactEntry entry) {
+    return listener_->ContactChanged(entry);
+}
+
+void CContactsManager::DeleteContacts(IQVRXContactCollection* contacts) {
+    if (!contacts) return;
+    const int count = contacts->GetContactCount();
+    const bool bulk = count > 10;
+    std::optional<ProgressGuard> progress;
+    if (count > 50) progress.emplace("Deleting Contacts...", count);
+
+    CContactEntry entry;
+    bool ok = contacts->GetFirstContact(entry);
+    if (ok) {
+        modified_ = true;
+        // The one-by-one path restarts from the first contact after each removal;
+        // `handled` keeps a collection whose removal does not work from handing the
+        // same contact out again, and `rounds` bounds the walk.
+        std::unordered_set<std::uint32_t> handled;
+        int rounds = 0;
+        int step = 0;
+        while (ok) {
+            if (progress) Progress().Update(++step);
+            const std::uint32_t id = entry.GetContactID();
+            if (!bulk && handled.count(id)) {
+                ok = contacts->GetNextContact(entry);
+                continue;
+            }
+            if (entry.GetSourceIndex() == -1) {
+                entry.SetDeleted(true);
+                if (!file_.UpdateContact(entry)) break;
+                if (bulk) {
+                    ok = contacts->GetNextContact(entry);
+                    continue;
+                }
+                contacts->RemoveContact(entry);
+                if (groups_) groups_->RemoveContactFromAllGroups(id);
+                contacts_.RemoveKey(id);  // before the index, which tells the map its loaded records
+                index_.RemoveKey(id);
+                listener_->ContactRemoved(id);
+            } else if (bulk) {
+                ok = contacts->GetNextContact(entry);
+                continue;
+            } else {
+                contacts->RemoveContact(entry);
+            }
+            handled.insert(id);
+            if (++rounds > count) break;
+            ok = contacts->GetFirstContact(entry);
+        }
+        if (bulk) Rebuild();
+    }
+    progress.reset();
+    listener_->ContactsDeleted();
+}
+
+bool CContactsManager::Rebuild() {
+    auto fail = [](const std::string& text) {
+        MessageBoxes().Show(text + kRebuildFailureTail, BoxIcon::Warning);
+        return false;
+    };
+    if (groups_) {
+        if (!groups_->PruneMembers())
+            return fail("Missivant was unable to rebuild Groups after deleting multiple contacts.");
+        groups_->Close();
+        if (!groups_->Load(CGroupsFile::kFileName))
+            return fail("Missivant was unable to re-index the group file.");
+    }
+    Close();
+    if (!Load(CContactsFile::kFileName)) return fail("Missivant was unable to re-index the contacts file.");
+    if (!listener_->ReloadGroupsView()) return fail("Missivant was unable to load the groups.");
+    listener_->ReloadContactsView();
+    UnloadGroupViews();
+    listener_->ReloadInboxView();
+    return true;
+}
+
+void CContactsManager::UnloadGroupViews() {
+    const int views = listener_->GetGroupViewCount();
+    ProgressGuard progress("Unloading Group Views...", views);
+    for (int i = 0; i < views; ++i) {
+        Progress().Update(i + 1);
+        listener_->UnloadGroupView(i);
+    }
+}
+
+bool CContactsManager::DeleteAll() {
+    if (!file_.Close()) return false;
+    // The path stays set after the close: Backup copies to contacts_fs2.bak and
+    // deletes the file.
+    const bool deleted = file_.Backup(true);
+    if (!Load(CContactsFile::kFileName)) {
+        MessageBoxes().Show("Unable to open the Contacts File. Program ending", BoxIcon::None);
+        return false;
+    }
+    modified_ = true;
+    return deleted;
+}
+
+std::vector<std::string> CContactsManager::GetCustomFieldTitles() {
+    std::vector<std::string> titles;
+    for (int i = 1; i <= CContactEntry::kCustomFieldCount; ++i) {
+        const std::string key = "Custom" + std::to_string(i) + "Name";
+        std::string title = GetSettingsFile().GetValue(key);
+        if (title.empty()) title = "Custom " + std::to_string(i);
+        titles.push_back(std::move(title));
+    }
+    return titles;
+}
+
+bool CContactsManager::UpdateCustomFieldTitles() {
+    return listener_->UpdateCustomFieldTitles(GetCustomFieldTitles());
+}
+
+bool CContactsManager::FindContactByID(std::uint32_t contactId, CContactEntry& out, bool loadSubGroups) {
+    std::int32_t position = 0;
+    if (index_.Lookup(contactId, position)) {
+        out.SetContactID(contactId);
+        out.SetFilePosition(position);
+        out.SetSourceIndex(-1);
+        return file_.ReloadContact(out);
+    }
+    for (int f = 0, n = sources_->GetFolderCount(); f < n; ++f) {
+        if (sources_->IsFolderLoaded(f) && sources_->FindInFolder(f, contactId, out)) return true;
+    }
+    for (int s = 0, n = sources_->GetSourceCount(); s < n; ++s) {
+        if (!sources_->IsSplit(s)) {
+            if (sources_->FindInSource(s, contactId, out)) return true;
+            continue;
+        }
+        if (!loadSubGroups) continue;
+        for (int g = 0, m = sources_->GetSubGroupCount(s); g < m; ++g) {
+            if (!sources_->IsSubGroupLoaded(s, g) && !sources_->LoadSubGroup(s, g)) continue;
+            if (sources_->FindInSubGroup(s, g, contactId, out)) return true;
+        }
+    }
+    return false;
+}
+
+std::unordered_set<std::uint32_t> CContactsManager::CollectLiveIds() {
+    std::unordered_set<std::uint32_t> live;
+    live.reserve(index_.Map().size());
+    std::shared_ptr<const void> owner;
+    const std::uint8_t* image = nullptr;
+    std::size_t size = 0;
+    MapWholeFile(file_, owner, image, size);
+    for (std::size_t at = 0; at + CContactEntry::kRecordSize <= size; at += CContactEntry::kRecordSize) {
+        const std::uint8_t* record = image + at;
+        if (!HasRecordMarker(record, CContactEntry::kMarkerOffset)) continue;
+        if (GetI32(record + CContactEntry::kDeletedOffset) != 0) continue;
+        const std::uint32_t id = GetU32(record);
+        std::int32_t indexed = 0;
+        if (index_.Lookup(id, indexed) && indexed == static_cast<std::int32_t>(at)) live.insert(id);
+    }
+    return live;
+}
+
+}  // namespace missivant

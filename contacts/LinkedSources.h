@@ -1,0 +1,80 @@
+// ILinkedContactSources: the contact sources linked to the open profile besides its
+// own contacts file: the linked contact folders (each with its contacts by id) and
+// the external sources (each with its contacts by id or, for a very large source,
+// split into sub-groups that are loaded on demand). The contact store's look-up
+// (CContactsManager::FindContactByID) reaches them only through this interface; the
+// sources subsystem implements it. The default has no sources.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "storage/ContactEntry.h"
+
+namespace missivant {
+
+// Names one linked contact folder.
+struct COutlookFolderReference {
+    std::string folderName;
+    std::string storeId;
+    std::string entryId;
+    int folderIndex = -1;
+};
+
+// Names one external source, or one sub-group of a split source.
+struct CXDBSubGroupReference {
+    std::string sourceName;
+    // The source's name for a whole source, else "<source>: Group n (a to b)".
+    std::string groupName;
+    int sourceIndex = -1;
+    int subGroupIndex = -1;  // -1: the whole source
+    int contactCount = 0;
+};
+
+class ILinkedContactSources {
+public:
+    virtual ~ILinkedContactSources() = default;
+
+    // --- linked folders, in load order ---------------------------------------
+    virtual int GetFolderCount() { return 0; }
+    // Whether the folder's last load succeeded (only loaded folders are searched).
+    virtual bool IsFolderLoaded(int /*folder*/) { return false; }
+    // The folder's contact of that id; false when it has none.
+    virtual bool FindInFolder(int /*folder*/, std::uint32_t /*contactId*/, CContactEntry& /*out*/) {
+        return false;
+    }
+    // The linked folder of that entry id; false when none has it.
+    virtual bool GetFolderReference(const std::string& /*entryId*/, COutlookFolderReference& /*out*/) {
+        return false;
+    }
+
+    // --- external sources, in collection order (the index is a contact's source
+    // index) ----------------------------------------------------------------------
+    virtual int GetSourceCount() { return 0; }
+    virtual std::string GetSourceName(int /*source*/) { return {}; }
+    // -1 when no source has that name.
+    virtual int FindIndexByName(const std::string& /*name*/) { return -1; }
+    // Whether the source is split into sub-groups (a huge list).
+    virtual bool IsSplit(int /*source*/) { return false; }
+    virtual int GetSubGroupCount(int /*source*/) { return 0; }
+    // Whether the sub-group's contacts are in memory; loads them. False on failure.
+    virtual bool IsSubGroupLoaded(int /*source*/, int /*subGroup*/) { return false; }
+    virtual bool LoadSubGroup(int /*source*/, int /*subGroup*/) { return false; }
+    // The contact of that id in a source that is not split / in one sub-group.
+    virtual bool FindInSource(int /*source*/, std::uint32_t /*contactId*/, CContactEntry& /*out*/) {
+        return false;
+    }
+    virtual bool FindInSubGroup(int /*source*/, int /*subGroup*/, std::uint32_t /*contactId*/,
+                                CContactEntry& /*out*/) {
+        return false;
+    }
+    // Resolves a navigation name ("<source>" or "<source>: Group n (a to b)").
+    virtual bool FindSubGroupReference(const std::string& /*name*/, CXDBSubGroupReference& /*out*/) {
+        return false;
+    }
+};
+
+// The sources of a profile without linked folders or external sources.
+ILinkedContactSources& NoLinkedContactSources();
+
+}  // namespace missivant

@@ -119,4 +119,13 @@ inline constexpr int kOpenAppFolder = 33131;
 inline constexpr int kNewRichMessage = 34005;
 }  // namespace command_id
 
+// Menu items and command events of the toolkit take ids below 0x7fff only: a
+// command at or above it travels as command - 0x8000 (the frame's command table
+// uses the same rule and maps such ids back).
+inline constexpr int kMenuItemIdLimit = 0x7fff;
+inline constexpr int kMenuItemIdOffset = 0x8000;
+constexpr int MenuItemIdOf(int command) {
+    return command < kMenuItemIdLimit ? command : command - kMenuItemIdOffset;
+}
+
 }  // namespace missivant

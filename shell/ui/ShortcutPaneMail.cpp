@@ -79,8 +79,9 @@ wxMenu* BuildMenu(const CMenuDefinition& definition) {
             menu->AppendSeparator();
             continue;
         }
-        menu->Append(entry.id, wxString::FromUTF8(entry.text));
-        menu->Enable(entry.id, entry.enabled);
+        const int id = MenuItemIdOf(entry.id);
+        menu->Append(id, wxString::FromUTF8(entry.text));
+        menu->Enable(id, entry.enabled);
     }
     return menu;
 }
@@ -298,25 +299,26 @@ void CShortcutPaneMail::OnSelectionChanged(wxTreeEvent& event) {
     if (mirroring_) return;
     const FolderItemId id = GetModelItem(event.GetItem());
     model_.Select(id);
-    if (model_.IsIgnoringSelection() || id == 0) return;
+    if (model_.IsIgnoringSelection()) return;
     RunSelection(id);
 }
 
 void CShortcutPaneMail::OnRightClick(wxTreeEvent& event) {
     const wxTreeItemId clicked = event.GetItem();
+    if (!clicked.IsOk()) return;
     const FolderItemId id = GetModelItem(clicked);
-    if (id == 0) return;
     // The menu acts on the item under the mouse: it becomes the selection first,
     // with the selection's rules.
-    if (tree_->GetSelection() != clicked) tree_->SelectItem(clicked);
-    if (model_.GetSelection() != id) {
-        model_.Select(id);
-        if (!model_.IsIgnoringSelection()) RunSelection(id);
+    if (tree_->GetSelection() != clicked) {
+        tree_->SelectItem(clicked);
+        if (model_.GetSelection() != id) {  // the control did not report the change
+            model_.Select(id);
+            if (!model_.IsIgnoringSelection()) RunSelection(id);
+        }
     }
-    const CFolderItem* item = model_.GetItem(id);
-    caption_->SetLabel(wxString::FromUTF8(item->text));
+    caption_->SetLabel(tree_->GetItemText(clicked));
     CFolderInfo info;
-    if (!model_.GetFolderInfo(id, info)) {
+    if (id == 0 || !model_.GetFolderInfo(id, info)) {
         MessageBoxes().Show(texts::kInternalError, BoxIcon::None);
         return;
     }
@@ -328,7 +330,7 @@ void CShortcutPaneMail::OnRightClick(wxTreeEvent& event) {
 }
 
 void CShortcutPaneMail::OnActivated(wxTreeEvent& event) {
-    wxCommandEvent command(wxEVT_MENU, command_id::kEditTreeGroup);
+    wxCommandEvent command(wxEVT_MENU, MenuItemIdOf(command_id::kEditTreeGroup));
     command.SetEventObject(this);
     wxWindow* owner = wxGetTopLevelParent(this);
     (owner != nullptr ? owner : this)->GetEventHandler()->ProcessEvent(command);

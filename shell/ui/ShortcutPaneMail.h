@@ -23,7 +23,8 @@ class wxImageList;
 
 namespace missivant {
 
-// A wx menu of a menu definition (disabled entries disabled, id 0 a separator).
+// A wx menu of a menu definition (disabled entries disabled, id 0 a separator);
+// item ids are MenuItemIdOf the commands.
 wxMenu* BuildMenu(const CMenuDefinition& definition);
 
 class CShortcutPaneMail : public wxPanel {

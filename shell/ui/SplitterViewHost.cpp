@@ -56,7 +56,7 @@ void CSplitterViewHost::Apply() {
         }
         list_->Show();
         content_->Show();
-        splitter_->SplitHorizontally(list_, content_, -contentHeight_);
+        splitter_->SplitHorizontally(list_, content_, -(contentHeight_ + splitter_->GetSashSize()));
     } else {
         if (splitter_->IsSplit()) {
             contentHeight_ = std::max(GetContentRowHeight(), 0);

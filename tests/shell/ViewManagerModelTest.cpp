@@ -133,5 +133,12 @@ TEST(ViewManagerModel, SentMessageRecipients) {
     EXPECT_EQ(SentMessageToText("", ""), "");
 }
 
+TEST(ViewManagerModel, CommandsAboveTheToolkitsLimitTravelShifted) {
+    EXPECT_EQ(MenuItemIdOf(2000), 2000);
+    EXPECT_EQ(MenuItemIdOf(27083), 27083);
+    EXPECT_EQ(MenuItemIdOf(33071), 33071 - 0x8000);
+    EXPECT_EQ(MenuItemIdOf(57664), 57664 - 0x8000);
+}
+
 }  // namespace
 }  // namespace missivant

@@ -29,6 +29,10 @@ public:
     // Gives the rows these heights (each at least `minimum`) and lays them out.
     virtual void SetRowHeights(int listRow, int contentRow, int minimum) = 0;
 
+    // After a list view switch: the id now shown and its window (the frame routes
+    // commands to it and enables some commands by the id).
+    virtual void SetCurrentListView(int /*viewId*/, wxWindow* /*view*/) {}
+
     // The status bar: the item count of the view shown, the status line, the
     // message pane; and the ribbon's first tab (the home page).
     virtual void ShowStatusItemCount(int /*count*/) {}

@@ -66,6 +66,7 @@ void CViewManager::SwitchAppView(int id, const std::string& name) {
         if (view != nullptr) listViews_[change.key] = view;
     }
     host_.SetListView(view != nullptr ? view : listPlaceholder_);
+    host_.SetCurrentListView(id, view != nullptr ? view : listPlaceholder_);
     if (auto* managed = dynamic_cast<IManagedView*>(view)) managed->ClearSelection();
     ApplyContentRow(change.contentRowShown);
 }

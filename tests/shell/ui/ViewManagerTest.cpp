@@ -52,7 +52,13 @@ class RecordingHost final : public CSplitterViewHost {
 public:
     using CSplitterViewHost::CSplitterViewHost;
     void ShowStatusItemCount(int count) override { counts.push_back(count); }
+    void SetCurrentListView(int viewId, wxWindow* view) override {
+        currentId = viewId;
+        currentView = view;
+    }
     std::vector<int> counts;
+    int currentId = 0;
+    wxWindow* currentView = nullptr;
 };
 
 class ViewManagerTest : public ::testing::Test {
@@ -104,6 +110,8 @@ TEST_F(ViewManagerTest, EveryListViewIdShowsItsViewOrThePlaceholder) {
         EXPECT_EQ(host->GetSplitter()->GetWindow1(), shown);
         EXPECT_EQ(host->IsContentRowShown(), info.contentRowShown);
         EXPECT_EQ(manager->GetModel().GetCurrentListView(), info.id);
+        EXPECT_EQ(host->currentId, info.id);
+        EXPECT_EQ(host->currentView, shown);
     }
     // Each view was made once and is kept; a group is kept by its name.
     manager->SwitchAppView(1);

@@ -70,6 +70,11 @@ public:
     // The preview pane (command 32774): while off, the content row stays hidden.
     void SetPreviewPane(bool shown);
     bool IsPreviewPaneShown() const { return previewPane_; }
+    // A sent message's new status for the open conversation windows (the
+    // delivery-status thread's notice, on the UI thread).
+    void OnStatusUpdate(std::int32_t messageId, int status) {
+        incoming_.GetConversationWindows().UpdateItemStatus(messageId, status);
+    }
     // A message just sent, in the message view (when it exists).
     void ShowSentMessage(const std::string& recipients, const std::string& groups,
                          const std::string& timeText, const std::string& text);

@@ -219,6 +219,7 @@ TEST_F(ViewManagerTest, BoxViewCallsReachTheViewsTreeAndStatusBar) {
     manager->GetIncomingNotice().SetScheduleReset([&] { ++resets; });
     views.OnIncomingMessage(-1, 1368, 5);
     EXPECT_EQ(resets, 1);
+    manager->OnStatusUpdate(5, 2);  // no conversation window: nothing happens
 
     manager->SwitchAppView(7, "Friends");
     auto* group = dynamic_cast<TestView*>(manager->GetListView(7, "Friends"));

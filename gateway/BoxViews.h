@@ -65,9 +65,10 @@ public:
     // The folder-tree text of `folder` (kFolder*) shows `count` (FormatFolderLabel).
     virtual void SetFolderCount(const std::string& folder, int count) = 0;
     // A new Inbox row at list index `index` (-1 when the Inbox list took no row for
-    // it) was announced: the view manager's incoming-message notice (conversation
-    // windows, receive-schedule reset).
-    virtual void OnIncomingMessage(int index, std::int32_t messageId) = 0;
+    // it) and record position `position` was announced: the view manager's
+    // incoming-message notice (conversation windows, receive-schedule reset). The
+    // position lets the notice read the row even when the Inbox list was never filled.
+    virtual void OnIncomingMessage(int index, std::int32_t position, std::int32_t messageId) = 0;
     // The contacts view of the named group, when it exists and was filled, is marked
     // not filled so that it is filled again when shown.
     virtual void MarkGroupViewNotLoaded(const std::string& groupName) = 0;
@@ -90,7 +91,7 @@ public:
     void ClearView(int) override {}
     void UpdateStatusBarCount(int) override {}
     void SetFolderCount(const std::string&, int) override {}
-    void OnIncomingMessage(int, std::int32_t) override {}
+    void OnIncomingMessage(int, std::int32_t, std::int32_t) override {}
     void MarkGroupViewNotLoaded(const std::string&) override {}
 
     // The one shared instance the managers start with.

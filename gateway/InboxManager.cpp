@@ -111,7 +111,7 @@ bool CInboxManager::AddIncomingRow(CInboxRow& row) {
     } else {
         RunOnViews(views_, [&](IBoxViews& views) {
             const int index = views.InsertInboxListRow(copy);
-            views.OnIncomingMessage(index, copy.messageId);
+            views.OnIncomingMessage(index, copy.GetRecordPosition(), copy.messageId);
         });
     }
     CSettingsFile& settings = GetSettingsFile();

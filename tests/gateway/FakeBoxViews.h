@@ -28,6 +28,7 @@ public:
     std::map<std::string, std::string> labels;  // folder -> shown text
     std::vector<std::string> calls;
     std::vector<std::pair<int, std::int32_t>> incoming;  // (index, id)
+    std::vector<std::int32_t> incomingPositions;         // record position of each
     std::vector<std::int32_t> deletedItems;              // ids added to Deleted Items
     std::vector<std::string> invalidatedGroups;
     int threadViolations = 0;
@@ -91,9 +92,10 @@ public:
         Check();
         labels[folder] = FormatFolderLabel(folder, count);
     }
-    void OnIncomingMessage(int index, std::int32_t messageId) override {
+    void OnIncomingMessage(int index, std::int32_t position, std::int32_t messageId) override {
         Check();
         incoming.emplace_back(index, messageId);
+        incomingPositions.push_back(position);
     }
     void MarkGroupViewNotLoaded(const std::string& groupName) override {
         Check();

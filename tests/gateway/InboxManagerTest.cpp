@@ -179,6 +179,7 @@ TEST_F(InboxManagerTest, IncomingRowsGoToTheInboxListOrToDeletedItems) {
     EXPECT_EQ(row.recordPosition, kSize);
     ASSERT_EQ(views.incoming.size(), 1u);
     EXPECT_EQ(views.incoming[0], std::make_pair(0, 40));
+    EXPECT_EQ(views.incomingPositions, (std::vector<std::int32_t>{kSize}));  // the row's record
     EXPECT_FALSE(manager.IsRulesDeleted());
     EXPECT_EQ(GetSettingsFile().GetLastInboxMessageID(), 40);
 

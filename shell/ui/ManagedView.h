@@ -1,0 +1,46 @@
+// What the view manager asks of the views it keeps. A list or content view
+// implements IManagedView (filled flag, fill, item count, selection, the
+// message view's clearing); a folder list view also implements IFolderListRows,
+// the row operations the box managers ask for through IBoxViews. A view that
+// implements neither is only shown and hidden.
+#pragma once
+
+#include <cstdint>
+
+namespace missivant {
+
+class CInboxRow;
+class COutboxRow;
+class CSentboxRow;
+
+class IManagedView {
+public:
+    virtual ~IManagedView() = default;
+    // Whether the view has been filled from its store, and filling it.
+    virtual bool IsLoaded() = 0;
+    virtual void Load() = 0;
+    // Marks it not filled (it is filled again when next shown).
+    virtual void MarkNotLoaded() {}
+    virtual int GetItemCount() = 0;
+    // Clears the list's selection (a list view shown again starts unselected).
+    virtual void ClearSelection() {}
+    // Empties the view (the message view, before another list view is shown).
+    virtual void ClearContent() {}
+};
+
+class IFolderListRows {
+public:
+    virtual ~IFolderListRows() = default;
+    virtual int InsertInboxRow(const CInboxRow&) { return -1; }
+    virtual void InsertOutboxRow(const COutboxRow&) {}
+    virtual void UpdateOutboxRow(const COutboxRow&) {}
+    virtual void InsertSentRow(const CSentboxRow&) {}
+    virtual bool DeleteItemByData(std::int32_t) { return false; }
+    virtual void AddDeletedInboxRow(const CInboxRow&) {}
+    virtual void AddDeletedOutboxRow(const COutboxRow&) {}
+    virtual void AddDeletedSentRow(const CSentboxRow&) {}
+    // Deletes every row; the view is then not filled.
+    virtual void ClearList() {}
+};
+
+}  // namespace missivant

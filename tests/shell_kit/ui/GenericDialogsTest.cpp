@@ -47,6 +47,20 @@ void RunEventsFor(int ms) {
     loop.Run();
 }
 
+// Runs the event loop until `done` holds (checked every 20 ms) or `maxMs` pass,
+// so a busy machine slows the test down instead of failing it.
+void RunEventsUntil(const std::function<bool()>& done, int maxMs) {
+    wxEventLoop loop;
+    wxTimer poll;
+    int waited = 0;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        waited += 20;
+        if (done() || waited >= maxMs) loop.Exit(0);
+    });
+    poll.Start(20);
+    loop.Run();
+}
+
 // The modal dialog that is up now, if any.
 wxDialog* ActiveModalDialog() {
     for (wxWindow* window : wxTopLevelWindows)
@@ -300,7 +314,7 @@ TEST(DlgPleaseWait, ShowsPleaseWaitOnTheGradientAndCannotBeClosed) {
     EXPECT_EQ(CPleaseWaitBox::BottomColour(), wxColour(0x32, 0x65, 0xFE));
     EXPECT_GT(box->GetSize().x, 0);
     EXPECT_GT(box->GetSize().y, 0);
-    RunEventsFor(150);
+    RunEventsUntil([&] { return box->GetPaintCount() > 0; }, 3000);
     EXPECT_GT(box->GetPaintCount(), 0);
     // Alt+F4, the close box and Escape do nothing.
     EXPECT_FALSE(dlg->Close());
@@ -324,8 +338,8 @@ TEST(DlgStaticMessage, ShowsItsTextAtOnceComesToTheTopAndCannotBeClosed) {
     dlg->SetText("Compacting folders...");
     EXPECT_EQ(Find<wxStaticText>(dlg, CDlgStaticMessage::IDC_TEXT)->GetLabel(), "Compacting folders...");
     EXPECT_TRUE(dlg->IsTimerRunning());
-    RunEventsFor(1200);
-    EXPECT_GE(dlg->GetRaiseCount(), 1);
+    RunEventsUntil([&] { return dlg->GetRaiseCount() >= 2; }, 5000);
+    EXPECT_GE(dlg->GetRaiseCount(), 2);
     EXPECT_FALSE(dlg->Close());
     PressEscape(dlg);
     EXPECT_TRUE(dlg->IsShown());
@@ -389,7 +403,7 @@ TEST(UIProgressDlg, CommandOneStartsTheMarquee) {
     dlg->GetEventHandler()->ProcessEvent(ok);
     EXPECT_TRUE(dlg->IsMarqueeRunning());
     const int before = dlg->GetPulseCount();
-    RunEventsFor(400);
+    RunEventsUntil([&] { return dlg->GetPulseCount() - before >= 3; }, 3000);
     EXPECT_GE(dlg->GetPulseCount() - before, 3);
     dlg->Destroy();
     FinishDestroying();

@@ -86,7 +86,7 @@ void CXTPMessageBarEx::ShowMessage(const std::string& title, const std::string& 
 // CMarkupStatic
 
 CMarkupStatic::CMarkupStatic(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxHtmlWindow(parent, id, pos, size, wxHW_SCROLLBAR_NEVER | wxBORDER_NONE) {
+    : wxHtmlWindow(parent, id, pos, size, wxHW_SCROLLBAR_NEVER | wxHW_NO_SELECTION | wxBORDER_NONE) {
     background_ = parent && parent->UseBgCol() ? parent->GetBackgroundColour()
                                                : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     SetHTMLBackgroundColour(background_);

@@ -185,4 +185,15 @@ long CXTListCtrlEx::GetFirstSelected() const {
     return GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
 }
 
+// ---------------------------------------------------------------------------
+// CXTTreeCtrlEx
+
+CXTTreeCtrlEx::CXTTreeCtrlEx(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                             long style)
+    : wxTreeCtrl(parent, id, pos, size, style) {
+    AcceptDroppedFiles(this, *this, [this](const std::vector<std::string>& paths) {
+        if (onDrop_) onDrop_(paths);
+    });
+}
+
 }  // namespace missivant

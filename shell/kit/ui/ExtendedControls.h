@@ -6,7 +6,8 @@
 //   parent's background, links handed to a handler;
 // - CXTPMarkupListBoxEx: a list box of markup items, kept in the order added;
 // - CStaticEx: a picture drawn stretched into a rectangle, white transparent;
-// - CXTListCtrlEx: a list control that names its first selected row.
+// - CXTListCtrlEx: a list control that names its first selected row;
+// - CXTTreeCtrlEx: a tree control that accepts dropped files.
 // Outside text put into markup goes through EscapeMarkup (shell/kit/Markup.h).
 // UI thread only.
 #pragma once
@@ -16,9 +17,13 @@
 #include <wx/image.h>
 #include <wx/infobar.h>
 #include <wx/listctrl.h>
+#include <wx/treectrl.h>
 
 #include <functional>
 #include <string>
+
+#include "shell/kit/DropFiles.h"
+#include "shell/kit/ui/DropFilesTarget.h"
 
 namespace missivant {
 
@@ -124,6 +129,19 @@ public:
     using wxListCtrl::wxListCtrl;
     // Index of the first selected row, -1 when none.
     long GetFirstSelected() const;
+};
+
+// A tree control that accepts dropped files (files only, as CDropFilesBase
+// starts) and hands the collected paths to its drop handler (the import).
+class CXTTreeCtrlEx : public wxTreeCtrl, public CDropFilesBase {
+public:
+    CXTTreeCtrlEx(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                  const wxSize& size = wxDefaultSize, long style = wxTR_DEFAULT_STYLE);
+
+    void SetDropHandler(DroppedFilesHandler handler) { onDrop_ = std::move(handler); }
+
+private:
+    DroppedFilesHandler onDrop_;
 };
 
 }  // namespace missivant

@@ -282,5 +282,28 @@ TEST_F(ControlsTest, TheDropTargetHandsTheResolvedPathsToTheWindow) {
     EXPECT_TRUE(drops[1].empty());  // the window still hears of a drop with nothing to take
 }
 
+TEST_F(ControlsTest, TheTreeAcceptsDroppedFilesAndHandsThemOn) {
+    test::TempDir dir;
+    dir.Write("contacts.csv", "a,b\n");
+    fs::create_directory(dir / "Exports");
+    auto* tree = new CXTTreeCtrlEx(panel, wxID_ANY);
+    EXPECT_EQ(tree->GetAcceptFlags(), CDropFilesBase::kAcceptFiles);
+    std::vector<std::string> got;
+    int drops = 0;
+    tree->SetDropHandler([&](const std::vector<std::string>& paths) {
+        got = paths;
+        ++drops;
+    });
+    auto* target = dynamic_cast<CDropFilesTarget*>(tree->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString files;
+    files.Add(wxString::FromUTF8((dir / "Exports").string()));
+    files.Add(wxString::FromUTF8((dir / "contacts.csv").string()));
+    EXPECT_TRUE(target->OnDropFiles(1, 1, files));
+    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(got, std::vector<std::string>{(dir / "contacts.csv").string()});
+    EXPECT_EQ(tree->GetDroppedPaths(), got);
+}
+
 }  // namespace
 }  // namespace missivant

@@ -119,8 +119,11 @@ PromptResult WxMessageBoxes::Prompt(const PromptRequest& request) {
                 dlg.SetOKLabel("&OK");
                 dlg.ShowCheckBox("Don't tell me again");
             } else {
-                if (!request.okCaption.empty() && !request.cancelCaption.empty())
-                    dlg.SetOKCancelLabels(Wx(request.okCaption), Wx(request.cancelCaption));
+                // A caption the caller leaves empty keeps the stock label.
+                using Label = wxMessageDialogBase::ButtonLabel;
+                dlg.SetOKCancelLabels(
+                    request.okCaption.empty() ? Label(wxID_OK) : Label(Wx(request.okCaption)),
+                    request.cancelCaption.empty() ? Label(wxID_CANCEL) : Label(Wx(request.cancelCaption)));
                 dlg.ShowCheckBox("Don't ask me again");
             }
             const int answer = dlg.ShowModal();

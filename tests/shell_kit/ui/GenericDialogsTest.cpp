@@ -287,6 +287,8 @@ TEST(WxMessageBoxes, APromptIsARichBoxWithTheCheckBox) {
         rich = dlg != nullptr;
         if (dlg) {
             EXPECT_EQ(dlg->GetCheckBoxText(), "Don't ask me again");
+            EXPECT_EQ(dlg->GetOKLabel(), "&Yes");
+            EXPECT_EQ(dlg->GetCancelLabel(), "&No");
         }
         if (auto* check = FindDeep<wxCheckBox>(shown)) check->SetValue(true);
         Click(shown, wxID_CANCEL);

@@ -30,6 +30,28 @@ std::atomic<IMessageBoxes*> g_boxes{&g_nullBoxes};
 
 }  // namespace
 
+std::string IMessageBoxes::PromptBoxText(const PromptRequest& request) {
+    if (request.heading.empty()) return request.text;
+    if (request.text.empty()) return request.heading;
+    return request.heading + "\n\n" + request.text;
+}
+
+PromptResult IMessageBoxes::Prompt(const PromptRequest& request) {
+    const std::string text = PromptBoxText(request);
+    const BoxIcon icon = request.systemIcon != BoxIcon::None ? request.systemIcon
+                         : request.informMode                ? BoxIcon::Information
+                                                             : BoxIcon::Question;
+    PromptResult result;
+    if (request.informMode) {
+        Show(text, icon, request.caption);
+        result.answer = BoxAnswer::Ok;
+    } else {
+        result.answer =
+            AskOkCancel(text, icon, request.caption) == BoxAnswer::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel;
+    }
+    return result;
+}
+
 IProgressDisplay& Progress() {
     return *g_progress.load();
 }

@@ -24,6 +24,30 @@ public:
 enum class BoxIcon { None, Information, Warning, Error, Question };
 enum class BoxAnswer { Ok, Cancel, Yes, No };
 
+// A question or a notice that carries a check box which stops it from being
+// asked again (the program's prompt dialog). The asking code keeps the check
+// box's state in a setting and reads it before it asks.
+struct PromptRequest {
+    std::string caption;        // window title; empty: the product title
+    std::string heading;        // upper text, beside the icon
+    std::string text;           // lower text
+    std::string okCaption;      // question: caption of the first button ("&Yes", ...)
+    std::string cancelCaption;  // question: caption of the second button ("&No", ...)
+    int resourceIconId = 0;     // an icon of the resource library (shown 32 x 32); 0: none
+    // A standard icon; takes precedence over the resource icon. None: not set.
+    BoxIcon systemIcon = BoxIcon::None;
+    // A notice: one "&OK" button and the check box "Don't tell me again". A
+    // question has two buttons and the check box "Don't ask me again".
+    bool informMode = false;
+};
+
+// How a prompt ended: Ok (the first button, or the only button of a notice) or
+// Cancel, and whether its check box was ticked, whichever way it was closed.
+struct PromptResult {
+    BoxAnswer answer = BoxAnswer::Cancel;
+    bool checked = false;
+};
+
 class IMessageBoxes {
 public:
     virtual ~IMessageBoxes() = default;
@@ -39,6 +63,13 @@ public:
                                   const std::string& /*caption*/ = {}) {
         return BoxAnswer::Cancel;
     }
+    // The prompt dialog. Implementations without one show a notice as a plain
+    // information box (answer Ok) and ask a question as an OK/Cancel box; the check
+    // box then stays clear.
+    virtual PromptResult Prompt(const PromptRequest& request);
+
+    // The heading and the text of a prompt as one box text (a blank line between).
+    static std::string PromptBoxText(const PromptRequest& request);
 };
 
 // The installed implementations; never null (silent defaults when none is installed:

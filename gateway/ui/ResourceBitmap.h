@@ -1,14 +1,4 @@
-// Turns an image of the resource library (PNG bytes) into a wx bitmap for the
-// gateway's windows. UI thread only.
+// The resource bitmaps moved to the shell's kit, which every subsystem's windows use.
 #pragma once
 
-#include <wx/bitmap.h>
-
-#include "storage/ResourceLibrary.h"
-
-namespace missivant {
-
-// The decoded image, or wxNullBitmap when there is none or it cannot be decoded.
-wxBitmap ResourceBitmap(const ResourceImage& image);
-
-}  // namespace missivant
+#include "shell/kit/ui/ResourceBitmap.h"

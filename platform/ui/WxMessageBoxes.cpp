@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/richmsgdlg.h>
 
 #include "platform/Dispatcher.h"
 
@@ -98,6 +99,42 @@ BoxAnswer WxMessageBoxes::AskOkCancel(const std::string& text, BoxIcon icon, con
             return dlg.ShowModal();
         },
         BoxAnswer::Cancel);
+}
+
+PromptResult WxMessageBoxes::Prompt(const PromptRequest& request) {
+    const std::string title = CaptionOr(request.caption);
+    const BoxIcon icon = request.systemIcon != BoxIcon::None ? request.systemIcon
+                         : request.informMode                ? BoxIcon::Information
+                                                             : BoxIcon::Question;
+    bool checked = false;
+    PromptResult result;
+    result.answer = OnUiThread(
+        [&] {
+            const std::string heading = request.heading.empty() ? request.text : request.heading;
+            const std::string text = request.heading.empty() ? std::string() : request.text;
+            wxRichMessageDialog dlg(TopWindow(), Wx(heading), Wx(title),
+                                    (request.informMode ? wxOK : wxOK | wxCANCEL) | IconStyle(icon));
+            if (!text.empty()) dlg.SetExtendedMessage(Wx(text));
+            if (request.informMode) {
+                dlg.SetOKLabel("&OK");
+                dlg.ShowCheckBox("Don't tell me again");
+            } else {
+                // A caption the caller leaves empty keeps the stock label.
+                using Label = wxMessageDialogBase::ButtonLabel;
+                dlg.SetOKCancelLabels(
+                    request.okCaption.empty() ? Label(wxID_OK) : Label(Wx(request.okCaption)),
+                    request.cancelCaption.empty() ? Label(wxID_CANCEL) : Label(Wx(request.cancelCaption)));
+                dlg.ShowCheckBox("Don't ask me again");
+            }
+            const int answer = dlg.ShowModal();
+            checked = dlg.IsCheckBoxChecked();
+            // A notice has one button: however it is closed, it answers OK.
+            return request.informMode ? static_cast<int>(wxID_OK) : answer;
+        },
+        request.informMode ? BoxAnswer::Ok : BoxAnswer::Cancel);
+    result.checked = checked;
+    if (result.answer != BoxAnswer::Ok) result.answer = BoxAnswer::Cancel;
+    return result;
 }
 
 }  // namespace missivant

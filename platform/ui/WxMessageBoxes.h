@@ -2,6 +2,8 @@
 // (string 25005) unless a caption is given. Called from a worker thread, a box
 // is shown on the UI thread through SendToUi; when that is cancelled (the
 // program is closing) nothing is shown and a question answers No / Cancel.
+// Prompts are rich message boxes with a check box; the shell's kit derives
+// WxPromptBoxes, which shows the program's own prompt dialog instead.
 #pragma once
 
 #include <functional>
@@ -11,7 +13,7 @@
 
 namespace missivant {
 
-class WxMessageBoxes final : public IMessageBoxes {
+class WxMessageBoxes : public IMessageBoxes {
 public:
     // `productTitle` captions every box shown without a caption of its own.
     explicit WxMessageBoxes(std::string productTitle) : productTitle_(std::move(productTitle)) {}
@@ -22,16 +24,18 @@ public:
     BoxAnswer AskYesNoCancel(const std::string& text, const std::string& caption = {}) override;
     BoxAnswer AskOkCancel(const std::string& text, BoxIcon icon = BoxIcon::Question,
                           const std::string& caption = {}) override;
+    PromptResult Prompt(const PromptRequest& request) override;
 
     // The wx style bits of an icon (wxICON_*), and the answer of a wx dialog result.
     static long IconStyle(BoxIcon icon);
     static BoxAnswer AnswerOf(int wxResult);
 
-private:
+protected:
     // Runs `box` on the UI thread; `cancelled` is the answer when it cannot run.
     BoxAnswer OnUiThread(const std::function<int()>& box, BoxAnswer cancelled);
     std::string CaptionOr(const std::string& caption) const;
 
+private:
     std::string productTitle_;
 };
 

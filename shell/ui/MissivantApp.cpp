@@ -8,6 +8,7 @@
 #include "gateway/ServiceContext.h"
 #include "res/StringTable.h"
 #include "shell/FrameTexts.h"
+#include "shell/kit/ui/WxPromptBoxes.h"
 #include "shell/ui/MainFrame.h"
 #include "storage/ResourceLibrary.h"
 
@@ -17,7 +18,8 @@ bool CMissivantApp::OnInit() {
     dispatcher_ = std::make_unique<WxDispatcher>();
     SetUiDispatcher(dispatcher_.get());
     SetProgressDisplay(&progress_);
-    boxes_ = std::make_unique<WxMessageBoxes>(GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE));
+    // Questions and notices with a check box show the kit's prompt dialog.
+    boxes_ = std::make_unique<WxPromptBoxes>(GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE));
     SetMessageBoxes(boxes_.get());
     GetServiceContext().SetSource(&serviceSource_);
     pump_ = std::make_unique<WxMessagePump>();

@@ -1,5 +1,8 @@
 // A message-box service for tests: records what was shown and asked, and answers
-// yes/no questions from a script (No once the script is used up).
+// yes/no questions from a script (No once the script is used up). Prompts (the
+// questions and notices with a check box) are recorded in `prompted` and answered
+// from `promptAnswers`; once that is used up a question answers Cancel and a
+// notice Ok, with the check box clear.
 #pragma once
 
 #include <deque>
@@ -16,6 +19,8 @@ public:
     std::deque<BoxAnswer> answers;
     std::vector<std::string> asked;
     std::vector<std::pair<std::string, BoxIcon>> shown;
+    std::deque<PromptResult> promptAnswers;
+    std::vector<PromptRequest> prompted;
 
     void Show(const std::string& text, BoxIcon icon, const std::string&) override {
         shown.emplace_back(text, icon);
@@ -28,6 +33,14 @@ public:
         return a;
     }
     BoxAnswer AskYesNoCancel(const std::string&, const std::string&) override { return BoxAnswer::Cancel; }
+    PromptResult Prompt(const PromptRequest& request) override {
+        prompted.push_back(request);
+        if (promptAnswers.empty())
+            return PromptResult{request.informMode ? BoxAnswer::Ok : BoxAnswer::Cancel, false};
+        const PromptResult r = promptAnswers.front();
+        promptAnswers.pop_front();
+        return r;
+    }
 };
 
 }  // namespace missivant::test

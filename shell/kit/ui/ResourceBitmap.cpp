@@ -1,4 +1,4 @@
-#include "gateway/ui/ResourceBitmap.h"
+#include "shell/kit/ui/ResourceBitmap.h"
 
 #include <wx/image.h>
 #include <wx/mstream.h>

@@ -1,0 +1,93 @@
+#include "shell/kit/ui/ControlHelpers.h"
+
+#include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/window.h>
+
+namespace missivant {
+
+int CWxListBoxItems::GetCount() const {
+    return static_cast<int>(listBox_->GetCount());
+}
+
+std::string CWxListBoxItems::GetText(int index) const {
+    return listBox_->GetString(static_cast<unsigned int>(index)).utf8_string();
+}
+
+std::intptr_t CWxListBoxItems::GetItemData(int index) const {
+    return reinterpret_cast<std::intptr_t>(listBox_->GetClientData(static_cast<unsigned int>(index)));
+}
+
+std::vector<int> CWxListBoxItems::GetSelectedIndexes() const {
+    std::vector<int> selected;
+    if (listBox_->HasMultipleSelection()) {
+        wxArrayInt indexes;
+        listBox_->GetSelections(indexes);
+        for (const int index : indexes) selected.push_back(index);
+    } else if (listBox_->GetSelection() != wxNOT_FOUND) {
+        selected.push_back(listBox_->GetSelection());
+    }
+    return selected;
+}
+
+void CWxListBoxItems::Add(const std::string& text, std::intptr_t data) {
+    listBox_->Append(wxString::FromUTF8(text), reinterpret_cast<void*>(data));
+}
+
+void CWxListBoxItems::Delete(int index) {
+    listBox_->Delete(static_cast<unsigned int>(index));
+}
+
+bool MoveListBoxItems(wxListBox* source, wxListBox* target, bool all) {
+    CWxListBoxItems from(source), to(target);
+    return MoveListBoxItems(from, to, all);
+}
+
+int FindMenuItemByCommand(const wxMenu* menu, int command) {
+    if (menu == nullptr) return -1;
+    std::vector<int> commands;
+    for (const wxMenuItem* item : menu->GetMenuItems()) commands.push_back(item->GetId());
+    return FindMenuItemByCommand(commands, command);
+}
+
+bool RemoveMenuItemByCommand(wxMenu* menu, int command) {
+    const int position = FindMenuItemByCommand(menu, command);
+    if (position < 0) return false;
+    menu->Destroy(menu->FindItemByPosition(static_cast<size_t>(position)));
+    return true;
+}
+
+namespace {
+
+wxWindow* FindControl(const wxWindow* dialog, int controlId) {
+    return dialog ? dialog->FindWindow(controlId) : nullptr;
+}
+
+}  // namespace
+
+bool GetControlRect(const wxWindow* dialog, int controlId, wxRect& rect) {
+    const wxWindow* control = FindControl(dialog, controlId);
+    if (control == nullptr) return false;
+    rect = wxRect(dialog->ScreenToClient(control->GetScreenPosition()), control->GetSize());
+    return true;
+}
+
+bool MoveControl(wxWindow* dialog, int controlId, int dx, int dy) {
+    wxWindow* control = FindControl(dialog, controlId);
+    if (control == nullptr) return false;
+    control->Move(control->GetPosition() + wxPoint(dx, dy));
+    return true;
+}
+
+void GrowControlHeight(wxWindow* dialog, int controlId, int amount) {
+    wxWindow* control = FindControl(dialog, controlId);
+    if (control == nullptr) return;
+    wxSize size = control->GetSize();
+    size.y = std::max(0, size.y + amount);
+    control->SetSize(size);
+    // A control in a sizer keeps the height at the next layout.
+    if (control->GetContainingSizer()) control->SetMinSize(wxSize(control->GetMinSize().x, size.y));
+}
+
+}  // namespace missivant

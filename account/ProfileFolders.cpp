@@ -34,7 +34,8 @@ bool PrepareProfileFolders(const std::string& dataFolder, CProfileFolders& folde
             if (!CreatePrivateFolder(folder, &ec)) {
                 MessageBoxes().Show(
                     "Missivant was unable to create the following path. Please report this message to "
-                    "support.\n\n" + folder,
+                    "support.\n\n" +
+                        folder,
                     BoxIcon::None);
                 return false;
             }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "account/DefaultAccount.h"
 #include "gateway/ServiceContext.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
@@ -15,7 +16,6 @@
 #include "storage/SettingsFile.h"
 #include "storage/SystemUtils.h"
 #include "storage/TextUtils.h"
-#include "account/DefaultAccount.h"
 
 namespace missivant {
 
@@ -53,7 +53,8 @@ struct CopyCounts {
     int copied = 0, skipped = 0, failed = 0;
 };
 
-std::vector<std::string> FileNames(const fs::path& folder, const std::function<bool(const std::string&)>& wanted) {
+std::vector<std::string> FileNames(const fs::path& folder,
+                                   const std::function<bool(const std::string&)>& wanted) {
     std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -66,7 +67,8 @@ std::vector<std::string> FileNames(const fs::path& folder, const std::function<b
 }
 
 void CopyFiles(const fs::path& from, const fs::path& to, const std::vector<std::string>& names,
-               const char* format, const std::function<void(const std::string&)>& progress, CopyCounts& counts) {
+               const char* format, const std::function<void(const std::string&)>& progress,
+               CopyCounts& counts) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (progress) {
             char line[128];
@@ -114,7 +116,7 @@ CProfileManager::~CProfileManager() {
 
 bool CProfileManager::FindProfilesRoot() {
     if (rootKnown_) return true;
-    std::string base = GetAppDataFolder();  // created (0700) when missing
+    const std::string base = missivant::GetAppDataFolder();  // created (0700) when missing
     const std::string product = GetResourceLibrary().LoadString(res::IDS_PRODUCT_FOLDER);
     if (!base.empty() && IsFolder(base) && !product.empty()) {
         appDataFolder_ = (fs::path(base) / product).string();
@@ -158,7 +160,8 @@ bool CProfileManager::LoadProfiles() {
         entry.name = folder.filename().string();
         entry.path = folder.string();
         if (!IsSafeProfileName(entry.name)) continue;
-        if (!CanReadFile((folder / "settings.dat").string()) && !CanReadFile((folder / "settings.bak").string()))
+        if (!CanReadFile((folder / "settings.dat").string()) &&
+            !CanReadFile((folder / "settings.bak").string()))
             continue;
         if (CSettingsFile::IsSettingsFileEmpty(folder)) {
             if (entry.name == kUnregisteredProfile) entry.unregistered = 1;
@@ -242,7 +245,8 @@ bool CProfileManager::SelectProfile(int index) {
     const std::string rich = (fs::path(entry.path) / "RichMessages").string();
     if (!EnsurePrivateFolder(rich)) {
         MessageBoxes().Show(
-            "Missivant was unable to create the following path. Please report this message to support.\n\n" + rich,
+            "Missivant was unable to create the following path. Please report this message to support.\n\n" +
+                rich,
             BoxIcon::None);
     }
     return true;

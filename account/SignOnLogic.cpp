@@ -44,7 +44,8 @@ bool CSignOnLogic::NamesMatch(std::string_view listed, std::string_view stored) 
 std::string CSignOnLogic::FailureMessage(const std::string& resultText) {
     if (resultText.find("MFA") == std::string::npos) return resultText;
     return resultText +
-           "\r\n\r\nThis product doesn't currently support multi factor authentication (MFA). Please contact " +
+           "\r\n\r\nThis product doesn't currently support multi factor authentication (MFA). Please "
+           "contact " +
            GetResourceLibrary().LoadString(res::IDS_SUPPORT_EMAIL) + " to discuss possible solutions";
 }
 
@@ -75,7 +76,8 @@ SignOnFormCheck CSignOnLogic::CheckForm(const CSignOnForm& form, const CProfileM
         return SignOnFormCheck::Ok;
     }
     CProfileEntry entry;
-    if (form.selectedData < 0 || !profiles.GetProfile(form.selectedData, entry)) return SignOnFormCheck::Damaged;
+    if (form.selectedData < 0 || !profiles.GetProfile(form.selectedData, entry))
+        return SignOnFormCheck::Damaged;
     CSettingsFile& settings = GetSettingsFile();
     settings.Clear(true);
     settings.SetDataFolder(entry.path);
@@ -186,7 +188,8 @@ void CSignOnLogic::ApplyFirstRunDefaults() {
 }
 
 int CSignOnLogic::CreateSignedOnProfile(CProfileManager& profiles, const std::string& userName,
-                                        const std::string& checkedPassword, bool remember, std::string& error) {
+                                        const std::string& checkedPassword, bool remember,
+                                        std::string& error) {
     CProfileEntry entry;
     entry.name = TrimBlanks(userName);
     const int index = profiles.CreateProfile(entry, error);

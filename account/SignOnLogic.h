@@ -57,7 +57,8 @@ inline constexpr const char* kBadUserNameText =
     "This username cannot be used for a profile. Please check the username and try again.";
 inline constexpr const char* kDamagedSettingsText =
     "The Missivant settings file is missing or damaged.\n\nYou will need to re-create your basic profile in "
-    "order to sign-in.\n\n Please enter your existing username, password and other details on the next screen.";
+    "order to sign-in.\n\n Please enter your existing username, password and other details on the next "
+    "screen.";
 inline constexpr const char* kLoginFailedCaption = "Login Failed";
 inline constexpr const char* kAuthenticatingText = "Authenticating, please wait...";
 inline constexpr const char* kSignOnTimedOutText =

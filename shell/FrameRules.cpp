@@ -65,10 +65,14 @@ void CFrameRules::OnSecureAccessNotice(bool secure) {
 
 std::string CFrameRules::ActivityText(int activity) {
     switch (activity) {
-        case 1: return "Checking for Incoming Messages...";
-        case 2: return "Retrieving message status reports...";
-        case 3: return "Sending Message...";
-        default: return {};
+        case 1:
+            return "Checking for Incoming Messages...";
+        case 2:
+            return "Retrieving message status reports...";
+        case 3:
+            return "Sending Message...";
+        default:
+            return {};
     }
 }
 

@@ -15,8 +15,8 @@ namespace missivant {
 
 namespace keys = settings_keys;
 
-CFrameTick::CFrameTick(COutboxManager& outbox, CSentboxManager& sent, CInboxManager& inbox, CEventManager& events,
-                       CRunPattern& schedule, IFrameTickHost& host)
+CFrameTick::CFrameTick(COutboxManager& outbox, CSentboxManager& sent, CInboxManager& inbox,
+                       CEventManager& events, CRunPattern& schedule, IFrameTickHost& host)
     : outbox_(outbox), sent_(sent), inbox_(inbox), events_(events), schedule_(schedule), host_(host) {}
 
 std::string CFrameTick::AnnouncementText(int count, bool rulesDeleted) {
@@ -65,8 +65,8 @@ void CFrameTick::Tick() {
         if (!sent_.IsRunning() && sent_.GetIndex().GetCount() > 0) StartStatusPoll();
     }
     // 5. Events: the status dialog once every thread is idle.
-    if (events_.GetCount() > 0 && events_.IsStatusDialogOpen() == 0 && !sent_.IsRunning() && !outbox_.IsRunning() &&
-        !inbox_.IsRunning()) {
+    if (events_.GetCount() > 0 && events_.IsStatusDialogOpen() == 0 && !sent_.IsRunning() &&
+        !outbox_.IsRunning() && !inbox_.IsRunning()) {
         events_.SetStatusDialogOpen(1);
         host_.ShowEventsDialog();
         events_.SetStatusDialogOpen(0);
@@ -79,7 +79,8 @@ void CFrameTick::Announce() {
     inbox_.SetRetrievalDone(false);
     const std::string text = AnnouncementText(inbox_.GetNewMessageCount(), inbox_.IsRulesDeleted());
     const bool conversations = host_.GetConversationWindowCount() > 0;
-    if (host_.IsMainWindowShown() && settings.GetInt(keys::kDisableInboxNotifications) == 0 && !conversations) {
+    if (host_.IsMainWindowShown() && settings.GetInt(keys::kDisableInboxNotifications) == 0 &&
+        !conversations) {
         if (settings.GetInt(keys::kDontPlayInboxSound) == 0) host_.PlayNotifySound();
         if (host_.ShowInboxAnnouncement(text)) settings.SetInt(keys::kDisableInboxNotifications, 1);
     } else {

@@ -102,10 +102,11 @@ bool CProfileSession::OpenProfile(int index, bool minimised) {
     if (settings.GetInt(keys::kAutoCompact) != 0) {
         std::string failure;
         if (CompactFolders(false, &failure) == CompactResult::Failed) {
-            const BoxAnswer answer = MessageBoxes().AskYesNo(
-                failure +
-                "\n\nCompaction has been stopped and Missivant should ideally exit to preserve data integrity."
-                "\n\nWould you like to shut down the Missivant now?");
+            const BoxAnswer answer =
+                MessageBoxes().AskYesNo(failure +
+                                        "\n\nCompaction has been stopped and Missivant should ideally exit "
+                                        "to preserve data integrity."
+                                        "\n\nWould you like to shut down the Missivant now?");
             if (answer == BoxAnswer::Yes) {
                 AbortOpen({});
                 windows.ExitApplication();
@@ -266,7 +267,8 @@ bool CProfileSession::PrepareLogIn() {
 }
 
 bool CProfileSession::CheckBusy(bool tell) {
-    const bool busy = outbox_.IsRunning() || sent_.IsRunning() || inbox_.IsRunning() || (extraBusy_ && extraBusy_());
+    const bool busy =
+        outbox_.IsRunning() || sent_.IsRunning() || inbox_.IsRunning() || (extraBusy_ && extraBusy_());
     if (busy && tell) MessageBoxes().Show(kBusyText, BoxIcon::Information);
     return busy;
 }
@@ -335,13 +337,15 @@ bool CProfileSession::CompactStores(std::string& failure) {
         const bool wasOpen = inbox_.IsOpen();
         {
             auto lock = inbox_.LockFile();
-            if (!wasOpen && !inbox_.GetFile().Open(folder, CInboxFile::kFileName)) return fail("Unable to open the Inbox.");
+            if (!wasOpen && !inbox_.GetFile().Open(folder, CInboxFile::kFileName))
+                return fail("Unable to open the Inbox.");
             if (!inbox_.GetFile().Compact(&total, &kept, false)) {
                 if (!wasOpen) inbox_.GetFile().Close();
                 return fail("An error occurred compacting the Inbox folder.");
             }
         }
-        if (wasOpen && !inbox_.Open(CInboxFile::kFileName)) return fail("An error occurred opening the Inbox folder.");
+        if (wasOpen && !inbox_.Open(CInboxFile::kFileName))
+            return fail("An error occurred opening the Inbox folder.");
     }
     {  // Outbox: accepted messages that Sent Items lacks are kept.
         const bool wasOpen = outbox_.IsOpen();
@@ -372,7 +376,8 @@ bool CProfileSession::CompactStores(std::string& failure) {
     {  // Groups and Contacts: their stores keep no file open here.
         CGroupsFile groups;
         if (!groups.Open(folder, CGroupsFile::kFileName)) return fail("Unable to open the Groups file");
-        if (!groups.Compact(&total, &kept, false)) return fail("An error occurred compacting the Groups folder.");
+        if (!groups.Compact(&total, &kept, false))
+            return fail("An error occurred compacting the Groups folder.");
         CContactsFile contacts;
         if (!contacts.Open(folder, CContactsFile::kFileName)) return fail("Unable to open the Contacts file");
         if (!contacts.Compact(&total, &kept, false))
@@ -383,7 +388,8 @@ bool CProfileSession::CompactStores(std::string& failure) {
         if (!templates_.Open(CTemplateFile::kFileName)) return fail("Unable to open the Templates file");
         if (!templates_.Compact(&total, &kept, false))
             return fail("An error occurred compacting the Templates folder.");
-        if (wasOpen && !templates_.Open(CTemplateFile::kFileName)) return fail("Unable to open the Templates file");
+        if (wasOpen && !templates_.Open(CTemplateFile::kFileName))
+            return fail("Unable to open the Templates file");
         if (!wasOpen) templates_.Close();
     }
     return true;

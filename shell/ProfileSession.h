@@ -87,7 +87,8 @@ inline constexpr const char* kCompactQuestion =
     "used.\nPlease do not interrupt this operation.\n\nWould you like to Compact folders now?";
 inline constexpr const char* kCompactDoneText = "All Missivant folders have been successfully compacted.";
 inline constexpr const char* kSettingsSaveWarning =
-    "Warning. An error was encountered while saving the settings file. Some settings may not have been saved.";
+    "Warning. An error was encountered while saving the settings file. Some settings may not have been "
+    "saved.";
 
 class CProfileSession {
 public:

@@ -70,6 +70,8 @@ CDlgSignOn::CDlgSignOn(wxWindow* parent, CProfileManager& profiles, CSignOnLogic
     grid->AddGrowableCol(1);
     auto* box = new wxStaticBoxSizer(group_, wxVERTICAL);
     box->Add(grid, 1, wxEXPAND | wxALL, 8);
+    // The group's text is its title: the box is at least as wide as the text.
+    box->SetMinSize(wxSize(group_->GetTextExtent(group_->GetLabel()).x + 48, -1));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new_, 0, wxRIGHT, 4);
     buttons->AddStretchSpacer();

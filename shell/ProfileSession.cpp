@@ -32,8 +32,10 @@ CProfileSession::CProfileSession(CProfileManager& profiles, IProfileWindows* win
     : profiles_(profiles), windows_(windows) {}
 
 CProfileSession::~CProfileSession() {
+    // The windows are gone by now: only the engine is closed (the settings saved).
+    windows_ = nullptr;
     if (IsOpen()) {
-        Windows().StopTimer();
+        GetSettingsFile().Save(false);
         RequestTransferStop(true);
         outbox_.JoinThread();
         sent_.JoinThread();

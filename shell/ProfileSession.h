@@ -95,7 +95,8 @@ public:
     enum class CompactResult { Done, Refused, Failed };
 
     CProfileSession(CProfileManager& profiles, IProfileWindows* windows = nullptr);
-    // Closes an open profile (without questions) and joins every thread.
+    // Closes an open profile without questions and without the windows (they may be
+    // gone): stops and joins every thread, saves the settings, closes the files.
     ~CProfileSession();
     CProfileSession(const CProfileSession&) = delete;
     CProfileSession& operator=(const CProfileSession&) = delete;

@@ -290,3 +290,21 @@ TEST_F(ProfileSessionTest, BusyIncludesTheExtraCheck) {
 
 }  // namespace
 }  // namespace missivant::test
+
+namespace missivant::test {
+namespace {
+
+TEST_F(ProfileSessionTest, TheDestructorSavesAndClosesWithoutTheWindows) {
+    ASSERT_TRUE(session->OpenProfile(index, false));
+    GetSettingsFile().SetValue("StdSignature", "kept at exit");
+    log.clear();
+    session.reset();
+    EXPECT_TRUE(log.empty());  // no window is called
+    EXPECT_FALSE(profiles.IsProfileOpen());
+    EXPECT_EQ(GetTransferEnvironment().senderIds, nullptr);
+    EXPECT_EQ(ReadSettings(folder)["StdSignature"], "kept at exit");
+    EXPECT_TRUE(IsClosed<CInboxFile>(CInboxFile::kFileName));
+}
+
+}  // namespace
+}  // namespace missivant::test

@@ -8,7 +8,7 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMISSIVAN
 cmake --build "$BUILD_DIR" --target missivant $( [ -f tools/service-sim/SimMain.cpp ] && echo service-sim )
 SIM_PID=""
 if [ -z "${MISSIVANT_SERVICE_URL:-}" ] && [ -x "$BUILD_DIR/tools/service-sim/service-sim" ]; then
-    "$BUILD_DIR/tools/service-sim/service-sim" --http-port 18080 &
+    "$BUILD_DIR/tools/service-sim/service-sim" --http-port 18080 --seed-inbox 3 --auto-reply &
     SIM_PID=$!
     export MISSIVANT_SERVICE_URL="http://127.0.0.1:18080"
 fi

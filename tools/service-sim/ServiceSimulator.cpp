@@ -92,6 +92,9 @@ struct ServiceSimulator::Listening {
 
 ServiceSimulator::ServiceSimulator(SimOptions options)
     : options_(std::move(options)), account_(options_.user, options_.password, options_.credits) {
+    account_.SetNextInboxId(options_.firstInboxId);
+    for (const auto& m : options_.seedInbox) account_.AddInboxMessage(m);
+    account_.SetAutoReply(options_.autoReplyText);
     std::vector<SimListener> configs = options_.listeners;
     if (configs.empty()) {
         configs.push_back({80, false, 0});

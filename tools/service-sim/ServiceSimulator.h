@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,11 @@ namespace missivant::sim {
 // The demo account of the `service-sim` program when no other is given.
 inline constexpr const char* kDemoUser = "demo";
 inline constexpr const char* kDemoPassword = "demo-password";
+// A new client asks for the messages after the service's start id (the higher of
+// the two is 155355159), so demo messages are numbered above it.
+inline constexpr std::uint32_t kDemoFirstInboxId = 155355160;
+// The text each recipient of an accepted send replies with in the demo.
+inline constexpr const char* kDemoReplyText = "Thanks, your message arrived.";
 
 // One listening port: the service port it stands for (443, 80, 7512, 5567),
 // whether it speaks HTTPS, and the real port (0: any free port, filled in by Start).
@@ -63,6 +69,12 @@ struct SimOptions {
                                          {"US", "1", "United States"},
                                          {"DE", "49", "Germany"},
                                          {"ES", "34", "Spain"}};
+    // Demo content: the id of the first inbox message, messages waiting in the inbox
+    // from the start, and the text every recipient of an accepted send replies with
+    // (empty: no replies).
+    std::uint32_t firstInboxId = 1;
+    std::vector<InboxMessage> seedInbox;
+    std::string autoReplyText;
     // Receives one line per request (method, path, status; never a body); none: quiet.
     std::function<void(const std::string&)> log;
 };

@@ -1,6 +1,7 @@
 #include "tools/service-sim/SimAccount.h"
 
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 namespace missivant::sim {
@@ -48,6 +49,25 @@ std::uint32_t SimAccount::AddInboxMessage(InboxMessage message) {
     return inbox_.back().id;
 }
 
+void SimAccount::SetNextInboxId(std::uint32_t id) {
+    std::lock_guard lock(mutex_);
+    nextInboxId_ = id;
+}
+
+void SimAccount::SetAutoReply(std::string text) {
+    std::lock_guard lock(mutex_);
+    autoReply_ = std::move(text);
+}
+
+std::string SimAccount::NowText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+    return text;
+}
+
 std::vector<InboxMessage> SimAccount::InboxAfter(std::uint32_t lastId, std::size_t limit) const {
     std::lock_guard lock(mutex_);
     std::vector<InboxMessage> page;
@@ -64,6 +84,17 @@ std::uint32_t SimAccount::AddBatch(SentBatch batch) {
     batch.batchId = nextBatchId_++;
     for (auto& r : batch.recipients) r.status = defaultDeliveryStatus_;
     const auto id = batch.batchId;
+    if (!autoReply_.empty()) {
+        for (const auto& r : batch.recipients) {
+            InboxMessage reply;
+            reply.id = nextInboxId_++;
+            reply.sender = r.number;
+            reply.text = autoReply_;
+            reply.time = NowText();
+            reply.referringBatchId = id;
+            inbox_.push_back(std::move(reply));
+        }
+    }
     batches_[id] = std::move(batch);
     return id;
 }

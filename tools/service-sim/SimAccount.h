@@ -55,8 +55,16 @@ public:
     // Takes `amount` credits; false (and nothing taken) when the balance is short.
     bool Spend(double amount);
 
-    // Inbox: messages are numbered from 1 in the order they are added.
+    // Inbox: messages are numbered from 1 (or the id set below) in the order they are added.
     std::uint32_t AddInboxMessage(InboxMessage message);
+    // The id of the next inbox message (a fresh client asks from the service's start
+    // id, so a demo account numbers its messages above it).
+    void SetNextInboxId(std::uint32_t id);
+    // With a text, every accepted send gets a reply from each recipient (the demo):
+    // an inbox message with that text that refers to the send's batch id.
+    void SetAutoReply(std::string text);
+    // The current time as the inbox replies give it ("YYYY-MM-DD HH:MM:SS", UTC).
+    static std::string NowText();
     // The messages after `lastId`, at most `limit`, oldest first.
     std::vector<InboxMessage> InboxAfter(std::uint32_t lastId, std::size_t limit) const;
 
@@ -88,6 +96,7 @@ private:
     double credits_;
     std::vector<InboxMessage> inbox_;
     std::uint32_t nextInboxId_ = 1;
+    std::string autoReply_;
     std::map<std::uint32_t, SentBatch> batches_;
     std::uint32_t nextBatchId_ = 10000001;
     int defaultDeliveryStatus_ = 11;

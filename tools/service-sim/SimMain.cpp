@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "tools/service-sim/ServiceSimulator.h"
 #include "tools/service-sim/TestCertificates.h"
@@ -39,6 +40,8 @@ Usage: service-sim [options]
   --password TEXT   its password (default "demo-password"); or set
                     SERVICE_SIM_PASSWORD in the environment instead
   --credits N       starting credit balance (default 100)
+  --seed-inbox N    start with N incoming messages waiting in the inbox
+  --auto-reply      every recipient of an accepted send replies to it
   --quiet           do not print one line per request
   --help            this text
 
@@ -47,7 +50,9 @@ Demo:
   service-sim --http-port 18080 &
   MISSIVANT_SERVICE_URL=http://127.0.0.1:18080 missivant
 
-then sign on as "demo" with the password "demo-password". scripts/run.sh does
+then sign on as "demo" with the password "demo-password". With --seed-inbox
+and --auto-reply the first Send/Receive brings messages into the Inbox, and
+every message sent gets a reply. scripts/run.sh does
 this by itself when MISSIVANT_SERVICE_URL is not set. Every request of the
 program then goes to the simulator, whatever port or scheme it asks for.
 The simulator runs until it is interrupted (Ctrl+C).
@@ -61,12 +66,29 @@ bool ReadPort(const char* text, int& port) {
     return true;
 }
 
+// `count` incoming messages for the demo, from a few senders.
+std::vector<missivant::sim::InboxMessage> DemoInbox(int count) {
+    static const char* const kSenders[] = {"447700900123", "447700900456", "27821234567"};
+    static const char* const kTexts[] = {"Hello from the demo service!", "Are we still meeting at 3pm?",
+                                         "Your parcel has been delivered."};
+    std::vector<missivant::sim::InboxMessage> messages;
+    for (int i = 0; i < count; ++i) {
+        missivant::sim::InboxMessage m;
+        m.sender = kSenders[i % 3];
+        m.text = kTexts[i % 3];
+        m.time = missivant::sim::SimAccount::NowText();
+        messages.push_back(m);
+    }
+    return messages;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     SimOptions options;
     int httpPort = 18080;
     int httpsPort = -1;
+    int seed = 0;
     bool quiet = false;
     if (const char* password = std::getenv("SERVICE_SIM_PASSWORD"); password && *password)
         options.password = password;
@@ -95,6 +117,9 @@ int main(int argc, char** argv) {
             options.password = v;
         } else if (arg == "--credits" && value(v)) {
             options.credits = std::strtod(v, nullptr);
+        } else if (arg == "--seed-inbox" && value(v) && ReadPort(v, seed) && seed <= 1000) {
+        } else if (arg == "--auto-reply") {
+            options.autoReplyText = missivant::sim::kDemoReplyText;
         } else {
             std::fprintf(stderr, "service-sim: bad option %s (see --help)\n", arg.c_str());
             return 2;
@@ -115,6 +140,8 @@ int main(int argc, char** argv) {
         options.keyFile = files.serverKey.string();
         std::printf("test authority: %s\n", files.caCert.c_str());
     }
+    options.firstInboxId = missivant::sim::kDemoFirstInboxId;
+    options.seedInbox = DemoInbox(seed);
     options.listeners.push_back(SimListener{80, false, httpPort});
     if (httpsPort >= 0) options.listeners.push_back(SimListener{443, true, httpsPort});
     if (!quiet) options.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };

@@ -1,0 +1,310 @@
+// Opening, closing and compacting a profile: the order of the steps, and what a
+// failure leaves behind.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "account/AccountTestSupport.h"
+#include "account/DefaultAccount.h"
+#include "account/SignOnLogic.h"
+#include "gateway/TransferEnvironment.h"
+#include "shell/ShellTestSupport.h"
+#include "storage/InboxFile.h"
+#include "storage/OutboxFile.h"
+#include "storage/SentboxFile.h"
+
+namespace missivant::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProfileSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxes(&boxes);
+        SetProgressDisplay(&progress);
+        SetOnlineCheck(&online);
+        ui.AdoptCurrentThread();
+        ASSERT_TRUE(profiles.FindProfilesRoot());
+        ASSERT_TRUE(profiles.CreateProfilesRoot());
+        std::string error;
+        index = CSignOnLogic::CreateSignedOnProfile(profiles, "tester", "pw", true, error);
+        ASSERT_GE(index, 0) << error;
+        folder = home.ProfilesRoot() / "tester";
+    }
+    void TearDown() override {
+        session.reset();
+        SetMessageBoxes(nullptr);
+        SetProgressDisplay(nullptr);
+        SetOnlineCheck(nullptr);
+        DefaultAccountStore().SetDefaultAccount("");
+    }
+    // The file can be opened exclusively: nobody holds it open.
+    template <class File>
+    bool IsClosed(const char* name) {
+        File file;
+        const bool ok = file.Open(folder.string(), name);
+        file.Close();
+        return ok;
+    }
+    void SetSetting(std::string_view key, std::string_view value) {
+        CSettingsFile& settings = GetSettingsFile();
+        settings.SetValue(key, value);
+        ASSERT_TRUE(settings.Save(true));
+    }
+
+    ScopedXdgHome home;
+    Log log;
+    LoggingBoxes boxes{log};
+    RecordingProgress progress{log};
+    SwitchableOnlineCheck online;
+    QueueDispatcher ui;
+    ScopedUiDispatcher scopedUi{&ui};
+    CProfileManager profiles;
+    RecordingWindows windows{log};
+    std::unique_ptr<CProfileSession> session = std::make_unique<CProfileSession>(profiles, &windows);
+    int index = -1;
+    fs::path folder;
+};
+
+TEST_F(ProfileSessionTest, OpensInOrder) {
+    ASSERT_TRUE(session->OpenProfile(index, false));
+    EXPECT_EQ(log, (Log{"transfers 0", "nav 0", "views", "progress Opening Outbox...",
+                        "progress Opening Sent Items...", "progress Opening Inbox...",
+                        "progress Opening Contacts...", "progress Opening Groups...",
+                        "progress Opening Templates...", "progress-close", "clear-message", "nav 1", "home",
+                        "user tester", "show", "logged-in", "transfers 1", "start-timer"}));
+    EXPECT_TRUE(profiles.IsProfileOpen());
+    EXPECT_TRUE(session->IsOpen());
+    EXPECT_TRUE(session->GetOutbox().IsOpen());
+    EXPECT_TRUE(session->GetSentbox().IsOpen());
+    EXPECT_TRUE(session->GetInbox().IsOpen());
+    EXPECT_TRUE(session->GetTemplates().IsOpen());
+    EXPECT_EQ(session->GetOutbox().GetSentboxManager(), &session->GetSentbox());
+    const CTransferEnvironment environment = GetTransferEnvironment();
+    EXPECT_EQ(environment.events, &windows.events);
+    EXPECT_EQ(environment.schedule, &windows.schedule);
+    EXPECT_EQ(environment.notices, &windows.notices);
+    EXPECT_EQ(environment.senderIds, &session->GetSenderIds());
+    EXPECT_TRUE(environment.ConnectionSettings().secure);
+    EXPECT_EQ(GetSettingsFile().GetValue("current_fileset"), "fs2");
+    EXPECT_TRUE(fs::is_directory(folder / "RichMessages"));
+    // A second opening changes nothing.
+    log.clear();
+    EXPECT_TRUE(session->OpenProfile(index, true));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ProfileSessionTest, MinimisedOpeningDoesNotShowTheWindow) {
+    ASSERT_TRUE(session->OpenProfile(index, true));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "show"), 0);
+}
+
+TEST_F(ProfileSessionTest, AFailedOpeningClosesWhatItOpened) {
+    CSentboxFile blocker;  // held open elsewhere: the session cannot open it
+    ASSERT_TRUE(blocker.Open(folder.string(), CSentboxFile::kFileName));
+    EXPECT_FALSE(session->OpenProfile(index, false));
+    const Log tail(log.end() - 7, log.end());
+    EXPECT_EQ(tail, (Log{"progress Opening Sent Items...", "progress-close",
+                         "box Unable to open the Sentbox file. Closing.", "nav 1", "clear-display",
+                         "logged-out", "transfers 1"}));
+    blocker.Close();
+    EXPECT_TRUE(IsClosed<COutboxFile>(COutboxFile::kFileName));
+    EXPECT_FALSE(profiles.IsProfileOpen());
+    EXPECT_EQ(GetTransferEnvironment().senderIds, nullptr);
+    EXPECT_FALSE(IsTransferStopRequested());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "start-timer"), 0);
+    // Once the file is free the profile opens.
+    ASSERT_TRUE(profiles.LoadProfiles());
+    EXPECT_TRUE(session->OpenProfile(profiles.FindProfile("tester"), false));
+}
+
+TEST_F(ProfileSessionTest, AFailedTemplatesFileIsNamedAndEveryStoreClosed) {
+    fs::create_directories(folder / "templates_fs2.dat");
+    EXPECT_FALSE(session->OpenProfile(index, false));
+    EXPECT_NE(std::find(log.begin(), log.end(), "box Unable to open the Templates file. Closing."),
+              log.end());
+    EXPECT_EQ(log.back(), "transfers 1");
+    EXPECT_TRUE(IsClosed<COutboxFile>(COutboxFile::kFileName));
+    EXPECT_TRUE(IsClosed<CSentboxFile>(CSentboxFile::kFileName));
+    EXPECT_TRUE(IsClosed<CInboxFile>(CInboxFile::kFileName));
+    EXPECT_FALSE(profiles.IsProfileOpen());
+}
+
+TEST_F(ProfileSessionTest, ClosesInOrderAndStopsTransfersBeforeJoining) {
+    ASSERT_TRUE(session->OpenProfile(index, false));
+    // A transfer that runs until it is asked to stop: closing must ask before it joins.
+    std::atomic<bool> sawStop{false};
+    ASSERT_TRUE(session->GetInbox().StartThread([&] {
+        while (!IsTransferStopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawStop = true;
+    }));
+    log.clear();
+    EXPECT_TRUE(session->CloseProfile());
+    EXPECT_TRUE(sawStop);
+    EXPECT_EQ(log, (Log{"stop-timer", "transfers 0", "clear-message", "clear-display", "logged-out",
+                        "transfers 1"}));
+    EXPECT_FALSE(IsTransferStopRequested());
+    EXPECT_EQ(GetTransferEnvironment().senderIds, nullptr);
+    EXPECT_FALSE(profiles.IsProfileOpen());
+    EXPECT_EQ(GetSettingsFile().GetDataFolder(), "");
+    EXPECT_TRUE(IsClosed<COutboxFile>(COutboxFile::kFileName));
+    EXPECT_TRUE(IsClosed<CSentboxFile>(CSentboxFile::kFileName));
+    EXPECT_TRUE(IsClosed<CInboxFile>(CInboxFile::kFileName));
+    EXPECT_EQ(ReadSettings(folder)["Username"], "tester");
+}
+
+TEST_F(ProfileSessionTest, LogOutIsRefusedWhileBusyAndAsks) {
+    ASSERT_TRUE(session->OpenProfile(index, false));
+    std::atomic<bool> release{false};
+    ASSERT_TRUE(session->GetOutbox().StartThread([&] {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }));
+    log.clear();
+    EXPECT_FALSE(session->LogOut());
+    EXPECT_EQ(log, (Log{"stop-timer", std::string("box ") + kBusyText, "transfers 1", "start-timer"}));
+    EXPECT_TRUE(session->IsOpen());
+    release = true;
+    session->GetOutbox().JoinThread();
+    boxes.answers = {BoxAnswer::No};
+    EXPECT_FALSE(session->LogOut());
+    EXPECT_TRUE(session->IsOpen());
+    EXPECT_EQ(boxes.asked.back(), kLogOutQuestion);
+    boxes.answers = {BoxAnswer::Yes};
+    EXPECT_TRUE(session->LogOut());
+    EXPECT_FALSE(session->IsOpen());
+    // Log In with nothing open has nothing to close.
+    EXPECT_TRUE(session->PrepareLogIn());
+}
+
+TEST_F(ProfileSessionTest, LogInAsksBeforeSigningOut) {
+    ASSERT_TRUE(session->OpenProfile(index, false));
+    boxes.answers = {BoxAnswer::No};
+    EXPECT_FALSE(session->PrepareLogIn());
+    EXPECT_EQ(boxes.asked.back(), kSignOutQuestion);
+    EXPECT_TRUE(session->IsOpen());
+    boxes.answers = {BoxAnswer::Yes};
+    EXPECT_TRUE(session->PrepareLogIn());
+    EXPECT_FALSE(session->IsOpen());
+}
+
+TEST_F(ProfileSessionTest, CompactionStopsTheTimerAndReopensTheStores) {
+    ASSERT_TRUE(session->OpenProfile(index, false));
+    log.clear();
+    boxes.answers = {BoxAnswer::Yes};
+    EXPECT_EQ(session->CompactFolders(true), CProfileSession::CompactResult::Done);
+    EXPECT_EQ(
+        Only(log,
+             {"stop-timer", "start-timer", "transfers", "nav", "refresh", "progress-close", "box", "ask"}),
+        (Log{"stop-timer", std::string("ask ") + kCompactQuestion, "transfers 0", "nav 0", "progress-close",
+             "refresh", "nav 1", "transfers 1", "start-timer", std::string("box ") + kCompactDoneText}));
+    EXPECT_TRUE(session->GetInbox().IsOpen());
+    EXPECT_TRUE(session->GetOutbox().IsOpen());
+    EXPECT_TRUE(session->GetSentbox().IsOpen());
+    EXPECT_TRUE(session->GetTemplates().IsOpen());
+    // Not confirmed: nothing runs.
+    log.clear();
+    boxes.answers = {BoxAnswer::No};
+    EXPECT_EQ(session->CompactFolders(true), CProfileSession::CompactResult::Refused);
+    EXPECT_EQ(Only(log, {"nav", "refresh"}), Log{});
+}
+
+TEST_F(ProfileSessionTest, CompactionIsRefusedWhileBusy) {
+    ASSERT_TRUE(session->OpenProfile(index, false));
+    std::atomic<bool> release{false};
+    ASSERT_TRUE(session->GetSentbox().StartThread([&] {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }));
+    log.clear();
+    EXPECT_EQ(session->CompactFolders(false), CProfileSession::CompactResult::Refused);
+    EXPECT_EQ(log, (Log{"stop-timer", std::string("box ") + kBusyText, "transfers 1", "start-timer"}));
+    release = true;
+    session->GetSentbox().JoinThread();
+}
+
+TEST_F(ProfileSessionTest, ACompactionFailureStopsAtTheFailingStore) {
+    ASSERT_TRUE(session->OpenProfile(index, false));
+    fs::create_directories(folder / "groups.dat");
+    std::string failure;
+    log.clear();
+    EXPECT_EQ(session->CompactFolders(false, &failure), CProfileSession::CompactResult::Failed);
+    EXPECT_EQ(failure, "Unable to open the Groups file");
+    EXPECT_TRUE(session->GetInbox().IsOpen());
+    EXPECT_TRUE(session->GetOutbox().IsOpen());
+    EXPECT_TRUE(session->GetSentbox().IsOpen());
+    EXPECT_EQ(Only(log, {"progress-close", "refresh", "nav", "start-timer"}),
+              (Log{"nav 0", "progress-close", "nav 1", "start-timer"}));
+}
+
+TEST_F(ProfileSessionTest, AutomaticCompactionFailureAnsweredNoStillOpens) {
+    SetSetting("AutoCompact", "1");
+    fs::create_directories(folder / "groups.dat");
+    boxes.answers = {BoxAnswer::No};
+    EXPECT_TRUE(session->OpenProfile(index, false));
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(
+        boxes.asked[0],
+        "Unable to open the Groups file\n\nCompaction has been stopped and Missivant should ideally exit to "
+        "preserve data integrity.\n\nWould you like to shut down the Missivant now?");
+    EXPECT_TRUE(session->GetInbox().IsOpen());
+    EXPECT_EQ(log.back(), "start-timer");
+}
+
+TEST_F(ProfileSessionTest, AutomaticCompactionFailureAnsweredYesEnds) {
+    SetSetting("AutoCompact", "1");
+    fs::create_directories(folder / "groups.dat");
+    boxes.answers = {BoxAnswer::Yes};
+    EXPECT_FALSE(session->OpenProfile(index, false));
+    EXPECT_EQ(log.back(), "exit");
+    EXPECT_FALSE(profiles.IsProfileOpen());
+    EXPECT_TRUE(IsClosed<CInboxFile>(CInboxFile::kFileName));
+}
+
+TEST_F(ProfileSessionTest, AnUnknownFilesetIsWarnedAbout) {
+    SetSetting("current_fileset", "FS2");
+    EXPECT_TRUE(session->OpenProfile(index, false));
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown[0].first.rfind("Warning. Missivant is using an unkown fileset:FS2\n\n", 0), 0u);
+}
+
+TEST_F(ProfileSessionTest, ThePlaceholderOpensWithoutTimer) {
+    WriteSettings(home.ProfilesRoot() / "unregistered", {{"Username", "unregistered"}});
+    GetSettingsFile().Clear(true);
+    ASSERT_TRUE(profiles.LoadProfiles());
+    const int placeholder = profiles.FindProfile("unregistered");
+    ASSERT_GE(placeholder, 0);
+    EXPECT_TRUE(session->OpenProfile(placeholder, false));
+    EXPECT_TRUE(session->IsPlaceholder());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "start-timer"), 0);
+    EXPECT_EQ(log.back(), "logged-in");
+}
+
+TEST_F(ProfileSessionTest, BusyIncludesTheExtraCheck) {
+    EXPECT_FALSE(session->CheckBusy(false));
+    session->SetExtraBusyCheck([] { return true; });
+    EXPECT_TRUE(session->CheckBusy(true));
+    EXPECT_EQ(boxes.shown.back().first, kBusyText);
+}
+
+}  // namespace
+}  // namespace missivant::test
+
+namespace missivant::test {
+namespace {
+
+TEST_F(ProfileSessionTest, TheDestructorSavesAndClosesWithoutTheWindows) {
+    ASSERT_TRUE(session->OpenProfile(index, false));
+    GetSettingsFile().SetValue("StdSignature", "kept at exit");
+    log.clear();
+    session.reset();
+    EXPECT_TRUE(log.empty());  // no window is called
+    EXPECT_FALSE(profiles.IsProfileOpen());
+    EXPECT_EQ(GetTransferEnvironment().senderIds, nullptr);
+    EXPECT_EQ(ReadSettings(folder)["StdSignature"], "kept at exit");
+    EXPECT_TRUE(IsClosed<CInboxFile>(CInboxFile::kFileName));
+}
+
+}  // namespace
+}  // namespace missivant::test

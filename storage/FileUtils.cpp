@@ -234,8 +234,7 @@ bool DeleteMessageFiles(const std::string& dataFolder, std::uint32_t messageId) 
         MakeUnicodeTextFileName(base),
         base + ".rm5418",  // the rich-message batch record, which would otherwise stay forever
     };
-    for (const auto& name : names)
-        if (FileExists(name)) ::unlink(name.c_str());
+    for (const auto& name : names) ::unlink(name.c_str());  // a missing one is no failure
     return true;
 }
 

@@ -54,6 +54,12 @@ public:
     // Appends the image at the last whole-record boundary (over a torn tail);
     // `position` receives the new record's position.
     bool AddRecord(const std::uint8_t* image, std::int32_t* position);
+    // Appends `count` images that follow one another in `images` with one write (a page
+    // of received messages), at the last whole-record boundary; `position` receives the
+    // first one's position.
+    bool AddRecords(const std::uint8_t* images, std::size_t count, std::int32_t* position) {
+        return AppendRecords(images, recordSize_, count, position);
+    }
 
     // A sequential pass without copies: calls `visit(image, position)` for each record
     // in file order, the image valid only during the call, until `visit` returns false,

@@ -110,9 +110,20 @@ TEST(TornTail, AnAppendAfterAKilledAppendLandsOnTheLastWholeRecord) {
         ASSERT_TRUE(file->AddRecord(kind.image(5, 0).data(), &position));
         EXPECT_EQ(position, 3 * size);
         EXPECT_EQ(file->GetFileSize(), 4 * size);
+        // A page of records in one write, over a second torn tail.
+        ASSERT_TRUE(file->WriteAt(kind.image(9, 0).data(), kind.recordSize / 3, 4 * size));
+        const Image page = [&] {
+            Image both = kind.image(6, 0);
+            const Image seventh = kind.image(7, 0);
+            both.insert(both.end(), seventh.begin(), seventh.end());
+            return both;
+        }();
+        ASSERT_TRUE(file->AddRecords(page.data(), 2, &position));
+        EXPECT_EQ(position, 4 * size);
+        EXPECT_EQ(file->GetFileSize(), 6 * size);
 
         const std::vector<std::pair<std::int32_t, std::int32_t>> expected{
-            {1, 0}, {2, size}, {4, 2 * size}, {5, 3 * size}};
+            {1, 0}, {2, size}, {4, 2 * size}, {5, 3 * size}, {6, 4 * size}, {7, 5 * size}};
         EXPECT_EQ(ReadAll(*file), expected);
         std::vector<std::pair<std::int32_t, std::int32_t>> viewed;
         file->ForEachRecord([&](const std::uint8_t* image, std::int32_t at) {
@@ -122,7 +133,8 @@ TEST(TornTail, AnAppendAfterAKilledAppendLandsOnTheLastWholeRecord) {
         EXPECT_EQ(viewed, expected);
         file->Close();
         EXPECT_EQ(ReadFile(dir / kind.fileName), Bytes(kind.image(1, 0)) + Bytes(kind.image(2, 0)) +
-                                                     Bytes(kind.image(4, 0)) + Bytes(kind.image(5, 0)));
+                                                     Bytes(kind.image(4, 0)) + Bytes(kind.image(5, 0)) +
+                                                     Bytes(kind.image(6, 0)) + Bytes(kind.image(7, 0)));
     }
 }
 

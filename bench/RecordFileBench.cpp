@@ -290,12 +290,12 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Complexity(benchmark::oN);
 }
 
-BENCHMARK(BM_Append)->Apply(Sizes)->Iterations(3);
+BENCHMARK(BM_Append)->Apply(Sizes);
 BENCHMARK(BM_Open)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scan)->Apply(Sizes);
 BENCHMARK(BM_ScanRows)->Apply(Sizes);
-BENCHMARK(BM_Compact)->Apply(Sizes)->Iterations(5);
-BENCHMARK(BM_CompactPurged)->Apply(Sizes)->Iterations(5);
+BENCHMARK(BM_Compact)->Apply(Sizes);
+BENCHMARK(BM_CompactPurged)->Apply(Sizes);
 
 }  // namespace
 }  // namespace missivant

@@ -94,12 +94,14 @@ bool ParseDropList(const std::string& text, DropList& list) {
 }
 
 void CarryOut(const DropList& list, const std::string& folder) {
+    std::vector<std::uint32_t> messages;
     for (const auto& [kind, id] : list.owners) {
         if (kind == CompactionSpec::SideFiles::Message)
-            DeleteMessageFiles(folder, id);
+            messages.push_back(id);
         else if (kind == CompactionSpec::SideFiles::GroupMembers)
             ::unlink(CombinePath(folder, GetGroupFileName(id)).c_str());
     }
+    DeleteMessageFiles(folder, messages);
 }
 
 // Writes the list completely and durably (its last line tells that it is whole).

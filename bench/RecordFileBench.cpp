@@ -1,10 +1,24 @@
-// Speed of the record-file engine on an outbox-sized file: 100,000 records of
-// 1976 bytes appended one by one (each write flushed), scanned, and compacted.
-// The compaction also reports its time as a ratio of a plain copy of the same
-// file (counter "ratio_to_copy"): the compaction reads every record, writes the
-// kept ones, keeps the old file as .bak and syncs, so it costs a few copies.
+// Speed of the record-file engine on outbox-sized files (records of 1976 bytes),
+// 10,000 to 80,000 records (the benchmark argument), each path measured side by
+// side with what it cannot beat:
 //
-//   build/bench/RecordFileBench [--benchmark_filter=Compact]
+//   BM_Append/N       N records appended one by one, each write reaching the file.
+//   BM_Open/N         opening the outbox file and counting its rows (no scan).
+//   BM_Scan/N         a folder scan over record images (ForEachRecord), counter
+//                     "ratio_to_read": its time over a raw read() of the same file in
+//                     1 MiB blocks, measured in the same iteration.
+//   BM_ScanRows/N     the folder load of the outbox: ReadFirstRow / ReadNextRow into
+//                     a COutboxRow, with "ratio_to_read" as above.
+//   BM_Compact/N      the compaction (every tenth record, sent and accepted, dropped),
+//                     counter "ratio_to_copy": its time over a copy of the same file
+//                     plus the fsync of the copy, measured in the same iteration.
+//   BM_CompactPurged/N  the same with deleted and purged records, whose side files
+//                     go with them (drop list written and carried out).
+//
+// Each family also prints its growth: "ns_per_record" at every size, and the
+// Google Benchmark complexity fit (the _BigO and _RMS rows).
+//
+//   build-bench/bench/RecordFileBench [--benchmark_filter=Compact]
 //   MISSIVANT_BENCH_DIR=/some/disk/folder to run on another file system than /tmp.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -17,18 +31,16 @@
 #include <string>
 #include <vector>
 
+#include "gateway/OutboxRow.h"
 #include "platform/Bytes.h"
-#include "storage/ISAMFile.h"
+#include "storage/OutboxFile.h"
 
 namespace missivant {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kRecordSize = 1976;  // outbox record
-constexpr std::size_t kMarkerAt = 1972;
-constexpr std::size_t kDeletedAt = 1964;
-constexpr int kRecords = 100000;
+constexpr std::size_t kRecordSize = OutboxRecord::kSize;
 
 // A folder of its own for one benchmark run, removed afterwards.
 class BenchDir {
@@ -50,28 +62,54 @@ private:
     fs::path path_;
 };
 
-std::vector<std::uint8_t> MakeRecord(std::uint32_t id, bool deleted) {
-    std::vector<std::uint8_t> r(kRecordSize, 0);
-    PutU32(r.data(), id);
-    for (std::size_t i = 4; i < 1000; ++i) r[i] = static_cast<std::uint8_t>('a' + (id + i) % 26);
-    PutU32(r.data() + kDeletedAt, deleted ? 1 : 0);
-    PutRecordMarker(r.data(), kMarkerAt);
-    return r;
+// An outbox record with a message text of 160 characters; every tenth one sent and
+// accepted (its side files stay for Sent Items), or with `purged` deleted and purged
+// (its side files go), so that the compaction drops it.
+std::vector<std::uint8_t> MakeRecord(std::int32_t id, bool purged = false) {
+    OutboxRecord r;
+    r.messageId = id;
+    r.messageText = std::string(160, static_cast<char>('a' + id % 26));
+    r.recipientsText = "+4479000" + std::to_string(id);
+    r.fileBaseName = "msg_" + std::to_string(id);
+    const int dropped = id % 10 == 0 ? 1 : 0;
+    if (purged)
+        r.deletedFlag = r.purgedFlag = dropped;
+    else
+        r.sentFlag = dropped;
+    std::vector<std::uint8_t> image(kRecordSize);
+    r.Pack(image.data());
+    return image;
 }
 
-// Writes the test file: every tenth record flagged deleted.
-void WriteFile(const std::string& folder, const std::string& name) {
-    CISAMFile f;
-    f.Open(folder, name, true);
-    for (int i = 0; i < kRecords; ++i) {
-        const auto r = MakeRecord(static_cast<std::uint32_t>(i + 1), i % 10 == 0);
-        f.Append(r.data(), r.size());
+// Writes an outbox file of `records` records with one write.
+void WriteFile(const fs::path& path, std::int64_t records, bool purged = false) {
+    std::vector<std::uint8_t> all;
+    all.reserve(static_cast<std::size_t>(records) * kRecordSize);
+    for (std::int64_t i = 1; i <= records; ++i) {
+        const auto r = MakeRecord(static_cast<std::int32_t>(i), purged);
+        all.insert(all.end(), r.begin(), r.end());
     }
-    f.Close();
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    for (std::size_t done = 0; done < all.size();) {
+        const ssize_t w = ::write(out, all.data() + done, all.size() - done);
+        if (w <= 0) break;
+        done += static_cast<std::size_t>(w);
+    }
+    ::close(out);
 }
 
-// A plain copy: read and write in 1 MiB blocks, no sync.
-void PlainCopy(const fs::path& from, const fs::path& to) {
+// A raw sequential read of the whole file in 1 MiB blocks; gives the bytes read.
+std::size_t RawRead(const fs::path& path) {
+    static std::vector<char> buffer(1 << 20);
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t total = 0;
+    for (ssize_t n; (n = ::read(in, buffer.data(), buffer.size())) > 0;) total += static_cast<std::size_t>(n);
+    ::close(in);
+    return total;
+}
+
+// A copy of the file in 1 MiB blocks, synced to disk like the compaction's copy.
+void CopyAndSync(const fs::path& from, const fs::path& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     std::vector<char> buf(1 << 20);
@@ -82,6 +120,7 @@ void PlainCopy(const fs::path& from, const fs::path& to) {
             done += w;
         }
     }
+    ::fsync(out);
     ::close(in);
     ::close(out);
 }
@@ -90,72 +129,173 @@ double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+double Now() {
+    return Seconds(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void SetRecordCounters(benchmark::State& state, std::int64_t records, double seconds) {
+    state.SetItemsProcessed(state.iterations() * records);
+    state.SetBytesProcessed(state.iterations() * records * static_cast<std::int64_t>(kRecordSize));
+    state.SetComplexityN(records);
+    state.counters["ns_per_record"] = benchmark::Counter(
+        seconds * 1e9 / static_cast<double>(std::max<std::int64_t>(1, state.iterations() * records)));
+}
+
 void BM_Append(benchmark::State& state) {
     BenchDir dir;
-    const auto r = MakeRecord(1, false);
+    const std::int64_t records = state.range(0);
+    const auto r = MakeRecord(1);
+    double total = 0;
     for (auto _ : state) {
-        CISAMFile f;
-        f.Open(dir.str(), "outbox_fs2.dat", true);
-        for (int i = 0; i < kRecords; ++i) f.Append(r.data(), r.size());
+        const double start = Now();
+        COutboxFile f;
+        f.Open(dir.str(), COutboxFile::kFileName, true);
+        for (std::int64_t i = 0; i < records; ++i) f.AddRecord(r.data(), nullptr);
         f.Close();
+        const double took = Now() - start;
+        state.SetIterationTime(took);
+        total += took;
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
-    state.SetBytesProcessed(state.iterations() * kRecords * static_cast<std::int64_t>(kRecordSize));
+    SetRecordCounters(state, records, total);
+}
+
+void BM_Open(benchmark::State& state) {
+    BenchDir dir;
+    const std::int64_t records = state.range(0);
+    WriteFile(dir / COutboxFile::kFileName, records);
+    double total = 0;
+    for (auto _ : state) {
+        const double start = Now();
+        COutboxFile f;
+        if (!f.Open(dir.str(), COutboxFile::kFileName) || f.GetRowCount() != records)
+            state.SkipWithError("open failed");
+        f.Close();
+        const double took = Now() - start;
+        state.SetIterationTime(took);
+        total += took;
+    }
+    SetRecordCounters(state, records, total);
 }
 
 void BM_Scan(benchmark::State& state) {
     BenchDir dir;
-    WriteFile(dir.str(), "outbox_fs2.dat");
-    CISAMFile f;
-    f.OpenExisting(dir.str(), "outbox_fs2.dat");
-    std::vector<std::uint8_t> r(kRecordSize);
+    const std::int64_t records = state.range(0);
+    WriteFile(dir / COutboxFile::kFileName, records);
+    COutboxFile f;
+    f.OpenExisting(dir.str(), COutboxFile::kFileName);
+    double scanTotal = 0;
+    double readTotal = 0;
     for (auto _ : state) {
-        int count = 0;
-        for (bool ok = f.ReadFirst(r.data(), r.size()); ok && HasRecordMarker(r.data(), kMarkerAt);
-             ok = f.ReadNext(r.data(), r.size()))
-            ++count;
-        if (count != kRecords) state.SkipWithError("scan came short");
-        benchmark::DoNotOptimize(count);
+        double start = Now();
+        benchmark::DoNotOptimize(RawRead(dir / COutboxFile::kFileName));
+        const double read = Now() - start;
+
+        start = Now();
+        std::int64_t live = 0;
+        const std::int32_t count = f.ForEachRecord([&](const std::uint8_t* image, std::int32_t) {
+            live += GetI32(image + OutboxRecord::kSentFlagAt) == 0 ? 1 : 0;
+            return true;
+        });
+        const double scan = Now() - start;
+        if (count != records) state.SkipWithError("scan came short");
+        benchmark::DoNotOptimize(live);
+
+        state.SetIterationTime(scan);
+        scanTotal += scan;
+        readTotal += read;
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
-    state.SetBytesProcessed(state.iterations() * kRecords * static_cast<std::int64_t>(kRecordSize));
+    SetRecordCounters(state, records, scanTotal);
+    state.counters["read_ms"] =
+        benchmark::Counter(readTotal * 1000 / static_cast<double>(state.iterations()));
+    state.counters["ratio_to_read"] = benchmark::Counter(readTotal > 0 ? scanTotal / readTotal : 0);
 }
 
-void BM_Compact(benchmark::State& state) {
+void BM_ScanRows(benchmark::State& state) {
     BenchDir dir;
-    WriteFile(dir.str(), "template.dat");
+    const std::int64_t records = state.range(0);
+    WriteFile(dir / COutboxFile::kFileName, records);
+    COutboxFile f;
+    f.OpenExisting(dir.str(), COutboxFile::kFileName);
+    double scanTotal = 0;
+    double readTotal = 0;
+    for (auto _ : state) {
+        double start = Now();
+        benchmark::DoNotOptimize(RawRead(dir / COutboxFile::kFileName));
+        const double read = Now() - start;
+
+        start = Now();
+        std::int64_t count = 0;
+        COutboxRow row;
+        for (bool ok = f.ReadFirstRow(row); ok; ok = f.ReadNextRow(row)) ++count;
+        const double scan = Now() - start;
+        if (count != records) state.SkipWithError("scan came short");
+
+        state.SetIterationTime(scan);
+        scanTotal += scan;
+        readTotal += read;
+    }
+    SetRecordCounters(state, records, scanTotal);
+    state.counters["read_ms"] =
+        benchmark::Counter(readTotal * 1000 / static_cast<double>(state.iterations()));
+    state.counters["ratio_to_read"] = benchmark::Counter(readTotal > 0 ? scanTotal / readTotal : 0);
+}
+
+// The compaction against a copy plus fsync. With `purged`, the dropped records are
+// deleted and purged messages, whose side files go with them: the drop list is
+// written and carried out (the Messages folder holds no files here, so each of
+// their side files is a failed unlink).
+void RunCompaction(benchmark::State& state, bool purged) {
+    BenchDir dir;
+    const std::int64_t records = state.range(0);
+    WriteFile(dir / "template.dat", records, purged);
+    fs::create_directories(dir / "Messages");
     double compactTotal = 0;
     double copyTotal = 0;
     for (auto _ : state) {
-        PlainCopy(dir / "template.dat", dir / "outbox_fs2.dat");
+        CopyAndSync(dir / "template.dat", dir / COutboxFile::kFileName);
 
-        auto start = std::chrono::steady_clock::now();
-        PlainCopy(dir / "outbox_fs2.dat", dir / "plaincopy.dat");
-        const double copy = Seconds(std::chrono::steady_clock::now() - start);
+        double start = Now();
+        CopyAndSync(dir / COutboxFile::kFileName, dir / "plaincopy.dat");
+        const double copy = Now() - start;
 
-        CISAMFile f;
-        f.Open(dir.str(), "outbox_fs2.dat");
-        CompactionSpec spec{"outboxcmp.dat", "Compacting Outbox...", kRecordSize, kMarkerAt, true};
+        COutboxFile f;
+        f.Open(dir.str(), COutboxFile::kFileName);
         std::int32_t total = 0, kept = 0;
-        start = std::chrono::steady_clock::now();
-        const bool ok = CompactRecordFile(
-            f, spec, [](std::uint8_t* r) { return GetU32(r + kDeletedAt) == 0; }, &total, &kept, true);
-        const double compact = Seconds(std::chrono::steady_clock::now() - start);
-        if (!ok || total != kRecords || kept != kRecords - kRecords / 10)
+        start = Now();
+        const bool ok = f.Compact(&total, &kept, true);
+        const double compact = Now() - start;
+        if (!ok || total != records || kept != records - records / 10)
             state.SkipWithError("compaction failed");
 
         state.SetIterationTime(compact);
         compactTotal += compact;
         copyTotal += copy;
     }
-    state.counters["copy_ms"] = benchmark::Counter(copyTotal * 1000 / state.iterations());
+    SetRecordCounters(state, records, compactTotal);
+    state.counters["copy_ms"] =
+        benchmark::Counter(copyTotal * 1000 / static_cast<double>(state.iterations()));
     state.counters["ratio_to_copy"] = benchmark::Counter(copyTotal > 0 ? compactTotal / copyTotal : 0);
-    state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Compact)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+void BM_Compact(benchmark::State& state) {
+    RunCompaction(state, false);
+}
+
+void BM_CompactPurged(benchmark::State& state) {
+    RunCompaction(state, true);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000);
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Complexity(benchmark::oN);
+}
+
+BENCHMARK(BM_Append)->Apply(Sizes);
+BENCHMARK(BM_Open)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scan)->Apply(Sizes);
+BENCHMARK(BM_ScanRows)->Apply(Sizes);
+BENCHMARK(BM_Compact)->Apply(Sizes);
+BENCHMARK(BM_CompactPurged)->Apply(Sizes);
 
 }  // namespace
 }  // namespace missivant

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/stat.h>
@@ -93,6 +94,36 @@ bool ReadWholeFile(const fs::path& path, std::string& out) {
     ::close(fd);
     out = std::move(data);
     return true;
+}
+
+bool IsTemporaryName(std::string_view name, std::string_view* target) {
+    constexpr std::string_view kTag = ".tmp";
+    constexpr std::size_t kDigits = 6;
+    if (name.size() <= kTag.size() + kDigits) return false;
+    const std::size_t tag = name.size() - kDigits - kTag.size();
+    if (name.substr(tag, kTag.size()) != kTag) return false;
+    for (const char c : name.substr(tag + kTag.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    if (target) *target = name.substr(0, tag);
+    return true;
+}
+
+int RemoveStaleTemporaries(const fs::path& folder,
+                           const std::function<bool(std::string_view target)>& isOurs) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view target;
+        if (!IsTemporaryName(entry->d_name, &target) || !isOurs(target)) continue;
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    if (removed > 0) SyncFolder(folder);
+    return removed;
 }
 
 void SyncFolder(const fs::path& folder) {

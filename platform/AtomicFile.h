@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <system_error>
 
@@ -33,6 +34,17 @@ bool MoveNoReplace(const fs::path& from, const fs::path& to, std::error_code* er
 
 // Reads a whole file; false when it cannot be opened or read. Never creates it.
 bool ReadWholeFile(const fs::path& path, std::string& out);
+
+// The temporaries of the functions above are named "<target>.tmpXXXXXX" (six
+// lower-case hex digits) beside their target. True when `name` is one; `target`
+// receives the target's name.
+bool IsTemporaryName(std::string_view name, std::string_view* target = nullptr);
+// Removes from `folder` every regular file named as a temporary whose target name
+// `isOurs` accepts: what a kill in the middle of a replacement left behind. Only for
+// callers that know no replacement of those targets is under way. Gives the number
+// removed.
+int RemoveStaleTemporaries(const fs::path& folder,
+                           const std::function<bool(std::string_view target)>& isOurs);
 
 // fsync of a folder, so that a rename in it is durable.
 void SyncFolder(const fs::path& folder);

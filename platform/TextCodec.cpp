@@ -88,10 +88,20 @@ void WriteNarrowField(std::uint8_t* field, std::size_t width, std::string_view t
 }
 
 std::string ReadNarrowField(const std::uint8_t* field, std::size_t width) {
-    std::size_t len = 0;
-    while (len < width && field[len] != 0) ++len;
+    const void* nul = std::memchr(field, 0, width);
+    const std::size_t len =
+        nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field) : width;
     std::string_view raw(reinterpret_cast<const char*>(field), len);
-    if (IsValidUtf8(raw)) return std::string(raw);
+    // Folder scans read every text field of every record: plain ASCII (the usual
+    // case) is checked eight bytes at a time before the UTF-8 decoder is asked.
+    std::size_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, field + i, 8);
+        if (word & 0x8080808080808080ULL) break;
+    }
+    while (i < len && field[i] < 0x80) ++i;
+    if (i == len || IsValidUtf8(raw)) return std::string(raw);
     return Utf8FromWindows1252(raw);
 }
 

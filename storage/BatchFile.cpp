@@ -27,11 +27,11 @@ bool CBatchFile::ReadNextEntryW(CBatchEntryW& entry) {
 }
 
 bool CBatchFile::AddEntry(CBatchEntry& entry) {
-    return Append(entry.ToRecord(), CBatchEntry::kRecordSize);
+    return AppendRecord(entry.ToRecord(), CBatchEntry::kRecordSize);
 }
 
 bool CBatchFile::AddEntryW(CBatchEntryW& entry) {
-    return Append(entry.ToRecord(), CBatchEntryW::kRecordSize);
+    return AppendRecord(entry.ToRecord(), CBatchEntryW::kRecordSize);
 }
 
 }  // namespace missivant

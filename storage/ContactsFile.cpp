@@ -8,7 +8,7 @@ bool CContactsFile::AddContact(CContactEntry& entry) {
     if (entry.GetContactID() == 0) return false;
     const auto& record = entry.ToRecord();
     std::int32_t position = -1;
-    if (!Append(record.data(), record.size(), &position)) return false;
+    if (!AppendRecord(record.data(), record.size(), &position)) return false;
     entry.SetFilePosition(position);
     return true;
 }
@@ -38,9 +38,9 @@ bool CContactsFile::GetNextContact(CContactEntry& entry) {
 int CContactsFile::GetContactCount() {
     if (!IsOpen()) return 0;
     // The size is taken at the end of the stream: keep the place of a walk.
-    const long here = std::ftell(stream_);
+    const std::int32_t here = Tell();
     const int count = GetRecordCount(CContactEntry::kRecordSize);
-    if (here >= 0) std::fseek(stream_, here, SEEK_SET);
+    if (here >= 0) Seek(here);
     return count;
 }
 

@@ -7,7 +7,7 @@ namespace missivant {
 bool CDWordListFile::AddValue(std::uint32_t value) {
     std::uint8_t bytes[4];
     PutU32(bytes, value);
-    return Append(bytes, sizeof bytes);
+    return AppendRecord(bytes, sizeof bytes);
 }
 
 bool CDWordListFile::ReadFirstValue(std::uint32_t& value) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/FileLock.h"
 
@@ -221,10 +222,12 @@ std::string MakeUnicodeTextFileName(const std::string& base) {
     return base + ".wc";
 }
 
-bool DeleteMessageFiles(const std::string& dataFolder, std::uint32_t messageId) {
-    if (dataFolder.empty()) return true;
-    const std::string base = GetMessagesFolder(dataFolder) + "/" + MakeMessageBaseName(messageId);
-    const std::string names[] = {
+namespace {
+
+// The names of every side file of a message, in the Messages folder.
+std::vector<std::string> SideFileNames(std::uint32_t messageId) {
+    const std::string base = MakeMessageBaseName(messageId);
+    return {
         MakeTlstFileName(base),
         MakeGlstFileName(base),
         MakeMessageRecipientFileName(base),
@@ -234,8 +237,23 @@ bool DeleteMessageFiles(const std::string& dataFolder, std::uint32_t messageId) 
         MakeUnicodeTextFileName(base),
         base + ".rm5418",  // the rich-message batch record, which would otherwise stay forever
     };
-    for (const auto& name : names)
-        if (FileExists(name)) ::unlink(name.c_str());
+}
+
+}  // namespace
+
+bool DeleteMessageFiles(const std::string& dataFolder, std::uint32_t messageId) {
+    return DeleteMessageFiles(dataFolder, std::vector<std::uint32_t>{messageId});
+}
+
+bool DeleteMessageFiles(const std::string& dataFolder, const std::vector<std::uint32_t>& messageIds) {
+    if (dataFolder.empty() || messageIds.empty()) return true;
+    // One open of the folder, then names relative to it: no path walk per file.
+    const int folder = ::open(GetMessagesFolder(dataFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return true;  // no Messages folder: no side files
+    for (const std::uint32_t id : messageIds)
+        for (const auto& name : SideFileNames(id))
+            ::unlinkat(folder, name.c_str(), 0);  // a missing one is no failure
+    ::close(folder);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace missivant {
 
@@ -78,5 +79,7 @@ std::string MakeUnicodeTextFileName(const std::string& base);       // <base>.wc
 // (<base>.rm5418). Failures to delete are ignored; always true. Does nothing when
 // the data folder is empty (no profile open).
 bool DeleteMessageFiles(const std::string& dataFolder, std::uint32_t messageId);
+// The same for several messages, with one open of the Messages folder.
+bool DeleteMessageFiles(const std::string& dataFolder, const std::vector<std::uint32_t>& messageIds);
 
 }  // namespace missivant

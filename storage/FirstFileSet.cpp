@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <system_error>
 
 #include "platform/AtomicFile.h"
@@ -173,10 +174,14 @@ CContactEntry ToContactEntry(const CLegacyContactRecord& old) {
     return e;
 }
 
-std::string Format(const char* pattern, const std::string& value) {
-    std::string text = pattern;
-    const auto at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, value);
+// Builds the result by appending the pieces around "%s" (no replace within the
+// pattern's own buffer, which GCC's -O3 restrict check cannot follow).
+std::string Format(std::string_view pattern, const std::string& value) {
+    const auto at = pattern.find("%s");
+    if (at == std::string_view::npos) return std::string(pattern);
+    std::string text;
+    text.reserve(pattern.size() - 2 + value.size());
+    text.append(pattern.substr(0, at)).append(value).append(pattern.substr(at + 2));
     return text;
 }
 

@@ -17,7 +17,7 @@ bool CFolderRecordFile::ReadNextRecord(std::uint8_t* image, std::int32_t* positi
 }
 
 bool CFolderRecordFile::AddRecord(const std::uint8_t* image, std::int32_t* position) {
-    return Append(image, recordSize_, position);
+    return AppendRecord(image, recordSize_, position);
 }
 
 bool CFolderRecordFile::UpdateRecord(const std::uint8_t* image, std::int32_t position) {
@@ -34,17 +34,19 @@ bool CFolderRecordFile::ReloadRecord(std::uint8_t* image, std::int32_t position,
 bool CFolderRecordFile::CompactFolder(const CompactionSpec& spec,
                                       const std::function<DropDecision(const std::uint8_t* image)>& decide,
                                       std::int32_t* totalCount, std::int32_t* keptCount, bool closeProgress) {
-    // Remember whose side files go; delete them only once the copy is in place.
-    std::vector<std::uint32_t> sideFilesToDelete;
-    const std::string dataFolder = GetFolder();
+    // Remember whose side files go; the engine deletes them once the copy is in place
+    // (and the next open finishes that, should a kill come in between).
+    std::vector<std::uint32_t> sideFileOwners;
     const KeepRecord keep = [&](std::uint8_t* record) {
         const DropDecision decision = decide(record);
-        if (decision.drop && decision.deleteSideFiles) sideFilesToDelete.push_back(GetU32(record));
+        if (decision.drop && decision.deleteSideFiles) sideFileOwners.push_back(GetU32(record));
         return !decision.drop;
     };
-    if (!CompactRecordFile(*this, spec, keep, totalCount, keptCount, closeProgress)) return false;
-    for (std::uint32_t id : sideFilesToDelete) DeleteMessageFiles(dataFolder, id);
-    return true;
+    CompactionSpec withSideFiles = spec;
+    withSideFiles.sideFiles = CompactionSpec::SideFiles::Message;
+    withSideFiles.keyOffset = 0;
+    return CompactRecordFile(*this, withSideFiles, keep, totalCount, keptCount, closeProgress,
+                             &sideFileOwners);
 }
 
 }  // namespace missivant

@@ -51,8 +51,31 @@ public:
     // Read the first / next record; false when the read fails or the marker is missing.
     bool ReadFirstRecord(std::uint8_t* image, std::int32_t* position);
     bool ReadNextRecord(std::uint8_t* image, std::int32_t* position);
-    // Appends the image; `position` receives the new record's position.
+    // Appends the image at the last whole-record boundary (over a torn tail);
+    // `position` receives the new record's position.
     bool AddRecord(const std::uint8_t* image, std::int32_t* position);
+    // Appends `count` images that follow one another in `images` with one write (a page
+    // of received messages), at the last whole-record boundary; `position` receives the
+    // first one's position.
+    bool AddRecords(const std::uint8_t* images, std::size_t count, std::int32_t* position) {
+        return AppendRecords(images, recordSize_, count, position);
+    }
+
+    // A sequential pass without copies: calls `visit(image, position)` for each record
+    // in file order, the image valid only during the call, until `visit` returns false,
+    // a record lacks its marker, or the file ends (a torn tail is not a record). Gives
+    // the number of records visited. Reads the file in large blocks.
+    template <class Visit>
+    std::int32_t ForEachRecord(Visit&& visit) {
+        std::int32_t count = 0;
+        std::int32_t position = 0;
+        for (const std::uint8_t* image = ReadFirstView(recordSize_, &position);
+             image && HasRecordMarker(image, markerOffset_); image = ReadNextView(recordSize_, &position)) {
+            ++count;
+            if (!visit(static_cast<const std::uint8_t*>(image), position)) break;
+        }
+        return count;
+    }
     // In-place rewrite: reads the record at `position`; writes `image` over it only when
     // the read succeeded, the marker is present and its message id equals the image's.
     bool UpdateRecord(const std::uint8_t* image, std::int32_t position);
@@ -129,15 +152,15 @@ protected:
         : CFolderRecordFile(RecordSize, markerOffset, reloadChecksMarker) {}
 
 private:
+    // Unpacks straight from the read-ahead block: no zeroed local image, no copy.
     template <class Row>
     bool ReadRow(Row& row, bool first) {
-        std::array<std::uint8_t, RecordSize> image{};
         std::int32_t position = 0;
-        const bool ok =
-            first ? ReadFirstRecord(image.data(), &position) : ReadNextRecord(image.data(), &position);
-        if (!ok) return false;
+        const std::uint8_t* image =
+            first ? ReadFirstView(RecordSize, &position) : ReadNextView(RecordSize, &position);
+        if (!image || !HasRecordMarker(image, GetMarkerOffset())) return false;
         row.ResetForRead();
-        row.UnpackRecord(image.data());
+        row.UnpackRecord(image);
         row.SetRecordPosition(position);
         return true;
     }

@@ -44,7 +44,7 @@ bool CGroupEntryFile::AddMember(std::uint32_t contactId) {
 bool CGroupEntryFile::AddMemberRecord(CGroupMember& member) {
     const auto& record = member.ToRecord();
     std::int32_t position = 0;
-    if (!Append(record.data(), record.size(), &position)) return false;
+    if (!AppendRecord(record.data(), record.size(), &position)) return false;
     member.SetFilePosition(position);
     return true;
 }

@@ -12,7 +12,7 @@ namespace missivant {
 bool CGroupsFile::AddGroup(CGroupEntry& group) {
     const auto& record = group.ToRecord();
     std::int32_t position = -1;
-    if (!Append(record.data(), record.size(), &position)) return false;
+    if (!AppendRecord(record.data(), record.size(), &position)) return false;
     group.SetFilePosition(position);
     return true;
 }
@@ -66,20 +66,17 @@ bool CGroupsFile::Compact(std::int32_t* totalCount, std::int32_t* keptCount, boo
     spec.markerOffset = CGroupEntry::kMarkerOffset;
     spec.closeProgressOnCloseFailure = true;
     // The member files of dropped groups go only once the copy is in place, so a
-    // compaction that fails leaves every group as it was.
+    // compaction that fails leaves every group as it was; a kill in between is
+    // finished by the next open of the file.
+    spec.sideFiles = CompactionSpec::SideFiles::GroupMembers;
+    spec.keyOffset = CGroupEntry::kIdOffset;
     std::vector<std::uint32_t> dropped;
     const KeepRecord keep = [&dropped](std::uint8_t* record) {
         if (GetI32(record + CGroupEntry::kDeletedOffset) == 0) return true;
         dropped.push_back(GetU32(record + CGroupEntry::kIdOffset));
         return false;
     };
-    const std::filesystem::path folder = GetFolder();
-    if (!CompactRecordFile(*this, spec, keep, totalCount, keptCount, closeProgress)) return false;
-    for (std::uint32_t id : dropped) {
-        std::error_code ec;  // a missing member file is no failure
-        std::filesystem::remove(folder / GetGroupFileName(id), ec);
-    }
-    return true;
+    return CompactRecordFile(*this, spec, keep, totalCount, keptCount, closeProgress, &dropped);
 }
 
 }  // namespace missivant

@@ -7,15 +7,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
-#include <random>
+#include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/Bytes.h"
 #include "platform/FileLock.h"
 #include "platform/UiServices.h"
+#include "storage/FileUtils.h"
+#include "storage/GroupEntryFile.h"
 
 namespace missivant {
 
@@ -39,15 +43,138 @@ bool SyncFile(const std::string& path) {
     return ok;
 }
 
-// A name beside `path` that no entry has yet.
-std::string TemporaryName(const std::string& path) {
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
-    for (;;) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".tmp%06llx", static_cast<unsigned long long>(rng() & 0xFFFFFF));
-        std::string name = path + suffix;
-        if (!EntryExists(name)) return name;
+// The list of side files that a compaction deletes once its copy is in place:
+//   missivant drop list 1
+//   file <device> <inode>     of the copy that replaces the file
+//   msg <id> | grp <id>       ... one line per owner
+//   end
+// A list without its last line was cut short by a kill before the copy took the
+// file's place, and is ignored.
+constexpr std::string_view kDropListHeader = "missivant drop list 1\n";
+
+struct DropList {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::vector<std::pair<CompactionSpec::SideFiles, std::uint32_t>> owners;
+};
+
+bool ParseDropList(const std::string& text, DropList& list) {
+    if (text.rfind(kDropListHeader, 0) != 0) return false;
+    std::size_t at = kDropListHeader.size();
+    bool haveFile = false;
+    while (at < text.size()) {
+        const std::size_t eol = text.find('\n', at);
+        if (eol == std::string::npos) return false;
+        const std::string line = text.substr(at, eol - at);
+        at = eol + 1;
+        if (line == "end") return haveFile && at == text.size();
+        unsigned long long a = 0, b = 0;
+        char kind[8] = {};
+        int used = 0;
+        if (std::sscanf(line.c_str(), "file %llu %llu%n", &a, &b, &used) == 2 &&
+            static_cast<std::size_t>(used) == line.size()) {
+            list.device = a;
+            list.inode = b;
+            haveFile = true;
+        } else if (std::sscanf(line.c_str(), "%3s %llu%n", kind, &a, &used) == 2 &&
+                   static_cast<std::size_t>(used) == line.size() && a <= UINT32_MAX) {
+            const std::string k = kind;
+            if (k == "msg")
+                list.owners.emplace_back(CompactionSpec::SideFiles::Message, static_cast<std::uint32_t>(a));
+            else if (k == "grp")
+                list.owners.emplace_back(CompactionSpec::SideFiles::GroupMembers,
+                                         static_cast<std::uint32_t>(a));
+            else
+                return false;
+        } else {
+            return false;
+        }
     }
+    return false;
+}
+
+void CarryOut(const DropList& list, const std::string& folder) {
+    std::vector<std::uint32_t> messages;
+    for (const auto& [kind, id] : list.owners) {
+        if (kind == CompactionSpec::SideFiles::Message)
+            messages.push_back(id);
+        else if (kind == CompactionSpec::SideFiles::GroupMembers)
+            ::unlink(CombinePath(folder, GetGroupFileName(id)).c_str());
+    }
+    DeleteMessageFiles(folder, messages);
+}
+
+// Writes the list completely and durably (its last line tells that it is whole).
+bool WriteDropList(const std::string& path, int copyFd, const std::string& owners,
+                   const std::string& folder) {
+    struct stat st {};
+    if (::fstat(copyFd, &st) != 0) return false;
+    std::string text(kDropListHeader);
+    text += "file " + std::to_string(static_cast<unsigned long long>(st.st_dev)) + " " +
+            std::to_string(static_cast<unsigned long long>(st.st_ino)) + "\n";
+    text += owners;
+    text += "end\n";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const bool ok = done == text.size() && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !ok) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+// Puts `replacement` in the place of `target`, the old content becoming `backup`:
+// a second name `keep` holds the old content while the replacement is renamed over
+// the target, then `keep` becomes the backup; no moment exists when the target is
+// missing. With a drop list (`copyFd` of the replacement, `owners` not empty), the
+// list is written before the rename and carried out after it.
+bool PutInPlace(const std::string& target, const std::string& replacement, const std::string& backup,
+                const std::string& keep, const std::string& folder, int copyFd, const std::string* owners,
+                const std::string& dropPath) {
+    struct stat st {};
+    if (::lstat(backup.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    const bool withList = owners && !owners->empty() && copyFd >= 0;
+    if (withList && !WriteDropList(dropPath, copyFd, *owners, folder)) return false;
+    auto carryOut = [&] {
+        if (!withList) return;
+        std::string text;
+        DropList list;
+        if (ReadWholeFile(dropPath, text) && ParseDropList(text, list)) CarryOut(list, folder);
+        ::unlink(dropPath.c_str());
+        SyncFolder(folder);
+    };
+
+    ::unlink(keep.c_str());  // a leftover that the open did not clear
+    if (::link(target.c_str(), keep.c_str()) != 0) {
+        // No hard links on this file system: the old file is copied to the backup first.
+        const fs::path backupPath = backup;
+        if (!ReplaceFileAtomic(target, replacement, &backupPath)) {
+            if (withList) ::unlink(dropPath.c_str());
+            return false;
+        }
+        carryOut();
+        return true;
+    }
+    if (::rename(replacement.c_str(), target.c_str()) != 0) {
+        ::unlink(keep.c_str());
+        if (withList) ::unlink(dropPath.c_str());
+        return false;
+    }
+    // Should this last rename fail, the old content stays under the second name
+    // until the next open of the file makes it the backup.
+    const bool kept = ::rename(keep.c_str(), backup.c_str()) == 0;
+    SyncFolder(folder);
+    carryOut();
+    return kept;
 }
 
 }  // namespace
@@ -85,6 +212,12 @@ bool CISAMFile::Open(const std::string& folder, const std::string& name, bool tr
         lastError_ = static_cast<std::uint32_t>(errno);
         return false;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        lastError_ = static_cast<std::uint32_t>(S_ISDIR(st.st_mode) ? EISDIR : errno);
+        ::close(fd);
+        return false;
+    }
     // The share check comes before anything changes the file: a truncating open
     // of a file that someone else holds must leave it untouched.
     if (!LockDescriptor(fd, shareDenyNone ? ShareMode::Shared : ShareMode::Exclusive)) {
@@ -97,29 +230,34 @@ bool CISAMFile::Open(const std::string& folder, const std::string& name, bool tr
         ::close(fd);
         return false;
     }
-    std::FILE* stream = ::fdopen(fd, "r+b");
-    if (!stream) {
-        lastError_ = static_cast<std::uint32_t>(errno);
-        ::close(fd);
-        return false;
-    }
-    stream_ = stream;
+    fd_ = fd;
+    position_ = 0;
+    atEnd_ = false;
+    // Read-ahead only where no one else may write the file meanwhile.
+    readAhead_ = !shareDenyNone;
+    DropReadAhead();
+    // Holding the file alone, finish what a replacement killed half-way left behind.
+    if (!shareDenyNone) FinishInterruptedReplace();
     return true;
 }
 
 bool CISAMFile::Close() {
-    if (!stream_) return true;
-    const int rc = std::fclose(stream_);
-    stream_ = nullptr;
+    if (fd_ < 0) return true;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    DropReadAhead();
+    std::vector<std::uint8_t>().swap(ahead_);
     return rc == 0;
 }
 
 std::int32_t CISAMFile::GetFileSize() {
-    if (!stream_) return -1;
-    if (std::fseek(stream_, 0, SEEK_END) != 0) return -2;
-    const long size = std::ftell(stream_);
-    if (size < 0 || size > INT32_MAX) return -2;
-    return static_cast<std::int32_t>(size);
+    if (fd_ < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || st.st_size < 0 || st.st_size > INT32_MAX) return -2;
+    // Leaves the position at the end, as a seek to the end would.
+    position_ = st.st_size;
+    atEnd_ = false;
+    return static_cast<std::int32_t>(st.st_size);
 }
 
 std::int32_t CISAMFile::GetRecordCount(std::size_t recordSize) {
@@ -130,40 +268,159 @@ std::int32_t CISAMFile::GetRecordCount(std::size_t recordSize) {
 }
 
 std::int32_t CISAMFile::Tell() {
-    if (!stream_) return -1;
-    const long pos = std::ftell(stream_);
-    return pos < 0 || pos > INT32_MAX ? -1 : static_cast<std::int32_t>(pos);
+    if (fd_ < 0) return -1;
+    return position_ < 0 || position_ > INT32_MAX ? -1 : static_cast<std::int32_t>(position_);
+}
+
+bool CISAMFile::Seek(std::int32_t position) {
+    if (fd_ < 0 || position < 0) return false;
+    position_ = position;
+    atEnd_ = false;
+    return true;
 }
 
 bool CISAMFile::Append(const void* buffer, std::size_t length, std::int32_t* position) {
-    if (!stream_ || std::fseek(stream_, 0, SEEK_END) != 0) return false;
+    if (fd_ < 0) return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || st.st_size > INT32_MAX) return false;
+    if (position) *position = static_cast<std::int32_t>(st.st_size);
+    return WriteAt(buffer, length, static_cast<std::int32_t>(st.st_size));
+}
+
+bool CISAMFile::AppendRecords(const void* records, std::size_t recordSize, std::size_t count,
+                              std::int32_t* position) {
+    if (fd_ < 0 || recordSize == 0) return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || st.st_size < 0) return false;
+    // A torn tail (an append cut short by a kill) was never committed: the new
+    // records go over it, at the last whole-record boundary.
+    const std::int64_t boundary = st.st_size - st.st_size % static_cast<std::int64_t>(recordSize);
+    if (boundary + static_cast<std::int64_t>(recordSize * count) > INT32_MAX) return false;
+    if (position) *position = static_cast<std::int32_t>(boundary);
+    return WriteAt(records, recordSize * count, static_cast<std::int32_t>(boundary));
+}
+
+bool CISAMFile::Fill(std::int64_t at, std::size_t length) {
+    // A block of 256 KiB, or what is left of a smaller file (side files of a few
+    // records need no large buffer).
+    constexpr std::int64_t kBlock = 256 * 1024;
+    struct stat st {};
+    const std::int64_t left = ::fstat(fd_, &st) == 0 ? std::max<std::int64_t>(0, st.st_size - at) : kBlock;
+    const std::size_t want = std::max(static_cast<std::size_t>(std::min(kBlock, left)), length);
+    if (ahead_.size() < want) ahead_.resize(want);
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fd_, ahead_.data() + got, want - got, static_cast<off_t>(at + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            aheadLength_ = 0;
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    aheadStart_ = at;
+    aheadLength_ = got;
+    return true;
+}
+
+const std::uint8_t* CISAMFile::ReadFirstView(std::size_t length, std::int32_t* position) {
+    if (fd_ < 0) return nullptr;
+    // A new pass reads the file as it is now.
+    DropReadAhead();
+    position_ = 0;
+    atEnd_ = false;
+    return ReadNextView(length, position);
+}
+
+const std::uint8_t* CISAMFile::ReadNextView(std::size_t length, std::int32_t* position) {
+    if (fd_ < 0 || atEnd_) return nullptr;
     if (position) *position = Tell();
-    const bool written = std::fwrite(buffer, 1, length, stream_) == length;
-    return std::fflush(stream_) == 0 && written;
+    const std::int64_t offset = position_ - aheadStart_;
+    if (aheadLength_ == 0 || offset < 0 || static_cast<std::size_t>(offset) + length > aheadLength_) {
+        if (!readAhead_) {
+            // Shared opens read each record from the file itself.
+            if (ahead_.size() < length) ahead_.resize(length);
+            std::size_t got = 0;
+            while (got < length) {
+                const ssize_t n =
+                    ::pread(fd_, ahead_.data() + got, length - got, static_cast<off_t>(position_ + got));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                got += static_cast<std::size_t>(n);
+            }
+            position_ += static_cast<std::int64_t>(got);
+            if (got < length) {
+                atEnd_ = true;
+                return nullptr;
+            }
+            return ahead_.data();
+        }
+        if (!Fill(position_, length)) return nullptr;
+        if (aheadLength_ < length) {
+            // A short record at the end (a torn tail) is never a record.
+            position_ += static_cast<std::int64_t>(aheadLength_);
+            DropReadAhead();
+            atEnd_ = true;
+            return nullptr;
+        }
+    }
+    const std::uint8_t* record = ahead_.data() + (position_ - aheadStart_);
+    position_ += static_cast<std::int64_t>(length);
+    return record;
+}
+
+bool CISAMFile::ReadSequential(void* buffer, std::size_t length) {
+    const std::uint8_t* record = ReadNextView(length, nullptr);
+    if (!record) return false;
+    std::memcpy(buffer, record, length);
+    return true;
 }
 
 bool CISAMFile::ReadFirst(void* buffer, std::size_t length, std::int32_t* position) {
-    if (!stream_ || std::fseek(stream_, 0, SEEK_SET) != 0) return false;
+    if (fd_ < 0) return false;
+    DropReadAhead();
+    position_ = 0;
+    atEnd_ = false;
     if (position) *position = 0;
-    return std::fread(buffer, 1, length, stream_) == length;
+    return ReadSequential(buffer, length);
 }
 
 bool CISAMFile::ReadNext(void* buffer, std::size_t length, std::int32_t* position) {
-    if (!stream_ || std::feof(stream_)) return false;
+    if (fd_ < 0 || atEnd_) return false;
     if (position) *position = Tell();
-    const bool all = std::fread(buffer, 1, length, stream_) == length;
-    return all && !std::feof(stream_);
+    return ReadSequential(buffer, length);
 }
 
 bool CISAMFile::ReadAt(void* buffer, std::size_t length, std::int32_t position) {
-    if (!stream_ || position < 0 || std::fseek(stream_, position, SEEK_SET) != 0) return false;
-    return std::fread(buffer, 1, length, stream_) == length;
+    if (fd_ < 0 || position < 0) return false;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd_, out + got, length - got, static_cast<off_t>(position) + got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    position_ = position + static_cast<std::int64_t>(got);
+    atEnd_ = got < length;
+    return got == length;
 }
 
 bool CISAMFile::WriteAt(const void* buffer, std::size_t length, std::int32_t position) {
-    if (!stream_ || position < 0 || std::fseek(stream_, position, SEEK_SET) != 0) return false;
-    const bool written = std::fwrite(buffer, 1, length, stream_) == length;
-    return std::fflush(stream_) == 0 && written;
+    if (fd_ < 0 || position < 0) return false;
+    DropReadAhead();
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(position) + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    position_ = position + static_cast<std::int64_t>(done);
+    atEnd_ = false;
+    return done == length;
 }
 
 std::string CISAMFile::GetBackupPath() const {
@@ -185,31 +442,51 @@ bool CISAMFile::Backup(bool deleteOld) {
 
 bool CISAMFile::ReplaceWith(const std::string& otherPath) {
     if (!Close()) return false;
-    // The old file is kept as the backup and the copy renamed over it in one step:
-    // at no moment is the file missing, and a failure before the rename leaves it
-    // in place.
     if (fullPath_.empty() || !EntryExists(fullPath_) || otherPath == fullPath_) return false;
     if (!SyncFile(otherPath)) return false;
-    const std::string backup = GetBackupPath();
-    struct stat st {};
-    if (::lstat(backup.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    return PutInPlace(fullPath_, otherPath, GetBackupPath(), GetKeepPath(), folder_, -1, nullptr, {});
+}
 
-    // The old file needs no copy: a second name (hard link) keeps it, the copy takes
-    // its place, and the second name then becomes the backup. Where the file system
-    // has no hard links, the old file is copied to the backup first.
-    const std::string keep = TemporaryName(backup);
-    if (::link(fullPath_.c_str(), keep.c_str()) != 0) {
-        const fs::path backupPath = backup;
-        return ReplaceFileAtomic(fullPath_, otherPath, &backupPath);
+bool CISAMFile::ReplaceWithCopy(CISAMFile& copy, const std::string* dropList) {
+    // Both files stay open, and locked, until the replacement is complete: an open
+    // of the path meanwhile finds one of them locked and fails, so it never sees (or
+    // "finishes") a replacement that is still under way.
+    bool ok = IsOpen() && copy.IsOpen() && !fullPath_.empty() && copy.fullPath_ != fullPath_ &&
+              ::fsync(copy.fd_) == 0;
+    if (ok)
+        ok = PutInPlace(fullPath_, copy.fullPath_, GetBackupPath(), GetKeepPath(), folder_, copy.fd_,
+                        dropList, GetDropListPath());
+    const bool copyClosed = copy.Close();
+    const bool closed = Close();
+    return ok && copyClosed && closed;
+}
+
+void CISAMFile::FinishInterruptedReplace() {
+    if (fullPath_.empty()) return;
+    struct stat file {};
+    if (::fstat(fd_, &file) != 0) return;
+    // The second name of the old content: still the file itself when the kill came
+    // before the copy took its place (drop it), else the only old generation (it
+    // becomes the backup).
+    const std::string keep = GetKeepPath();
+    struct stat kept {};
+    if (::lstat(keep.c_str(), &kept) == 0 && S_ISREG(kept.st_mode)) {
+        if (kept.st_dev == file.st_dev && kept.st_ino == file.st_ino)
+            ::unlink(keep.c_str());
+        else if (::rename(keep.c_str(), GetBackupPath().c_str()) == 0)
+            SyncFolder(folder_);
     }
-    if (::rename(otherPath.c_str(), fullPath_.c_str()) != 0) {
-        ::unlink(keep.c_str());
-        return false;
-    }
-    // Should this last rename fail, the old content stays in the temporary name.
-    const bool kept = ::rename(keep.c_str(), backup.c_str()) == 0;
+    // Side files of records that the last compaction dropped: deleted only when the
+    // list is complete and the file now in place is the copy that it was written for.
+    const std::string dropPath = GetDropListPath();
+    if (!EntryExists(dropPath)) return;
+    std::string text;
+    DropList list;
+    if (ReadWholeFile(dropPath, text) && ParseDropList(text, list) && list.device == file.st_dev &&
+        list.inode == file.st_ino)
+        CarryOut(list, folder_);
+    ::unlink(dropPath.c_str());
     SyncFolder(folder_);
-    return kept;
 }
 
 bool RewriteRecordInPlace(CISAMFile& file, const std::uint8_t* image, std::size_t length,
@@ -222,7 +499,8 @@ bool RewriteRecordInPlace(CISAMFile& file, const std::uint8_t* image, std::size_
 }
 
 bool CompactRecordFile(CISAMFile& file, const CompactionSpec& spec, const KeepRecord& keep,
-                       std::int32_t* totalCount, std::int32_t* keptCount, bool closeProgress) {
+                       std::int32_t* totalCount, std::int32_t* keptCount, bool closeProgress,
+                       std::vector<std::uint32_t>* sideFileOwners) {
     // Every failure closes the progress display: a failed compaction ends the run
     // that the display belongs to.
     auto fail = [](CISAMFile* copy) {
@@ -234,56 +512,102 @@ bool CompactRecordFile(CISAMFile& file, const CompactionSpec& spec, const KeepRe
         return false;
     };
 
-    if (!file.IsOpen() || spec.recordSize == 0 || spec.markerOffset + 4 > spec.recordSize)
+    const std::size_t recordSize = spec.recordSize;
+    if (!file.IsOpen() || recordSize == 0 || spec.markerOffset + 4 > recordSize ||
+        spec.keyOffset + 4 > recordSize)
         return fail(nullptr);
     CISAMFile copy;
     if (!copy.SetPath(file.GetFolder(), spec.copyName) || copy.GetName(true) == file.GetName(true))
         return fail(nullptr);
     if (!copy.Open(file.GetFolder(), spec.copyName, true, false)) return fail(nullptr);
 
+    // What interrupted replacements of this file (and, for message files, of the
+    // message texts) left behind: no one else writes them while the file is held.
+    const std::string fileName = file.GetName(false);
+    const std::string backupName = GetFileNameFromPath(file.GetBackupPath());
+    RemoveStaleTemporaries(file.GetFolder(), [&](std::string_view target) {
+        return target == fileName || target == backupName;
+    });
+    if (spec.sideFiles == CompactionSpec::SideFiles::Message)
+        RemoveStaleTemporaries(GetMessagesFolder(file.GetFolder()),
+                               [](std::string_view target) { return target.rfind("msg_", 0) == 0; });
+
     const std::int32_t size = file.GetFileSize();
     if (size < 0) return fail(&copy);
-    const std::int32_t total = file.GetRecordCount(spec.recordSize);
+    const std::int32_t total = file.GetRecordCount(recordSize);
     if (totalCount) *totalCount = total;
     Progress().Show(spec.progressText, total);
 
-    // Kept records go to the copy in blocks: the copy is synced as a whole before it
-    // replaces the file, so flushing it record by record would only cost time.
-    const std::size_t blockRecords = std::max<std::size_t>(1, (256 * 1024) / spec.recordSize);
-    std::vector<std::uint8_t> block;
-    block.reserve(blockRecords * spec.recordSize);
-    auto flushBlock = [&] {
-        const bool ok = block.empty() || copy.Append(block.data(), block.size());
-        block.clear();
-        return ok;
-    };
-
-    std::vector<std::uint8_t> record(spec.recordSize);
+    // The file is read in large blocks; kept records are moved together inside the
+    // block and written to the copy with one write per block. The copy is synced as
+    // a whole before it replaces the file.
+    const std::size_t blockRecords = std::max<std::size_t>(1, (1024 * 1024) / recordSize);
+    std::vector<std::uint8_t> block(blockRecords * recordSize);
+    std::vector<std::uint32_t> keptIds;
+    const bool trackKept = sideFileOwners != nullptr;
     std::int32_t read = 0;
     std::int32_t kept = 0;
-    bool more = file.ReadFirst(record.data(), record.size());
-    while (more && HasRecordMarker(record.data(), spec.markerOffset)) {
-        ++read;
-        Progress().Update(read);
-        if (keep(record.data())) {
-            block.insert(block.end(), record.begin(), record.end());
-            ++kept;
-            if (block.size() >= blockRecords * spec.recordSize && !flushBlock()) return fail(&copy);
+    std::int64_t copyEnd = 0;
+    bool damaged = false;
+    for (std::int64_t offset = 0; read < total && !damaged;) {
+        const std::size_t want =
+            std::min<std::size_t>(blockRecords, static_cast<std::size_t>(total - read)) * recordSize;
+        std::size_t got = 0;
+        while (got < want) {
+            const ssize_t n =
+                ::pread(file.fd_, block.data() + got, want - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
         }
-        more = file.ReadNext(record.data(), record.size());
+        if (got < want) break;  // the file shrank or cannot be read: the counts differ below
+        offset += static_cast<std::int64_t>(got);
+        std::uint8_t* out = block.data();
+        for (std::uint8_t* record = block.data(); record < block.data() + got; record += recordSize) {
+            if (!HasRecordMarker(record, spec.markerOffset)) {
+                damaged = true;
+                break;
+            }
+            ++read;
+            Progress().Update(read);
+            if (keep(record)) {
+                if (out != record) std::memmove(out, record, recordSize);
+                if (trackKept) keptIds.push_back(GetU32(out + spec.keyOffset));
+                out += recordSize;
+                ++kept;
+            }
+        }
+        const std::size_t keptBytes = static_cast<std::size_t>(out - block.data());
+        if (keptBytes > 0) {
+            if (copyEnd + static_cast<std::int64_t>(keptBytes) > INT32_MAX ||
+                !copy.WriteAt(block.data(), keptBytes, static_cast<std::int32_t>(copyEnd)))
+                return fail(&copy);
+            copyEnd += static_cast<std::int64_t>(keptBytes);
+        }
     }
-    if (!flushBlock()) return fail(&copy);
     // A read loop that stopped before the last complete record met a damaged or
     // unreadable record: the copy lacks the records after it and must not replace
     // the file.
     if (read != total) return fail(&copy);
 
-    Progress().Update(read, "Updating files...");
-    const bool copyClosed = copy.Close();
-    const bool fileClosed = file.Close();
-    if (!copyClosed || !fileClosed) return fail(&copy);
+    // The side files of dropped records, less those whose id a kept record still carries.
+    std::string owners;
+    if (sideFileOwners && !sideFileOwners->empty() && spec.sideFiles != CompactionSpec::SideFiles::None) {
+        std::vector<std::uint32_t> ids = *sideFileOwners;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        std::vector<bool> live(ids.size(), false);
+        for (std::uint32_t id : keptIds) {
+            const auto it = std::lower_bound(ids.begin(), ids.end(), id);
+            if (it != ids.end() && *it == id) live[static_cast<std::size_t>(it - ids.begin())] = true;
+        }
+        const char* kind = spec.sideFiles == CompactionSpec::SideFiles::Message ? "msg " : "grp ";
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (!live[i]) owners += kind + std::to_string(ids[i]) + "\n";
+    }
 
-    if (!file.ReplaceWith(copy.GetName(true))) return fail(&copy);
+    Progress().Update(read, "Updating files...");
+    if (!file.ReplaceWithCopy(copy, &owners)) return fail(&copy);
     if (closeProgress) Progress().Close();
     if (keptCount) *keptCount = kept;
     return true;

@@ -26,7 +26,7 @@ void CMessageRecipientRecord::FromRecord(const std::uint8_t* image) {
 bool CMessageRecipientFile::AddRecord(std::uint8_t* image) {
     if (image == nullptr) return false;
     PutRecordMarker(image, CMessageRecipientRecord::kMarkerOffset);
-    return Append(image, CMessageRecipientRecord::kRecordSize);
+    return AppendRecord(image, CMessageRecipientRecord::kRecordSize);
 }
 
 bool CMessageRecipientFile::Add(const CMessageRecipientRecord& record) {

@@ -24,7 +24,7 @@ bool CRecipientFile::ReadNextRecipient(CRecipientRecord& record) {
 }
 
 bool CRecipientFile::AddRecipient(CRecipientRecord& record) {
-    return Append(record.ToRecord(), CRecipientRecord::kRecordSize);
+    return AppendRecord(record.ToRecord(), CRecipientRecord::kRecordSize);
 }
 
 bool CRecipientFile::UpdateRecipient(CRecipientRecord& record) {

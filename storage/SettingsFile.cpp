@@ -357,6 +357,10 @@ bool CSettingsFile::Load() {
     std::error_code ec;
     if (dataFolder_.empty() || !fs::is_directory(dataFolder_, ec)) return false;
     const fs::path folder = dataFolder_;
+    // A save (or its backup copy) that a kill interrupted left a temporary behind;
+    // saves hold this lock, so none is under way.
+    RemoveStaleTemporaries(
+        folder, [](std::string_view target) { return target == kFileName || target == kBackupName; });
 
     std::string data;
     bool exists;

@@ -10,7 +10,7 @@ bool CTemplateFile::AddTemplate(CTemplateEntry& entry) {
     if (entry.IsUnicode() && !entry.SaveUnicodeText(GetFolder())) return false;
     const auto& record = entry.ToRecord();
     std::int32_t position = -1;
-    if (!Append(record.data(), record.size(), &position)) return false;
+    if (!AppendRecord(record.data(), record.size(), &position)) return false;
     entry.SetFilePosition(position);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/AtomicFile.h"
 #include "platform/Bytes.h"
 
 namespace missivant {
@@ -10,6 +11,12 @@ bool CTemplateManager::Open(const std::string& fileName) {
     if (file_.IsOpen()) file_.Close();
     liveCount_ = 0;
     if (!file_.Open(dataFolder_, fileName)) return false;
+    // Texts whose save a kill interrupted left their temporaries behind; no text is
+    // being saved while the store opens.
+    RemoveStaleTemporaries(dataFolder_, [](std::string_view target) {
+        return target.rfind("template_", 0) == 0 && target.size() > 3 &&
+               target.substr(target.size() - 3) == ".wc";
+    });
     // Every whole record is looked at, also those after a damaged one, so that the
     // highest id in use is never missed (a repeated id would share a side file).
     CTemplateEntry::Record record{};

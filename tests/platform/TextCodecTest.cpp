@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/TextCodec.h"
 
@@ -40,6 +42,25 @@ TEST(TextCodec, FieldWithoutNulStopsAtItsWidth) {
 TEST(TextCodec, NonUtf8FieldIsReadAsWindows1252) {
     const std::uint8_t field[] = {'c', 0xE9, ' ', 0x80, ' ', 0x9C, 0};
     EXPECT_EQ(ReadNarrowField(field, sizeof field), "c\xC3\xA9 \xE2\x82\xAC \xC5\x93");
+}
+
+// Long fields are checked eight bytes at a time: a byte above 0x7F anywhere (in a
+// whole word or in the tail) still decides between UTF-8 and Windows-1252.
+TEST(TextCodec, HighBytesAfterLongAsciiRunsAreNoticed) {
+    const struct {
+        std::string raw, read;
+    } cases[] = {
+        {"0123456789abcdef", "0123456789abcdef"},
+        {"0123456789abcdef\xE9", "0123456789abcdef\xC3\xA9"},
+        {"01234567\xC3\xA9xyz", "01234567\xC3\xA9xyz"},
+        {"0123456789\x80", "0123456789\xE2\x82\xAC"},
+        {"\xE9" + std::string(20, 'a'), "\xC3\xA9" + std::string(20, 'a')},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> field(c.raw.begin(), c.raw.end());
+        field.resize(field.size() + 5, 0);
+        EXPECT_EQ(ReadNarrowField(field.data(), field.size()), c.read) << c.raw;
+    }
 }
 
 TEST(TextCodec, Windows1252RoundTrip) {

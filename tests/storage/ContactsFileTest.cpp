@@ -26,7 +26,7 @@ CContactEntry FullContact() {
     e.SetFormattedNumber("447700900123");
     e.SetCountryCode("44");
     e.SetCountryShortCode("GB");
-    for (int i = 0; i < 5; ++i) e.SetCustomField(i, "c" + std::to_string(i + 1));
+    for (int i = 0; i < 5; ++i) e.SetCustomField(i, std::string("c").append(std::to_string(i + 1)));
     e.SetDeleted(true);
     e.SetAddressBookMarker(1);
     e.SetOutlookMarker(2);
@@ -84,7 +84,8 @@ TEST(ContactEntry, UnpacksEveryStoredFieldAndLeavesPositionAlone) {
     EXPECT_EQ(e.GetFormattedNumberText(), "447700900123");
     EXPECT_EQ(e.GetCountryCode(), "44");
     EXPECT_EQ(e.GetCountryShortCode(), "GB");
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(e.GetCustomField(i), "c" + std::to_string(i + 1));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(e.GetCustomField(i), std::string("c").append(std::to_string(i + 1)));
     EXPECT_TRUE(e.IsDeleted());
     EXPECT_EQ(e.GetAddressBookMarker(), 1);
     EXPECT_EQ(e.GetOutlookMarker(), 2);

@@ -164,8 +164,8 @@ TEST_F(CountryListTest, SaveCountriesWritesTheListFormat) {
     WriteFile(app() / "countries.dat", kShippedFixture);
     std::vector<CountryEntry> full;
     for (int i = 0; i < 300; ++i)
-        full.push_back(
-            {"Country number " + std::to_string(i), std::to_string(i + 1), "C" + std::to_string(i)});
+        full.push_back({std::string("Country number ").append(std::to_string(i)), std::to_string(i + 1),
+                        std::string("C").append(std::to_string(i))});
     ASSERT_TRUE(SaveCountries(root(), "countries_updated.dat", full));
     const ComboContent c = MakeCountryComboContent("countries.dat", folders(), "", "C7");
     ASSERT_EQ(c.items.size(), 301u);

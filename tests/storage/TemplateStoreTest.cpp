@@ -139,7 +139,7 @@ struct TemplateStoreTest : ::testing::Test {
         for (auto [id, deleted, unicode] : records) {
             CTemplateEntry t;
             t.SetTemplateID(id);
-            t.SetName("T" + std::to_string(id));
+            t.SetName(std::string("T").append(std::to_string(id)));
             t.SetDeleted(deleted);
             t.SetUnicode(unicode);
             const auto& r = t.ToRecord();

@@ -1,5 +1,6 @@
 #include "gateway/InboxManager.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -75,11 +76,14 @@ bool CInboxManager::RecountLocked() {
     std::lock_guard lock(fileMutex_);
     liveCount_ = 0;
     highestId_ = 0;
+    positions_.Clear();
     if (!file_.IsOpen()) return false;
+    positions_.Reserve(static_cast<std::size_t>(std::max(0, file_.GetRowCount())));
     int read = 0;
     CInboxRow row;
     for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row)) {
         const auto id = static_cast<std::uint32_t>(row.messageId);
+        positions_.Set(id, row.recordPosition);
         if (id > highestId_) highestId_ = id;
         if (row.deletedFlag != 0) continue;
         ++liveCount_;
@@ -99,6 +103,7 @@ bool CInboxManager::AddIncomingRow(CInboxRow& row) {
     {
         std::lock_guard lock(fileMutex_);
         if (!file_.AddRow(row)) return false;
+        positions_.Set(static_cast<std::uint32_t>(row.messageId), row.recordPosition);
     }
     // The lock is released before the views are told (on the UI thread, waiting).
     const CInboxRow copy = row;
@@ -234,12 +239,23 @@ bool CInboxManager::ApplyRules(std::string& messageText) {
 }
 
 bool CInboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
+    // Each id is found through the position index: one record is read per id. Ids
+    // the index does not place right (a stale position) are looked for by one scan.
     std::unordered_map<std::uint32_t, std::int32_t> positions;
     {
         std::lock_guard lock(fileMutex_);
-        positions = ScanRecordPositions<CInboxRow>(file_);
+        positions = positions_.FindAll(ids);
     }
-    const bool all = DeleteMessagesAt(*this, ids, positions);
+    std::vector<std::uint32_t> failed;
+    bool all = DeleteMessagesAt(*this, ids, positions, &failed);
+    if (!failed.empty()) {
+        {
+            std::lock_guard lock(fileMutex_);
+            ScanRecordPositions<CInboxRow>(file_, positions_);
+            positions = positions_.FindAll(failed);
+        }
+        all = DeleteMessagesAt(*this, failed, positions);
+    }
     UpdateCaption(0);
     RunOnViews(views_, [](IBoxViews& views) {
         if (views.GetCurrentViewId() == kViewInbox) views.UpdateStatusBarCount(kViewInbox);

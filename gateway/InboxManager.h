@@ -106,6 +106,8 @@ private:
     CInboxFile file_;
     std::recursive_mutex fileMutex_;
     CInboxRules rules_;
+    // Message id -> record position of every record (DeleteMessages); file lock.
+    CRecordPositionIndex positions_;
     int liveCount_ = 0;
     int unreadCount_ = 0;
     IBoxViews* views_ = &CNullBoxViews::Instance();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
@@ -123,6 +124,63 @@ bool CInboxManager::AddIncomingRow(CInboxRow& row) {
     auto lock = settings.Lock();
     if (row.messageId > settings.GetLastInboxMessageID()) settings.SetLastInboxMessageID(row.messageId);
     return true;
+}
+
+std::size_t CInboxManager::AddIncomingRows(std::vector<CInboxRow>& rows) {
+    if (rows.empty()) return 0;
+    constexpr std::size_t kSize = CInboxRow::kRecordSize;
+    std::size_t stored = 0;
+    {
+        std::vector<std::uint8_t> images(rows.size() * kSize);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            std::memcpy(images.data() + i * kSize, rows[i].PackRecord(), kSize);
+        std::lock_guard lock(fileMutex_);
+        if (!file_.IsOpen()) return 0;
+        std::int32_t start = file_.GetFileSize();
+        if (start < 0) return 0;
+        if (file_.Append(images.data(), images.size(), &start)) {
+            stored = rows.size();
+        } else {
+            // The records written whole before the failure are on disk; the rest is not.
+            // (The size is asked of the file system: the stream may hold unwritten bytes.)
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(file_.GetName(true), ec);
+            if (!ec && size > static_cast<std::uintmax_t>(start))
+                stored = std::min<std::size_t>(rows.size(), static_cast<std::size_t>(size - start) / kSize);
+        }
+        for (std::size_t i = 0; i < stored; ++i) {
+            rows[i].SetRecordPosition(start + static_cast<std::int32_t>(i * kSize));
+            positions_.Set(static_cast<std::uint32_t>(rows[i].messageId), rows[i].recordPosition);
+        }
+    }
+    if (stored == 0) return 0;
+
+    // The lock is released before the views are told (on the UI thread, waiting): one
+    // call for the page.
+    bool anyDeleted = false;
+    std::int32_t highest = 0;
+    for (std::size_t i = 0; i < stored; ++i) {
+        anyDeleted = anyDeleted || rows[i].deletedFlag != 0;
+        highest = std::max(highest, rows[i].messageId);
+    }
+    RunOnViews(views_, [&](IBoxViews& views) {
+        const bool deletedShown =
+            views.ViewExists(kViewDeletedItems) && views.IsViewLoaded(kViewDeletedItems);
+        for (std::size_t i = 0; i < stored; ++i) {
+            const CInboxRow& row = rows[i];
+            if (row.deletedFlag != 0) {
+                if (deletedShown) views.AddDeletedInboxRow(row);
+            } else {
+                const int index = views.InsertInboxListRow(row);
+                views.OnIncomingMessage(index, row.messageId);
+            }
+        }
+    });
+    if (anyDeleted) rulesDeleted_.store(1);
+    CSettingsFile& settings = GetSettingsFile();
+    auto lock = settings.Lock();
+    if (highest > settings.GetLastInboxMessageID()) settings.SetLastInboxMessageID(highest);
+    return stored;
 }
 
 bool CInboxManager::UpdateRow(CInboxRow& row) {

@@ -50,6 +50,12 @@ public:
     // goes into the Inbox list and is announced to the view manager. Raises
     // LastInboxMessageID (not saved here). The counts are not changed.
     bool AddIncomingRow(CInboxRow& row);
+    // Appends the rows of one received page with one write and one flush, then tells
+    // the views of them in one call to the UI thread and raises LastInboxMessageID
+    // once (not saved here) to the highest id on disk. Returns how many rows, from the
+    // first, reached the file (each gets its position); when the write fails, the
+    // rows after the last whole record written are not stored and do not count.
+    std::size_t AddIncomingRows(std::vector<CInboxRow>& rows);
     // Rewrites a row in place.
     bool UpdateRow(CInboxRow& row);
     // Unread count += pending new-message count + delta; the new-message count becomes

@@ -98,3 +98,25 @@ std::int64_t ParseLocalDateTime(std::string_view text) {
 }
 
 }  // namespace missivant
+
+namespace missivant {
+
+std::int64_t CLocalDateTimeParser::Parse(std::string_view text) {
+    if (text.size() != 19) return ParseLocalDateTime(text);
+    const std::string_view hour = text.substr(0, 13);
+    if (hour != hour_) {
+        hour_.assign(hour);
+        std::string probe(hour);
+        hourStart_ = ParseLocalDateTime(probe + ":00:00");
+        const std::int64_t hourEnd = ParseLocalDateTime(probe + ":59:59");
+        uniform_ = hourStart_ != 0 && hourEnd - hourStart_ == 3599;
+    }
+    const int minute = ReadDigits(text, 14, 2);
+    const int second = ReadDigits(text, 17, 2);
+    if (!uniform_ || text[13] != ':' || text[16] != ':' || minute < 0 || minute > 59 || second < 0 ||
+        second > 59)
+        return ParseLocalDateTime(text);
+    return hourStart_ + minute * 60 + second;
+}
+
+}  // namespace missivant

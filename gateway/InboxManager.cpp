@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "gateway/ContactGroupStore.h"
 #include "gateway/EventSink.h"
 #include "platform/UiServices.h"
 #include "storage/SettingsFile.h"
@@ -218,19 +219,20 @@ bool CInboxManager::LoadRules() {
     return rules_.Load(path);
 }
 
-bool CInboxManager::ReadRowAt(std::int32_t position, CInboxRow& row) {
-    std::array<std::uint8_t, CInboxRow::kRecordSize> image{};
+std::size_t CInboxManager::ReadRecordsAt(std::int32_t position, std::size_t count,
+                                         std::vector<std::uint8_t>& images) {
+    constexpr std::size_t kSize = CInboxRow::kRecordSize;
     std::lock_guard lock(fileMutex_);
-    if (!file_.IsOpen()) return false;
+    if (!file_.IsOpen() || position < 0) return 0;
     const std::int32_t size = file_.GetFileSize();
-    if (size < 0 || static_cast<std::int64_t>(position) + static_cast<std::int64_t>(image.size()) > size)
-        return false;
-    if (!file_.ReadAt(image.data(), image.size(), position)) return false;
-    if (!HasRecordMarker(image.data(), file_.GetMarkerOffset())) return false;
-    row.ResetForRead();
-    row.UnpackRecord(image.data());
-    row.SetRecordPosition(position);
-    return true;
+    if (size < position) return 0;
+    count = std::min(count, static_cast<std::size_t>(size - position) / kSize);
+    if (count == 0) return 0;
+    images.resize(count * kSize);
+    if (!file_.ReadAt(images.data(), images.size(), position)) return 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!HasRecordMarker(images.data() + i * kSize, file_.GetMarkerOffset())) return i;
+    return count;
 }
 
 bool CInboxManager::ApplyRules(std::string& messageText) {
@@ -241,10 +243,29 @@ bool CInboxManager::ApplyRules(std::string& messageText) {
     int matchedRows = 0;
     {
         ProgressGuard progress("Processing Inbox Rules....", liveCount_);
+        // The contacts, groups and members are looked up in structures made once for the run.
+        const CContactGroupRun run(rules_.GetContactGroupStore());
+        constexpr std::size_t kSize = CInboxRow::kRecordSize;
+        constexpr std::size_t kBlockRecords = 256;
+        std::vector<std::uint8_t> images;
         int step = 0;
         CInboxRow row;
-        for (std::int32_t position = 0; ReadRowAt(position, row);
-             position += static_cast<std::int32_t>(CInboxRow::kRecordSize)) {
+        std::int32_t position = 0;
+        std::size_t inBlock = 0;
+        std::size_t next = 0;
+        for (;;) {
+            // The file is read in blocks of records, front to back; the lock is held only
+            // for each read, so the progress display may run UI work between records.
+            if (next == inBlock) {
+                inBlock = ReadRecordsAt(position, kBlockRecords, images);
+                next = 0;
+                if (inBlock == 0) break;
+            }
+            row.ResetForRead();
+            row.UnpackRecord(images.data() + next * kSize);
+            row.SetRecordPosition(position);
+            ++next;
+            position += static_cast<std::int32_t>(kSize);
             Progress().Update(++step);
             if (row.deletedFlag != 0) continue;
             bool deleteRow = false;

@@ -101,9 +101,10 @@ public:
 
 private:
     bool RecountLocked();
-    // Reads the row at `position` (explicit offset, under the file lock); false at the
-    // end of the file or at a record without its marker.
-    bool ReadRowAt(std::int32_t position, CInboxRow& row);
+    // Reads up to `count` whole records from `position` on (one read, under the file
+    // lock) into `images`; the records before the first one without its marker, or
+    // none at the end of the file.
+    std::size_t ReadRecordsAt(std::int32_t position, std::size_t count, std::vector<std::uint8_t>& images);
 
     std::atomic<int> newMessageCount_{0};
     std::atomic<int> retrievalDone_{0};

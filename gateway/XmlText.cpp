@@ -1,6 +1,7 @@
 #include "gateway/XmlText.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "gateway/ReplyFields.h"
 #include "platform/Clock.h"
@@ -22,8 +23,13 @@ int ReadDigits(std::string_view text, std::size_t pos, std::size_t count) {
 
 std::string XmlFindTagText(std::string_view text, std::string_view tag, int& pos) {
     if (pos < 0 || static_cast<std::size_t>(pos) >= text.size()) return {};
-    const std::string open = "<" + std::string(tag) + ">";
-    const std::string close = "</" + std::string(tag) + ">";
+    // Built by appending: GCC 12 at -O3 warns (-Wrestrict) on "<" + std::string(tag).
+    std::string open;
+    open.reserve(tag.size() + 2);
+    open.append(1, '<').append(tag).append(1, '>');
+    std::string close;
+    close.reserve(tag.size() + 3);
+    close.append("</").append(tag).append(1, '>');
     const std::size_t from = static_cast<std::size_t>(pos);
     const std::size_t openAt = text.find(open, from);
     const std::size_t closeAt = text.find(close, from);
@@ -106,9 +112,12 @@ std::int64_t CLocalDateTimeParser::Parse(std::string_view text) {
     const std::string_view hour = text.substr(0, 13);
     if (hour != hour_) {
         hour_.assign(hour);
-        std::string probe(hour);
-        hourStart_ = ParseLocalDateTime(probe + ":00:00");
-        const std::int64_t hourEnd = ParseLocalDateTime(probe + ":59:59");
+        char probe[19];
+        std::memcpy(probe, hour.data(), 13);
+        std::memcpy(probe + 13, ":00:00", 6);
+        hourStart_ = ParseLocalDateTime(std::string_view(probe, sizeof probe));
+        std::memcpy(probe + 13, ":59:59", 6);
+        const std::int64_t hourEnd = ParseLocalDateTime(std::string_view(probe, sizeof probe));
         uniform_ = hourStart_ != 0 && hourEnd - hourStart_ == 3599;
     }
     const int minute = ReadDigits(text, 14, 2);

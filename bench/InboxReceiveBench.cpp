@@ -158,6 +158,9 @@ void InboxReceive(benchmark::State& state) {
         settings.SetUsername(options.user);
         settings.SetPassword(options.password);
         settings.SetLastInboxMessageID(1);
+        // A profile used before has its service port chosen: no connection probe, which is
+        // not part of receiving, runs before the paging.
+        settings.SetIdealPortNo(80);
         auto inbox = std::make_unique<CInboxManager>();
         inbox->SetFolder(profile.str());
         if (!inbox->Open(CInboxFile::kFileName)) {

@@ -34,12 +34,34 @@ public:
     // or removes it, keeping the group's member count in step; true on success,
     // also for removing a contact that was not a member.
     virtual bool UpdateGroupMembership(std::uint32_t groupId, std::uint32_t contactId, bool add) = 0;
+    // A rules run asks about every message's sender: between BeginRun and EndRun a
+    // store may read its contacts, groups and members once into lookup structures
+    // and keep its changes there, writing them out by EndRun at the latest, so that a
+    // run costs time in proportion to messages plus contacts. Runs do not nest.
+    virtual void BeginRun() {}
+    virtual void EndRun() {}
     // Every live group in the store's order (the rule editor's group choice); false
     // when not all groups could be read (`groups` then holds those that were).
     virtual bool ListGroups(std::vector<CGroupChoice>& groups) {
         groups.clear();
         return false;
     }
+};
+
+// Brackets a rules run on a store (null: nothing).
+class CContactGroupRun {
+public:
+    explicit CContactGroupRun(IContactGroupStore* store) : store_(store) {
+        if (store_) store_->BeginRun();
+    }
+    ~CContactGroupRun() {
+        if (store_) store_->EndRun();
+    }
+    CContactGroupRun(const CContactGroupRun&) = delete;
+    CContactGroupRun& operator=(const CContactGroupRun&) = delete;
+
+private:
+    IContactGroupStore* store_;
 };
 
 }  // namespace missivant

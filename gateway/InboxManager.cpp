@@ -1,11 +1,14 @@
 #include "gateway/InboxManager.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
 
+#include "gateway/ContactGroupStore.h"
 #include "gateway/EventSink.h"
 #include "platform/UiServices.h"
 #include "storage/SettingsFile.h"
@@ -75,11 +78,14 @@ bool CInboxManager::RecountLocked() {
     std::lock_guard lock(fileMutex_);
     liveCount_ = 0;
     highestId_ = 0;
+    positions_.Clear();
     if (!file_.IsOpen()) return false;
+    positions_.Reserve(static_cast<std::size_t>(std::max(0, file_.GetRowCount())));
     int read = 0;
     CInboxRow row;
     for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row)) {
         const auto id = static_cast<std::uint32_t>(row.messageId);
+        positions_.Set(id, row.recordPosition);
         if (id > highestId_) highestId_ = id;
         if (row.deletedFlag != 0) continue;
         ++liveCount_;
@@ -99,6 +105,7 @@ bool CInboxManager::AddIncomingRow(CInboxRow& row) {
     {
         std::lock_guard lock(fileMutex_);
         if (!file_.AddRow(row)) return false;
+        positions_.Set(static_cast<std::uint32_t>(row.messageId), row.recordPosition);
     }
     // The lock is released before the views are told (on the UI thread, waiting).
     const CInboxRow copy = row;
@@ -118,6 +125,63 @@ bool CInboxManager::AddIncomingRow(CInboxRow& row) {
     auto lock = settings.Lock();
     if (row.messageId > settings.GetLastInboxMessageID()) settings.SetLastInboxMessageID(row.messageId);
     return true;
+}
+
+std::size_t CInboxManager::AddIncomingRows(std::vector<CInboxRow>& rows) {
+    if (rows.empty()) return 0;
+    constexpr std::size_t kSize = CInboxRow::kRecordSize;
+    std::size_t stored = 0;
+    {
+        std::vector<std::uint8_t> images(rows.size() * kSize);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            std::memcpy(images.data() + i * kSize, rows[i].PackRecord(), kSize);
+        std::lock_guard lock(fileMutex_);
+        if (!file_.IsOpen()) return 0;
+        std::int32_t start = file_.GetFileSize();
+        if (start < 0) return 0;
+        if (file_.Append(images.data(), images.size(), &start)) {
+            stored = rows.size();
+        } else {
+            // The records written whole before the failure are on disk; the rest is not.
+            // (The size is asked of the file system: the stream may hold unwritten bytes.)
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(file_.GetName(true), ec);
+            if (!ec && size > static_cast<std::uintmax_t>(start))
+                stored = std::min<std::size_t>(rows.size(), static_cast<std::size_t>(size - start) / kSize);
+        }
+        for (std::size_t i = 0; i < stored; ++i) {
+            rows[i].SetRecordPosition(start + static_cast<std::int32_t>(i * kSize));
+            positions_.Set(static_cast<std::uint32_t>(rows[i].messageId), rows[i].recordPosition);
+        }
+    }
+    if (stored == 0) return 0;
+
+    // The lock is released before the views are told (on the UI thread, waiting): one
+    // call for the page.
+    bool anyDeleted = false;
+    std::int32_t highest = 0;
+    for (std::size_t i = 0; i < stored; ++i) {
+        anyDeleted = anyDeleted || rows[i].deletedFlag != 0;
+        highest = std::max(highest, rows[i].messageId);
+    }
+    RunOnViews(views_, [&](IBoxViews& views) {
+        const bool deletedShown =
+            views.ViewExists(kViewDeletedItems) && views.IsViewLoaded(kViewDeletedItems);
+        for (std::size_t i = 0; i < stored; ++i) {
+            const CInboxRow& row = rows[i];
+            if (row.deletedFlag != 0) {
+                if (deletedShown) views.AddDeletedInboxRow(row);
+            } else {
+                const int index = views.InsertInboxListRow(row);
+                views.OnIncomingMessage(index, row.messageId);
+            }
+        }
+    });
+    if (anyDeleted) rulesDeleted_.store(1);
+    CSettingsFile& settings = GetSettingsFile();
+    auto lock = settings.Lock();
+    if (highest > settings.GetLastInboxMessageID()) settings.SetLastInboxMessageID(highest);
+    return stored;
 }
 
 bool CInboxManager::UpdateRow(CInboxRow& row) {
@@ -155,19 +219,20 @@ bool CInboxManager::LoadRules() {
     return rules_.Load(path);
 }
 
-bool CInboxManager::ReadRowAt(std::int32_t position, CInboxRow& row) {
-    std::array<std::uint8_t, CInboxRow::kRecordSize> image{};
+std::size_t CInboxManager::ReadRecordsAt(std::int32_t position, std::size_t count,
+                                         std::vector<std::uint8_t>& images) {
+    constexpr std::size_t kSize = CInboxRow::kRecordSize;
     std::lock_guard lock(fileMutex_);
-    if (!file_.IsOpen()) return false;
+    if (!file_.IsOpen() || position < 0) return 0;
     const std::int32_t size = file_.GetFileSize();
-    if (size < 0 || static_cast<std::int64_t>(position) + static_cast<std::int64_t>(image.size()) > size)
-        return false;
-    if (!file_.ReadAt(image.data(), image.size(), position)) return false;
-    if (!HasRecordMarker(image.data(), file_.GetMarkerOffset())) return false;
-    row.ResetForRead();
-    row.UnpackRecord(image.data());
-    row.SetRecordPosition(position);
-    return true;
+    if (size < position) return 0;
+    count = std::min(count, static_cast<std::size_t>(size - position) / kSize);
+    if (count == 0) return 0;
+    images.resize(count * kSize);
+    if (!file_.ReadAt(images.data(), images.size(), position)) return 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!HasRecordMarker(images.data() + i * kSize, file_.GetMarkerOffset())) return i;
+    return count;
 }
 
 bool CInboxManager::ApplyRules(std::string& messageText) {
@@ -178,10 +243,29 @@ bool CInboxManager::ApplyRules(std::string& messageText) {
     int matchedRows = 0;
     {
         ProgressGuard progress("Processing Inbox Rules....", liveCount_);
+        // The contacts, groups and members are looked up in structures made once for the run.
+        const CContactGroupRun run(rules_.GetContactGroupStore());
+        constexpr std::size_t kSize = CInboxRow::kRecordSize;
+        constexpr std::size_t kBlockRecords = 256;
+        std::vector<std::uint8_t> images;
         int step = 0;
         CInboxRow row;
-        for (std::int32_t position = 0; ReadRowAt(position, row);
-             position += static_cast<std::int32_t>(CInboxRow::kRecordSize)) {
+        std::int32_t position = 0;
+        std::size_t inBlock = 0;
+        std::size_t next = 0;
+        for (;;) {
+            // The file is read in blocks of records, front to back; the lock is held only
+            // for each read, so the progress display may run UI work between records.
+            if (next == inBlock) {
+                inBlock = ReadRecordsAt(position, kBlockRecords, images);
+                next = 0;
+                if (inBlock == 0) break;
+            }
+            row.ResetForRead();
+            row.UnpackRecord(images.data() + next * kSize);
+            row.SetRecordPosition(position);
+            ++next;
+            position += static_cast<std::int32_t>(kSize);
             Progress().Update(++step);
             if (row.deletedFlag != 0) continue;
             bool deleteRow = false;
@@ -234,12 +318,23 @@ bool CInboxManager::ApplyRules(std::string& messageText) {
 }
 
 bool CInboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
+    // Each id is found through the position index: one record is read per id. Ids
+    // the index does not place right (a stale position) are looked for by one scan.
     std::unordered_map<std::uint32_t, std::int32_t> positions;
     {
         std::lock_guard lock(fileMutex_);
-        positions = ScanRecordPositions<CInboxRow>(file_);
+        positions = positions_.FindAll(ids);
     }
-    const bool all = DeleteMessagesAt(*this, ids, positions);
+    std::vector<std::uint32_t> failed;
+    bool all = DeleteMessagesAt(*this, ids, positions, &failed);
+    if (!failed.empty()) {
+        {
+            std::lock_guard lock(fileMutex_);
+            ScanRecordPositions<CInboxRow>(file_, positions_);
+            positions = positions_.FindAll(failed);
+        }
+        all = DeleteMessagesAt(*this, failed, positions);
+    }
     UpdateCaption(0);
     RunOnViews(views_, [](IBoxViews& views) {
         if (views.GetCurrentViewId() == kViewInbox) views.UpdateStatusBarCount(kViewInbox);

@@ -50,6 +50,12 @@ public:
     // goes into the Inbox list and is announced to the view manager. Raises
     // LastInboxMessageID (not saved here). The counts are not changed.
     bool AddIncomingRow(CInboxRow& row);
+    // Appends the rows of one received page with one write and one flush, then tells
+    // the views of them in one call to the UI thread and raises LastInboxMessageID
+    // once (not saved here) to the highest id on disk. Returns how many rows, from the
+    // first, reached the file (each gets its position); when the write fails, the
+    // rows after the last whole record written are not stored and do not count.
+    std::size_t AddIncomingRows(std::vector<CInboxRow>& rows);
     // Rewrites a row in place.
     bool UpdateRow(CInboxRow& row);
     // Unread count += pending new-message count + delta; the new-message count becomes
@@ -95,9 +101,10 @@ public:
 
 private:
     bool RecountLocked();
-    // Reads the row at `position` (explicit offset, under the file lock); false at the
-    // end of the file or at a record without its marker.
-    bool ReadRowAt(std::int32_t position, CInboxRow& row);
+    // Reads up to `count` whole records from `position` on (one read, under the file
+    // lock) into `images`; the records before the first one without its marker, or
+    // none at the end of the file.
+    std::size_t ReadRecordsAt(std::int32_t position, std::size_t count, std::vector<std::uint8_t>& images);
 
     std::atomic<int> newMessageCount_{0};
     std::atomic<int> retrievalDone_{0};
@@ -106,6 +113,8 @@ private:
     CInboxFile file_;
     std::recursive_mutex fileMutex_;
     CInboxRules rules_;
+    // Message id -> record position of every record (DeleteMessages); file lock.
+    CRecordPositionIndex positions_;
     int liveCount_ = 0;
     int unreadCount_ = 0;
     IBoxViews* views_ = &CNullBoxViews::Instance();

@@ -87,6 +87,7 @@ public:
     bool Evaluate(const CInboxRow& row, bool& deleteRow, bool& matched);
 
     void SetContactGroupStore(IContactGroupStore* store) { store_ = store; }
+    IContactGroupStore* GetContactGroupStore() const { return store_; }
     void SetViews(IBoxViews* views) { views_ = views; }
 
     void Serialize(CArchive& ar) override;

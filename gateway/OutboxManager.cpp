@@ -1,8 +1,10 @@
 #include "gateway/OutboxManager.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "gateway/SendOptions.h"
 #include "gateway/SentboxManager.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
@@ -10,6 +12,19 @@
 #include "storage/SettingsFile.h"
 
 namespace missivant {
+
+COutboxManager::COutboxManager() {
+    // A queued row is read back from the file at its position, with the queue's
+    // bookkeeping laid over it.
+    queue_.SetRowLoader([this](const COutboxQueueEntry& entry, COutboxRow& row) {
+        std::lock_guard lock(mutex_);
+        row.messageId = entry.messageId;
+        row.recordPosition = entry.recordPosition;
+        if (!file_.IsOpen() || !file_.ReloadRow(row)) return false;
+        entry.ApplyTo(row);
+        return true;
+    });
+}
 
 COutboxManager::~COutboxManager() {
     JoinThread();
@@ -35,16 +50,21 @@ bool COutboxManager::Open(const std::string& fileName) {
         std::lock_guard lock(mutex_);
         queue_.RemoveAll();
         unchecked_.clear();
+        positions_.Clear();
         draftsCount_ = 0;
         if (file_.Open(GetFolder(), fileName, false, false)) {
             queue_.RemoveAll();
+            positions_.Reserve(static_cast<std::size_t>(std::max(0, file_.GetRowCount())));
+            const ConcatenationSettings concat = ReadConcatenationSettings();
             int queued = 0;
             COutboxRow row;
             for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row)) {
+                positions_.Set(static_cast<std::uint32_t>(row.messageId), row.recordPosition);
                 if (row.deletedFlag != 0) continue;
                 if (row.draftFlag != 0) {
                     ++draftsCount_;
                 } else if (NeedsSending(row)) {
+                    DeriveSendOptions(row, GetFolder(), concat);
                     queue_.Add(row);
                     ++queued;
                 } else {
@@ -83,6 +103,8 @@ int COutboxManager::QueueUnfiledMessages() {
             row.recordPosition = position;
             if (!file_.ReloadRow(row) || row.deletedFlag != 0 || row.draftFlag != 0 || NeedsSending(row))
                 continue;
+            // Sent Items keeps the options with the row (its reports are read with them).
+            DeriveSendOptions(row, GetFolder(), ReadConcatenationSettings());
             queue_.Add(row);
             ++queued;
         }
@@ -102,6 +124,7 @@ bool COutboxManager::Compact(std::int32_t* totalCount, std::int32_t* keptCount, 
     const bool known = sent != nullptr && sent->GetMessageIds(filed);
     std::lock_guard lock(mutex_);
     unchecked_.clear();
+    positions_.Clear();  // the records move; the next Open places them again
     return file_.Compact(totalCount, keptCount, closeProgress, [&](std::int32_t id) {
         return known && filed.count(static_cast<std::uint32_t>(id)) != 0;
     });
@@ -116,6 +139,7 @@ bool COutboxManager::AddRow(COutboxRow& row) {
     std::lock_guard lock(mutex_);
     bool result = false;
     if (file_.AddRow(row)) {
+        positions_.Set(static_cast<std::uint32_t>(row.messageId), row.recordPosition);
         if (row.draftFlag == 0) {
             queue_.Add(row);
             RunOnViews(views_, [&](IBoxViews& views) {
@@ -220,8 +244,14 @@ void COutboxManager::ShowCounts(int drafts, int queued) {
 }
 
 bool COutboxManager::HasPendingDuplicate(const COutboxRow& row) {
+    const std::uint64_t key = COutboxQueueEntry::DuplicateKey(row);
+    const auto candidates = queue_.FindKeys([&](const COutboxQueueEntry& entry) {
+        return entry.duplicateKey == key && entry.recipientCount == row.recipientCount &&
+               entry.messageId != row.messageId;
+    });
     COutboxRow queued;
-    for (bool ok = queue_.GetFirst(queued); ok; ok = queue_.GetNext(queued)) {
+    for (const std::uint32_t id : candidates) {
+        if (!queue_.Lookup(id, queued)) continue;
         if (queued.messageText == row.messageText && queued.recipientsText == row.recipientsText &&
             queued.groupsText == row.groupsText && queued.recipientCount == row.recipientCount &&
             queued.messageId != row.messageId)
@@ -241,14 +271,21 @@ bool COutboxManager::Clear() {
     draftsCount_ = 0;
     queue_.RemoveAll();
     unchecked_.clear();
+    positions_.Clear();
     UpdateCountersLocked();
     return true;
 }
 
 bool COutboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
     std::lock_guard lock(mutex_);
-    const auto positions = ScanRecordPositions<COutboxRow>(file_);
-    const bool all = DeleteMessagesAt(*this, ids, positions);
+    // Each id is found through the position index: one record is read per id. Ids
+    // the index does not place right (a stale position) are looked for by one scan.
+    std::vector<std::uint32_t> failed;
+    bool all = DeleteMessagesAt(*this, ids, positions_.FindAll(ids), &failed);
+    if (!failed.empty()) {
+        ScanRecordPositions<COutboxRow>(file_, positions_);
+        all = DeleteMessagesAt(*this, failed, positions_.FindAll(failed));
+    }
     UpdateCountersLocked();
     RunOnViews(views_, [](IBoxViews& views) {
         if (views.GetCurrentViewId() == kViewOutbox) views.UpdateStatusBarCount(kViewOutbox);

@@ -31,12 +31,14 @@ class CSentboxManager;
 
 class COutboxManager final : public CThreadManager, public IQVRXBoxManager {
 public:
-    COutboxManager() = default;
+    COutboxManager();
     ~COutboxManager();
 
     // Opens `fileName` in the manager's folder and rebuilds the queue and the drafts
-    // count; send pending becomes 1 when a row was queued. The counts are shown
-    // whether or not the open succeeded.
+    // count; send pending becomes 1 when a row was queued. The record keeps no
+    // Unicode flag, concatenation flag or part limit: each queued row has them derived
+    // again (DeriveSendOptions) from its texts and the concatenation settings. The
+    // counts are shown whether or not the open succeeded.
     bool Open(const std::string& fileName);
     // Closes the file (true also when it was closed); queue and counts stay.
     bool Close();
@@ -59,7 +61,8 @@ public:
     // Outbox count is the number of queued rows).
     void UpdateCounters(int delta);
     // Whether another queued row (different id) has the same text, recipients, groups
-    // and recipient count.
+    // and recipient count. The queue compares fingerprints; only a row whose
+    // fingerprint matches is read back from the file to compare the texts.
     bool HasPendingDuplicate(const COutboxRow& row);
     // Closes the file; when that succeeds, empties the Outbox and Drafts lists, the
     // queue and the counts.
@@ -113,6 +116,8 @@ private:
     // Live rows the service accepted, as (id, position), found by the last Open and not
     // yet checked against Sent Items.
     std::vector<std::pair<std::uint32_t, std::int32_t>> unchecked_;
+    // Message id -> record position of every record (DeleteMessages).
+    CRecordPositionIndex positions_;
     IBoxViews* views_ = &CNullBoxViews::Instance();
 };
 

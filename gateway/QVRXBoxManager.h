@@ -3,8 +3,10 @@
 // results delete their selected messages through it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace missivant {
@@ -25,9 +27,63 @@ protected:
 // Steps 2 and 3 of every manager's DeleteMessages: calls `manager.DeleteMessage`
 // for each distinct id of `ids` found in `positions` (id -> record position), in
 // the order of `ids`; true when every distinct id was deleted. An id listed twice is
-// handled once, so one delete never turns into a purge.
+// handled once, so one delete never turns into a purge. `failed` (when given)
+// receives the distinct ids that were not deleted.
 bool DeleteMessagesAt(IQVRXBoxManager& manager, const std::vector<std::uint32_t>& ids,
-                      const std::unordered_map<std::uint32_t, std::int32_t>& positions);
+                      const std::unordered_map<std::uint32_t, std::int32_t>& positions,
+                      std::vector<std::uint32_t>* failed = nullptr);
+
+// Message id -> record position of every record of a manager's file, kept by the
+// manager from the scan of its open and its appends (8 bytes a record), so that
+// deleting a message by its id reads one record rather than the whole file. A later
+// record of an id replaces the earlier one, as in ScanRecordPositions. Positions may
+// be stale after a compaction until the file is opened again: users check the id
+// of the record they read (MarkRecordDeleted does) and scan the file when it differs.
+// Guarded by the manager's file lock.
+class CRecordPositionIndex {
+public:
+    void Clear() {
+        entries_.clear();
+        entries_.shrink_to_fit();
+    }
+    void Reserve(std::size_t count) { entries_.reserve(count); }
+    void Set(std::uint32_t id, std::int32_t position) {
+        // Ids mostly grow with the file: an append is the common case.
+        if (entries_.empty() || entries_.back().first < id) {
+            entries_.emplace_back(id, position);
+            return;
+        }
+        const auto it = LowerBound(id);
+        if (it != entries_.end() && it->first == id)
+            it->second = position;
+        else
+            entries_.emplace(it, id, position);
+    }
+    bool Find(std::uint32_t id, std::int32_t& position) const {
+        const auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                         [](const Entry& e, std::uint32_t key) { return e.first < key; });
+        if (it == entries_.end() || it->first != id) return false;
+        position = it->second;
+        return true;
+    }
+    // The positions of those of `ids` that the index knows.
+    std::unordered_map<std::uint32_t, std::int32_t> FindAll(const std::vector<std::uint32_t>& ids) const {
+        std::unordered_map<std::uint32_t, std::int32_t> out;
+        std::int32_t position = 0;
+        for (std::uint32_t id : ids)
+            if (Find(id, position)) out[id] = position;
+        return out;
+    }
+    std::size_t Size() const { return entries_.size(); }
+
+private:
+    using Entry = std::pair<std::uint32_t, std::int32_t>;
+    std::vector<Entry>::iterator LowerBound(std::uint32_t id) {
+        return std::lower_bound(entries_.begin(), entries_.end(), id,
+                                [](const Entry& e, std::uint32_t key) { return e.first < key; });
+    }
+    std::vector<Entry> entries_;
+};
 
 // Step 1 of every manager's DeleteMessages: message id -> record position of every
 // record of `file` (deleted ones included); a later record of an id replaces the
@@ -39,6 +95,16 @@ std::unordered_map<std::uint32_t, std::int32_t> ScanRecordPositions(File& file) 
     for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row))
         positions[static_cast<std::uint32_t>(row.messageId)] = row.recordPosition;
     return positions;
+}
+
+// The same into a position index (rebuilt from scratch).
+template <class Row, class File>
+void ScanRecordPositions(File& file, CRecordPositionIndex& index) {
+    index.Clear();
+    index.Reserve(static_cast<std::size_t>(std::max(0, file.GetRowCount())));
+    Row row;
+    for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row))
+        index.Set(static_cast<std::uint32_t>(row.messageId), row.recordPosition);
 }
 
 // Steps 1 to 3 of every manager's DeleteMessage: reloads the record at `position`

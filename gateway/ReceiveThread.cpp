@@ -88,7 +88,10 @@ void CReceiveRun::Run() {
 
 void CReceiveRun::PageInbox() {
     CSettingsFile& settings = GetSettingsFile();
-    const IncomingRowSink store = [this](CInboxRow& row) { return inbox_.AddIncomingRow(row); };
+    // A page reaches the file in one write; LastInboxMessageID rises only past rows on disk.
+    const IncomingPageSink store = [this](std::vector<CInboxRow>& rows) {
+        return inbox_.AddIncomingRows(rows);
+    };
     CInboxReplyHeader header;
     for (int page = 0; page < kMaxInboxPages && !IsTransferStopRequested(); ++page) {
         std::string reply;
@@ -113,7 +116,7 @@ void CReceiveRun::PageInbox() {
             return;
         }
         bool appendFailed = false;
-        const bool read = ParseInboxReply(reply, header, store, stored, &appendFailed);
+        const bool read = ParseInboxPage(reply, header, store, stored, &appendFailed);
         if (read) {
             if (header.messageCount > 0)
                 inbox_.AddNewMessages(stored);

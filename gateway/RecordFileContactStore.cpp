@@ -30,6 +30,7 @@ bool FindLiveGroup(CGroupsFile& groups, std::uint32_t groupId, CGroupEntry& grou
 }  // namespace
 
 bool CRecordFileContactStore::HasContact(std::uint32_t contactId) {
+    if (run_) return run_->contacts.count(contactId) != 0;
     CContactsFile contacts;
     if (!contacts.OpenExisting(folder_, CContactsFile::kFileName)) return false;
     CContactEntry entry;
@@ -48,10 +49,18 @@ bool CRecordFileContactStore::AddContact(const std::string& mobileNumber, bool i
     CContactsFile contacts;
     if (!contacts.Open(folder_, CContactsFile::kFileName)) return false;
     const bool added = contacts.AddContact(entry);
-    return contacts.Close() && added;
+    const bool ok = contacts.Close() && added;
+    if (ok && run_) run_->contacts.insert(id);
+    return ok;
 }
 
 bool CRecordFileContactStore::FindGroup(std::uint32_t groupId, std::string& name) {
+    if (run_) {
+        const auto it = run_->groups.find(groupId);
+        if (it == run_->groups.end()) return false;
+        name = it->second;
+        return true;
+    }
     CGroupsFile groups;
     if (!groups.OpenExisting(folder_, CGroupsFile::kFileName)) return false;
     CGroupEntry group;
@@ -87,6 +96,18 @@ bool CRecordFileContactStore::AdjustGroupMemberCount(std::uint32_t groupId, std:
 bool CRecordFileContactStore::UpdateGroupMembership(std::uint32_t groupId, std::uint32_t contactId,
                                                     bool add) {
     if (contactId < 2) return false;
+    if (run_) {
+        GroupMembers& members = RunMembers(groupId);
+        if (add) {
+            if (!members.present.insert(contactId).second) return true;
+            members.order.push_back(contactId);
+        } else {
+            if (members.present.erase(contactId) == 0) return true;
+            members.removed = true;
+        }
+        members.changed = true;
+        return true;
+    }
     const std::string name = GetGroupFileName(groupId);
     if (!Exists(folder_, name)) {
         if (!add) return true;  // no member file: nothing to remove
@@ -135,6 +156,76 @@ bool CRecordFileContactStore::UpdateGroupMembership(std::uint32_t groupId, std::
     if (!members.ReplaceWith(tempPath)) return false;
     if (found) AdjustGroupMemberCount(groupId, -1, false);
     return true;
+}
+
+void CRecordFileContactStore::BeginRun() {
+    run_.reset();
+    auto cache = std::make_unique<RunCache>();
+    CContactsFile contacts;
+    if (contacts.OpenExisting(folder_, CContactsFile::kFileName)) {
+        CContactEntry entry;
+        for (bool ok = contacts.GetFirstContact(entry); ok; ok = contacts.GetNextContact(entry))
+            if (!entry.IsDeleted()) cache->contacts.insert(entry.GetContactID());
+    }
+    CGroupsFile groups;
+    if (groups.OpenExisting(folder_, CGroupsFile::kFileName)) {
+        CGroupEntry group;
+        for (bool ok = groups.ReadFirstGroup(group); ok; ok = groups.ReadNextGroup(group))
+            if (!group.IsDeleted()) cache->groups.try_emplace(group.GetGroupID(), group.GetName());
+    }
+    run_ = std::move(cache);
+}
+
+void CRecordFileContactStore::EndRun() {
+    if (!run_) return;
+    // Taken out first: the writes below use the files, not the cache.
+    const std::unique_ptr<RunCache> cache = std::move(run_);
+    for (auto& [groupId, members] : cache->members)
+        if (members.changed) WriteMembers(groupId, members);
+}
+
+CRecordFileContactStore::GroupMembers& CRecordFileContactStore::RunMembers(std::uint32_t groupId) {
+    const auto found = run_->members.find(groupId);
+    if (found != run_->members.end()) return found->second;
+    GroupMembers& members = run_->members[groupId];
+    CGroupEntryFile file;
+    if (Exists(folder_, GetGroupFileName(groupId)) && file.OpenExisting(folder_, GetGroupFileName(groupId))) {
+        CGroupMember member;
+        for (bool ok = file.ReadFirstMember(member); ok; ok = file.ReadNextMember(member)) {
+            members.order.push_back(member.GetContactID());
+            members.present.insert(member.GetContactID());
+        }
+    }
+    members.persisted = members.order.size();
+    return members;
+}
+
+bool CRecordFileContactStore::WriteMembers(std::uint32_t groupId, GroupMembers& members) {
+    const std::string name = GetGroupFileName(groupId);
+    if (!members.removed) {
+        // Only additions: appended to the member file (made when missing).
+        CGroupEntryFile file;
+        if (!file.Open(folder_, name)) return false;
+        bool ok = true;
+        for (std::size_t i = members.persisted; i < members.order.size() && ok; ++i)
+            ok = file.AddMember(members.order[i]);
+        if (!file.Close() || !ok) return false;
+    } else {
+        // Removals: the members still present are copied into grp<id>.tmp, which then
+        // takes the file's place.
+        const std::string tempName = name.substr(0, name.rfind('.')) + ".tmp";
+        CGroupEntryFile temp;
+        if (!temp.Open(folder_, tempName, true)) return false;
+        bool ok = true;
+        for (std::size_t i = 0; i < members.order.size() && ok; ++i)
+            if (members.present.count(members.order[i]) != 0) ok = temp.AddMember(members.order[i]);
+        const std::string tempPath = temp.GetName(true);
+        if (!temp.Close() || !ok) return false;
+        CGroupEntryFile file;
+        if (!file.Open(folder_, name)) return false;
+        if (!file.ReplaceWith(tempPath)) return false;
+    }
+    return AdjustGroupMemberCount(groupId, static_cast<std::int32_t>(members.present.size()), true);
 }
 
 }  // namespace missivant

@@ -6,7 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "gateway/ContactGroupStore.h"
 
@@ -25,11 +29,33 @@ public:
     // A profile without groups.dat has no groups (true, empty).
     bool ListGroups(std::vector<CGroupChoice>& groups) override;
 
+    // During a run the live contact ids and the groups are read once, each group's
+    // members once when first used; member changes are written by EndRun (one append
+    // or one rewrite per group, and the group's member count set once).
+    void BeginRun() override;
+    void EndRun() override;
+
 private:
+    struct GroupMembers {
+        std::vector<std::uint32_t> order;  // as in the file, then those added
+        std::unordered_set<std::uint32_t> present;
+        std::size_t persisted = 0;  // `order` entries already in the file
+        bool removed = false;       // the file must be rewritten
+        bool changed = false;
+    };
+    struct RunCache {
+        std::unordered_set<std::uint32_t> contacts;
+        std::unordered_map<std::uint32_t, std::string> groups;
+        std::unordered_map<std::uint32_t, GroupMembers> members;
+    };
+
     // Sets (or, without `set`, adds `n` to) the member count in the group's record.
     bool AdjustGroupMemberCount(std::uint32_t groupId, std::int32_t n, bool set);
+    GroupMembers& RunMembers(std::uint32_t groupId);
+    bool WriteMembers(std::uint32_t groupId, GroupMembers& members);
 
     std::string folder_;
+    std::unique_ptr<RunCache> run_;
 };
 
 }  // namespace missivant

@@ -1,10 +1,24 @@
 #include "gateway/SentboxManager.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/Clock.h"
 
 namespace missivant {
+
+CSentboxManager::CSentboxManager() {
+    // An indexed row is read back from the file at its position, with the index's
+    // bookkeeping laid over it.
+    index_.SetRowLoader([this](const CSentboxIndexEntry& entry, CSentboxRow& row) {
+        std::lock_guard lock(fileMutex_);
+        row.messageId = entry.messageId;
+        row.recordPosition = entry.recordPosition;
+        if (!file_.IsOpen() || !file_.ReloadRow(row)) return false;
+        entry.ApplyTo(row);
+        return true;
+    });
+}
 
 CSentboxManager::~CSentboxManager() {
     JoinThread();
@@ -17,9 +31,12 @@ bool CSentboxManager::IsOpen() {
 
 bool CSentboxManager::Open(const std::string& fileName) {
     std::lock_guard lock(fileMutex_);
+    positions_.Clear();
     if (!file_.Open(GetFolder(), fileName, false, false)) return false;
+    positions_.Reserve(static_cast<std::size_t>(std::max(0, file_.GetRowCount())));
     CSentboxRow row;
     for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row)) {
+        positions_.Set(static_cast<std::uint32_t>(row.messageId), row.recordPosition);
         if (row.deletedFlag == 0 && row.statusSummaryCode == 0) index_.SetAt(row);
     }
     return true;
@@ -34,6 +51,7 @@ bool CSentboxManager::AddRow(CSentboxRow& row) {
     {
         std::lock_guard lock(fileMutex_);
         if (!file_.AddRow(row)) return false;
+        positions_.Set(static_cast<std::uint32_t>(row.messageId), row.recordPosition);
     }
     index_.SetAt(row);
     // The send thread calls this: the list is updated on the UI thread, with no lock held.
@@ -95,12 +113,23 @@ bool CSentboxManager::GetMessageIds(std::unordered_set<std::uint32_t>& ids) {
 }
 
 bool CSentboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
+    // Each id is found through the position index: one record is read per id. Ids
+    // the index does not place right (a stale position) are looked for by one scan.
     std::unordered_map<std::uint32_t, std::int32_t> positions;
     {
         std::lock_guard lock(fileMutex_);
-        positions = ScanRecordPositions<CSentboxRow>(file_);
+        positions = positions_.FindAll(ids);
     }
-    const bool all = DeleteMessagesAt(*this, ids, positions);
+    std::vector<std::uint32_t> failed;
+    bool all = DeleteMessagesAt(*this, ids, positions, &failed);
+    if (!failed.empty()) {
+        {
+            std::lock_guard lock(fileMutex_);
+            ScanRecordPositions<CSentboxRow>(file_, positions_);
+            positions = positions_.FindAll(failed);
+        }
+        all = DeleteMessagesAt(*this, failed, positions);
+    }
     RunOnViews(views_, [](IBoxViews& views) {
         if (views.GetCurrentViewId() == kViewSentItems) views.UpdateStatusBarCount(kViewSentItems);
     });

@@ -28,7 +28,7 @@ public:
     // A sent row younger than this (seconds) counts for the duplicate test.
     static constexpr std::int64_t kDuplicateWindowSeconds = 259200;
 
-    CSentboxManager() = default;
+    CSentboxManager();
     ~CSentboxManager();
 
     // Opens `fileName` in the manager's folder and puts every live row awaiting its
@@ -73,6 +73,8 @@ private:
     CSentboxFile file_;
     std::recursive_mutex fileMutex_;
     CSentboxActiveIndex index_;
+    // Message id -> record position of every record (DeleteMessages); file lock.
+    CRecordPositionIndex positions_;
     IBoxViews* views_ = &CNullBoxViews::Instance();
 };
 

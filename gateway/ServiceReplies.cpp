@@ -1,5 +1,6 @@
 #include "gateway/ServiceReplies.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -32,7 +33,7 @@ bool ParseInboxReplyHeader(std::string_view line, CInboxReplyHeader& header) {
     return true;
 }
 
-bool ParseInboxLineFields(std::string_view line, InboxLineFields& fields) {
+bool ParseInboxLineFields(std::string_view line, InboxLineFields& fields, CLocalDateTimeParser* times) {
     // id|sender| ... text ... |time|receiver|batch|encoding
     const std::size_t s1 = line.find('|');
     if (s1 == std::string_view::npos) return false;
@@ -53,7 +54,7 @@ bool ParseInboxLineFields(std::string_view line, InboxLineFields& fields) {
     fields.text.assign(line.substr(s2 + 1, right[3] - s2 - 1));
     fields.time = 0;
     const std::string_view time = line.substr(right[3] + 1, right[2] - right[3] - 1);
-    if (time.size() == 19) fields.time = ParseLocalDateTime(time);
+    if (time.size() == 19) fields.time = times ? times->Parse(time) : ParseLocalDateTime(time);
     fields.receiver.assign(line.substr(right[2] + 1, right[1] - right[2] - 1));
     const std::string_view batch = line.substr(right[1] + 1, right[0] - right[1] - 1);
     if (!batch.empty()) fields.referringBatchId = ReadDecimalUInt32(batch);
@@ -62,9 +63,9 @@ bool ParseInboxLineFields(std::string_view line, InboxLineFields& fields) {
     return true;
 }
 
-bool ParseInboxLine(std::string_view line, CInboxRow& row) {
+bool ParseInboxLine(std::string_view line, CInboxRow& row, CLocalDateTimeParser* times) {
     InboxLineFields fields;
-    if (!ParseInboxLineFields(line, fields)) return false;
+    if (!ParseInboxLineFields(line, fields, times)) return false;
     row.messageId = static_cast<std::int32_t>(fields.id);
     row.senderNumber = std::move(fields.sender);
     row.messageText = std::move(fields.text);
@@ -75,20 +76,23 @@ bool ParseInboxLine(std::string_view line, CInboxRow& row) {
     return true;
 }
 
-bool ParseInboxReply(std::string_view reply, CInboxReplyHeader& header, const IncomingRowSink& store,
-                     int& stored, bool* appendFailed) {
+bool ParseInboxPage(std::string_view reply, CInboxReplyHeader& header, const IncomingPageSink& store,
+                    int& stored, bool* appendFailed) {
     stored = 0;
     if (appendFailed) *appendFailed = false;
     const std::size_t headerEnd = reply.find('\n');
     if (reply.empty() || headerEnd == std::string_view::npos || headerEnd == 0) return false;
     if (!ParseInboxReplyHeader(reply.substr(0, headerEnd), header)) return false;
     if (header.messageCount < 1) return true;
+    std::vector<CInboxRow> rows;
+    rows.reserve(static_cast<std::size_t>(std::min(header.messageCount, 10000)));
+    CLocalDateTimeParser times;
     std::size_t start = headerEnd + 1;
     for (std::size_t end; (end = reply.find('\n', start)) != std::string_view::npos; start = end + 1) {
         const std::string_view line = reply.substr(start, end - start);
         if (line.empty()) continue;
         CInboxRow row;
-        if (!ParseInboxLine(line, row)) continue;
+        if (!ParseInboxLine(line, row, &times)) continue;
         if (!row.messageText.empty()) {
             const std::u16string text = Utf16FromUtf8(row.messageText);
             if (!text.empty() && row.SetUnicodeText(text)) {
@@ -97,19 +101,23 @@ bool ParseInboxReply(std::string_view reply, CInboxReplyHeader& header, const In
                 row.encoding = 16;
             }
         }
-        if (!store(row)) {
-            if (appendFailed) *appendFailed = true;
-            break;
-        }
-        ++stored;
+        rows.push_back(std::move(row));
     }
+    if (rows.empty()) return true;
+    const std::size_t count = std::min(store(rows), rows.size());
+    stored = static_cast<int>(count);
+    if (count < rows.size() && appendFailed) *appendFailed = true;
     return true;
 }
 
-bool ParseInboxReply(std::string_view reply, CInboxReplyHeader& header, CInboxManager& inbox, int& stored,
-                     bool* appendFailed) {
-    return ParseInboxReply(
-        reply, header, [&inbox](CInboxRow& row) { return inbox.AddIncomingRow(row); }, stored, appendFailed);
+bool ParseInboxReply(std::string_view reply, CInboxReplyHeader& header, const IncomingRowSink& store,
+                     int& stored, bool* appendFailed) {
+    const IncomingPageSink page = [&store](std::vector<CInboxRow>& rows) {
+        std::size_t count = 0;
+        while (count < rows.size() && store(rows[count])) ++count;
+        return count;
+    };
+    return ParseInboxPage(reply, header, page, stored, appendFailed);
 }
 
 bool ParseReportLine(std::string_view line, std::string& number, int& status) {

@@ -9,10 +9,12 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gateway/InboxManager.h"
 #include "gateway/InboxRow.h"
 #include "gateway/SentboxRow.h"
+#include "gateway/XmlText.h"
 
 namespace missivant {
 
@@ -36,12 +38,14 @@ struct InboxLineFields {
 // True when all seven fields are present. The id and sender are taken from the
 // left and the time, receiver, batch id and encoding from the right, so that a
 // message text holding '|' keeps every field in its place.
-bool ParseInboxLineFields(std::string_view line, InboxLineFields& fields);
+// `times` (when given) converts the time, caching the local time of each hour.
+bool ParseInboxLineFields(std::string_view line, InboxLineFields& fields,
+                          CLocalDateTimeParser* times = nullptr);
 
 // One message line into a new inbox row: message id, sender, text (UTF-8 as
 // received), time stamp (0 when the time is not valid), receiving number,
 // referring batch id and encoding. True when all seven fields were present.
-bool ParseInboxLine(std::string_view line, CInboxRow& row);
+bool ParseInboxLine(std::string_view line, CInboxRow& row, CLocalDateTimeParser* times = nullptr);
 
 // Stores one received row (the inbox manager's AddIncomingRow); false when it could not.
 using IncomingRowSink = std::function<bool(CInboxRow& row)>;
@@ -54,6 +58,16 @@ using IncomingRowSink = std::function<bool(CInboxRow& row)>;
 // cannot be stored (`appendFailed` set), so that no later row is stored past it.
 bool ParseInboxReply(std::string_view reply, CInboxReplyHeader& header, const IncomingRowSink& store,
                      int& stored, bool* appendFailed = nullptr);
+
+// Stores the rows of one page at once (the inbox manager's AddIncomingRows) and
+// returns how many of them, from the first, were stored.
+using IncomingPageSink = std::function<std::size_t(std::vector<CInboxRow>& rows)>;
+
+// The same reading, with the page's rows handed to `store` together, so that they
+// reach the file in one write. `appendFailed` is set when `store` stored fewer rows
+// than it was given.
+bool ParseInboxPage(std::string_view reply, CInboxReplyHeader& header, const IncomingPageSink& store,
+                    int& stored, bool* appendFailed = nullptr);
 
 // One recipient line of a delivery report, "number|status|..." (the reader
 // appends "|0"): false when either separator is missing; the status stays 0

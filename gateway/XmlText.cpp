@@ -1,6 +1,7 @@
 #include "gateway/XmlText.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "gateway/ReplyFields.h"
 #include "platform/Clock.h"
@@ -98,6 +99,31 @@ std::int64_t ParseLocalDateTime(std::string_view text) {
     tm.tm_isdst = -1;
     const std::int64_t t = FromLocalTime(tm);
     return t < 0 ? 0 : t;
+}
+
+}  // namespace missivant
+
+namespace missivant {
+
+std::int64_t CLocalDateTimeParser::Parse(std::string_view text) {
+    if (text.size() != 19) return ParseLocalDateTime(text);
+    const std::string_view hour = text.substr(0, 13);
+    if (hour != hour_) {
+        hour_.assign(hour);
+        char probe[19];
+        std::memcpy(probe, hour.data(), 13);
+        std::memcpy(probe + 13, ":00:00", 6);
+        hourStart_ = ParseLocalDateTime(std::string_view(probe, sizeof probe));
+        std::memcpy(probe + 13, ":59:59", 6);
+        const std::int64_t hourEnd = ParseLocalDateTime(std::string_view(probe, sizeof probe));
+        uniform_ = hourStart_ != 0 && hourEnd - hourStart_ == 3599;
+    }
+    const int minute = ReadDigits(text, 14, 2);
+    const int second = ReadDigits(text, 17, 2);
+    if (!uniform_ || text[13] != ':' || text[16] != ':' || minute < 0 || minute > 59 || second < 0 ||
+        second > 59)
+        return ParseLocalDateTime(text);
+    return hourStart_ + minute * 60 + second;
 }
 
 }  // namespace missivant

@@ -36,4 +36,19 @@ std::int64_t XmlGetTagTime(std::string_view text, std::string_view tag);
 // since 1970 UTC; 0 when it is not one (see XmlGetTagTime).
 std::int64_t ParseLocalDateTime(std::string_view text);
 
+// ParseLocalDateTime for many times in a row (the lines of an inbox page): the
+// local time of each hour is asked of the C library once (two mktime calls) and
+// the minutes and seconds are added to it, unless a change of the clock (summer
+// time) falls within that hour, which is then converted time by time. Gives what
+// ParseLocalDateTime gives. One object per thread.
+class CLocalDateTimeParser {
+public:
+    std::int64_t Parse(std::string_view text);
+
+private:
+    std::string hour_;  // "YYYY-MM-DD HH" of the cached hour, empty when none
+    std::int64_t hourStart_ = 0;
+    bool uniform_ = false;  // no clock change within the hour
+};
+
 }  // namespace missivant

@@ -2,6 +2,8 @@
 # Builds Missivant with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # every test (the window tests under Xvfb); then builds the engine with
 # ThreadSanitizer and runs the engine tests that use threads (gateway, shell, account).
+# Last it builds the benchmarks in Release and runs each once, briefly
+# (scripts/bench-smoke.sh; MISSIVANT_SKIP_BENCH=1 skips it).
 # Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,4 +22,9 @@ if [ "${MISSIVANT_SKIP_TSAN:-0}" != 1 ]; then
     # TSan needs the classic address-space layout on kernels with many random mmap bits.
     (cd "$TSAN_DIR" && TSAN_OPTIONS="halt_on_error=1" setarch "$(uname -m)" -R \
         ctest --output-on-failure -j "$JOBS" -R '^(gateway|shell|account)$')
+fi
+
+# The benchmarks, built in Release and each run once briefly.
+if [ "${MISSIVANT_SKIP_BENCH:-0}" != 1 ]; then
+    bash scripts/bench-smoke.sh
 fi

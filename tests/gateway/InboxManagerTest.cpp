@@ -210,6 +210,50 @@ TEST_F(InboxManagerTest, AppendToAClosedFileFailsAndRaisesNothing) {
     EXPECT_TRUE(views.incoming.empty());
 }
 
+TEST_F(InboxManagerTest, APageOfIncomingRowsIsAppendedAtOnceAndRaisesTheLastIdOnce) {
+    WriteFixture({InRow(5, "a")});
+    views.ExistAndLoad({kViewInbox, kViewDeletedItems});
+    GetSettingsFile().SetLastInboxMessageID(5);
+    ASSERT_TRUE(manager.Open(CInboxFile::kFileName));
+
+    std::vector<CInboxRow> page = {InRow(40, "one"), InRow(42, "two", 0, 1), InRow(41, "three")};
+    ASSERT_EQ(manager.AddIncomingRows(page), 3u);
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        EXPECT_EQ(page[i].recordPosition, static_cast<std::int32_t>((i + 1) * kSize));
+        EXPECT_EQ(ReadBack(page[i].messageId, page[i].recordPosition).messageText, page[i].messageText);
+    }
+    EXPECT_EQ(views.incoming, (std::vector<std::pair<int, std::int32_t>>{{0, 40}, {1, 41}}));
+    EXPECT_EQ(views.deletedItems, (std::vector<std::int32_t>{42}));
+    EXPECT_TRUE(manager.IsRulesDeleted());
+    EXPECT_EQ(GetSettingsFile().GetLastInboxMessageID(), 42);
+
+    // Deleting one of them by id finds it through the positions kept from the append.
+    EXPECT_TRUE(manager.DeleteMessages({41}));
+    EXPECT_EQ(ReadBack(41, 3 * kSize).deletedFlag, 1);
+}
+
+TEST_F(InboxManagerTest, APageThatCannotBeWrittenStoresNothingAndKeepsTheLastId) {
+    GetSettingsFile().SetLastInboxMessageID(5);
+    std::vector<CInboxRow> page = {InRow(40, "one"), InRow(41, "two")};
+    EXPECT_EQ(manager.AddIncomingRows(page), 0u);  // the file is not open
+    EXPECT_EQ(GetSettingsFile().GetLastInboxMessageID(), 5);
+    EXPECT_TRUE(views.incoming.empty());
+}
+
+TEST_F(InboxManagerTest, DeleteFindsARecordWrittenPastThePositionIndex) {
+    WriteFixture({InRow(5, "a")});
+    ASSERT_TRUE(manager.Open(CInboxFile::kFileName));
+    {
+        // A record the manager did not append (its position is not known to it).
+        auto lock = manager.LockFile();
+        auto row = InRow(8, "b");
+        ASSERT_TRUE(manager.GetFile().AddRow(row));
+    }
+    EXPECT_TRUE(manager.DeleteMessages({8}));
+    EXPECT_EQ(ReadBack(8, kSize).deletedFlag, 1);
+    EXPECT_FALSE(manager.DeleteMessages({99}));
+}
+
 TEST_F(InboxManagerTest, UpdateCaptionFoldsInTheNewMessages) {
     WriteFixture({InRow(5, "a"), InRow(6, "b", 1)});
     ASSERT_TRUE(manager.Open(CInboxFile::kFileName));

@@ -128,5 +128,37 @@ TEST(ParseInboxReply, StopsAtTheFirstRowThatCannotBeStored) {
     EXPECT_EQ(store.rows[0].messageId, 201);  // 203 was not stored past the lost 202
 }
 
+TEST(ParseInboxPage, HandsThePageOverAtOnceAndCountsOnlyWhatWasStored) {
+    const std::string reply =
+        "0|ok|3\n"
+        "201|1|a|2024-03-05 13:14:15|9||7bit\n"
+        "202|1|b|2024-03-05 13:59:59|9||7bit\n"
+        "203|1|c|2024-03-05 14:00:00|9||7bit\n"
+        "204|1|no line feed|2024-03-05 14:00:00|9||7bit";
+    std::vector<std::vector<std::int32_t>> calls;
+    std::size_t accept = 3;
+    const IncomingPageSink sink = [&](std::vector<CInboxRow>& rows) {
+        std::vector<std::int32_t> ids;
+        for (const auto& row : rows) ids.push_back(row.messageId);
+        calls.push_back(ids);
+        EXPECT_EQ(rows[1].timeStamp, ParseLocalDateTime("2024-03-05 13:59:59"));
+        EXPECT_EQ(rows[2].timeStamp, ParseLocalDateTime("2024-03-05 14:00:00"));
+        return accept;
+    };
+    CInboxReplyHeader header;
+    int stored = 0;
+    bool appendFailed = true;
+    EXPECT_TRUE(ParseInboxPage(reply, header, sink, stored, &appendFailed));
+    EXPECT_EQ(calls, (std::vector<std::vector<std::int32_t>>{{201, 202, 203}}));
+    EXPECT_EQ(stored, 3);
+    EXPECT_FALSE(appendFailed);
+
+    // The file took the first row only: the others do not count and the page failed.
+    accept = 1;
+    EXPECT_TRUE(ParseInboxPage(reply, header, sink, stored, &appendFailed));
+    EXPECT_EQ(stored, 1);
+    EXPECT_TRUE(appendFailed);
+}
+
 }  // namespace
 }  // namespace missivant

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -233,6 +234,66 @@ TEST_F(OutboxManagerTest, PendingDuplicateIgnoresTheRowsOwnId) {
     auto otherText = same;
     otherText.messageText = "hello 21";
     EXPECT_FALSE(manager.HasPendingDuplicate(otherText));
+}
+
+TEST_F(OutboxManagerTest, QueuedRowsAreReadBackFromTheFileWithTheQueuesBookkeeping) {
+    WriteFixture(dir, {{1, 0, 0, 0, 0}});
+    ASSERT_TRUE(manager.Open(COutboxFile::kFileName));
+    // The queue keeps no copy of the texts: they come from the record.
+    {
+        auto lock = manager.Lock();
+        auto stored = ReadBack(manager, 1, 0);
+        stored.messageText = "Changed in the file";
+        ASSERT_TRUE(manager.GetFile().UpdateRow(stored));
+    }
+    COutboxRow queued;
+    ASSERT_TRUE(manager.GetQueue().Lookup(1, queued));
+    EXPECT_EQ(queued.messageText, "Changed in the file");
+
+    // What the record does not store stays with the entry: the options and a UTF-16
+    // text held only in memory.
+    auto row = OutRow({2, 0, 0, 0, 0});
+    row.unicodeFlag = 1;
+    row.allowConcatenation = 1;
+    row.maximumPartCount = 3;
+    row.SetUnicodeText(u"\u041f\u0440");
+    ASSERT_TRUE(manager.AddRow(row));
+    ASSERT_TRUE(manager.GetQueue().Lookup(2, queued));
+    EXPECT_EQ(queued.unicodeFlag, 1);
+    EXPECT_EQ(queued.allowConcatenation, 1);
+    EXPECT_EQ(queued.maximumPartCount, 3);
+    ASSERT_NE(queued.HeldUnicodeText(), nullptr);
+    EXPECT_EQ(*queued.HeldUnicodeText(), u"\u041f\u0440");
+    EXPECT_EQ(queued.messageText, "Hello 2");
+
+    // A walk hands out full rows and skips one whose record is gone.
+    auto stray = OutRow({77, 0, 0, 0, 0});
+    stray.recordPosition = 0;  // another id's record
+    manager.GetQueue().Add(stray);
+    std::vector<std::int32_t> walked;
+    for (bool ok = manager.GetQueue().GetFirst(queued); ok; ok = manager.GetQueue().GetNext(queued)) {
+        EXPECT_FALSE(queued.messageText.empty());
+        walked.push_back(queued.messageId);
+    }
+    std::sort(walked.begin(), walked.end());
+    EXPECT_EQ(walked, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_FALSE(manager.GetQueue().Lookup(77, queued));
+    EXPECT_TRUE(manager.GetQueue().Contains(77));
+}
+
+TEST_F(OutboxManagerTest, DeleteFindsARecordWrittenPastThePositionIndex) {
+    WriteFixture(dir, {{1, 0, 0, 0, 0}});
+    ASSERT_TRUE(manager.Open(COutboxFile::kFileName));
+    {
+        auto lock = manager.Lock();
+        auto row = OutRow({5, 1, 0, 0, 0});
+        ASSERT_TRUE(manager.GetFile().AddRow(row));
+    }
+    EXPECT_TRUE(manager.DeleteMessages({5, 1}));
+    EXPECT_EQ(ReadBack(manager, 5, kSize).deletedFlag, 1);
+    EXPECT_EQ(ReadBack(manager, 1, 0).deletedFlag, 1);
+    EXPECT_FALSE(manager.GetQueue().Contains(1));
+    EXPECT_FALSE(manager.DeleteMessages({99}));
 }
 
 TEST(MessageRowExpiry, ExpiresOneSecondAfterSixtySeconds) {

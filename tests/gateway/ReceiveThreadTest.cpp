@@ -170,7 +170,8 @@ TEST_F(ReceiveThreadTest, NetworkFailureRaisesANetworkEvent) {
 }
 
 // Closes the inbox file on the UI thread once `after` rows have reached the Inbox
-// list, so that the next row cannot be stored.
+// list, so that the next page cannot be stored. (A page reaches the file in one
+// write before its rows are listed.)
 class ClosingViews : public test::FakeBoxViews {
 public:
     CInboxManager* inbox = nullptr;
@@ -186,15 +187,15 @@ TEST_F(ReceiveThreadTest, FirstRowThatCannotBeStoredStopsWithoutSkippingIt) {
     ClosingViews views;
     views.ExistAndLoad({kViewInbox});
     views.inbox = &inbox;
-    views.after = 2;
+    views.after = 3;  // the first page of three
     inbox.SetViews(&views);
     FillInbox(8);
     RunReceive();
     inbox.SetViews(nullptr);
 
-    EXPECT_EQ(sim->RequestsTo(kInbox).size(), 1u);
-    EXPECT_EQ(GetSettingsFile().GetLastInboxMessageID(), 3);  // the third message comes again next time
-    EXPECT_EQ(inbox.GetNewMessageCount(), 2);
+    EXPECT_EQ(sim->RequestsTo(kInbox).size(), 2u);
+    EXPECT_EQ(GetSettingsFile().GetLastInboxMessageID(), 4);  // the fifth message comes again next time
+    EXPECT_EQ(inbox.GetNewMessageCount(), 3);
     const auto events = Events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, kEventInternalError);

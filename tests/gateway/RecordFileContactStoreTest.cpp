@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "gateway/RecordFileContactStore.h"
@@ -120,6 +121,38 @@ TEST_F(RecordFileContactStoreTest, MembershipKeepsTheMemberFileAndCountInStep) {
 
     EXPECT_TRUE(store.UpdateGroupMembership(77, 1700900123, false));  // no member file
     EXPECT_FALSE(store.UpdateGroupMembership(12, 1, true));           // no real contact id
+}
+
+TEST_F(RecordFileContactStoreTest, ARunAnswersFromWhatItReadOnceAndWritesItsChangesAtTheEnd) {
+    ASSERT_TRUE(store.AddContact("447700900123", false));
+    ASSERT_TRUE(store.UpdateGroupMembership(12, 1700900123, true));
+    ASSERT_TRUE(store.UpdateGroupMembership(12, 1700900777, true));
+
+    store.BeginRun();
+    EXPECT_TRUE(store.HasContact(1700900123));
+    EXPECT_FALSE(store.HasContact(1700900555));
+    ASSERT_TRUE(store.AddContact("447700900555", false));
+    EXPECT_TRUE(store.HasContact(1700900555));
+    EXPECT_FALSE(store.AddContact("447700900555", false));  // known to the run now
+    std::string name;
+    EXPECT_TRUE(store.FindGroup(12, name));
+    EXPECT_EQ(name, "Friends");
+    EXPECT_FALSE(store.FindGroup(5, name));
+    EXPECT_TRUE(store.UpdateGroupMembership(12, 1700900555, true));
+    EXPECT_TRUE(store.UpdateGroupMembership(12, 1700900555, true));   // already a member
+    EXPECT_TRUE(store.UpdateGroupMembership(12, 1700900777, false));  // removed
+    EXPECT_TRUE(store.UpdateGroupMembership(12, 1700900999, false));  // never a member
+    EXPECT_TRUE(store.UpdateGroupMembership(44, 1700900123, true));   // a group with no member file
+    store.EndRun();
+
+    EXPECT_EQ(Members(12), (std::vector<std::uint32_t>{1700900123, 1700900555}));
+    EXPECT_EQ(MemberCount(12), 2);
+    EXPECT_EQ(Members(44), (std::vector<std::uint32_t>{1700900123}));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "grp12.tmp"));
+    // After the run the store reads the files again.
+    EXPECT_TRUE(store.HasContact(1700900555));
+    EXPECT_TRUE(store.UpdateGroupMembership(12, 1700900555, true));
+    EXPECT_EQ(Members(12).size(), 2u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "gateway/ServiceForms.h"
 #include "gateway/TransferFixture.h"
 #include "storage/SettingsFile.h"
+#include "storage/WideCharacterStorageFile.h"
 
 namespace missivant {
 namespace {
@@ -462,6 +463,58 @@ TEST_F(SendThreadTest, LongMessageIsSentInPartsWithTheSender) {
     EXPECT_TRUE(Has(sends[0].body, "repliable=0&sender=Acme&"));
     ASSERT_EQ(sim->Account().Batches().size(), 1u);
     EXPECT_EQ(sim->Account().Batches()[0].parts, 2);
+}
+
+TEST_F(SendThreadTest, UnicodeLongAndPersonalisedMessagesKeepTheirOptionsOverARestart) {
+    GetSettingsFile().SetConcatenationEnabled(1);
+    GetSettingsFile().SetConcatenationMaxParts(4);
+    // As a compose window queues them: the Unicode text in msg_<id>.wc, the options on the row.
+    const std::u16string unicodeText = u"\u041f\u0440\u0438\u0432\u0435\u0442";  // Привет
+    ASSERT_TRUE(CWideCharacterStorageFile::WriteText(
+        Messages(), MakeUnicodeTextFileName(MakeMessageBaseName(200111)), unicodeText));
+    Queue(200111, "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82", {{"447700900001", {}}},
+          [](COutboxRow& row) {
+              row.sideFileFlag = 1;
+              row.unicodeFlag = 1;
+          });
+    Queue(200112, std::string(200, 'a'), {{"447700900002", {}}}, [](COutboxRow& row) {
+        row.allowConcatenation = 1;
+        row.maximumPartCount = 4;
+    });
+    Queue(200113, "Hi {name}", {{"447700900003", u"Hi Anna"}, {"447700900004", u"Hi \u674e"}},
+          [](COutboxRow& row) {
+              row.batchFlag = 1;
+              row.unicodeFlag = 1;
+          });
+
+    // The program ends before the send run; the profile is opened again.
+    ASSERT_TRUE(outbox.Clear());
+    ASSERT_TRUE(sent.Clear());
+    ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+    ASSERT_TRUE(sent.Open(CSentboxFile::kFileName));
+    EXPECT_EQ(outbox.IsSendPending(), 1);
+    EXPECT_EQ(QueuedRow(200111).unicodeFlag, 1);
+    EXPECT_EQ(QueuedRow(200112).allowConcatenation, 1);
+    EXPECT_EQ(QueuedRow(200112).maximumPartCount, 4);
+    EXPECT_EQ(QueuedRow(200113).unicodeFlag, 1);
+
+    RunSend();
+    const auto sends = Sends();
+    ASSERT_EQ(sends.size(), 2u);
+    EXPECT_TRUE(Has(sends[0].body, "dca=16bit&"));
+    EXPECT_TRUE(Has(sends[0].body, "message=041f04400438043204350442&")) << sends[0].body;
+    EXPECT_TRUE(Has(sends[1].body, "allow_concat_text_sms=1&concat_text_sms_max_parts=4&")) << sends[1].body;
+    EXPECT_FALSE(Has(sends[1].body, "dca=16bit"));
+    const auto batches = sim->RequestsTo(kSendBatch);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_TRUE(Has(batches[0].body, "dca=16bit")) << batches[0].body;
+    ASSERT_EQ(sim->Account().Batches().size(), 3u);
+    EXPECT_TRUE(sim->Account().Batches()[0].unicode);
+    EXPECT_EQ(sim->Account().Batches()[1].parts, 2);
+    // Sent Items keeps the options: the delivery reports of the parts are merged.
+    ASSERT_EQ(SentRows().size(), 3u);
+    EXPECT_EQ(SentRows()[1].allowConcatenation, 1);
+    EXPECT_EQ(SentRows()[1].maximumPartCount, 4);
 }
 
 TEST_F(SendThreadTest, ScheduledMessageCarriesItsTimeAndIsCheckedAfterIt) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 #include "gateway/GatewayTestSupport.h"
 #include "gateway/XmlText.h"
 #include "platform/Clock.h"
@@ -84,6 +88,49 @@ TEST(XmlGetTagTime, ReadsDatesAndTimesInLocalTime) {
         const std::string xml = std::string("<dt>") + c.text + "</dt>";
         EXPECT_EQ(XmlGetTagTime(xml, "dt"), c.expected) << c.text;
     }
+}
+
+}  // namespace
+}  // namespace missivant
+
+namespace missivant {
+namespace {
+
+// Sets TZ for one test and puts the old value back.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) old_ = old, hadOld_ = true;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ScopedTimeZone() {
+        if (hadOld_)
+            ::setenv("TZ", old_.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+TEST(LocalDateTimeParser, GivesWhatParseLocalDateTimeGivesAroundClockChanges) {
+    const ScopedTimeZone zone("Europe/London");
+    CLocalDateTimeParser parser;
+    // In order, as a page brings them: hours of summer time starting and ending,
+    // bad fields, the other form and normalised days.
+    for (const char* text :
+         {"2025-03-30 00:59:59", "2025-03-30 01:00:00", "2025-03-30 01:30:00", "2025-03-30 02:00:01",
+          "2025-03-30 02:00:02", "2025-10-26 00:30:00", "2025-10-26 01:15:00", "2025-10-26 01:59:59",
+          "2025-10-26 02:00:00", "2025-06-15 10:00:00", "2025-06-15 10:59:59", "2025-06-15 10:60:00",
+          "2025-06-15 10:0x:00", "2025-06-15 24:00:00", "2025-06-15", "2025-02-30 10:00:00",
+          "1899-12-31 10:00:00", "2025-06-15 10-00-00"}) {
+        EXPECT_EQ(parser.Parse(text), ParseLocalDateTime(text)) << text;
+    }
+    EXPECT_EQ(parser.Parse("2025-06-15 10:20:30"), ParseLocalDateTime("2025-06-15 10:00:00") + 20 * 60 + 30);
 }
 
 }  // namespace

@@ -501,7 +501,9 @@ std::string CGroupsManager::UniquePartName(const std::string& name, int part,
         return std::none_of(taken.begin(), taken.end(),
                             [&](const std::string& t) { return SameNameIgnoringCase(t, candidate); });
     };
-    const std::string suffix = "_" + std::to_string(part);
+    // Appended: GCC 12 at -O3 takes "literal + string" for an overlapping copy (-Wrestrict).
+    std::string suffix("_");
+    suffix.append(std::to_string(part));
     std::string repeated;
     for (int reps = 1; reps <= 3; ++reps) {
         repeated += suffix;

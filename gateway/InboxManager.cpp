@@ -137,9 +137,12 @@ std::size_t CInboxManager::AddIncomingRows(std::vector<CInboxRow>& rows) {
             std::memcpy(images.data() + i * kSize, rows[i].PackRecord(), kSize);
         std::lock_guard lock(fileMutex_);
         if (!file_.IsOpen()) return 0;
-        std::int32_t start = file_.GetFileSize();
-        if (start < 0) return 0;
-        if (file_.Append(images.data(), images.size(), &start)) {
+        const std::int32_t size = file_.GetFileSize();
+        if (size < 0) return 0;
+        // The page goes at the last whole-record boundary: a torn tail left by an
+        // interrupted append is written over, never shifts the new records.
+        std::int32_t start = size - size % static_cast<std::int32_t>(kSize);
+        if (file_.AddRecords(images.data(), rows.size(), &start)) {
             stored = rows.size();
         } else {
             // The records written whole before the failure are on disk; the rest is not.
@@ -173,7 +176,7 @@ std::size_t CInboxManager::AddIncomingRows(std::vector<CInboxRow>& rows) {
                 if (deletedShown) views.AddDeletedInboxRow(row);
             } else {
                 const int index = views.InsertInboxListRow(row);
-                views.OnIncomingMessage(index, row.messageId);
+                views.OnIncomingMessage(index, row.GetRecordPosition(), row.messageId);
             }
         }
     });

@@ -232,6 +232,26 @@ TEST_F(InboxManagerTest, APageOfIncomingRowsIsAppendedAtOnceAndRaisesTheLastIdOn
     EXPECT_EQ(ReadBack(41, 3 * kSize).deletedFlag, 1);
 }
 
+TEST_F(InboxManagerTest, APageAfterATornTailStartsAtTheLastWholeRecord) {
+    WriteFixture({InRow(5, "a")});
+    {
+        // What a kill in the middle of an append leaves: part of a record.
+        std::ofstream torn(profile / CInboxFile::kFileName, std::ios::binary | std::ios::app);
+        torn << std::string(100, 'x');
+    }
+    views.ExistAndLoad({kViewInbox});
+    ASSERT_TRUE(manager.Open(CInboxFile::kFileName));
+
+    std::vector<CInboxRow> page = {InRow(40, "one"), InRow(41, "two")};
+    ASSERT_EQ(manager.AddIncomingRows(page), 2u);
+    EXPECT_EQ(views.incomingPositions, (std::vector<std::int32_t>{kSize, 2 * kSize}));
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        EXPECT_EQ(page[i].recordPosition, static_cast<std::int32_t>((i + 1) * kSize));
+        EXPECT_EQ(ReadBack(page[i].messageId, page[i].recordPosition).messageText, page[i].messageText);
+    }
+    EXPECT_EQ(std::filesystem::file_size(profile / CInboxFile::kFileName), 3u * kSize);
+}
+
 TEST_F(InboxManagerTest, APageThatCannotBeWrittenStoresNothingAndKeepsTheLastId) {
     GetSettingsFile().SetLastInboxMessageID(5);
     std::vector<CInboxRow> page = {InRow(40, "one"), InRow(41, "two")};

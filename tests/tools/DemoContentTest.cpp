@@ -26,10 +26,15 @@ TEST(DemoContent, EveryRecipientOfAnAcceptedSendReplies) {
     SimOptions options;
     options.autoReplyText = kDemoReplyText;
     ServiceSimulator sim(options);
-    SentBatch batch;
-    batch.kind = "send_sms";
-    batch.text = "hi";
-    batch.recipients = {{"447700900001", 0}, {"447700900002", 0}};
+    // Built whole: GCC 12 at -O3 sees a short-string assignment to a member as reading it uninitialised.
+    const SentBatch batch{.batchId = 0,
+                          .kind = "send_sms",
+                          .text = "hi",
+                          .unicode = false,
+                          .sender = {},
+                          .sendTime = {},
+                          .parts = 1,
+                          .recipients = {{"447700900001", 0}, {"447700900002", 0}}};
     const auto id = sim.Account().AddBatch(batch);
     const auto inbox = sim.Account().InboxAfter(0, 10);
     ASSERT_EQ(inbox.size(), 2u);

@@ -174,13 +174,6 @@ std::string MakeLumicardPagePathUntrimmed(std::string_view folder, std::string_v
     return Join(folder, name, kLumicardPageExt);
 }
 
-std::string MakeLumicardBatchFileName(std::string_view name) {
-    std::string file(name);
-    file += '.';
-    file.append(kLumicardBatchExt);
-    return file;
-}
-
 std::string GetLumicardNameFromFile(std::string_view path) {
     std::string name(FileNamePart(path));
     for (std::string_view ext : {kLumicardPageExt, kLumicardTemplateExt, kLumicardTemplateHtmlExt}) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gateway/RichMessageClient.h"
 #include "storage/SerializeBase.h"
 
 namespace missivant {
@@ -116,8 +117,8 @@ std::string MakeLumicardTemplateHtmlPath(std::string_view richMessagesFolder, st
 std::string MakeLumicardSampleHtmlPath(std::string_view commonDataFolder, std::string_view name);
 // Not trimmed.
 std::string MakeLumicardPreviewPath(std::string_view richMessagesFolder, std::string_view name);
-// "<name>.rm5418" (no folder); callers pass "msg_<id>" and put the messages folder in front.
-std::string MakeLumicardBatchFileName(std::string_view name);
+// MakeLumicardBatchFileName ("<name>.rm5418", no folder) is the gateway's
+// (gateway/RichMessageClient.h): the send thread names the record with it too.
 // The page path with the name as given (untrimmed): the store's rename and delete.
 std::string MakeLumicardPagePathUntrimmed(std::string_view richMessagesFolder, std::string_view name);
 

@@ -148,7 +148,9 @@ bool CPlovendaApi::Call(std::string_view operation, const std::string& fields, s
                        "&sPassword=" + FormEncodeValue(password_) +
                        "&sDomainID=" + std::to_string(domainID_) + fields;
     CHttpResponse response;
+    transportFailed_ = false;
     if (!HttpPostForm(connection_, std::move(request), response)) {
+        transportFailed_ = true;
         char head[64];
         std::snprintf(head, sizeof head, "Error %d (%d) ", response.httpStatus, response.errorCode);
         lastError_ = head + response.body;

@@ -58,6 +58,8 @@ public:
     CPlovendaApi(const RichMessageAccount& account, CInternetSettings connection);
 
     const std::string& LastError() const { return lastError_; }
+    // Whether the last call failed on the way (no reply from the service).
+    bool TransportFailed() const { return transportFailed_; }
 
     bool GetNextRichMessageID(std::int32_t& id);
     bool GetRichMessageProperties(std::int32_t richMessageID, int& responseCode, std::string& responseText,
@@ -99,6 +101,7 @@ private:
     std::string password_;
     int domainID_ = 0;
     std::string lastError_;
+    bool transportFailed_ = false;
 };
 
 }  // namespace missivant

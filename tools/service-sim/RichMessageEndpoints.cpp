@@ -133,4 +133,30 @@ std::vector<SimEndpoint> RichMessageEndpoints() {
     };
 }
 
+namespace {
+
+SimEndpoint ReplyLinkEndpoint(const std::string& path, const char* listField) {
+    return {"POST", path,
+            [path, listField](ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res) {
+                const FormFields form = ParseForm(req.body);
+                if (!sim.Account().CheckCredentials(Value(form, "username"), Value(form, "password")))
+                    return ReplyString(res, "0,Authentication failed");
+                SimReplyLinkPost post;
+                post.path = path;
+                for (const auto& [name, value] : form)
+                    post.fields[name] = Utf8FromWindows1252(PercentDecode(value));
+                post.values = SplitReplyLinkValues(post.fields[listField]);
+                sim.RichMessages().AddReplyLinkPost(std::move(post));
+                ReplyString(res, "1,OK");
+            }};
+}
+
+}  // namespace
+
+std::vector<SimEndpoint> ReplyLinkEndpoints() {
+    return {
+        ReplyLinkEndpoint("/vantiro_api.asmx/add_sentbox_item", "pipeDelimitedMobileNumbers"),
+        ReplyLinkEndpoint("/vantiro_api.asmx/add_sentbox_batch", "pipeDelimitedMobileNumberMessagePairs")};
+}
+
 }  // namespace missivant::sim

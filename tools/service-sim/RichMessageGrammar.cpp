@@ -95,7 +95,38 @@ const std::vector<Rule>& Rules() {
 
 }  // namespace
 
+static std::string CheckFields(std::string_view body,
+                        const std::vector<std::pair<std::string_view, Check>>& expected) {
+    const FormFields form = ParseForm(body);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (i >= form.size()) return "expected field \"" + std::string(expected[i].first) + "\" at the end";
+        if (form[i].first != expected[i].first)
+            return "expected field \"" + std::string(expected[i].first) + "\", found \"" + form[i].first +
+                   "\"";
+        if (!expected[i].second(form[i].second))
+            return "field \"" + std::string(expected[i].first) + "\" has a malformed value";
+    }
+    if (form.size() > expected.size()) return "unexpected field \"" + form[expected.size()].first + "\"";
+    return {};
+}
+
+static std::string CheckReplyLink(std::string_view path, std::string_view body) {
+    const bool batch = path == "/vantiro_api.asmx/add_sentbox_batch";
+    if (!batch && path != "/vantiro_api.asmx/add_sentbox_item") return "unknown call";
+    std::vector<std::pair<std::string_view, Check>> expected = {
+        {"siteID", Number}, {"username", NonEmptyText}, {"password", NonEmptyText}, {"senderID", Text}};
+    if (!batch) expected.push_back({"messageText", Text});
+    for (std::string_view name : {"messageStatus", "messageID", "serverMessageID", "securityType", "pinType"})
+        expected.push_back({name, Number});
+    expected.push_back({"pinValue", Text});
+    for (std::string_view name : {"replyLevel", "sequenceID", "linkID"}) expected.push_back({name, Number});
+    expected.push_back(
+        {batch ? "pipeDelimitedMobileNumberMessagePairs" : "pipeDelimitedMobileNumbers", NonEmptyText});
+    return CheckFields(body, expected);
+}
+
 std::string CheckRichMessageGrammar(std::string_view path, std::string_view body) {
+    if (path.substr(0, 18) == "/vantiro_api.asmx/") return CheckReplyLink(path, body);
     if (path.substr(0, kPrefix.size()) != kPrefix) return {};
     const std::string_view operation = path.substr(kPrefix.size());
     const Rule* rule = nullptr;

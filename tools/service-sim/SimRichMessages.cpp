@@ -121,4 +121,32 @@ std::vector<SimReadEvent> SimRichMessages::Reads(std::int32_t richMessageID, int
     return it == reads_.end() ? std::vector<SimReadEvent>() : it->second;
 }
 
+std::vector<std::string> SplitReplyLinkValues(const std::string& text) {
+    std::vector<std::string> out;
+    if (text.empty()) return out;
+    std::string value;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            value += text[++i];
+        } else if (text[i] == '|') {
+            out.push_back(std::move(value));
+            value.clear();
+        } else {
+            value += text[i];
+        }
+    }
+    out.push_back(std::move(value));
+    return out;
+}
+
+void SimRichMessages::AddReplyLinkPost(SimReplyLinkPost post) {
+    std::lock_guard lock(mutex_);
+    replyLinkPosts_.push_back(std::move(post));
+}
+
+std::vector<SimReplyLinkPost> SimRichMessages::ReplyLinkPosts() const {
+    std::lock_guard lock(mutex_);
+    return replyLinkPosts_;
+}
+
 }  // namespace missivant::sim

@@ -47,8 +47,23 @@ struct SimRichProperties {
     std::string description = "Valid";
 };
 
+// One post of the reply-link service: its call and every field, decoded.
+struct SimReplyLinkPost {
+    std::string path;
+    std::map<std::string, std::string> fields;
+    // The number/text pairs (batch) or the numbers (item), unescaped.
+    std::vector<std::string> values;
+};
+
+// Splits a "|"-joined list whose values escape "\" and "|" with a backslash.
+std::vector<std::string> SplitReplyLinkValues(const std::string& text);
+
 class SimRichMessages {
 public:
+    // The reply-link service's posts, in order.
+    void AddReplyLinkPost(SimReplyLinkPost post);
+    std::vector<SimReplyLinkPost> ReplyLinkPosts() const;
+
     std::int32_t NextID();
     void SetNextID(std::int32_t id);
 
@@ -90,6 +105,7 @@ private:
     std::vector<SimRichAnswer> answers_;
     int nextAnswerID_ = 1;
     std::map<std::pair<std::int32_t, int>, std::vector<SimReadEvent>> reads_;
+    std::vector<SimReplyLinkPost> replyLinkPosts_;
 };
 
 }  // namespace missivant::sim

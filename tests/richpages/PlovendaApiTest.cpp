@@ -13,6 +13,7 @@
 #include "richpages/PlovendaApi.h"
 #include "storage/ContactEntry.h"
 #include "tools/service-sim/LocalProxy.h"
+#include "tools/service-sim/RequestGrammar.h"
 #include "tools/service-sim/SimRichMessages.h"
 
 namespace missivant {
@@ -272,6 +273,18 @@ TEST_F(PlovendaApiTest, ThroughTheUsersProxy) {
     CPlovendaApi api(Account(), s);
     ASSERT_TRUE(api.UploadHtml(1500, "<p>via proxy</p>")) << api.LastError();
     EXPECT_EQ(Rich().Html(1500), "<p>via proxy</p>");
+}
+
+TEST(PlovendaGrammarTest, UnencodedValuesAreRefused) {
+    const std::string common = "sUsername=u&sPassword=p&sDomainID=3";
+    const std::string html = "/plovenda_api.asmx/SaveHtmlData";
+    EXPECT_EQ(sim::CheckRichMessageGrammar(html, common + "&sRichMessageID=5&sHtmlData=YW%2B%2FYQ%3D%3D"), "");
+    EXPECT_NE(sim::CheckRichMessageGrammar(html, common + "&sRichMessageID=5&sHtmlData=YW+/YQ=="), "");
+    EXPECT_NE(sim::CheckRichMessageGrammar(html, common + "&sHtmlData=YWJj&sRichMessageID=5"), "");
+    EXPECT_NE(sim::CheckRichMessageGrammar(html, common + "&sRichMessageID=5"), "");
+    EXPECT_NE(sim::CheckRichMessageGrammar("/plovenda_api.asmx/Nothing", common), "");
+    EXPECT_EQ(sim::CheckRichMessageGrammar("/eapi/other", "x"), "");
+    EXPECT_NE(sim::CheckRichMessageGrammar("/vantiro_api.asmx/add_sentbox_item", "siteID=1"), "");
 }
 
 TEST(PlovendaXmlTest, ElementAndEntities) {

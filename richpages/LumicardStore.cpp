@@ -170,11 +170,9 @@ bool CLumicardStore::Rename(const std::string& oldName, const std::string& newNa
     if (rows_) rows_->RenameRow(richMessageID, newName);
     const fs::path oldPreview = MakeLumicardPreviewPath(richMessagesFolder_, oldName);
     std::error_code ec;
-    if (fs::exists(oldPreview, ec)) {
-        if (!MoveNoReplace(oldPreview, MakeLumicardPreviewPath(richMessagesFolder_, newName))) {
-            RemoveFile(oldPreview);  // a stale preview under the new name is rewritten when shown
-        }
-    }
+    // The preview follows; when it cannot (a preview of that name exists), it stays.
+    if (fs::exists(oldPreview, ec))
+        MoveNoReplace(oldPreview, MakeLumicardPreviewPath(richMessagesFolder_, newName));
     return true;
 }
 

@@ -33,6 +33,8 @@ enum StringId : int {
     IDS_WEB_HOST = 25111,             // the service's public web host (country list)
     IDS_RICH_LINK_PREFIX = 25112,     // address prefix of the rich-message service's click links
     IDS_SHORT_LINK_PREFIX = 25113,    // address prefix of the short-link service's links
+    IDS_RICH_MESSAGE_HOST = 25114,    // host of the rich-message service (pages, batches, answers)
+    IDS_REPLY_LINK_HOST = 25115,      // host of the reply-link service
     IDS_AFX_DEFAULT_CAPTION = 57344,  // caption of boxes shown without one
 };
 

@@ -327,7 +327,7 @@ std::string CheckFormGrammar(std::string_view path, std::string_view body) {
         if (!fields.Bad().empty()) return fields.Bad();
         return rule(fields);
     }
-    return {};
+    return CheckRichMessageGrammar(path, body);
 }
 
 std::string CheckXmlRpcCall(std::string_view body) {

@@ -17,6 +17,11 @@ namespace missivant::sim {
 // registration call, whose body the account dialogs compose) always pass.
 std::string CheckFormGrammar(std::string_view path, std::string_view body);
 
+// The grammar of the rich-message and reply-link services' calls
+// (RichMessageGrammar.cpp): empty for a path outside "/plovenda_api.asmx/" and
+// "/vantiro_api.asmx/", or a body that follows it.
+std::string CheckRichMessageGrammar(std::string_view path, std::string_view body);
+
 // The same for an XML-RPC call document.
 std::string CheckXmlRpcCall(std::string_view body);
 

@@ -122,6 +122,8 @@ struct SimFault {
 
 class RawReplyServer;
 struct SimEndpoint;
+class SimRichMessages;
+std::shared_ptr<SimRichMessages> MakeSimRichMessages();
 
 class ServiceSimulator {
 public:
@@ -160,6 +162,8 @@ public:
     void SetRawReply(std::string bytes);
 
     SimAccount& Account() { return account_; }
+    // The rich-message service's store (SimRichMessages.h).
+    SimRichMessages& RichMessages() { return *richMessages_; }
     const SimOptions& Options() const { return options_; }
 
     // Waits up to `ms` unless the simulator stops first; false when it stopped.
@@ -176,6 +180,7 @@ private:
 
     SimOptions options_;
     SimAccount account_;
+    std::shared_ptr<SimRichMessages> richMessages_ = MakeSimRichMessages();
     std::vector<std::unique_ptr<Listening>> listeners_;
     std::unique_ptr<RawReplyServer> raw_;
 

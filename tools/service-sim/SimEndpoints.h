@@ -24,6 +24,8 @@ struct SimEndpoint {
 std::vector<SimEndpoint> MessageApiEndpoints();
 std::vector<SimEndpoint> RestEndpoints();
 std::vector<SimEndpoint> XmlRpcEndpoints();
+std::vector<SimEndpoint> RichMessageEndpoints();
+std::vector<SimEndpoint> ReplyLinkEndpoints();
 std::vector<SimEndpoint> AllEndpoints();
 
 // Answers with a plain text body.

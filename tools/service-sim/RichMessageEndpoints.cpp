@@ -1,0 +1,162 @@
+// The rich-message service: form calls under "/plovenda_api.asmx/", each
+// answered with an XML document whose "string" element holds the reply text
+// (escaped once more as the element's text). Nested reports are XML of their
+// own, with their texts escaped inside them.
+#include <cstdio>
+
+#include "platform/TextCodec.h"
+#include "tools/service-sim/SimEndpoints.h"
+#include "tools/service-sim/SimForm.h"
+#include "tools/service-sim/SimRichMessages.h"
+
+namespace missivant::sim {
+
+namespace {
+
+constexpr char kPath[] = "/plovenda_api.asmx/";
+
+void ReplyString(httplib::Response& res, const std::string& text) {
+    res.status = 200;
+    res.set_content("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<string xmlns=\"http://tempuri.org/\">" +
+                        XmlEscape(text) + "</string>",
+                    "text/xml; charset=utf-8");
+}
+
+// The decoded value of a field (percent escapes give Windows-1252 bytes, read as UTF-8 text).
+std::string Value(const FormFields& form, std::string_view name) {
+    const auto v = FormValue(form, name);
+    return v ? Utf8FromWindows1252(PercentDecode(*v)) : std::string();
+}
+
+std::string Bytes(const FormFields& form, std::string_view name) {
+    const auto v = FormValue(form, name);
+    if (!v) return {};
+    const auto decoded = DecodeBase64(PercentDecode(*v));
+    return decoded ? *decoded : std::string();
+}
+
+std::int32_t Int(const FormFields& form, std::string_view name) {
+    return static_cast<std::int32_t>(std::strtol(Value(form, name).c_str(), nullptr, 10));
+}
+
+using RichHandler = std::function<std::string(ServiceSimulator&, SimRichMessages&, const FormFields&)>;
+
+SimEndpoint Endpoint(const std::string& operation, RichHandler handler) {
+    return {"POST", std::string(kPath) + operation,
+            [handler](ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res) {
+                const FormFields form = ParseForm(req.body);
+                if (!sim.Account().CheckCredentials(Value(form, "sUsername"), Value(form, "sPassword"))) {
+                    return ReplyString(res, "0,Authentication failed");
+                }
+                ReplyString(res, handler(sim, sim.RichMessages(), form));
+            }};
+}
+
+std::string Tag(const std::string& name, const std::string& text) {
+    return "<" + name + ">" + text + "</" + name + ">";
+}
+
+}  // namespace
+
+std::vector<SimEndpoint> RichMessageEndpoints() {
+    return {
+        Endpoint("GetNextRichMessageID",
+                 [](ServiceSimulator&, SimRichMessages& rich, const FormFields&) {
+                     return "1[" + std::to_string(rich.NextID()) + "]";
+                 }),
+        Endpoint("GetRichMessageProperties",
+                 [](ServiceSimulator&, SimRichMessages& rich, const FormFields& form) {
+                     const SimRichProperties p = rich.Properties(Int(form, "sRichMessageID"));
+                     const auto [group, kb] = rich.Limits();
+                     return Tag("Report", Tag("ResponseCode", std::to_string(p.code)) +
+                                              Tag("ResponseDesc", XmlEscape(p.description)) +
+                                              Tag("MaxMissivantGroupSize", std::to_string(group)) +
+                                              Tag("MaxMessageSizeInKB", std::to_string(kb)));
+                 }),
+        Endpoint("GetResponseRecords",
+                 [](ServiceSimulator&, SimRichMessages& rich, const FormFields& form) {
+                     const int maxRows = Int(form, "sMaxRows");
+                     const auto answers =
+                         rich.AnswersAfter(Int(form, "sPreviousResponseID"), maxRows > 0 ? maxRows : 0);
+                     std::string records;
+                     for (const SimRichAnswer& a : answers) {
+                         records +=
+                             Tag("Rec", Tag("id", std::to_string(a.id)) + Tag("msd", XmlEscape(a.number)) +
+                                            Tag("dt", XmlEscape(a.dateTime)) + Tag("msg", XmlEscape(a.text)));
+                     }
+                     return Tag("Report", Tag("ResponseCode", "1") +
+                                              Tag("RecordsToFollow", std::to_string(answers.size())) +
+                                              Tag("Records", records));
+                 }),
+        Endpoint("GetBatchSummary",
+                 [](ServiceSimulator&, SimRichMessages& rich, const FormFields& form) -> std::string {
+                     const std::int32_t id = Int(form, "sRichMessageID");
+                     const int sequence = Int(form, "sSequenceID");
+                     std::int32_t messageID = 0;
+                     for (const SimRichBatch& b : rich.Batches())
+                         if (b.richMessageID == id && b.sequenceNo == sequence) messageID = b.messageID;
+                     if (messageID == 0) return "1,OK" + Tag("h", "");
+                     const auto reads = rich.Reads(id, sequence);
+                     std::string out =
+                         "1,OK" + Tag("h", Tag("BatchDateTime", "2026-01-01 00:00:00") +
+                                               Tag("MessageID", std::to_string(messageID)) +
+                                               Tag("RowsToFollow", std::to_string(reads.size())));
+                     for (const SimReadEvent& r : reads)
+                         out += Tag("r", Tag("d", r.dateTime) + Tag("i", std::to_string(r.value)) +
+                                             Tag("m", XmlEscape(r.number)));
+                     return out;
+                 }),
+        Endpoint("SaveBatchData",
+                 [](ServiceSimulator&, SimRichMessages& rich, const FormFields& form) {
+                     rich.StoreBatch({Int(form, "sRichMessageID"), Int(form, "sMessageID"),
+                                      Int(form, "sSequenceID"), Value(form, "sBatchData")});
+                     return std::string("1,OK");
+                 }),
+        Endpoint("SaveHtmlData",
+                 [](ServiceSimulator&, SimRichMessages& rich, const FormFields& form) {
+                     rich.StoreHtml(Int(form, "sRichMessageID"), Bytes(form, "sHtmlData"));
+                     return std::string("1,OK");
+                 }),
+        Endpoint("SaveImageData",
+                 [](ServiceSimulator&, SimRichMessages& rich, const FormFields& form) {
+                     rich.StoreImage(Int(form, "sRichMessageID"), Value(form, "sTokenName"),
+                                     Bytes(form, "sImageDataBase64"));
+                     return std::string("1,OK");
+                 }),
+        Endpoint("SaveObjectData",
+                 [](ServiceSimulator&, SimRichMessages& rich, const FormFields& form) {
+                     rich.StoreObject(Int(form, "sRichMessageID"), Value(form, "sTokenName"),
+                                      {Bytes(form, "sObjectDataBase64"), Value(form, "sObjectType"),
+                                       Bytes(form, "sMetaDataBase64")});
+                     return std::string("1,OK");
+                 }),
+    };
+}
+
+namespace {
+
+SimEndpoint ReplyLinkEndpoint(const std::string& path, const char* listField) {
+    return {"POST", path,
+            [path, listField](ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res) {
+                const FormFields form = ParseForm(req.body);
+                if (!sim.Account().CheckCredentials(Value(form, "username"), Value(form, "password")))
+                    return ReplyString(res, "0,Authentication failed");
+                SimReplyLinkPost post;
+                post.path = path;
+                for (const auto& [name, value] : form)
+                    post.fields[name] = Utf8FromWindows1252(PercentDecode(value));
+                post.values = SplitReplyLinkValues(post.fields[listField]);
+                sim.RichMessages().AddReplyLinkPost(std::move(post));
+                ReplyString(res, "1,OK");
+            }};
+}
+
+}  // namespace
+
+std::vector<SimEndpoint> ReplyLinkEndpoints() {
+    return {
+        ReplyLinkEndpoint("/vantiro_api.asmx/add_sentbox_item", "pipeDelimitedMobileNumbers"),
+        ReplyLinkEndpoint("/vantiro_api.asmx/add_sentbox_batch", "pipeDelimitedMobileNumberMessagePairs")};
+}
+
+}  // namespace missivant::sim

@@ -175,8 +175,11 @@ void CHtmlComposer::SetSource(std::string text) {
 
 void CHtmlComposer::ExtractElement(const std::string& text, std::string_view tagName, std::string& element,
                                    std::string& rest) {
-    const std::string open = "<" + std::string(tagName) + ">";
-    const std::string close = "</" + std::string(tagName) + ">";
+    // Appended piece by piece: GCC 12 at -O3 takes "literal + string" for an overlapping copy (-Wrestrict).
+    std::string open("<");
+    open.append(tagName).append(">");
+    std::string close("</");
+    close.append(tagName).append(">");
     const std::size_t start = Find(text, open);
     const std::size_t end = start == std::string::npos ? start : Find(text, close, start + open.size());
     if (end == std::string::npos) {

@@ -112,8 +112,11 @@ std::string XmlDecodeEntities(std::string_view text) {
 }
 
 std::string XmlGetElementText(std::string_view text, std::string_view name) {
-    const std::string open = "<" + std::string(name);
-    const std::string close = "</" + std::string(name) + ">";
+    // Appended piece by piece: GCC 12 at -O3 takes "literal + string" for an overlapping copy (-Wrestrict).
+    std::string open("<");
+    open.append(name);
+    std::string close("</");
+    close.append(name).append(">");
     std::size_t at = 0;
     while ((at = text.find(open, at)) != std::string_view::npos) {
         const std::size_t after = at + open.size();

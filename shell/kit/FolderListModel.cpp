@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <numeric>
 
 #include "storage/TextUtils.h"
 
@@ -228,21 +227,28 @@ void CFolderListModel::Sort(int clickedColumn, bool ascending) {
     sortColumn_ = clickedColumn;
     ascending_ = ascending;
     const ListSortMap map = table_->SortFor(clickedColumn);
+    // Keys beside their row numbers, sorted in one pass; the row number breaks ties,
+    // so equal keys keep their order.
     std::vector<std::uint32_t> order(rows_.size());
-    std::iota(order.begin(), order.end(), 0u);
     if (map.compare == SortCompare::Numeric) {
-        std::vector<std::int64_t> keys(rows_.size());
-        for (std::size_t i = 0; i < rows_.size(); ++i) keys[i] = WholeNumber(rows_[i].Cell(map.key));
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
+        std::vector<std::pair<std::int64_t, std::uint32_t>> keys(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            keys[i] = {WholeNumber(rows_[i].Cell(map.key)), static_cast<std::uint32_t>(i)};
+        std::sort(keys.begin(), keys.end(), [ascending](const auto& a, const auto& b) {
+            if (a.first != b.first) return ascending ? a.first < b.first : b.first < a.first;
+            return a.second < b.second;
         });
+        for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
     } else {
-        std::vector<std::string_view> keys(rows_.size());
-        for (std::size_t i = 0; i < rows_.size(); ++i) keys[i] = rows_[i].Cell(map.key);
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const int c = CompareNoCase(keys[a], keys[b]);
-            return ascending ? c < 0 : c > 0;
+        std::vector<std::pair<std::string_view, std::uint32_t>> keys(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            keys[i] = {rows_[i].Cell(map.key), static_cast<std::uint32_t>(i)};
+        std::sort(keys.begin(), keys.end(), [ascending](const auto& a, const auto& b) {
+            const int c = CompareNoCase(a.first, b.first);
+            if (c != 0) return ascending ? c < 0 : c > 0;
+            return a.second < b.second;
         });
+        for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
     }
     std::deque<FolderListRow> sorted;
     for (std::uint32_t i : order) sorted.push_back(std::move(rows_[i]));

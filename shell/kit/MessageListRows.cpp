@@ -33,21 +33,30 @@ std::string Unsigned(std::uint32_t v) {
     return FormatULong(v);
 }
 
-}  // namespace
-
-std::string FormatDayDateTime(std::int64_t t) {
+std::string DayDateTimeOf(const std::tm& tm) {
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"};
-    const std::tm tm = Local(t);
     const int wday = (tm.tm_wday >= 0 && tm.tm_wday < 7) ? tm.tm_wday : 0;
-    return std::string(kDays[wday]) + " " + FormatDateTime(t);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s %04d/%02d/%02d %02d:%02d:%02d", kDays[wday], tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
 }
 
-std::string FormatSortKey(std::int64_t t) {
-    const std::tm tm = Local(t);
-    char buf[32];
+std::string SortKeyOf(const std::tm& tm) {
+    char buf[80];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;
+}
+
+}  // namespace
+
+std::string FormatDayDateTime(std::int64_t t) {
+    return DayDateTimeOf(Local(t));
+}
+
+std::string FormatSortKey(std::int64_t t) {
+    return SortKeyOf(Local(t));
 }
 
 std::string CutListText(std::string_view text) {
@@ -156,11 +165,11 @@ FolderListRow MakeInboxListRow(const CInboxRow& row, IContactLookup& contacts) {
     r.position = row.recordPosition;
     r.messageId = static_cast<std::uint32_t>(row.messageId);
     r.image = static_cast<std::int16_t>(GetInboxRowImage(row));
-    r.SetTexts(
-        {"", "", CutListText(row.senderNumber), CutListText(InboxDisplayName(row.senderNumber, contacts)),
-         InboxMessageColumn(row), FormatDayDateTime(row.timeStamp),
-         Unsigned(static_cast<std::uint32_t>(row.messageId)), FormatSortKey(row.timeStamp)},
-        InboxListTable().columns.size());
+    const std::tm tm = Local(row.timeStamp);  // once for the date text and the sort key
+    r.SetTexts({"", "", CutListText(row.senderNumber),
+                CutListText(InboxDisplayName(row.senderNumber, contacts)), InboxMessageColumn(row),
+                DayDateTimeOf(tm), Unsigned(static_cast<std::uint32_t>(row.messageId)), SortKeyOf(tm)},
+               InboxListTable().columns.size());
     return r;
 }
 

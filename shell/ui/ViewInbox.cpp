@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "gateway/BoxViews.h"
@@ -75,8 +76,8 @@ void CViewInbox::BindCommands() {
 }
 
 void CViewInbox::LoadInbox(int total) {
-    ProgressGuard progress(total > 0 ? "Loading Inbox..." : "", total > 0 ? total : 0);
-    if (total <= 0) progress.Release();
+    std::optional<ProgressGuard> progress;
+    if (total > 0) progress.emplace("Loading Inbox...", total);
     std::vector<CInboxRow> rows;
     {
         // No pumping while the lock is held: the scan's file position is not

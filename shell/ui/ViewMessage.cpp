@@ -6,6 +6,8 @@
 #include <wx/settings.h>
 #include <wx/toolbar.h>
 
+#include <optional>
+
 #include "gateway/ContactLookup.h"
 #include "gateway/StatusTexts.h"
 #include "platform/Clock.h"
@@ -209,8 +211,8 @@ void CViewMessage::LoadRecipientResults() {
     } else {
         return;
     }
-    ProgressGuard progress(count > 100 ? "Loading results..." : "", count > 100 ? count : 0);
-    if (count <= 100) progress.Release();
+    std::optional<ProgressGuard> progress;
+    if (count > 100) progress.emplace("Loading results...", count);
     LoadRecipientLines(dataFolder_, base, *contacts_, recipients_);
 }
 

@@ -268,6 +268,27 @@ TEST_F(FolderViewsTest, CopyPutsTheSelectedRowsOnTheClipboard) {
               "2025/06/12 15:06:40\t447700900123\tAnn (+44 7700 900123)\tone\r\n");
 }
 
+TEST_F(FolderViewsTest, SenderNamesAndTheContactCollectionFollowTheRows) {
+    OpenInbox({InRow(1, "+44 7700 900555", "a", kNow), InRow(2, "447700900999", "b", kNow),
+               InRow(3, "07700900555", "c", kNow)});
+    view->UpdateSenderNames(1700900555, "Bob (07700 900555)");
+    EXPECT_EQ(Text(view, 0, 3), "Bob (07700 900555)");  // 07700900555
+    EXPECT_EQ(Text(view, 1, 3), "");
+    EXPECT_EQ(Text(view, 2, 3), "Bob (07700 900555)");  // +44 7700 900555: the same nine digits
+
+    view->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    view->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_EQ(view->GetContactCount(), 2);
+    CContactEntry entry;
+    ASSERT_TRUE(view->GetFirstContact(entry));
+    EXPECT_EQ(entry.GetMobileNumber(), "07700900555");
+    EXPECT_TRUE(entry.IsInternational());
+    ASSERT_TRUE(view->GetNextContact(entry));
+    EXPECT_EQ(entry.GetMobileNumber(), "447700900999");
+    EXPECT_FALSE(view->GetNextContact(entry));
+    EXPECT_FALSE(view->RemoveContact(entry));
+}
+
 class OutboxViewTest : public FolderViewsTest {
 protected:
     COutboxRow OutRow(std::int32_t id, std::int64_t t, std::string to) {

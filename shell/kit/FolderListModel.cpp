@@ -148,6 +148,14 @@ void FolderListRow::SetTexts(const std::vector<std::string>& texts, std::size_t 
     }
 }
 
+void FolderListRow::AppendCell(std::string_view text) {
+    const std::size_t at = cells.size();
+    cells.append(text);
+    for (std::size_t i = at; i < cells.size(); ++i)
+        if (cells[i] == '\0') cells[i] = ' ';
+    cells.push_back('\0');
+}
+
 std::string_view FolderListRow::Cell(int column) const {
     std::size_t start = 0;
     for (int i = 0; i < column; ++i) {
@@ -240,11 +248,32 @@ void CFolderListModel::Sort(int clickedColumn, bool ascending) {
         });
         for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
     } else {
-        std::vector<std::pair<std::string_view, std::uint32_t>> keys(rows_.size());
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            keys[i] = {rows_[i].Cell(map.key), static_cast<std::uint32_t>(i)};
-        std::sort(keys.begin(), keys.end(), [ascending](const auto& a, const auto& b) {
-            const int c = CompareNoCase(a.first, b.first);
+        // Each key's first 16 bytes, folded, as two big-endian words: most
+        // comparisons are two integer compares (the date keys fit whole).
+        struct TextKey {
+            std::uint64_t hi, lo;
+            std::string_view full;
+            std::uint32_t second;
+        };
+        std::vector<TextKey> keys(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const std::string_view k = rows_[i].Cell(map.key);
+            std::uint64_t words[2] = {0, 0};
+            for (std::size_t b = 0; b < 16 && b < k.size(); ++b)
+                words[b / 8] |= static_cast<std::uint64_t>(static_cast<unsigned char>(FoldAscii(k[b])))
+                                << (8 * (7 - b % 8));
+            keys[i] = {words[0], words[1], k, static_cast<std::uint32_t>(i)};
+        }
+        std::sort(keys.begin(), keys.end(), [ascending](const TextKey& a, const TextKey& b) {
+            int c = 0;
+            if (a.hi != b.hi)
+                c = a.hi < b.hi ? -1 : 1;
+            else if (a.lo != b.lo)
+                c = a.lo < b.lo ? -1 : 1;
+            else if (a.full.size() > 16 || b.full.size() > 16)
+                c = CompareNoCase(a.full, b.full);
+            else if (a.full.size() != b.full.size())
+                c = a.full.size() < b.full.size() ? -1 : 1;
             if (c != 0) return ascending ? c < 0 : c > 0;
             return a.second < b.second;
         });

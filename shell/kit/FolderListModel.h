@@ -80,6 +80,8 @@ struct FolderListRow {
 
     // Builds `cells` from one text per column (missing columns are empty).
     void SetTexts(const std::vector<std::string>& texts, std::size_t columnCount);
+    // Appends the next column's text (builders that fill the columns in order).
+    void AppendCell(std::string_view text);
     std::string_view Cell(int column) const;
     void SetCell(int column, std::string_view text, std::size_t columnCount);
 };

@@ -33,20 +33,67 @@ std::string Unsigned(std::uint32_t v) {
     return FormatULong(v);
 }
 
-std::string DayDateTimeOf(const std::tm& tm) {
+const char* DayName(const std::tm& tm) {
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"};
-    const int wday = (tm.tm_wday >= 0 && tm.tm_wday < 7) ? tm.tm_wday : 0;
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%s %04d/%02d/%02d %02d:%02d:%02d", kDays[wday], tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return buf;
+    return kDays[(tm.tm_wday >= 0 && tm.tm_wday < 7) ? tm.tm_wday : 0];
+}
+
+// `text` cut to kMaxListTextChars characters, without a copy.
+std::string_view CutListView(std::string_view text) {
+    if (text.size() <= kMaxListTextChars) return text;  // fewer bytes than the limit: fewer characters
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (chars == kMaxListTextChars) return text.substr(0, i);
+            ++chars;
+        }
+    }
+    return text;
+}
+
+// Writes `value` as `width` digits (zero padded; values out of range are written whole).
+void PutDigits(std::string& out, int value, int width) {
+    if (value < 0 || (width == 4 && value > 9999) || (width == 2 && value > 99)) {
+        out += std::to_string(value);
+        return;
+    }
+    char buf[4];
+    for (int i = width - 1; i >= 0; --i) {
+        buf[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out.append(buf, static_cast<std::size_t>(width));
+}
+
+std::string DayDateTimeOf(const std::tm& tm) {
+    std::string s;
+    s.reserve(24);
+    s += DayName(tm);
+    s += ' ';
+    PutDigits(s, tm.tm_year + 1900, 4);
+    s += '/';
+    PutDigits(s, tm.tm_mon + 1, 2);
+    s += '/';
+    PutDigits(s, tm.tm_mday, 2);
+    s += ' ';
+    PutDigits(s, tm.tm_hour, 2);
+    s += ':';
+    PutDigits(s, tm.tm_min, 2);
+    s += ':';
+    PutDigits(s, tm.tm_sec, 2);
+    return s;
 }
 
 std::string SortKeyOf(const std::tm& tm) {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return buf;
+    std::string s;
+    s.reserve(15);
+    PutDigits(s, tm.tm_year + 1900, 4);
+    PutDigits(s, tm.tm_mon + 1, 2);
+    PutDigits(s, tm.tm_mday, 2);
+    PutDigits(s, tm.tm_hour, 2);
+    PutDigits(s, tm.tm_min, 2);
+    PutDigits(s, tm.tm_sec, 2);
+    return s;
 }
 
 }  // namespace
@@ -60,14 +107,7 @@ std::string FormatSortKey(std::int64_t t) {
 }
 
 std::string CutListText(std::string_view text) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (chars == kMaxListTextChars) return std::string(text.substr(0, i));
-            ++chars;
-        }
-    }
-    return std::string(text);
+    return std::string(CutListView(text));
 }
 
 int GetInboxRowImage(const CInboxRow& row) {
@@ -166,10 +206,25 @@ FolderListRow MakeInboxListRow(const CInboxRow& row, IContactLookup& contacts) {
     r.messageId = static_cast<std::uint32_t>(row.messageId);
     r.image = static_cast<std::int16_t>(GetInboxRowImage(row));
     const std::tm tm = Local(row.timeStamp);  // once for the date text and the sort key
-    r.SetTexts({"", "", CutListText(row.senderNumber),
-                CutListText(InboxDisplayName(row.senderNumber, contacts)), InboxMessageColumn(row),
-                DayDateTimeOf(tm), Unsigned(static_cast<std::uint32_t>(row.messageId)), SortKeyOf(tm)},
-               InboxListTable().columns.size());
+    const std::string date = DayDateTimeOf(tm);
+    const std::string key = SortKeyOf(tm);
+    const std::string id = Unsigned(static_cast<std::uint32_t>(row.messageId));
+    const std::string name = InboxDisplayName(row.senderNumber, contacts);
+    const std::string_view sender = CutListView(row.senderNumber);
+    const std::string_view shownName = CutListView(name);
+    const std::string wide = row.encoding == 16 ? InboxMessageColumn(row) : std::string();
+    const std::string_view message =
+        row.encoding == 16 ? std::string_view(wide) : CutListView(row.messageText);
+    r.cells.reserve(8 + sender.size() + shownName.size() + message.size() + date.size() + id.size() +
+                    key.size());
+    r.AppendCell({});
+    r.AppendCell({});
+    r.AppendCell(sender);
+    r.AppendCell(shownName);
+    r.AppendCell(message);
+    r.AppendCell(date);
+    r.AppendCell(id);
+    r.AppendCell(key);
     return r;
 }
 

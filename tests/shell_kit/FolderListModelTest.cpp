@@ -101,6 +101,22 @@ TEST(FolderListModelTest, ReceivedSortsBySortKeyAndNumericKeysSortAsNumbers) {
     EXPECT_EQ(Order(out), (std::vector<std::int32_t>{3, 1, 2}));
 }
 
+TEST(FolderListModelTest, TextSortIgnoresCaseBeyondTheFirstSixteenBytesAndKeepsTies) {
+    const auto& t = InboxListTable();
+    CFolderListModel m(t);
+    const std::string p(16, 'x');
+    m.Append(Row(1, {"", "", p + "C"}, t));
+    m.Append(Row(2, {"", "", p + "a"}, t));
+    m.Append(Row(3, {"", "", "X"}, t));
+    m.Append(Row(4, {"", "", p + "B"}, t));
+    m.Append(Row(5, {"", "", "x"}, t));  // equal to "X" ignoring case: keeps its place after it
+    m.Append(Row(6, {"", "", p}, t));
+    m.Sort(inboxcol::kFrom, true);
+    EXPECT_EQ(Order(m), (std::vector<std::int32_t>{3, 5, 6, 2, 4, 1}));
+    m.Sort(inboxcol::kFrom, false);
+    EXPECT_EQ(Order(m), (std::vector<std::int32_t>{1, 4, 2, 6, 3, 5}));
+}
+
 TEST(FolderListModelTest, SelectionFollowsRowsThroughSortInsertAndRemove) {
     const auto& t = InboxListTable();
     CFolderListModel m(t);

@@ -59,7 +59,7 @@ ReportItem Box(int x, int y, int x2, int y2) {
 
 }  // namespace
 
-ReportFontSpec CPrintFontSet::Spec(int font) {
+ReportFontStyle CPrintFontSet::Style(int font) {
     switch (font) {
         case kFontTitle:
             return {18, true};

@@ -22,7 +22,7 @@ namespace missivant {
 // The five fonts of the report (CPrintFontSet): heights in page units.
 enum ReportFont : int { kFontTitle = 0, kFontLabel, kFontValue, kFontMessage, kFontSmall, kFontCount };
 
-struct ReportFontSpec {
+struct ReportFontStyle {
     int height;
     bool bold;
 };
@@ -31,7 +31,7 @@ struct ReportFontSpec {
 class CPrintFontSet {
 public:
     static constexpr const char* kFaceName = "Liberation Sans";
-    static ReportFontSpec Spec(int font);
+    static ReportFontStyle Style(int font);
 };
 
 class ITextMeasure {

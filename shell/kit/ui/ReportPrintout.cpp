@@ -13,9 +13,9 @@ namespace missivant {
 namespace {
 
 wxFont ReportWxFont(int font) {
-    const ReportFontSpec spec = CPrintFontSet::Spec(font);
-    return wxFont(wxSize(0, spec.height), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
-                  spec.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, CPrintFontSet::kFaceName);
+    const ReportFontStyle style = CPrintFontSet::Style(font);
+    return wxFont(wxSize(0, style.height), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
+                  style.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, CPrintFontSet::kFaceName);
 }
 
 class DcMeasure : public ITextMeasure {

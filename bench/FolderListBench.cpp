@@ -1,0 +1,164 @@
+// Speed and size of the folder list model on a 100,000-row Inbox:
+//  - Load: the file read into the model, as a ratio of a bare row scan of the
+//    same file ("ratio_to_scan");
+//  - SortReceived: a sort by "Received" (the hidden date key), as a ratio of
+//    std::sort of the same keys alone ("ratio_to_key_sort");
+//  - InsertIntoLoaded: 10,000 new rows on top of a loaded model, as a ratio of the
+//    same into an empty one ("ratio_to_empty");
+//  - bytes_per_row: what the model holds per row (row object and its texts).
+//
+//   build/bench/FolderListBench
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gateway/ContactLookup.h"
+#include "gateway/InboxRow.h"
+#include "shell/kit/FolderListModel.h"
+#include "shell/kit/MessageListRows.h"
+#include "storage/InboxFile.h"
+
+namespace missivant {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kRows = 100000;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+CInboxRow MakeRow(int i, std::mt19937& rng) {
+    CInboxRow row;
+    row.messageId = i + 1;
+    row.senderNumber = "4477009" + std::to_string(10000 + i % 90000);
+    row.messageText = "Message number " + std::to_string(i) + " with some ordinary text in it";
+    row.timeStamp = 1'700'000'000 + static_cast<std::int64_t>(rng() % 50'000'000);
+    row.encoding = 7;
+    row.readFlag = i % 3 == 0;
+    return row;
+}
+
+class InboxFixtureFile {
+public:
+    InboxFixtureFile() {
+        dir_ = fs::temp_directory_path() / ("missivant-listbench-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir_);
+        CInboxFile file;
+        file.Open(dir_.string(), CInboxFile::kFileName);
+        std::mt19937 rng(7);
+        for (int i = 0; i < kRows; ++i) {
+            CInboxRow row = MakeRow(i, rng);
+            file.AddRow(row);
+        }
+        file.Close();
+    }
+    ~InboxFixtureFile() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string folder() const { return dir_.string(); }
+
+private:
+    fs::path dir_;
+};
+
+InboxFixtureFile& Fixture() {
+    static InboxFixtureFile file;
+    return file;
+}
+
+void LoadModel(CFolderListModel& model, bool keep) {
+    CInboxFile file;
+    file.OpenExisting(Fixture().folder(), CInboxFile::kFileName);
+    CInboxRow row;
+    CNullContactLookup none;
+    for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row))
+        if (keep) InsertInboxListRow(model, row, none);
+    file.Close();
+}
+
+void BM_Load(benchmark::State& state) {
+    Fixture();
+    double scan = 0, load = 0;
+    for (auto _ : state) {
+        CFolderListModel bare(InboxListTable());
+        auto t0 = Clock::now();
+        LoadModel(bare, false);
+        auto t1 = Clock::now();
+        CFolderListModel model(InboxListTable());
+        LoadModel(model, true);
+        auto t2 = Clock::now();
+        scan += Seconds(t0, t1);
+        load += Seconds(t1, t2);
+        benchmark::DoNotOptimize(model.GetCount());
+        std::size_t bytes = 0;
+        for (int i = 0; i < model.GetCount(); ++i)
+            bytes += sizeof(FolderListRow) + model.GetRow(i).cells.capacity();
+        state.counters["bytes_per_row"] = static_cast<double>(bytes) / model.GetCount();
+    }
+    state.counters["ratio_to_scan"] = load / scan;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SortReceived(benchmark::State& state) {
+    CFolderListModel model(InboxListTable());
+    LoadModel(model, true);
+    double sortTime = 0, keyTime = 0;
+    bool ascending = true;
+    for (auto _ : state) {
+        std::vector<std::string> keys;
+        keys.reserve(static_cast<std::size_t>(model.GetCount()));
+        for (int i = 0; i < model.GetCount(); ++i) keys.emplace_back(model.GetCell(i, inboxcol::kSortN));
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(1));
+        auto t0 = Clock::now();
+        std::sort(keys.begin(), keys.end());
+        auto t1 = Clock::now();
+        model.Sort(inboxcol::kReceived, ascending);
+        auto t2 = Clock::now();
+        ascending = !ascending;
+        keyTime += Seconds(t0, t1);
+        sortTime += Seconds(t1, t2);
+    }
+    state.counters["ratio_to_key_sort"] = sortTime / keyTime;
+}
+BENCHMARK(BM_SortReceived)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_InsertIntoLoaded(benchmark::State& state) {
+    std::mt19937 rng(3);
+    std::vector<CInboxRow> rows;
+    for (int i = 0; i < 10000; ++i) rows.push_back(MakeRow(kRows + i, rng));
+    CNullContactLookup none;
+    double loadedTime = 0, emptyTime = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CFolderListModel loaded(InboxListTable());
+        LoadModel(loaded, true);
+        CFolderListModel empty(InboxListTable());
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        for (const auto& row : rows) InsertInboxListRow(empty, row, none);
+        auto t1 = Clock::now();
+        for (const auto& row : rows) InsertInboxListRow(loaded, row, none);
+        auto t2 = Clock::now();
+        emptyTime += Seconds(t0, t1);
+        loadedTime += Seconds(t1, t2);
+    }
+    state.counters["ratio_to_empty"] = loadedTime / emptyTime;
+}
+BENCHMARK(BM_InsertIntoLoaded)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace missivant
+
+BENCHMARK_MAIN();

@@ -1,0 +1,274 @@
+#include "shell/ui/ViewInbox.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "gateway/BoxViews.h"
+#include "gateway/ContactLookup.h"
+#include "gateway/InboxManager.h"
+#include "gateway/SentboxManager.h"
+#include "gateway/SentboxRow.h"
+#include "platform/UiServices.h"
+#include "shell/kit/ListIds.h"
+#include "shell/kit/MessageListRows.h"
+#include "shell/kit/MessagePane.h"
+#include "storage/TextUtils.h"
+
+namespace missivant {
+
+using namespace listids;
+
+CViewInbox::CViewInbox(wxWindow* parent, CInboxManager& inbox, IContactLookup& contacts, wxWindowID id)
+    : CXTListViewEx(parent, InboxListTable(), kBitmapInboxImages, id),
+      inbox_(inbox),
+      contacts_(&contacts),
+      pane_(&CNullMessagePane::Instance()),
+      views_(&CNullBoxViews::Instance()) {
+    BindCommands();
+}
+
+void CViewInbox::SetMessagePane(IMessagePane* pane) {
+    pane_ = pane ? pane : &CNullMessagePane::Instance();
+}
+
+void CViewInbox::SetBoxViews(IBoxViews* views) {
+    views_ = views ? views : &CNullBoxViews::Instance();
+}
+
+void CViewInbox::BindCommands() {
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { DeleteSelected(); }, kCmdDelete);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { MarkSelected(true); }, kCmdMarkRead);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { MarkSelected(false); }, kCmdMarkUnread);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { CopySelectedRows(); }, kCmdCopy);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PrintShown(); }, kCmdPrint);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PrintShown(); }, kCmdPrintDirect);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PreviewShown(); }, kCmdPrintPreview);
+    for (int id : {kCmdDelete, kCmdPrint, kCmdPrintDirect, kCmdPrintPreview})
+        Bind(wxEVT_UPDATE_UI, &CViewInbox::OnUpdateNeedsSelection, this, id);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(mayMarkRead_); }, kCmdMarkRead);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(mayMarkUnread_); }, kCmdMarkUnread);
+    Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdCopy);
+    Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdSelectAll);
+    // Reply, forward, contacts, groups and conversations need the compose and
+    // contacts windows.
+    for (int id : {kCmdReply, kCmdReplyWithLink, kCmdForward, kCmdAddToContacts, kCmdEditContact,
+                   kCmdAddToContactsAndGroups, kCmdShowConversation})
+        Bind(
+            wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
+    Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewInbox::OnRightClick, this);
+}
+
+void CViewInbox::LoadInbox(int total) {
+    std::optional<ProgressGuard> progress;
+    if (total > 0) progress.emplace("Loading Inbox...", total);
+    std::vector<CInboxRow> rows;
+    {
+        // No pumping while the lock is held: the scan's file position is not
+        // shared with any handler.
+        auto lock = inbox_.LockFile();
+        CInboxFile& file = inbox_.GetFile();
+        if (file.IsOpen()) {
+            rows.reserve(static_cast<std::size_t>(file.GetRowCount()));
+            CInboxRow row;
+            for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row))
+                if (row.deletedFlag == 0) rows.push_back(row);
+        }
+    }
+    BeginModelChange();
+    Model().Clear();
+    for (const CInboxRow& row : rows) InsertInboxListRow(Model(), row, *contacts_);
+    EndModelChange();
+    if (total > 0) Progress().Update(total);
+    loaded_ = true;
+}
+
+void CViewInbox::ClearList() {
+    BeginModelChange();
+    Model().Clear();
+    EndModelChange();
+    loaded_ = false;
+}
+
+int CViewInbox::InsertRow(const CInboxRow& row) {
+    BeginModelChange();
+    InsertInboxListRow(Model(), row, *contacts_);
+    EndModelChange();
+    return 0;
+}
+
+bool CViewInbox::UpdateRow(const CInboxRow& row) {
+    if (!UpdateInboxListRow(Model(), row)) return false;
+    RefreshItem(Model().FindByPosition(row.recordPosition));
+    return true;
+}
+
+bool CViewInbox::ReloadRow(std::int32_t position, std::uint32_t id, CInboxRow& row) {
+    row = CInboxRow();
+    row.messageId = static_cast<std::int32_t>(id);
+    row.recordPosition = position;
+    auto lock = inbox_.LockFile();
+    return inbox_.GetFile().IsOpen() && inbox_.GetFile().ReloadRow(row);
+}
+
+void CViewInbox::OnRowSelected(int index) {
+    const FolderListRow& shown = Model().GetRow(index);
+    CInboxRow row;
+    if (!ReloadRow(shown.position, shown.messageId, row)) return;
+    CSentboxRow sentRow;
+    const bool answered = sent_ != nullptr && replyIndex_.Find(*sent_, row.serverMessageId, sentRow);
+    if (!IsBulkSelecting() && row.readFlag != 1) {
+        row.readFlag = 1;
+        inbox_.UpdateCaption(-1);
+    }
+    if (inbox_.UpdateRow(row)) UpdateRow(row);
+    if (trayReset_) trayReset_();
+    pane_->ShowMessage(&row, answered ? &sentRow : nullptr, false);
+}
+
+void CViewInbox::DeleteSelected() {
+    wxBusyCursor wait;
+    BeginModelChange();
+    for (const auto& [position, id] : Model().SnapshotSelection()) {
+        CInboxRow row;
+        if (!ReloadRow(position, id, row)) continue;
+        row.deletedFlag = 1;
+        if (!inbox_.UpdateRow(row)) continue;
+        if (Model().RemoveByPosition(position)) views_->AddDeletedInboxRow(row);
+    }
+    EndModelChange();
+    pane_->ShowNoMessage();
+    inbox_.Recount();
+    UpdateStatusBarCount();
+}
+
+void CViewInbox::MarkSelected(bool read) {
+    PullSelection();
+    int delta = 0;
+    const std::int32_t wanted = read ? 1 : 0;
+    for (const auto& [position, id] : Model().SnapshotSelection()) {
+        CInboxRow row;
+        if (!ReloadRow(position, id, row)) continue;
+        if ((row.readFlag == 1 ? 1 : 0) != wanted) {
+            row.readFlag = wanted;
+            delta += read ? -1 : 1;
+        }
+        if (inbox_.UpdateRow(row)) UpdateRow(row);
+    }
+    if (delta != 0) inbox_.UpdateCaption(delta);
+}
+
+bool CViewInbox::CopySelectedRows() {
+    PullSelection();
+    const std::vector<int> selected = Model().GetSelectedIndexes();
+    if (selected.empty()) return false;
+    std::string text;
+    for (int index : selected) text += InboxCopyLine(Model(), index);
+    if (!wxTheClipboard->Open()) {
+        MessageBoxes().Show("Unable to open the Clipboard. These rows cannot be copied.", BoxIcon::Warning);
+        return false;
+    }
+    wxTheClipboard->Clear();
+    auto* data = new wxTextDataObject(wxString::FromUTF8(text.data(), text.size()));
+    const bool ok = wxTheClipboard->SetData(data);
+    if (!ok) {
+        const int error = errno;
+        MessageBoxes().Show("Unable to set Clipboard data, error: " + std::to_string(error) +
+                                "\n\nThese rows cannot be copied.",
+                            BoxIcon::Warning);
+    }
+    wxTheClipboard->Flush();
+    wxTheClipboard->Close();
+    return ok;
+}
+
+void CViewInbox::ComputeMayMarkFlags() {
+    mayMarkRead_ = true;
+    mayMarkUnread_ = true;
+    PullSelection();
+    const auto selected = Model().SnapshotSelection();
+    if (selected.size() != 1) return;
+    CInboxRow row;
+    if (!ReloadRow(selected[0].first, selected[0].second, row)) return;
+    if (row.readFlag == 1)
+        mayMarkRead_ = false;
+    else
+        mayMarkUnread_ = false;
+}
+
+void CViewInbox::OnRightClick(wxListEvent& event) {
+    ComputeMayMarkFlags();
+    wxMenu menu;
+    menu.Append(kCmdReply, "&Reply");
+    menu.Append(kCmdForward, "&Forward");
+    menu.AppendSeparator();
+    menu.Append(kCmdDelete, "&Delete");
+    menu.AppendSeparator();
+    menu.Append(kCmdMarkRead, "Mark as Read");
+    menu.Append(kCmdMarkUnread, "Mark as Unread");
+    menu.AppendSeparator();
+    menu.Append(kCmdAddToContacts, "Add to Contacts...");
+    menu.Append(kCmdEditContact, "Edit Contact...");
+    menu.Append(kCmdAddToContactsAndGroups, "Add to Contacts and Manage Groups...");
+    menu.AppendSeparator();
+    menu.Append(kCmdCopy, "Copy selected Row/s to Clipboard");
+    const wxPoint p = event.GetPoint();
+    ShowContextMenu(p.x, p.y, menu);
+}
+
+void CViewInbox::UpdateSenderNames(std::uint32_t contactId, const std::string& displayText) {
+    const int count = Model().GetCount();
+    const bool progress = count > 100;
+    if (progress) Progress().Show("Updating Inbox names...", count);
+    for (int i = 0; i < count; ++i) {
+        if (ContactIdFromNumber(Model().GetCell(i, inboxcol::kFrom)) == contactId)
+            Model().SetCell(i, inboxcol::kDisplayName, CutListText(displayText));
+    }
+    if (progress) {
+        Progress().Update(count);
+        Progress().Close();
+    }
+    Refresh();
+}
+
+bool CViewInbox::FillContact(int index, CContactEntry& entry) {
+    entry = CContactEntry();
+    entry.SetMobileNumber(std::string(Model().GetCell(index, inboxcol::kFrom)));
+    entry.SetInternational(true);
+    return entry.UpdateContactID() > 1;
+}
+
+bool CViewInbox::GetFirstContact(CContactEntry& entry) {
+    PullSelection();
+    contactCursor_ = 0;
+    return GetNextContact(entry);
+}
+
+bool CViewInbox::GetNextContact(CContactEntry& entry) {
+    const std::vector<int> selected = Model().GetSelectedIndexes();
+    if (contactCursor_ >= static_cast<int>(selected.size())) return false;
+    return FillContact(selected[static_cast<std::size_t>(contactCursor_++)], entry);
+}
+
+int CViewInbox::GetContactCount() {
+    PullSelection();
+    return Model().GetSelectedCount();
+}
+
+}  // namespace missivant

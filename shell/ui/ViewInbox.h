@@ -1,0 +1,102 @@
+// CViewInbox: the list of received messages. Fills itself from the Inbox file,
+// marks a message read when the user selects it and shows it in the message
+// pane (with the sent message it answers), deletes (to Deleted Items through
+// IBoxViews), marks read / unread, copies rows to the clipboard, and hands its
+// selected senders out as a contact collection. Reply, forward, the contact and
+// group commands, conversations and dragging wait for the compose and contacts
+// windows and stay disabled.
+//
+// Made by the view manager with the inbox manager and a contact lookup; the
+// Sent Items manager, message pane, box views, status sink and tray reset are
+// set afterwards (each has a null default). UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "shell/kit/SentReplyIndex.h"
+#include "shell/kit/ui/XTListViewEx.h"
+#include "storage/ContactCollection.h"
+
+namespace missivant {
+
+class CInboxManager;
+class CInboxRow;
+class CSentboxManager;
+class CSentboxRow;
+class IBoxViews;
+class IContactLookup;
+class IMessagePane;
+
+class CViewInbox : public CXTListViewEx, public IQVRXContactCollection {
+public:
+    CViewInbox(wxWindow* parent, CInboxManager& inbox, IContactLookup& contacts, wxWindowID id = wxID_ANY);
+
+    void SetSentboxManager(CSentboxManager* sent) { sent_ = sent; }
+    void SetMessagePane(IMessagePane* pane);
+    void SetBoxViews(IBoxViews* views);
+    void SetContactLookup(IContactLookup& contacts) { contacts_ = &contacts; }
+    // Runs when a selection clears the tray icon's new-message state.
+    void SetTrayReset(std::function<void()> reset) { trayReset_ = std::move(reset); }
+
+    // Reads every live row of the Inbox file (newest on top). The rows are read
+    // under the manager's file lock and the display is updated only after it is
+    // released. `total` > 0 shows the progress display with that many steps.
+    void LoadInbox(int total);
+    bool IsLoaded() const { return loaded_; }
+    // Empties the list and clears the loaded flag (profile close, forced reload).
+    void ClearList();
+
+    // Entry points of IBoxViews (the view manager calls these).
+    int InsertRow(const CInboxRow& row);  // on top; returns its index (0)
+    bool UpdateRow(const CInboxRow& row);
+    bool RemoveRow(std::int32_t position) { return DeleteItemByData(position); }
+    // The sent-message index of the reply look-up: Add each row put into Sent
+    // Items, Invalidate after Sent Items was compacted or closed.
+    CSentReplyIndex& GetSentReplyIndex() { return replyIndex_; }
+
+    // Writes `displayText` into "Display Name" of every row from that contact.
+    void UpdateSenderNames(std::uint32_t contactId, const std::string& displayText);
+
+    // Commands.
+    void DeleteSelected();
+    void MarkSelected(bool read);
+    // Copies the selected rows; false when nothing was put on the clipboard.
+    bool CopySelectedRows();
+    void ComputeMayMarkFlags();
+    bool MayMarkRead() const { return mayMarkRead_; }
+    bool MayMarkUnread() const { return mayMarkUnread_; }
+
+    // IQVRXContactCollection over the selected senders.
+    bool GetFirstContact(CContactEntry& entry) override;
+    bool GetNextContact(CContactEntry& entry) override;
+    int GetContactCount() override;
+    bool RemoveContact(const CContactEntry&) override { return false; }
+
+protected:
+    void OnRowSelected(int index) override;
+    void OnSelectionChanged() override { UpdateStatusBarCount(); }
+    void OnDeleteKey() override { DeleteSelected(); }
+
+private:
+    // Re-reads the row at (position, id) under the file lock.
+    bool ReloadRow(std::int32_t position, std::uint32_t id, CInboxRow& row);
+    bool FillContact(int index, CContactEntry& entry);
+    void OnRightClick(wxListEvent& event);
+    void BindCommands();
+
+    CInboxManager& inbox_;
+    IContactLookup* contacts_;
+    CSentboxManager* sent_ = nullptr;
+    IMessagePane* pane_;
+    IBoxViews* views_;
+    std::function<void()> trayReset_;
+    CSentReplyIndex replyIndex_;
+    bool loaded_ = false;
+    bool mayMarkRead_ = true;
+    bool mayMarkUnread_ = true;
+    int contactCursor_ = 0;
+};
+
+}  // namespace missivant

@@ -1,0 +1,64 @@
+// CViewOutbox: the list of queued messages (the outbox manager's send queue,
+// oldest first so the newest ends on top), following the send thread's phases,
+// showing the selected message in the message pane and deleting messages (with
+// the question; to Deleted Items through IBoxViews). Edit and forward wait for
+// the compose windows and stay disabled.
+//
+// Made by the view manager with the outbox manager and the profile's data folder
+// (for Unicode side files); the message pane, box views and status sink are set
+// afterwards. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "shell/kit/ui/XTListViewEx.h"
+
+namespace missivant {
+
+class COutboxManager;
+class COutboxRow;
+class IBoxViews;
+class IMessagePane;
+
+class CViewOutbox : public CXTListViewEx {
+public:
+    CViewOutbox(wxWindow* parent, COutboxManager& outbox, std::string dataFolder, wxWindowID id = wxID_ANY);
+
+    void SetMessagePane(IMessagePane* pane);
+    void SetBoxViews(IBoxViews* views);
+
+    // Every row of the send queue, read under the manager's lock, ordered by
+    // creation time (then id), newest on top.
+    void LoadOutbox();
+    bool IsLoaded() const { return loaded_; }
+    void ClearList();
+
+    // Entry points of IBoxViews / ITransferNotices (the view manager calls these).
+    void InsertRow(const COutboxRow& row);
+    bool UpdateRow(const COutboxRow& row);
+    bool RemoveRow(std::int32_t position) { return DeleteItemByData(position); }
+    // ITransferNotices::OnSendProgress.
+    void OnSendProgress(int phase, std::int32_t messageId);
+    // ITransferNotices::OnOutboxRowSent.
+    void OnOutboxRowSent(const COutboxRow& row);
+
+    // Asks, then deletes the selected messages.
+    void DeleteSelected();
+
+protected:
+    void OnRowSelected(int index) override;
+    void OnSelectionChanged() override { UpdateStatusBarCount(); }
+    void OnDeleteKey() override { DeleteSelected(); }
+
+private:
+    void OnRightClick(wxListEvent& event);
+
+    COutboxManager& outbox_;
+    std::string dataFolder_;
+    IMessagePane* pane_;
+    IBoxViews* views_;
+    bool loaded_ = false;
+};
+
+}  // namespace missivant

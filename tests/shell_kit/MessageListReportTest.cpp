@@ -66,9 +66,13 @@ TEST(MessageListReportTest, EmptyCollectionMakesNoPage) {
 
 TEST(MessageListReportTest, OverflowingMessagesBeginTheNextPageAndLongTextsContinue) {
     FakeMessages m;
-    for (int i = 0; i < 30; ++i) m.Add("n" + std::to_string(i), "text " + std::to_string(i));
+    // Appended piece by piece: GCC 12 at -O3 takes "literal + string" for an overlapping copy (-Wrestrict).
+    for (int i = 0; i < 30; ++i) {
+        const std::string number = std::to_string(i);
+        m.Add(std::string("n").append(number), std::string("text ").append(number));
+    }
     std::string tall;
-    for (int i = 0; i < 120; ++i) tall += "row" + std::to_string(i) + "\n";
+    for (int i = 0; i < 120; ++i) tall.append("row").append(std::to_string(i)).append("\n");
     m.Add("tall", tall);
     FixedMeasure measure;
     const auto pages = LayoutMessageListReport(m, 800, -1050, measure);

@@ -25,6 +25,7 @@
 #include <random>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "gateway/InboxManager.h"
 #include "gateway/OutboxManager.h"
 #include "gateway/RecordFileContactStore.h"
@@ -42,38 +43,17 @@
 namespace missivant {
 namespace {
 
+using bench::BenchDir;
+using bench::PeakRssKib;
+
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kNow = 1'750'000'000;
 constexpr std::uint32_t kGroupId = 12;
 
-long PeakRssKib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // KiB on Linux
-}
-
 std::size_t HeapInUse() {
     return mallinfo2().uordblks;
 }
-
-class BenchDir {
-public:
-    BenchDir() {
-        const char* base = std::getenv("MISSIVANT_BENCH_DIR");
-        const fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        path_ = root / ("missivant-box-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string str() const { return path_.string(); }
-
-private:
-    fs::path path_;
-};
 
 std::string Sender(int i) {
     return std::to_string(447700000000LL + i);
@@ -163,7 +143,7 @@ void WriteContactsAndGroup(const BenchDir& dir, int contacts) {
 
 void OutboxOpen(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    BenchDir dir;
+    BenchDir dir{"missivant-box-bench-"};
     PrepareSettings(dir);
     WriteOutbox(dir, rows);
     for (auto _ : state) {
@@ -186,7 +166,7 @@ void OutboxOpen(benchmark::State& state) {
 
 void InboxOpen(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    BenchDir dir;
+    BenchDir dir{"missivant-box-bench-"};
     PrepareSettings(dir);
     WriteInbox(dir, rows);
     for (auto _ : state) {
@@ -206,7 +186,7 @@ void InboxOpen(benchmark::State& state) {
 
 void DeleteOne(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    BenchDir dir;
+    BenchDir dir{"missivant-box-bench-"};
     PrepareSettings(dir);
     WriteInbox(dir, rows);
     CInboxManager inbox;
@@ -231,7 +211,7 @@ void DeleteOne(benchmark::State& state) {
 
 void RulesRun(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    BenchDir dir;
+    BenchDir dir{"missivant-box-bench-"};
     PrepareSettings(dir);
     WriteInbox(dir, rows);
     WriteContactsAndGroup(dir, rows);
@@ -272,7 +252,7 @@ void RulesRun(benchmark::State& state) {
 
 void QueueMemory(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    BenchDir dir;
+    BenchDir dir{"missivant-box-bench-"};
     PrepareSettings(dir);
     WriteOutbox(dir, rows);
     WriteSentbox(dir, rows);
@@ -328,6 +308,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("peak memory (ru_maxrss): %ld KiB\n", missivant::PeakRssKib());
+    std::printf("peak memory (ru_maxrss): %ld KiB\n", missivant::bench::PeakRssKib());
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "contacts/ContactStores.h"
 #include "platform/Bytes.h"
 #include "storage/ISAMFile.h"
@@ -27,29 +28,13 @@
 namespace missivant {
 namespace {
 
+using bench::BenchDir;
+using bench::PeakRssKib;
+
 namespace fs = std::filesystem;
 
 constexpr int kGroupMembers = 20000;
 constexpr int kGroups = 20;
-
-class BenchDir {
-public:
-    BenchDir() {
-        const char* base = std::getenv("MISSIVANT_BENCH_DIR");
-        fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        path_ = root / ("missivant-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string str() const { return path_.string(); }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
 
 double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();

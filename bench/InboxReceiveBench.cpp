@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "gateway/InboxManager.h"
 #include "gateway/ReceiveThread.h"
 #include "gateway/ServiceForms.h"
@@ -32,33 +33,12 @@
 namespace missivant {
 namespace {
 
+using bench::BenchDir;
+using bench::PeakRssKib;
+
 namespace fs = std::filesystem;
 
 constexpr int kMessages = 10000;
-
-long PeakRssKib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // KiB on Linux
-}
-
-class BenchDir {
-public:
-    BenchDir() {
-        const char* base = std::getenv("MISSIVANT_BENCH_DIR");
-        const fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        path_ = root / ("missivant-inbox-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string str() const { return path_.string(); }
-
-private:
-    fs::path path_;
-};
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {
     static_cast<std::string*>(out)->append(data, size * count);
@@ -151,7 +131,7 @@ void InboxReceive(benchmark::State& state) {
             state.SkipWithError("the raw fetch did not read every message");
             break;
         }
-        BenchDir profile;
+        BenchDir profile{"missivant-inbox-bench-"};
         CSettingsFile& settings = GetSettingsFile();
         settings.Clear(true);
         settings.SetDataFolder(profile.str());
@@ -205,6 +185,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("peak memory (ru_maxrss): %ld KiB\n", missivant::PeakRssKib());
+    std::printf("peak memory (ru_maxrss): %ld KiB\n", missivant::bench::PeakRssKib());
     return 0;
 }

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "gateway/OutboxRow.h"
 #include "platform/Bytes.h"
 #include "storage/OutboxFile.h"
@@ -38,29 +39,12 @@
 namespace missivant {
 namespace {
 
+using bench::BenchDir;
+using bench::PeakRssKib;
+
 namespace fs = std::filesystem;
 
 constexpr std::size_t kRecordSize = OutboxRecord::kSize;
-
-// A folder of its own for one benchmark run, removed afterwards.
-class BenchDir {
-public:
-    BenchDir() {
-        const char* base = std::getenv("MISSIVANT_BENCH_DIR");
-        fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        path_ = root / ("missivant-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string str() const { return path_.string(); }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
 
 // An outbox record with a message text of 160 characters; every tenth one sent and
 // accepted (its side files stay for Sent Items), or with `purged` deleted and purged

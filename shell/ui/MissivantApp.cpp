@@ -162,7 +162,8 @@ bool CMissivantApp::OnInit() {
     // instead of hiding), only a tray that refuses the icon is reported.
     if (!mainFrame_->CreateTrayIcon() && wxTaskBarIcon::IsAvailable())
         MessageBoxes().Show(FrameTexts::kTrayFailed, BoxIcon::Information);
-    if (quit) CallAfter([this] { mainFrame_->RunCommand(res::ID_APP_EXIT); });
+    // The Exit command after its question: the profile closes while the frame exists.
+    if (quit) CallAfter([frameSession] { frameSession->Exit(); });
     return true;
 }
 

@@ -57,6 +57,9 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     views_->SetProfileOpenQuery([this] { return session_.IsOpen(); });
     CRunPattern& schedule = frame_.GetRunPattern();
     views_->GetIncomingNotice().SetScheduleReset([&schedule] { schedule.Reset(); });
+    views_->GetIncomingNotice().SetRowReader([this](std::int32_t position, std::int32_t id, CInboxRow& row) {
+        return ReloadInboxRow(session_.GetInbox(), position, id, row);
+    });
     pane_ = new CShortcutPaneMail(frame_.GetNavigationParent(), views_.get());
     frame_.SetNavigationWindow(pane_);
     views_->SetNavigationPane(pane_);
@@ -325,8 +328,8 @@ void CFrameSession::ShowPopup(const std::string& text) {
 void CFrameSession::ShowUnreadState() {
     if (frame_.HasTrayIcon())
         frame_.SetTrayToolTip({}, true);
-    else
-        frame_.RequestUserAttention();
+    else if (frame_.IsShown() && frame_.IsIconized())
+        frame_.RequestUserAttention();  // without a tray the task bar entry asks for attention
 }
 
 void CFrameSession::SwitchToView(int viewId) {

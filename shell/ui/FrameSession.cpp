@@ -215,7 +215,7 @@ void CFrameSession::CreateViews() {
 }
 
 void CFrameSession::ClearMessageView() {
-    views_->SwitchContentView(content_id::kMessage);
+    // The message view empties itself once it exists; the placeholder has nothing to clear.
 }
 
 void CFrameSession::ShowHomePage() {

@@ -1,6 +1,7 @@
 #include "shell/ui/MissivantApp.h"
 
 #include <wx/display.h>
+#include <wx/ipc.h>
 #include <wx/snglinst.h>
 #include <wx/taskbar.h>
 
@@ -34,6 +35,41 @@ bool QuitAfterStart() {
     const char* quit = std::getenv("MISSIVANT_QUIT_AFTER_START");
     return quit && std::strcmp(quit, "1") == 0;
 }
+
+constexpr const char* kInstanceSocket = "missivant.sock";
+constexpr const char* kInstanceTopic = "missivant";
+constexpr const char* kRaiseCommand = "raise";
+
+// A later start asks the running instance to come to the front (command 32806).
+class CInstanceConnection final : public wxConnection {
+public:
+    explicit CInstanceConnection(wxApp& app) : app_(app) {}
+    bool OnExec(const wxString& topic, const wxString& data) override {
+        if (topic != kInstanceTopic || data != kRaiseCommand) return false;
+        app_.CallAfter([] {
+            // The main frame when it still exists (it may be closing).
+            for (wxWindow* window : wxTopLevelWindows) {
+                if (auto* frame = dynamic_cast<CMainFrame*>(window); frame && !frame->IsBeingDeleted())
+                    frame->RunCommand(res::ID_OPEN_FROM_TRAY);
+            }
+        });
+        return true;
+    }
+
+private:
+    wxApp& app_;
+};
+
+class CInstanceServer final : public wxServer {
+public:
+    explicit CInstanceServer(CMissivantApp& app) : app_(app) {}
+    wxConnectionBase* OnAcceptConnection(const wxString& topic) override {
+        return topic == kInstanceTopic ? new CInstanceConnection(app_) : nullptr;
+    }
+
+private:
+    CMissivantApp& app_;
+};
 
 }  // namespace
 
@@ -69,9 +105,33 @@ bool CMissivantApp::IsAnotherInstanceRunning() {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    instanceFolder_ = folder.string();
     instance_ = std::make_unique<wxSingleInstanceChecker>();
-    if (!instance_->Create("missivant.lock", wxString::FromUTF8(folder.string()))) return false;
-    return instance_->IsAnotherRunning();
+    if (!instance_->Create("missivant.lock", wxString::FromUTF8(instanceFolder_))) return false;
+    if (!instance_->IsAnotherRunning()) return false;
+    // The running instance comes to the front (when it listens).
+    wxClient client;
+    const wxString socket = wxString::FromUTF8((folder / kInstanceSocket).string());
+    if (std::unique_ptr<wxConnectionBase> connection{
+            client.MakeConnection("localhost", socket, kInstanceTopic)}) {
+        connection->Execute(kRaiseCommand);
+        connection->Disconnect();
+    }
+    return true;
+}
+
+void CMissivantApp::StartInstanceServer() {
+    if (instanceFolder_.empty()) return;
+    const std::filesystem::path socket = std::filesystem::path(instanceFolder_) / kInstanceSocket;
+    std::error_code error;
+    std::filesystem::remove(socket, error);  // left behind by an instance that did not end cleanly
+    instanceServer_ = std::make_unique<CInstanceServer>(*this);
+    if (!instanceServer_->Create(wxString::FromUTF8(socket.string()))) {
+        instanceServer_.reset();
+        return;
+    }
+    std::filesystem::permissions(
+        socket, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
 }
 
 bool CMissivantApp::EndStart(int code) {
@@ -103,6 +163,7 @@ bool CMissivantApp::OnInit() {
 
     // One instance per user: a second start leaves the first one alone.
     if (IsAnotherInstanceRunning()) return EndStart(0);
+    StartInstanceServer();
 
     const bool quit = QuitAfterStart();
     std::string error;
@@ -137,9 +198,8 @@ bool CMissivantApp::OnInit() {
     }
     if (plan.kind != CSignOnPlan::Kind::Silent) {
         CDlgSignOn dialog(mainFrame_, profiles_);
-        if (plan.kind == CSignOnPlan::Kind::NewProfileForm)
-            dialog.ShowNewProfileForm();
-        else if (plan.profileIndex >= 0)
+        // With no profile at all the dialog opens in its new-profile form by itself.
+        if (plan.kind != CSignOnPlan::Kind::NewProfileForm && plan.profileIndex >= 0)
             dialog.SetSelectedProfile(plan.profileIndex);
         if (quit) {
             // Cancelled as the user would (the dialog's own Cancel).
@@ -186,6 +246,11 @@ int CMissivantApp::OnExit() {
         SetOnlineCheck(nullptr);
         SetMessagePump(nullptr);
         SetDefaultAccountStore(nullptr);
+    }
+    if (instanceServer_) {
+        instanceServer_.reset();
+        std::error_code error;
+        std::filesystem::remove(std::filesystem::path(instanceFolder_) / kInstanceSocket, error);
     }
     instance_.reset();
     CResourceLibrary::Free();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/ipc.h>  // wxServer is a macro naming the platform's server class
 
 #include <memory>
 
@@ -55,8 +56,10 @@ private:
     void PlaceMainWindow();
     // Ends the start-up: the frame goes and the program leaves with `code`.
     bool EndStart(int code);
-    // True when another instance of this user runs.
+    // True when another instance of this user runs (it is then asked to come to the front).
     bool IsAnotherInstanceRunning();
+    // Listens for later starts, which bring this instance's window to the front.
+    void StartInstanceServer();
 
     std::unique_ptr<WxDispatcher> dispatcher_;
     ProfileServiceContextSource serviceSource_;  // the service context reads settings and resources here
@@ -65,6 +68,8 @@ private:
     std::unique_ptr<WxMessagePump> pump_;
     std::unique_ptr<GioOnlineCheck> onlineCheck_;
     std::unique_ptr<wxSingleInstanceChecker> instance_;
+    std::unique_ptr<wxServer> instanceServer_;
+    std::string instanceFolder_;  // <XDG data>/<product folder>
     CWxDefaultAccountStore defaultAccount_;
     CProfileManager profiles_;
     CProfileSession session_{profiles_};

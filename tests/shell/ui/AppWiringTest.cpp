@@ -5,10 +5,14 @@
 // Log Out closes everything into the signed-out layout.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -35,6 +39,22 @@ bool PumpUntil(const std::function<bool()>& done, int ceilingMs = 60'000) {
         wxMilliSleep(2);
     }
     return true;
+}
+
+// With MISSIVANT_TEST_SNAPSHOT set, the frame's picture is saved there (PNG), to look at.
+void Snapshot(wxWindow* window) {
+    const char* path = std::getenv("MISSIVANT_TEST_SNAPSHOT");
+    if (!path || !*path) return;
+    window->Update();
+    wxTheApp->Yield(true);
+    const wxSize size = window->GetSize();
+    wxBitmap bitmap(size);
+    wxMemoryDC memory(bitmap);
+    wxWindowDC source(window);
+    memory.Blit(0, 0, size.x, size.y, &source, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    bitmap.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
 class AppWiringTest : public ::testing::Test {
@@ -130,6 +150,7 @@ TEST_F(AppWiringTest, SendReceiveFillsTheInboxAndLogOutSignsOut) {
     EXPECT_EQ(frame->GetLastCommand().where, CMainFrame::Dispatched::Custom);
     ASSERT_TRUE(PumpUntil([&] { return InboxCaption() == "Inbox (2)"; })) << InboxCaption();
     EXPECT_EQ(session.GetInbox().GetUnreadCount(), 2);
+    Snapshot(frame);
 
     // Log Out (once the threads are idle): everything closes, the signed-out layout shows.
     ASSERT_TRUE(PumpUntil([&] { return Idle(); }));

@@ -157,11 +157,9 @@ void CFrameSession::Exit() {
 }
 
 void CFrameSession::SendReceive() {
-    if (!CFrameRules::IsSendReceiveEnabled(transfersEnabled_, session_.IsOpen(), session_.IsPlaceholder())) {
-        if (!session_.IsOpen()) EnsureLoggedIn();
+    if (!CFrameRules::IsSendReceiveEnabled(transfersEnabled_, session_.IsOpen(), session_.IsPlaceholder()))
         return;
-    }
-    tick_.SendReceive();
+    tick_.SendReceive();  // signed out, it runs the log-in first
 }
 
 void CFrameSession::CompactFolders() {

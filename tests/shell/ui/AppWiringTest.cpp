@@ -112,6 +112,12 @@ protected:
         return !session.GetOutbox().IsRunning() && !session.GetSentbox().IsRunning() &&
                !session.GetInbox().IsRunning() && !session.GetSenderIds().IsRunning();
     }
+    bool SendReceiveEnabled() {
+        wxUpdateUIEvent update(res::ID_SEND_RECEIVE);
+        update.SetEventObject(frame);
+        frame->ProcessWindowEvent(update);
+        return update.GetSetEnabled() && update.GetEnabled();
+    }
     std::string InboxCaption() {
         CShortcutPaneMail* pane = frameSession->GetNavigationPane();
         wxTreeCtrl* tree = pane->GetTree();
@@ -144,6 +150,8 @@ TEST_F(AppWiringTest, SendReceiveFillsTheInboxAndLogOutSignsOut) {
     EXPECT_TRUE(frameSession->IsTimerRunning());
     EXPECT_TRUE(session.GetContactStores().IsOpen());
     EXPECT_EQ(InboxCaption(), "Inbox");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(CMainStatusPanes::kUser), "demo");
+    EXPECT_TRUE(SendReceiveEnabled());
     ASSERT_TRUE(PumpUntil([&] { return Idle(); }));  // the sender-ID retrieval of the opening
 
     frame->RunCommand(res::ID_SEND_RECEIVE);
@@ -164,6 +172,8 @@ TEST_F(AppWiringTest, SendReceiveFillsTheInboxAndLogOutSignsOut) {
     EXPECT_FALSE(frameSession->IsTimerRunning());
     EXPECT_FALSE(frame->IsLoggedInLayout());
     EXPECT_EQ(frame->GetEventManager().GetCount(), 0);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(CMainStatusPanes::kUser), "");
+    EXPECT_TRUE(SendReceiveEnabled());  // signed out it offers the log-in
 }
 
 TEST_F(AppWiringTest, DestroyingTheFrameTakesTheViewsBack) {

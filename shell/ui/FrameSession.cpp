@@ -13,6 +13,7 @@
 #include "shell/FrameCommands.h"
 #include "shell/FrameRules.h"
 #include "shell/ViewIds.h"
+#include "shell/kit/ui/DlgStaticMessage.h"
 #include "shell/kit/ui/SplitterWndEx2.h"
 #include "shell/ui/DlgSendReceiveStatus.h"
 #include "shell/ui/FrameViewCommands.h"
@@ -40,6 +41,22 @@ constexpr int kViewCommands[] = {
     command_id::kManageRules,
     command_id::kManageInboxRules,
     command_id::kNewInboxRule,
+};
+
+// The frame's "please wait" window over the kit's static message dialog.
+class CStaticMessageWindow final : public IStaticMessageWindow {
+public:
+    explicit CStaticMessageWindow(wxWindow* parent) : dialog_(new CDlgStaticMessage(parent)) {
+        dialog_->Show();
+    }
+    void SetMessageText(const wxString& text) override { dialog_->SetText(text.utf8_string()); }
+    void CloseWindow() override {
+        dialog_->StopTimer();
+        dialog_->Destroy();
+    }
+
+private:
+    CDlgStaticMessage* dialog_;
 };
 
 }  // namespace
@@ -80,6 +97,9 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
         if (session_.IsOpen()) views_->SwitchAppView(kInboxViewId);
     };
     hooks.openUrl = [this](const std::string& url) { return launcher_.OpenUrl(url); };
+    hooks.createStaticMessage = [](wxWindow* parent) -> std::unique_ptr<IStaticMessageWindow> {
+        return std::make_unique<CStaticMessageWindow>(parent);
+    };
     InstallCommands();
     session_.SetWindows(this);
 }
@@ -96,6 +116,7 @@ CFrameSession::~CFrameSession() {
     hooks.showLoggedOutPage = {};
     hooks.openInbox = {};
     hooks.openUrl = {};
+    hooks.createStaticMessage = {};
     frame_.GetAppCommands().SetExitAction([frame = &frame_] { frame->CloseForExit(); });
 }
 

@@ -137,7 +137,6 @@ void CMissivantApp::StartInstanceServer() {
 bool CMissivantApp::EndStart(int code) {
     endCode_ = code;
     if (mainFrame_) {
-        mainFrame_->Attach(nullptr);
         mainFrame_->Destroy();  // the main loop ends once it is gone
         mainFrame_ = nullptr;
     } else {

@@ -179,6 +179,9 @@ TEST_F(AppWiringTest, SendReceiveFillsTheInboxAndLogOutSignsOut) {
 TEST_F(AppWiringTest, DestroyingTheFrameTakesTheViewsBack) {
     ASSERT_TRUE(frameSession->OpenProfile(index));
     ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    // The frame's "please wait" window is the kit's static message window.
+    frame->ShowStaticMessage("Working");
+    EXPECT_TRUE(frame->IsStaticMessageShown());
     frame->Destroy();
     wxTheApp->ProcessIdle();
     frame = nullptr;

@@ -2,7 +2,7 @@
 // profile in fresh XDG folders against the service simulator: the profile
 // opens into the signed-in layout with the timer running, Send/Receive stores
 // the simulator's inbox messages and the Inbox folder shows their count, and
-// Log Out closes everything into the signed-out layout.
+// Log Out closes everything into the signed-out layout; Log In opens it again.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "account/AccountTestSupport.h"
+#include "account/ui/DlgSignOn.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/ServiceContextSource.h"
 #include "gateway/SimFixture.h"
@@ -143,7 +144,7 @@ protected:
     int index = -1;
 };
 
-TEST_F(AppWiringTest, SendReceiveFillsTheInboxAndLogOutSignsOut) {
+TEST_F(AppWiringTest, SendReceiveFillsTheInboxLogOutSignsOutAndLogInOpensAgain) {
     ASSERT_TRUE(frameSession->OpenProfile(index));
     EXPECT_TRUE(profiles.IsProfileOpen());
     EXPECT_TRUE(frame->IsLoggedInLayout());
@@ -174,6 +175,26 @@ TEST_F(AppWiringTest, SendReceiveFillsTheInboxAndLogOutSignsOut) {
     EXPECT_EQ(frame->GetEventManager().GetCount(), 0);
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(CMainStatusPanes::kUser), "");
     EXPECT_TRUE(SendReceiveEnabled());  // signed out it offers the log-in
+
+    // Log In: the dialog comes with the last profile chosen; its OK opens it again.
+    int chosen = -2;
+    std::function<void()> answer = [&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* dialog = dynamic_cast<CDlgSignOn*>(window); dialog && dialog->IsModal()) {
+                chosen = dialog->GetSelectedProfile();
+                dialog->EndModal(wxID_OK);
+                return;
+            }
+        }
+        wxTheApp->CallAfter(answer);  // not shown yet
+    };
+    wxTheApp->CallAfter(answer);
+    frame->RunCommand(res::ID_LOG_IN);
+    EXPECT_EQ(chosen, index);
+    EXPECT_TRUE(profiles.IsProfileOpen());
+    EXPECT_TRUE(frame->IsLoggedInLayout());
+    EXPECT_TRUE(frameSession->IsTimerRunning());
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(CMainStatusPanes::kUser), "demo");
 }
 
 TEST_F(AppWiringTest, DestroyingTheFrameTakesTheViewsBack) {

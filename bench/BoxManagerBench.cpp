@@ -26,9 +26,9 @@
 #include <string>
 
 #include "bench/BenchSupport.h"
+#include "contacts/ContactStores.h"
 #include "gateway/InboxManager.h"
 #include "gateway/OutboxManager.h"
-#include "gateway/RecordFileContactStore.h"
 #include "gateway/SentboxManager.h"
 #include "storage/ContactEntry.h"
 #include "storage/ContactsFile.h"
@@ -215,7 +215,11 @@ void RulesRun(benchmark::State& state) {
     PrepareSettings(dir);
     WriteInbox(dir, rows);
     WriteContactsAndGroup(dir, rows);
-    CRecordFileContactStore store(dir.str());
+    CContactStores store;
+    if (!store.Open(dir.str())) {
+        state.SkipWithError("the contacts and groups did not open");
+        return;
+    }
     CInboxManager inbox;
     inbox.SetFolder(dir.str());
     inbox.SetContactGroupStore(&store);

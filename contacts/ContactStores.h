@@ -49,6 +49,10 @@ public:
     bool AddContact(const std::string& mobileNumber, bool international) override;
     bool FindGroup(std::uint32_t groupId, std::string& name) override;
     bool UpdateGroupMembership(std::uint32_t groupId, std::uint32_t contactId, bool add) override;
+    // A rules run: the groups' members are kept in memory until EndRun (see
+    // CGroupsManager::BeginMembershipRun), so a run is linear in messages plus members.
+    void BeginRun() override { groups_.BeginMembershipRun(); }
+    void EndRun() override { groups_.EndMembershipRun(); }
     bool ListGroups(std::vector<CGroupChoice>& groups) override;
 
     // IContactLookup: FindContactByID without loading sub-groups; `entry` untouched

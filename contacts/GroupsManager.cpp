@@ -322,6 +322,7 @@ void CGroupsManager::RestoreMemberFile(std::uint32_t groupId, bool hadFile) {
 
 bool CGroupsManager::UpdateGroupMembership(std::uint32_t groupId, std::uint32_t contactId, bool add) {
     if (contactId < 2) return false;
+    if (inRun_) return UpdateMembershipInRun(groupId, contactId, add);
     const bool exists = MemberFileExists(groupId);
     if (add && !exists) {
         if (!WriteMemberFile(groupId, {contactId}, 0, 1)) return false;
@@ -344,6 +345,66 @@ bool CGroupsManager::UpdateGroupMembership(std::uint32_t groupId, std::uint32_t 
     ids.erase(kept, ids.end());
     if (!WriteMemberFile(groupId, ids, 0, ids.size())) return false;
     if (found) AdjustGroupMemberCount(groupId, -1, false);
+    return true;
+}
+
+void CGroupsManager::BeginMembershipRun() {
+    run_.clear();
+    inRun_ = true;
+}
+
+bool CGroupsManager::EndMembershipRun() {
+    inRun_ = false;
+    bool all = true;
+    for (auto& [groupId, kept] : run_) {
+        if (!kept.rewrite) continue;
+        std::vector<std::uint32_t> ids;
+        ids.reserve(kept.members.size());
+        for (std::uint32_t id : kept.order)
+            if (kept.members.erase(id) != 0) ids.push_back(id);  // erased: each id written once
+        if (!WriteMemberFile(groupId, ids, 0, ids.size())) {
+            all = false;
+            continue;
+        }
+        AdjustGroupMemberCount(groupId, static_cast<std::int32_t>(ids.size()), true);
+    }
+    run_.clear();
+    return all;
+}
+
+bool CGroupsManager::UpdateMembershipInRun(std::uint32_t groupId, std::uint32_t contactId, bool add) {
+    auto [at, fresh] = run_.try_emplace(groupId);
+    RunMembers& kept = at->second;
+    if (fresh) {
+        if (!ReadMembers(groupId, kept.order)) {
+            run_.erase(at);
+            return false;
+        }
+        kept.members.insert(kept.order.begin(), kept.order.end());
+    }
+    if (!add) {
+        if (kept.members.erase(contactId) == 0) return true;
+        kept.rewrite = true;
+        AdjustGroupMemberCount(groupId, -1, false);
+        return true;
+    }
+    if (kept.members.count(contactId) != 0) return true;
+    bool first = false;  // the group's first member file: its count is set, not raised
+    if (!kept.rewrite) {
+        // Appended now, as outside a run; a group to be rewritten takes it at the end.
+        if (kept.order.empty() && !MemberFileExists(groupId)) {
+            if (!WriteMemberFile(groupId, {contactId}, 0, 1)) return false;
+            first = true;
+        } else {
+            CGroupEntryFile members;
+            if (!members.Open(folder_, GetGroupFileName(groupId, false))) return false;
+            const bool appended = Append(members, contactId);
+            if (!members.Close() || !appended) return false;
+        }
+    }
+    kept.order.push_back(contactId);
+    kept.members.insert(contactId);
+    AdjustGroupMemberCount(groupId, 1, first);
     return true;
 }
 

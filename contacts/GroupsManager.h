@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "contacts/Collections.h"
@@ -122,6 +123,15 @@ public:
     // members written.
     bool UpdateGroupMembershipBulk(std::uint32_t groupId, IQVRXContactCollection* contacts, bool add,
                                    int& changeCount);
+    // A run of many single changes (the inbox rules over a whole Inbox): until
+    // EndMembershipRun each group's members are read once and kept in memory, so a
+    // change costs the same whatever the group's size. Additions are appended at
+    // once; a group that lost members is rewritten once, at the end, and its count
+    // set to the members written. Runs do not nest.
+    void BeginMembershipRun();
+    // Writes what the run kept back; false when a group could not be rewritten (its
+    // member file is then as it was before the run's removals).
+    bool EndMembershipRun();
     // Removes the contact from every live group that holds it; true when every
     // removal succeeded.
     bool RemoveContactFromAllGroups(std::uint32_t contactId);
@@ -161,6 +171,14 @@ public:
     void SetAppendHook(std::function<bool(std::uint32_t contactId)> hook) { appendHook_ = std::move(hook); }
 
 private:
+    // A group's members as a run keeps them: in file order, plus the set of those
+    // still members (a removed one stays in `order` until the group is rewritten).
+    struct RunMembers {
+        std::vector<std::uint32_t> order;
+        std::unordered_set<std::uint32_t> members;
+        bool rewrite = false;  // members were removed: written at the end of the run
+    };
+    bool UpdateMembershipInRun(std::uint32_t groupId, std::uint32_t contactId, bool add);
     bool Append(CGroupEntryFile& file, std::uint32_t contactId);
     bool MemberFileExists(std::uint32_t groupId) const;
     bool ReadMembers(std::uint32_t groupId, std::vector<std::uint32_t>& ids);
@@ -182,6 +200,8 @@ private:
     IContactStoreListener* listener_;
     IGroupDialogs* dialogs_;
     std::function<bool(std::uint32_t)> appendHook_;
+    bool inRun_ = false;
+    std::unordered_map<std::uint32_t, RunMembers> run_;
 };
 
 }  // namespace missivant

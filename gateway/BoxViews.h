@@ -26,9 +26,9 @@ enum BoxViewId : int {
 };
 
 // The folder-tree names whose counts the managers set.
-inline constexpr const char* kFolderInbox = "Inbox";
-inline constexpr const char* kFolderOutbox = "Outbox";
-inline constexpr const char* kFolderDrafts = "Drafts";
+inline constexpr const char* kFolderNameInbox = "Inbox";
+inline constexpr const char* kFolderNameOutbox = "Outbox";
+inline constexpr const char* kFolderNameDrafts = "Drafts";
 
 // The folder-tree text for a count: the bare name when 0, else "name (count)".
 std::string FormatFolderLabel(const std::string& name, int count);

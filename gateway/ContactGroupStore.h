@@ -1,8 +1,7 @@
 // IContactGroupStore: what the inbox rules need of the profile's contacts and
 // groups: whether a contact exists, adding one for a sender, finding a group and
-// changing its members. The contacts subsystem's stores implement it; until they
-// are installed, CRecordFileContactStore works on the record files directly. Used
-// on the UI thread only.
+// changing its members. The contacts subsystem's stores (CContactStores)
+// implement it. Used on the UI thread only.
 #pragma once
 
 #include <cstdint>

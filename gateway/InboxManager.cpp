@@ -98,7 +98,7 @@ bool CInboxManager::RecountLocked() {
 void CInboxManager::UpdateCaption(int delta) {
     unreadCount_ += newMessageCount_.exchange(0) + delta;
     const int unread = unreadCount_;
-    RunOnViews(views_, [&](IBoxViews& views) { views.SetFolderCount(kFolderInbox, unread); });
+    RunOnViews(views_, [&](IBoxViews& views) { views.SetFolderCount(kFolderNameInbox, unread); });
 }
 
 bool CInboxManager::AddIncomingRow(CInboxRow& row) {

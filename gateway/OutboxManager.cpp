@@ -237,8 +237,8 @@ void COutboxManager::UpdateCountersLocked() {
 
 void COutboxManager::ShowCounts(int drafts, int queued) {
     RunOnViews(views_, [&](IBoxViews& views) {
-        views.SetFolderCount(kFolderDrafts, drafts);
-        views.SetFolderCount(kFolderOutbox, queued);
+        views.SetFolderCount(kFolderNameDrafts, drafts);
+        views.SetFolderCount(kFolderNameOutbox, queued);
         if (views.ViewExists(kViewOutbox)) views.UpdateStatusBarCount(kViewOutbox);
     });
 }

@@ -63,9 +63,9 @@ void CFolderTreeModel::Build() {
     Add(root_, "Templates", view_id::kTemplates, 2, 0, 0);
     Add(root_, "Lumi-cards", view_id::kRichMessages, 16, 0, 0);
     Add(root_, "Deleted Items", view_id::kDeletedItems, 3, 0, 0);
-    Add(root_, kFolderDrafts, view_id::kDrafts, 4, 0, 0);
-    Add(root_, kFolderInbox, view_id::kInbox, 5, 0, 0);
-    Add(root_, kFolderOutbox, view_id::kOutbox, 6, 0, 0);
+    Add(root_, kFolderNameDrafts, view_id::kDrafts, 4, 0, 0);
+    Add(root_, kFolderNameInbox, view_id::kInbox, 5, 0, 0);
+    Add(root_, kFolderNameOutbox, view_id::kOutbox, 6, 0, 0);
     Add(root_, "Sent Items", view_id::kSentItems, 7, 0, 0);
     outlook_ = Add(0, texts::kOutlookContacts, folder_kind::kOutlookRoot, 15, -1, 0);
     external_ = Add(0, texts::kExternalContacts, folder_kind::kExternalRoot, 8, 0, 0);

@@ -4,7 +4,6 @@
 
 #include "account/ProfileManager.h"
 #include "gateway/EventSink.h"
-#include "gateway/RecordFileContactStore.h"
 #include "gateway/TransferEnvironment.h"
 #include "platform/UiServices.h"
 #include "storage/ContactsFile.h"
@@ -121,8 +120,6 @@ bool CProfileSession::OpenProfile(int index, bool minimised) {
 
     // The send thread files accepted messages in Sent Items: known before any file opens.
     outbox_.SetSentboxManager(&sent_);
-    contactStore_ = std::make_unique<CRecordFileContactStore>(entry.path);
-    inbox_.SetContactGroupStore(contactStore_.get());
     inbox_.SetEventSink(windows.GetEventSink());
 
     Progress().Show("Opening Outbox...", 5);
@@ -135,6 +132,9 @@ bool CProfileSession::OpenProfile(int index, bool minimised) {
     if (!inbox_.Open(CInboxFile::kFileName)) return AbortOpen("Unable to open the Inbox file. Closing.");
     Progress().Update(3, "Opening Contacts...");
     Progress().Update(4, "Opening Groups...");
+    // The contacts and groups stay open (and held) while the profile is.
+    if (!contacts_.Open(entry.path)) return AbortOpen("Unable to open the Contacts file. Closing.");
+    inbox_.SetContactGroupStore(&contacts_.GroupStore());
     Progress().Update(5, "Opening Templates...");
     if (!templates_.Open(CTemplateFile::kFileName))
         return AbortOpen("Unable to open the Templates file. Closing.");
@@ -199,7 +199,7 @@ void CProfileSession::CloseStores(std::string* errors) {
     note(templates_.Close(), "Error closing the Templates\n");
     inbox_.SetContactGroupStore(nullptr);
     inbox_.SetEventSink(nullptr);
-    contactStore_.reset();
+    note(contacts_.Close(), "Error closing the Contacts\n");
 }
 
 void CProfileSession::InstallTransferEnvironment() {
@@ -375,15 +375,35 @@ bool CProfileSession::CompactStores(std::string& failure) {
         }
         if (wasOpen && !sent_.Open(CSentboxFile::kFileName)) return fail("Unable to open the Sentbox.");
     }
-    {  // Groups and Contacts: their stores keep no file open here.
-        CGroupsFile groups;
-        if (!groups.Open(folder, CGroupsFile::kFileName)) return fail("Unable to open the Groups file");
-        if (!groups.Compact(&total, &kept, false))
-            return fail("An error occurred compacting the Groups folder.");
-        CContactsFile contacts;
-        if (!contacts.Open(folder, CContactsFile::kFileName)) return fail("Unable to open the Contacts file");
-        if (!contacts.Compact(&total, &kept, false))
-            return fail("An error occurred compacting the Contacts folder.");
+    {  // Groups and Contacts: their stores let go of the files meanwhile.
+        const bool wasOpen = contacts_.IsOpen();
+        if (wasOpen) {
+            inbox_.SetContactGroupStore(nullptr);
+            contacts_.Close();
+        }
+        const auto reopen = [&] {
+            if (!wasOpen) return true;
+            if (!contacts_.Open(folder)) return false;
+            inbox_.SetContactGroupStore(&contacts_.GroupStore());
+            return true;
+        };
+        const char* error = nullptr;
+        {
+            CGroupsFile groups;
+            CContactsFile contacts;
+            if (!groups.Open(folder, CGroupsFile::kFileName))
+                error = "Unable to open the Groups file";
+            else if (!groups.Compact(&total, &kept, false))
+                error = "An error occurred compacting the Groups folder.";
+            else if (!contacts.Open(folder, CContactsFile::kFileName))
+                error = "Unable to open the Contacts file";
+            else if (!contacts.Compact(&total, &kept, false))
+                error = "An error occurred compacting the Contacts folder.";
+        }  // both files closed before the stores take them again
+        // The stores come back even after a failure, so the profile keeps its contacts.
+        const bool reopened = reopen();
+        if (error != nullptr) return fail(error);
+        if (!reopened) return fail("Unable to open the Contacts file");
     }
     {  // Templates
         const bool wasOpen = templates_.IsOpen();

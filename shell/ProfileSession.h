@@ -26,12 +26,12 @@
 #include "gateway/OutboxManager.h"
 #include "gateway/SenderIDManager.h"
 #include "gateway/SentboxManager.h"
+#include "shell/ProfileContacts.h"
 #include "storage/TemplateManager.h"
 
 namespace missivant {
 
 class CProfileManager;
-class CRecordFileContactStore;
 class IBoxViews;
 class IEventSink;
 class IReceiveSchedule;
@@ -143,6 +143,8 @@ public:
     CTemplateManager& GetTemplates() { return templates_; }
     CSenderIDManager& GetSenderIds() { return senderIds_; }
     CProfileManager& GetProfiles() { return profiles_; }
+    // The open profile's contacts and groups (closed while no profile is open).
+    CProfileContacts& GetContactStores() { return contacts_; }
 
 private:
     IProfileWindows& Windows();
@@ -158,10 +160,10 @@ private:
     IProfileWindows* windows_;
     mutable std::mutex connectionMutex_;
     CInternetSettings connection_;
-    std::unique_ptr<CRecordFileContactStore> contactStore_;
     std::function<bool()> extraBusy_;
     bool placeholder_ = false;
     bool environmentInstalled_ = false;
+    CProfileContacts contacts_;
     // Declared last: destroyed (and joined) first.
     CTemplateManager templates_;
     CSenderIDManager senderIds_;

@@ -152,6 +152,7 @@ CMainFrame::CMainFrame()
 }
 
 CMainFrame::~CMainFrame() {
+    attachment_.reset();  // the profile's windows go while the frame's children exist
     tipTimer_.Stop();
     if (tip_) tip_->SetTipWindowPtr(nullptr);
     CloseStaticMessage();
@@ -394,6 +395,10 @@ void CMainFrame::SetCommandHandler(int id, std::function<void()> handler) {
     customHandlers_[id] = std::move(handler);
 }
 
+void CMainFrame::SetCommandState(int id, std::function<void(wxUpdateUIEvent& event)> state) {
+    customStates_[id] = std::move(state);
+}
+
 void CMainFrame::RunCommand(int id) {
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(this);
@@ -440,6 +445,7 @@ void CMainFrame::OnUpdateUi(wxUpdateUIEvent& event) {
     const int id = event.GetId();
     if (customHandlers_.count(id)) {
         event.Enable(true);
+        if (const auto it = customStates_.find(id); it != customStates_.end()) it->second(event);
         return;
     }
     const CommandInfo* info = CCommandTable::Get().Find(id);

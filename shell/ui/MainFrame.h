@@ -64,6 +64,13 @@ struct CMainFrameHooks {
     std::function<std::unique_ptr<IStaticMessageWindow>(wxWindow* parent)> createStaticMessage;
 };
 
+// What the application ties to the frame's life (the open profile's windows and
+// timer): destroyed first when the frame goes, while every child still exists.
+class IFrameAttachment {
+public:
+    virtual ~IFrameAttachment() = default;
+};
+
 class CMainFrame : public wxFrame, public IMainViewSlots {
 public:
     static constexpr int kNavigationWidth = 200;
@@ -87,6 +94,12 @@ public:
 
     // Replaces the handler of a command (and enables it).
     void SetCommandHandler(int id, std::function<void()> handler);
+    // Decides the enabled and checked state of a command with a replaced handler
+    // (default: enabled).
+    void SetCommandState(int id, std::function<void(wxUpdateUIEvent& event)> state);
+    // Ties `attachment` to the frame (a second one replaces the first).
+    void Attach(std::unique_ptr<IFrameAttachment> attachment) { attachment_ = std::move(attachment); }
+    IFrameAttachment* GetAttachment() const { return attachment_.get(); }
     // Runs a command as if it was chosen (through the whole route).
     void RunCommand(int id);
 
@@ -189,6 +202,8 @@ private:
 
     std::map<int, std::function<void()>> frameHandlers_;
     std::map<int, std::function<void()>> customHandlers_;
+    std::map<int, std::function<void(wxUpdateUIEvent&)>> customStates_;
+    std::unique_ptr<IFrameAttachment> attachment_;
     CMainFrameHooks hooks_;
     CAppCommands app_;
     LastCommand last_;

@@ -1,18 +1,149 @@
 #include "shell/ui/MissivantApp.h"
 
+#include <wx/display.h>
+#include <wx/ipc.h>
+#include <wx/snglinst.h>
 #include <wx/taskbar.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
+#include "account/DefaultAccount.h"
+#include "account/ui/DlgSignOn.h"
 #include "gateway/ServiceContext.h"
+#include "res/Commands.h"
 #include "res/StringTable.h"
 #include "shell/FrameTexts.h"
+#include "shell/Startup.h"
 #include "shell/kit/ui/WxPromptBoxes.h"
+#include "shell/ui/DlgSplash.h"
+#include "shell/ui/FrameSession.h"
 #include "shell/ui/MainFrame.h"
 #include "storage/ResourceLibrary.h"
+#include "storage/SettingsFile.h"
+#include "storage/SystemUtils.h"
 
 namespace missivant {
+
+namespace {
+
+// Start-up check for automated tests: the program comes up, then closes (the
+// log-in dialog, when it shows, is cancelled).
+bool QuitAfterStart() {
+    const char* quit = std::getenv("MISSIVANT_QUIT_AFTER_START");
+    return quit && std::strcmp(quit, "1") == 0;
+}
+
+constexpr const char* kInstanceSocket = "missivant.sock";
+constexpr const char* kInstanceTopic = "missivant";
+constexpr const char* kRaiseCommand = "raise";
+
+// A later start asks the running instance to come to the front (command 32806).
+class CInstanceConnection final : public wxConnection {
+public:
+    explicit CInstanceConnection(wxApp& app) : app_(app) {}
+    bool OnExec(const wxString& topic, const wxString& data) override {
+        if (topic != kInstanceTopic || data != kRaiseCommand) return false;
+        app_.CallAfter([] {
+            // The main frame when it still exists (it may be closing).
+            for (wxWindow* window : wxTopLevelWindows) {
+                if (auto* frame = dynamic_cast<CMainFrame*>(window); frame && !frame->IsBeingDeleted())
+                    frame->RunCommand(res::ID_OPEN_FROM_TRAY);
+            }
+        });
+        return true;
+    }
+
+private:
+    wxApp& app_;
+};
+
+class CInstanceServer final : public wxServer {
+public:
+    explicit CInstanceServer(CMissivantApp& app) : app_(app) {}
+    wxConnectionBase* OnAcceptConnection(const wxString& topic) override {
+        return topic == kInstanceTopic ? new CInstanceConnection(app_) : nullptr;
+    }
+
+private:
+    CMissivantApp& app_;
+};
+
+}  // namespace
+
+CMissivantApp::CMissivantApp() = default;
+
+CMissivantApp::~CMissivantApp() = default;
+
+wxRect CMissivantApp::MainWindowRect(const wxRect& area, int scalePercent) {
+    int w = static_cast<int>(area.width * 0.85);
+    int h = static_cast<int>(area.height * 0.85);
+    if (scalePercent <= kCapScalePercent) {
+        w = std::min(w, kMaxWidth);
+        h = std::min(h, kMaxHeight);
+    }
+    const int x = area.x + static_cast<int>(area.width * 0.5 - w * 0.5);
+    const int y = area.y + static_cast<int>(area.height * 0.5 - h * 0.5);
+    return {x, y, w, h};
+}
+
+void CMissivantApp::PlaceMainWindow() {
+    int index = wxDisplay::GetFromWindow(mainFrame_);
+    if (index == wxNOT_FOUND) index = 0;
+    const wxDisplay display(static_cast<unsigned>(index));
+    const int scale = static_cast<int>(display.GetScaleFactor() * 100.0 + 0.5);
+    mainFrame_->SetSize(MainWindowRect(display.GetClientArea(), scale));
+}
+
+bool CMissivantApp::IsAnotherInstanceRunning() {
+    const std::string base = GetAppDataFolder();
+    const std::string product = GetResourceLibrary().LoadString(res::IDS_PRODUCT_FOLDER);
+    if (base.empty() || product.empty()) return false;
+    const std::filesystem::path folder = std::filesystem::path(base) / product;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    instanceFolder_ = folder.string();
+    instance_ = std::make_unique<wxSingleInstanceChecker>();
+    if (!instance_->Create("missivant.lock", wxString::FromUTF8(instanceFolder_))) return false;
+    if (!instance_->IsAnotherRunning()) return false;
+    // The running instance comes to the front (when it listens).
+    wxClient client;
+    const wxString socket = wxString::FromUTF8((folder / kInstanceSocket).string());
+    if (std::unique_ptr<wxConnectionBase> connection{
+            client.MakeConnection("localhost", socket, kInstanceTopic)}) {
+        connection->Execute(kRaiseCommand);
+        connection->Disconnect();
+    }
+    return true;
+}
+
+void CMissivantApp::StartInstanceServer() {
+    if (instanceFolder_.empty()) return;
+    const std::filesystem::path socket = std::filesystem::path(instanceFolder_) / kInstanceSocket;
+    std::error_code error;
+    std::filesystem::remove(socket, error);  // left behind by an instance that did not end cleanly
+    instanceServer_ = std::make_unique<CInstanceServer>(*this);
+    if (!instanceServer_->Create(wxString::FromUTF8(socket.string()))) {
+        instanceServer_.reset();
+        return;
+    }
+    std::filesystem::permissions(
+        socket, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+}
+
+bool CMissivantApp::EndStart(int code) {
+    endCode_ = code;
+    if (mainFrame_) {
+        mainFrame_->Destroy();  // the main loop ends once it is gone
+        mainFrame_ = nullptr;
+    } else {
+        CallAfter([this] { ExitMainLoop(); });
+    }
+    return true;
+}
 
 bool CMissivantApp::OnInit() {
     dispatcher_ = std::make_unique<WxDispatcher>();
@@ -26,27 +157,101 @@ bool CMissivantApp::OnInit() {
     SetMessagePump(pump_.get());
     onlineCheck_ = std::make_unique<GioOnlineCheck>();  // on this thread, whose main loop keeps it current
     SetOnlineCheck(onlineCheck_.get());
-    mainFrame_ = new CMainFrame();
+    SetDefaultAccountStore(&defaultAccount_);
+    installed_ = true;
+
+    // One instance per user: a second start leaves the first one alone.
+    if (IsAnotherInstanceRunning()) return EndStart(0);
+    StartInstanceServer();
+
+    const bool quit = QuitAfterStart();
+    std::string error;
+    {
+        auto* splash = new CDlgSplash();
+        splash->Show();
+        splash->Update();
+        const bool prepared = CStartup::PrepareProfiles(profiles_, error, [splash](const std::string& text) {
+            splash->SetStatusText(wxString::FromUTF8(text));
+            splash->Update();
+        });
+        splash->Destroy();
+        if (!prepared) {
+            MessageBoxes().Show(error, BoxIcon::Error);
+            return EndStart(1);
+        }
+    }
+
+    mainFrame_ = new CMainFrame();  // hidden until the profile is chosen
+    auto session = std::make_unique<CFrameSession>(*mainFrame_, session_);
+    CFrameSession* frameSession = session.get();
+    mainFrame_->Attach(std::move(session));
+    mainFrame_->GetStatusPanes().SetMessageText("");
+    mainFrame_->GetStatusPanes().SetUserText("");
+    mainFrame_->GetStatusPanes().SetCreditsText(nullptr);
+
+    const CSignOnPlan plan = CStartup::PlanSignOn(profiles_, DefaultAccountStore().GetDefaultAccount());
+    int index = plan.profileIndex;
+    if (plan.kind == CSignOnPlan::Kind::End) {
+        if (!plan.message.empty()) MessageBoxes().Show(plan.message, BoxIcon::Information);
+        return EndStart(1);
+    }
+    if (plan.kind != CSignOnPlan::Kind::Silent) {
+        CDlgSignOn dialog(mainFrame_, profiles_);
+        // With no profile at all the dialog opens in its new-profile form by itself.
+        if (plan.kind != CSignOnPlan::Kind::NewProfileForm && plan.profileIndex >= 0)
+            dialog.SetSelectedProfile(plan.profileIndex);
+        if (quit) {
+            // Cancelled as the user would (the dialog's own Cancel).
+            wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+            cancel.SetEventObject(&dialog);
+            wxPostEvent(&dialog, cancel);
+        }
+        if (dialog.ShowModal() != wxID_OK) return EndStart(0);  // the user chose not to sign on
+        index = dialog.GetSelectedProfile();
+    }
+
+    CStartup::ApplyFirstRunDefaults();
+    CStartup::ChooseSelectedServer();
+    if (!profiles_.IsProfileOpen()) frameSession->OpenProfile(index);
+
+    PlaceMainWindow();
     mainFrame_->Show();
+    mainFrame_->Raise();
     // The tray icon; a desktop without a tray is no failure (the window then iconises
     // instead of hiding), only a tray that refuses the icon is reported.
     if (!mainFrame_->CreateTrayIcon() && wxTaskBarIcon::IsAvailable())
         MessageBoxes().Show(FrameTexts::kTrayFailed, BoxIcon::Information);
-    // Start-up check for automated tests: the program comes up, then closes its window.
-    if (const char* quit = std::getenv("MISSIVANT_QUIT_AFTER_START"); quit && std::strcmp(quit, "1") == 0)
-        CallAfter([this] { mainFrame_->Close(true); });
+    // The Exit command after its question: the profile closes while the frame exists.
+    if (quit) CallAfter([frameSession] { frameSession->Exit(); });
     return true;
 }
 
+int CMissivantApp::OnRun() {
+    const int code = wxApp::OnRun();
+    return endCode_ >= 0 ? endCode_ : code;
+}
+
 int CMissivantApp::OnExit() {
-    GetServiceContext().SetSource(nullptr);
-    progress_.Close();
-    SetProgressDisplay(nullptr);
-    SetMessageBoxes(nullptr);
-    dispatcher_->SetClosing(true);
-    SetUiDispatcher(nullptr);
-    SetOnlineCheck(nullptr);
-    SetMessagePump(nullptr);
+    // The frame is gone: what is still open closes without windows.
+    if (session_.IsOpen()) session_.CloseProfile();
+    mainFrame_ = nullptr;
+    if (installed_) {
+        GetServiceContext().SetSource(nullptr);
+        progress_.Close();
+        SetProgressDisplay(nullptr);
+        SetMessageBoxes(nullptr);
+        dispatcher_->SetClosing(true);
+        SetUiDispatcher(nullptr);
+        SetOnlineCheck(nullptr);
+        SetMessagePump(nullptr);
+        SetDefaultAccountStore(nullptr);
+    }
+    if (instanceServer_) {
+        instanceServer_.reset();
+        std::error_code error;
+        std::filesystem::remove(std::filesystem::path(instanceFolder_) / kInstanceSocket, error);
+    }
+    instance_.reset();
     CResourceLibrary::Free();
     return wxApp::OnExit();
 }

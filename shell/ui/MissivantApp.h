@@ -1,37 +1,81 @@
 // The application object: installs the UI dispatcher, the progress display, the
-// message pump and the on-line check, and creates the main frame.
+// message pump and the on-line check; finds the profiles, signs the user on
+// (silently or through the log-in dialog), opens the profile and shows the main
+// frame. It owns the profile manager and the profile session; the frame's
+// CFrameSession ties them to the windows. One instance per user: a second
+// start ends at once.
 #pragma once
 
 #include <wx/app.h>
+#include <wx/ipc.h>  // wxServer is a macro naming the platform's server class
 
 #include <memory>
 
+#include "account/ProfileManager.h"
+#include "account/ui/WxDefaultAccountStore.h"
 #include "gateway/ServiceContextSource.h"
 #include "platform/GioOnlineCheck.h"
 #include "platform/ui/WxDispatcher.h"
 #include "platform/ui/WxMessageBoxes.h"
+#include "shell/ProfileSession.h"
 #include "shell/kit/ui/ProgressDisplay.h"
 #include "shell/kit/ui/WxPumpMessages.h"
+
+class wxSingleInstanceChecker;
 
 namespace missivant {
 
 class CMainFrame;
+class CFrameSession;
 
 class CMissivantApp : public wxApp {
 public:
+    // Main-window placement: 85 % of the display's work area, at most this size
+    // while the display's scale is 125 % or less.
+    static constexpr int kMaxWidth = 1150;
+    static constexpr int kMaxHeight = 790;
+    static constexpr int kCapScalePercent = 125;
+
+    CMissivantApp();
+    ~CMissivantApp() override;
+
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
 
     CMainFrame* GetMainFrame() const { return mainFrame_; }
+    CProfileManager& GetProfiles() { return profiles_; }
+    CProfileSession& GetSession() { return session_; }
+
+    // The frame's size and position on a display whose work area is `area` at
+    // `scalePercent` (centred in the area).
+    static wxRect MainWindowRect(const wxRect& area, int scalePercent);
 
 private:
+    // Sizes and centres the main window on its display.
+    void PlaceMainWindow();
+    // Ends the start-up: the frame goes and the program leaves with `code`.
+    bool EndStart(int code);
+    // True when another instance of this user runs (it is then asked to come to the front).
+    bool IsAnotherInstanceRunning();
+    // Listens for later starts, which bring this instance's window to the front.
+    void StartInstanceServer();
+
     std::unique_ptr<WxDispatcher> dispatcher_;
     ProfileServiceContextSource serviceSource_;  // the service context reads settings and resources here
     CProgressDisplay progress_;                  // the one progress display, installed for the engine
     std::unique_ptr<WxMessageBoxes> boxes_;
     std::unique_ptr<WxMessagePump> pump_;
     std::unique_ptr<GioOnlineCheck> onlineCheck_;
+    std::unique_ptr<wxSingleInstanceChecker> instance_;
+    std::unique_ptr<wxServer> instanceServer_;
+    std::string instanceFolder_;  // <XDG data>/<product folder>
+    CWxDefaultAccountStore defaultAccount_;
+    CProfileManager profiles_;
+    CProfileSession session_{profiles_};
     CMainFrame* mainFrame_ = nullptr;
+    int endCode_ = -1;  // set when the start-up ended without the main window
+    bool installed_ = false;
 };
 
 }  // namespace missivant

@@ -97,6 +97,71 @@ TEST_F(ContactStoresTest, GatewayInterfaces) {
     EXPECT_FALSE(stores.FindGroup(g, name));
 }
 
+// What the inbox rules relied on when they worked on the record files directly:
+// groups listed in file order (replacing what the list held), international
+// numbers kept as such, and memberships that change members and count in step.
+TEST_F(ContactStoresTest, GroupStoreAsTheInboxRulesUseIt) {
+    const std::uint32_t friends = AddGroup("Friends");
+    const std::uint32_t work = AddGroup("Work");
+    IContactGroupStore& store = stores;
+    std::vector<CGroupChoice> list{{1, "stale"}};
+    ASSERT_TRUE(store.ListGroups(list));
+    EXPECT_EQ(list, (std::vector<CGroupChoice>{{friends, "Friends"}, {work, "Work"}}));
+
+    EXPECT_FALSE(store.HasContact(1551234567));
+    ASSERT_TRUE(store.AddContact("15551234567", true));
+    EXPECT_TRUE(store.HasContact(1551234567));
+    CContactEntry entry;
+    ASSERT_TRUE(stores.FindContact(1551234567, entry));
+    EXPECT_TRUE(entry.IsInternational());
+
+    ASSERT_TRUE(store.UpdateGroupMembership(friends, 1700900123, true));
+    EXPECT_EQ(Members(friends), (std::vector<std::uint32_t>{1700900123}));
+    EXPECT_EQ(groups().GetGroupMemberCount(friends), 1);
+    ASSERT_TRUE(store.UpdateGroupMembership(friends, 1700900123, true));  // already a member
+    ASSERT_TRUE(store.UpdateGroupMembership(friends, 1551234567, true));
+    EXPECT_EQ(Members(friends), (std::vector<std::uint32_t>{1700900123, 1551234567}));
+    EXPECT_EQ(groups().GetGroupMemberCount(friends), 2);
+    ASSERT_TRUE(store.UpdateGroupMembership(friends, 1700900123, false));
+    EXPECT_EQ(Members(friends), (std::vector<std::uint32_t>{1551234567}));
+    EXPECT_EQ(groups().GetGroupMemberCount(friends), 1);
+    store.UpdateGroupMembership(friends, 1700900123, false);  // not a member: nothing changes
+    EXPECT_EQ(Members(friends), (std::vector<std::uint32_t>{1551234567}));
+    EXPECT_EQ(groups().GetGroupMemberCount(friends), 1);
+}
+
+// A rules run keeps each group's members in memory: answers and additions come from
+// what it read once, removals are written once at its end, and the counts follow.
+TEST_F(ContactStoresTest, ARunKeepsMembersInMemoryAndWritesRemovalsAtTheEnd) {
+    const std::uint32_t friends = AddGroup("Friends");
+    const std::uint32_t work = AddGroup("Work");
+    IContactGroupStore& store = stores;
+    ASSERT_TRUE(store.UpdateGroupMembership(friends, 1700900123, true));
+    ASSERT_TRUE(store.UpdateGroupMembership(friends, 1700900777, true));
+
+    store.BeginRun();
+    EXPECT_TRUE(store.UpdateGroupMembership(friends, 1700900555, true));
+    EXPECT_EQ(Members(friends), (std::vector<std::uint32_t>{1700900123, 1700900777, 1700900555}));
+    EXPECT_TRUE(store.UpdateGroupMembership(friends, 1700900555, true));   // already a member
+    EXPECT_TRUE(store.UpdateGroupMembership(friends, 1700900777, false));  // removed at the end
+    EXPECT_TRUE(store.UpdateGroupMembership(friends, 1700900999, false));  // never a member
+    EXPECT_TRUE(store.UpdateGroupMembership(friends, 1700900444, true));   // after a removal
+    EXPECT_TRUE(store.UpdateGroupMembership(work, 1700900123, true));      // no member file yet
+    EXPECT_FALSE(store.UpdateGroupMembership(friends, 1, true));           // no real contact id
+    EXPECT_EQ(groups().GetGroupMemberCount(friends), 3);
+    store.EndRun();
+
+    EXPECT_EQ(Members(friends), (std::vector<std::uint32_t>{1700900123, 1700900555, 1700900444}));
+    EXPECT_EQ(groups().GetGroupMemberCount(friends), 3);
+    EXPECT_EQ(Members(work), (std::vector<std::uint32_t>{1700900123}));
+    EXPECT_EQ(groups().GetGroupMemberCount(work), 1);
+    EXPECT_FALSE(std::filesystem::exists(
+        std::filesystem::path(groups().GetGroupFileName(friends, true)).replace_extension(".tmp")));
+    // After the run, changes go to the files directly again.
+    ASSERT_TRUE(store.UpdateGroupMembership(friends, 1700900555, false));
+    EXPECT_EQ(Members(friends), (std::vector<std::uint32_t>{1700900123, 1700900444}));
+}
+
 // The walking contract, for every collection: GetFirst restarts, the walk hands out
 // `count` items and then ends, and after a removal a restart hands out the rest.
 template <typename Item, typename First, typename Next, typename Key>

@@ -2,6 +2,7 @@
 // failure leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -74,8 +75,10 @@ TEST_F(ProfileSessionTest, OpensInOrder) {
     EXPECT_EQ(log, (Log{"transfers 0", "nav 0", "views", "progress Opening Outbox...",
                         "progress Opening Sent Items...", "progress Opening Inbox...",
                         "progress Opening Contacts...", "progress Opening Groups...",
-                        "progress Opening Templates...", "progress-close", "clear-message", "nav 1", "home",
-                        "user tester", "show", "logged-in", "transfers 1", "start-timer"}));
+                        // the contact store's own indexing display
+                        "progress Indexing Contacts...", "progress-close", "progress Opening Templates...",
+                        "progress-close", "clear-message", "nav 1", "home", "user tester", "show",
+                        "logged-in", "transfers 1", "start-timer"}));
     EXPECT_TRUE(profiles.IsProfileOpen());
     EXPECT_TRUE(session->IsOpen());
     EXPECT_TRUE(session->GetOutbox().IsOpen());
@@ -195,15 +198,17 @@ TEST_F(ProfileSessionTest, CompactionStopsTheTimerAndReopensTheStores) {
     log.clear();
     boxes.answers = {BoxAnswer::Yes};
     EXPECT_EQ(session->CompactFolders(true), CProfileSession::CompactResult::Done);
-    EXPECT_EQ(
-        Only(log,
-             {"stop-timer", "start-timer", "transfers", "nav", "refresh", "progress-close", "box", "ask"}),
-        (Log{"stop-timer", std::string("ask ") + kCompactQuestion, "transfers 0", "nav 0", "progress-close",
-             "refresh", "nav 1", "transfers 1", "start-timer", std::string("box ") + kCompactDoneText}));
+    EXPECT_EQ(Only(log, {"stop-timer", "start-timer", "transfers", "nav", "refresh", "progress-close", "box",
+                         "ask"}),
+              (Log{"stop-timer", std::string("ask ") + kCompactQuestion, "transfers 0", "nav 0",
+                   "progress-close",  // the contact store's indexing as it takes its files back
+                   "progress-close", "refresh", "nav 1", "transfers 1", "start-timer",
+                   std::string("box ") + kCompactDoneText}));
     EXPECT_TRUE(session->GetInbox().IsOpen());
     EXPECT_TRUE(session->GetOutbox().IsOpen());
     EXPECT_TRUE(session->GetSentbox().IsOpen());
     EXPECT_TRUE(session->GetTemplates().IsOpen());
+    EXPECT_TRUE(session->GetContactStores().IsOpen());  // taken back after their compaction
     // Not confirmed: nothing runs.
     log.clear();
     boxes.answers = {BoxAnswer::No};
@@ -226,6 +231,9 @@ TEST_F(ProfileSessionTest, CompactionIsRefusedWhileBusy) {
 
 TEST_F(ProfileSessionTest, ACompactionFailureStopsAtTheFailingStore) {
     ASSERT_TRUE(session->OpenProfile(index, false));
+    EXPECT_TRUE(session->GetContactStores().IsOpen());
+    // The open store keeps its file; the name now leads to a folder.
+    fs::remove(folder / "groups.dat");
     fs::create_directories(folder / "groups.dat");
     std::string failure;
     log.clear();
@@ -238,18 +246,25 @@ TEST_F(ProfileSessionTest, ACompactionFailureStopsAtTheFailingStore) {
               (Log{"nav 0", "progress-close", "nav 1", "start-timer"}));
 }
 
-TEST_F(ProfileSessionTest, AutomaticCompactionFailureAnsweredNoStillOpens) {
+TEST_F(ProfileSessionTest, AutomaticCompactionFailureAnsweredNoGoesOnOpening) {
     SetSetting("AutoCompact", "1");
     fs::create_directories(folder / "groups.dat");
     boxes.answers = {BoxAnswer::No};
-    EXPECT_TRUE(session->OpenProfile(index, false));
+    // Answered No, the opening goes on; the contact stores then need the same file,
+    // so this profile cannot open: that is named and everything is closed again.
+    EXPECT_FALSE(session->OpenProfile(index, false));
     ASSERT_EQ(boxes.asked.size(), 1u);
     EXPECT_EQ(
         boxes.asked[0],
         "Unable to open the Groups file\n\nCompaction has been stopped and Missivant should ideally exit to "
         "preserve data integrity.\n\nWould you like to shut down the Missivant now?");
-    EXPECT_TRUE(session->GetInbox().IsOpen());
-    EXPECT_EQ(log.back(), "start-timer");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "exit"), 0);
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().first, "Unable to open the Contacts file. Closing.");
+    EXPECT_FALSE(session->GetInbox().IsOpen());
+    EXPECT_FALSE(session->GetOutbox().IsOpen());
+    EXPECT_FALSE(profiles.IsProfileOpen());
+    EXPECT_EQ(log.back(), "transfers 1");
 }
 
 TEST_F(ProfileSessionTest, AutomaticCompactionFailureAnsweredYesEnds) {

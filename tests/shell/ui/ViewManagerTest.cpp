@@ -204,12 +204,12 @@ TEST_F(ViewManagerTest, BoxViewCallsReachTheViewsTreeAndStatusBar) {
     views.UpdateStatusBarCount(kViewInbox);
     views.UpdateStatusBarCount(kViewOutbox);  // not the view shown
     EXPECT_EQ(host->counts, (std::vector<int>{11}));
-    views.SetFolderCount(kFolderInbox, 4);
+    views.SetFolderCount(kFolderNameInbox, 4);
     const wxTreeCtrl* tree = pane->GetTree();
     const wxTreeItemId inbox = pane->GetTreeItem(pane->GetModel().GetChildren(pane->GetModel().GetRoot())[6]);
     EXPECT_EQ(tree->GetItemText(inbox), "Inbox (4)");
     EXPECT_TRUE(tree->IsBold(inbox));
-    views.SetFolderCount(kFolderInbox, 0);
+    views.SetFolderCount(kFolderNameInbox, 0);
     EXPECT_EQ(tree->GetItemText(inbox), "Inbox");
     EXPECT_FALSE(tree->IsBold(inbox));
     manager->SwitchAppView(6);
@@ -248,7 +248,7 @@ TEST_F(ViewManagerTest, SwitchingViewsAndFolderCountsAreFast) {
         manager->SwitchAppView(i % 2 == 0 ? 1 : 6);
         switches.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         start = Clock::now();
-        manager->SetFolderCount(kFolderInbox, i);
+        manager->SetFolderCount(kFolderNameInbox, i);
         counts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     EXPECT_LT(median(switches), 5.0);

@@ -1,0 +1,481 @@
+#include "shell/ui/FrameSession.h"
+
+#include <wx/ribbon/bar.h>
+#include <wx/sound.h>
+
+#include <algorithm>
+
+#include "account/ProfileManager.h"
+#include "account/ui/DlgSignOn.h"
+#include "gateway/ui/DlgTestCommsPath.h"
+#include "platform/UiServices.h"
+#include "res/Commands.h"
+#include "shell/FrameCommands.h"
+#include "shell/FrameRules.h"
+#include "shell/ViewIds.h"
+#include "shell/kit/ui/DlgStaticMessage.h"
+#include "shell/kit/ui/SplitterWndEx2.h"
+#include "shell/ui/DlgSendReceiveStatus.h"
+#include "shell/ui/FrameViewCommands.h"
+#include "shell/ui/ShortcutPaneMail.h"
+#include "shell/ui/ViewManager.h"
+#include "storage/SystemUtils.h"
+
+namespace missivant {
+
+namespace {
+
+// The commands of CFrameViewCommands that the frame hands on (32874 stays the frame's).
+constexpr int kViewCommands[] = {
+    command_id::kPurchaseCredits,
+    command_id::kWebPortal,
+    command_id::kFaq,
+    command_id::kEmailSupport,
+    command_id::kWebSite,
+    command_id::kOpenDataFolder,
+    command_id::kOpenAppFolder,
+    command_id::kTogglePreviewPane,
+    command_id::kUserPaneMenu,
+    command_id::kCreditsPaneMenu,
+    command_id::kConnectionPaneMenu,
+    command_id::kManageRules,
+    command_id::kManageInboxRules,
+    command_id::kNewInboxRule,
+};
+
+// The frame's "please wait" window over the kit's static message dialog.
+class CStaticMessageWindow final : public IStaticMessageWindow {
+public:
+    explicit CStaticMessageWindow(wxWindow* parent) : dialog_(new CDlgStaticMessage(parent)) {
+        dialog_->Show();
+    }
+    void SetMessageText(const wxString& text) override { dialog_->SetText(text.utf8_string()); }
+    void CloseWindow() override {
+        dialog_->StopTimer();
+        dialog_->Destroy();
+    }
+
+private:
+    CDlgStaticMessage* dialog_;
+};
+
+}  // namespace
+
+CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
+    : frame_(frame),
+      session_(session),
+      timer_(this),
+      views_(std::make_unique<CViewManager>(*this)),
+      tick_(session.GetOutbox(), session.GetSentbox(), session.GetInbox(), frame.GetEventManager(),
+            frame.GetRunPattern(), *this) {
+    Bind(wxEVT_TIMER, &CFrameSession::OnTimer, this, timer_.GetId());
+
+    views_->SetGroupStore(&session_.GetContactStores().GroupStore());
+    views_->SetProfileOpenQuery([this] { return session_.IsOpen(); });
+    CRunPattern& schedule = frame_.GetRunPattern();
+    views_->GetIncomingNotice().SetScheduleReset([&schedule] { schedule.Reset(); });
+    views_->GetIncomingNotice().SetRowReader([this](std::int32_t position, std::int32_t id, CInboxRow& row) {
+        return ReloadInboxRow(session_.GetInbox(), position, id, row);
+    });
+    pane_ = new CShortcutPaneMail(frame_.GetNavigationParent(), views_.get());
+    frame_.SetNavigationWindow(pane_);
+    views_->SetNavigationPane(pane_);
+
+    commandsHost_ = std::make_unique<CSettingsFrameCommandsHost>([this] { return session_.IsOpen(); },
+                                                                 [this] { EnsureLoggedIn(); });
+    commands_ = std::make_unique<CFrameViewCommands>(&frame_, *views_, *commandsHost_, launcher_);
+    commands_->SetInboxSource(
+        [this]() -> CInboxManager* { return session_.IsOpen() ? &session_.GetInbox() : nullptr; });
+    commands_->SetGroupStoreSource([this]() -> IContactGroupStore* {
+        return session_.GetContactStores().IsOpen() ? &session_.GetContactStores().GroupStore() : nullptr;
+    });
+
+    CMainFrameHooks& hooks = frame_.Hooks();
+    hooks.showHomePage = [this] { views_->ShowHomePage(); };
+    hooks.showLoggedOutPage = [this] { views_->ShowHomePage(); };
+    hooks.openInbox = [this] {
+        if (session_.IsOpen()) views_->SwitchAppView(kInboxViewId);
+    };
+    hooks.openUrl = [this](const std::string& url) { return launcher_.OpenUrl(url); };
+    hooks.createStaticMessage = [](wxWindow* parent) -> std::unique_ptr<IStaticMessageWindow> {
+        return std::make_unique<CStaticMessageWindow>(parent);
+    };
+    InstallCommands();
+    session_.SetWindows(this);
+}
+
+CFrameSession::~CFrameSession() {
+    timer_.Stop();
+    session_.SetWindows(nullptr);
+    // The managers must not reach the views once the frame goes.
+    session_.GetOutbox().SetViews(nullptr);
+    session_.GetSentbox().SetViews(nullptr);
+    session_.GetInbox().SetViews(nullptr);
+    CMainFrameHooks& hooks = frame_.Hooks();
+    hooks.showHomePage = {};
+    hooks.showLoggedOutPage = {};
+    hooks.openInbox = {};
+    hooks.openUrl = {};
+    hooks.createStaticMessage = {};
+    frame_.GetAppCommands().SetExitAction([frame = &frame_] { frame->CloseForExit(); });
+}
+
+void CFrameSession::InstallCommands() {
+    frame_.SetCommandHandler(res::ID_LOG_IN, [this] { LogIn(); });
+    frame_.SetCommandHandler(res::ID_LOG_OUT, [this] { session_.LogOut(); });
+    frame_.SetCommandState(res::ID_LOG_OUT,
+                           [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
+    frame_.SetCommandHandler(res::ID_COMPACT_FOLDERS, [this] { CompactFolders(); });
+    frame_.SetCommandState(res::ID_COMPACT_FOLDERS,
+                           [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
+    frame_.SetCommandHandler(res::ID_SEND_RECEIVE, [this] { SendReceive(); });
+    frame_.SetCommandState(res::ID_SEND_RECEIVE, [this](wxUpdateUIEvent& event) {
+        event.Enable(CFrameRules::IsSendReceiveEnabled(transfersEnabled_, session_.IsOpen(),
+                                                       session_.IsPlaceholder()));
+    });
+    frame_.SetCommandHandler(res::ID_TEST_CONNECTIVITY, [this] { TestConnectivity(); });
+    frame_.GetAppCommands().SetExitAction([this] { Exit(); });
+    for (const int id : kViewCommands) {
+        frame_.SetCommandHandler(id, [this, id] { commands_->Execute(id); });
+        frame_.SetCommandState(id, [this, id](wxUpdateUIEvent& event) {
+            bool enabled = true, checked = false;
+            if (!commands_->GetState(id, enabled, checked)) return;
+            event.Enable(enabled);
+            if (event.IsCheckable()) event.Check(checked);
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Commands.
+
+void CFrameSession::LogIn() {
+    if (!session_.PrepareLogIn()) return;
+    CDlgSignOn dialog(&frame_, session_.GetProfiles());
+    if (lastProfile_ >= 0 && lastProfile_ < session_.GetProfiles().GetProfileCount())
+        dialog.SetSelectedProfile(lastProfile_);
+    if (dialog.ShowModal() != wxID_OK) return;
+    OpenProfile(dialog.GetSelectedProfile());
+}
+
+bool CFrameSession::OpenProfile(int index) {
+    frame_.ShowLoggedInLayout();
+    tick_.ResetUnsentQuestion();
+    if (session_.IsOpen()) return true;
+    lastProfile_ = index;
+    return session_.OpenProfile(index, false);
+}
+
+void CFrameSession::Exit() {
+    const std::string refusal =
+        CFrameRules::CloseRefusal(frame_.GetOpenComposeWindows(), session_.CheckBusy(false));
+    if (!refusal.empty()) {
+        MessageBoxes().Show(refusal, BoxIcon::Information);
+        return;
+    }
+    if (session_.IsOpen()) session_.CloseProfile();
+    frame_.CloseForExit();
+}
+
+void CFrameSession::SendReceive() {
+    if (!CFrameRules::IsSendReceiveEnabled(transfersEnabled_, session_.IsOpen(), session_.IsPlaceholder()))
+        return;
+    tick_.SendReceive();  // signed out, it runs the log-in first
+}
+
+void CFrameSession::CompactFolders() {
+    if (!session_.IsOpen()) return;
+    std::string failure;
+    if (session_.CompactFolders(true, &failure) == CProfileSession::CompactResult::Failed)
+        MessageBoxes().Show(
+            failure +
+                "\n\nCompaction has been stopped and Missivant should ideally exit to preserve "
+                "data integrity.",
+            BoxIcon::Warning);
+}
+
+void CFrameSession::TestConnectivity() {
+    CDlgTestCommsPath dialog(&frame_);
+    dialog.SetSettings(session_.IsOpen() ? session_.GetInternetSettings() : MakeInternetSettings());
+    dialog.ShowModal();
+}
+
+void CFrameSession::OnTimer(wxTimerEvent&) {
+    if (inTick_) return;  // a modal question of the last tick is still open
+    inTick_ = true;
+    tick_.Tick();
+    inTick_ = false;
+}
+
+// ---------------------------------------------------------------------------------
+// IProfileWindows.
+
+void CFrameSession::StopTimer() {
+    timer_.Stop();
+}
+
+void CFrameSession::StartTimer() {
+    CRunPattern& schedule = frame_.GetRunPattern();
+    schedule.Reset();
+    schedule.SkipSteps(2);
+    timer_.Start(kTickMs);
+}
+
+void CFrameSession::SetNavigationEnabled(bool enabled) {
+    if (pane_) pane_->Enable(enabled);
+}
+
+void CFrameSession::SetTransfersEnabled(bool enabled) {
+    transfersEnabled_ = enabled;
+}
+
+void CFrameSession::CreateViews() {
+    // The list views are made on first use; the managers reach them through the view manager.
+}
+
+void CFrameSession::ClearMessageView() {
+    // The message view empties itself once it exists; the placeholder has nothing to clear.
+}
+
+void CFrameSession::ShowHomePage() {
+    views_->ShowHomePage();
+}
+
+void CFrameSession::RefreshAfterCompaction() {
+    for (const int id : {view_id::kInbox, view_id::kOutbox, view_id::kSentItems, view_id::kDrafts}) {
+        if (views_->IsViewLoaded(id)) views_->ClearView(id);
+    }
+    if (pane_ && session_.GetContactStores().IsOpen())
+        pane_->RebuildGroups(&session_.GetContactStores().GroupStore());
+    views_->ShowHomePage();
+}
+
+void CFrameSession::ShowUserName(const std::string& name) {
+    frame_.GetStatusPanes().SetUserText(name.c_str());
+    UpdateCreditsPane();
+}
+
+void CFrameSession::ClearProfileDisplay() {
+    CMainStatusPanes& panes = frame_.GetStatusPanes();
+    panes.SetMessageText("");
+    panes.SetUserText("");
+    panes.SetCreditsText(nullptr);
+    if (pane_) pane_->ClearGroups();
+}
+
+void CFrameSession::ShowMainWindow() {
+    if (frame_.IsIconized()) frame_.Iconize(false);
+    if (!frame_.IsShown()) frame_.Show();
+}
+
+void CFrameSession::ShowLoggedInLayout() {
+    frame_.ShowLoggedInLayout();
+    if (pane_ && session_.GetContactStores().IsOpen())
+        pane_->RebuildGroups(&session_.GetContactStores().GroupStore());
+}
+
+void CFrameSession::ShowLoggedOutLayout() {
+    frame_.ShowLoggedOutLayout();
+    frame_.GetEventManager().RemoveAll();
+    frame_.GetStatusPanes().SetIdle();
+}
+
+void CFrameSession::ExitApplication() {
+    frame_.CallAfter([frame = &frame_] { frame->CloseForExit(); });
+}
+
+IBoxViews* CFrameSession::GetBoxViews() {
+    return views_.get();
+}
+
+IEventSink* CFrameSession::GetEventSink() {
+    return &frame_.GetEventManager();
+}
+
+IReceiveSchedule* CFrameSession::GetReceiveSchedule() {
+    return &frame_.GetRunPattern();
+}
+
+// ---------------------------------------------------------------------------------
+// IFrameTickHost.
+
+bool CFrameSession::IsOnline() {
+    return CheckOnline(false);
+}
+
+bool CFrameSession::GoOnline() {
+    return CheckOnline(true);
+}
+
+void CFrameSession::UpdateCreditsPane() {
+    const std::string text = CFrameRules::CreditsPaneText();
+    frame_.GetStatusPanes().SetCreditsText(text.c_str());
+}
+
+bool CFrameSession::IsMainWindowShown() {
+    return frame_.IsShown() && !frame_.IsIconized();
+}
+
+void CFrameSession::SelectNavigationRoot() {
+    if (!pane_) return;
+    pane_->SetIgnoreSelection(true);
+    pane_->SelectRoot();
+    pane_->SetIgnoreSelection(false);
+}
+
+void CFrameSession::PlayNotifySound() {
+    std::string file;
+    if (CFrameRules::ChooseNotifySound(&file) == NotifySound::File && !file.empty()) {
+        wxSound::Play(wxString::FromUTF8(file), wxSOUND_ASYNC);  // silent where no audio exists
+    }
+    // The built-in sound: none on this desktop (silent).
+}
+
+bool CFrameSession::ShowInboxAnnouncement(const std::string& text) {
+    PromptRequest request;
+    request.caption = "Inbox Message";
+    request.heading = text;
+    request.systemIcon = BoxIcon::Information;
+    request.informMode = true;
+    return MessageBoxes().Prompt(request).checked;
+}
+
+void CFrameSession::ShowPopup(const std::string& text) {
+    frame_.ShowNotifier(wxString::FromUTF8(text));
+}
+
+void CFrameSession::ShowUnreadState() {
+    if (frame_.HasTrayIcon())
+        frame_.SetTrayToolTip({}, true);
+    else if (frame_.IsShown() && frame_.IsIconized())
+        frame_.RequestUserAttention();  // without a tray the task bar entry asks for attention
+}
+
+void CFrameSession::SwitchToView(int viewId) {
+    views_->SwitchAppView(viewId);
+}
+
+bool CFrameSession::EnsureLoggedIn() {
+    CProfileManager& profiles = session_.GetProfiles();
+    if (CFrameRules::DecideLogIn(profiles.GetProfileCount(), profiles.IsProfileOpen()) !=
+        LogInAction::AlreadyOpen)
+        LogIn();
+    return profiles.IsProfileOpen();
+}
+
+void CFrameSession::ShowEventsDialog() {
+    CDlgSendReceiveStatus::ShowModalFor(&frame_, frame_.GetEventManager(),
+                                        session_.GetContactStores().Lookup());
+}
+
+// ---------------------------------------------------------------------------------
+// ITransferNotices: the frame's own, the rest passed on to the views that exist.
+
+ITransferNotices* CFrameSession::ViewNotices(wxWindow* view) const {
+    return dynamic_cast<ITransferNotices*>(view);
+}
+
+void CFrameSession::OnSendProgress(int phase, std::int32_t messageId) {
+    if (ITransferNotices* view = ViewNotices(views_->GetOutboxView())) view->OnSendProgress(phase, messageId);
+}
+
+void CFrameSession::OnTransferActivity(int busy, int activity) {
+    CMainStatusPanes& panes = frame_.GetStatusPanes();
+    if (busy != 0) {
+        panes.SetBusy();
+        panes.SetMessageText(CFrameRules::ActivityText(activity).c_str());
+    } else {
+        panes.SetIdle();
+        panes.SetMessageText("");
+    }
+}
+
+void CFrameSession::OnOutboxRowSent(const COutboxRow& row) {
+    if (ITransferNotices* view = ViewNotices(views_->GetOutboxView())) view->OnOutboxRowSent(row);
+}
+
+void CFrameSession::OnOutboxChanged() {
+    session_.GetOutbox().UpdateCounters(0);
+}
+
+void CFrameSession::OnSentStatus(int summaryCode, std::int32_t messageId) {
+    if (ITransferNotices* view = ViewNotices(views_->GetSentboxView()))
+        view->OnSentStatus(summaryCode, messageId);
+}
+
+void CFrameSession::OnSentStatusResult(int summaryCode, std::int32_t messageId) {
+    views_->OnStatusUpdate(messageId, summaryCode);
+}
+
+void CFrameSession::OnSecureAccessChanged(bool secure) {
+    CFrameRules::OnSecureAccessNotice(secure);
+}
+
+// ---------------------------------------------------------------------------------
+// IViewHost over the frame's view slots.
+
+wxWindow* CFrameSession::GetViewParent() {
+    return frame_.GetRowParent();
+}
+
+void CFrameSession::SetListView(wxWindow* view) {
+    frame_.SetListWindow(view);
+}
+
+void CFrameSession::SetContentView(wxWindow* view) {
+    frame_.SetContentWindow(view);
+}
+
+wxWindow* CFrameSession::GetListView() {
+    return frame_.GetListWindow();
+}
+
+wxWindow* CFrameSession::GetContentView() {
+    return frame_.GetContentWindow();
+}
+
+void CFrameSession::ShowContentRow(bool show) {
+    frame_.ShowContentRow(show);
+}
+
+bool CFrameSession::IsContentRowShown() {
+    return frame_.IsContentRowShown();
+}
+
+int CFrameSession::GetContentRowHeight() {
+    CXTSplitterWndEx2* inner = frame_.GetInnerSplitter();
+    if (!inner || !frame_.IsContentRowShown()) return 0;
+    return std::max(0, inner->GetClientSize().y - inner->GetFirstPaneSize() - inner->GetSashSize());
+}
+
+void CFrameSession::SetRowHeights(int listRow, int /*contentRow*/, int minimum) {
+    CXTSplitterWndEx2* inner = frame_.GetInnerSplitter();
+    if (!inner) return;
+    inner->SetFirstPaneSize(std::max(listRow, minimum));
+    inner->Layout();
+}
+
+void CFrameSession::SetCurrentListView(int viewId, wxWindow* view) {
+    frame_.SetCurrentViewId(viewId);
+    frame_.SetActiveView(view);
+}
+
+void CFrameSession::ShowStatusItemCount(int count) {
+    const std::string text = std::to_string(count) + (count == 1 ? " Item" : " Items");
+    frame_.GetStatusPanes().SetMessageText(text.c_str());
+}
+
+void CFrameSession::ShowStatusLine(bool show) {
+    frame_.GetStatusPanes().ShowStatusLine(show);
+}
+
+void CFrameSession::ClearStatusMessage() {
+    frame_.GetStatusPanes().SetMessageText("");
+}
+
+void CFrameSession::SelectFirstRibbonTab() {
+    if (wxRibbonBar* ribbon = frame_.GetRibbon(); ribbon && frame_.IsLoggedInLayout())
+        ribbon->SetActivePage(size_t{0});
+}
+
+}  // namespace missivant

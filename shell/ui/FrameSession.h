@@ -1,0 +1,145 @@
+// CFrameSession: what ties the open profile to the main window. The application
+// makes one once the frame exists and attaches it to the frame, so it goes
+// first when the frame is destroyed. It is the profile session's windows
+// (IProfileWindows), the frame tick's host (IFrameTickHost), the transfer
+// threads' notices (ITransferNotices) and the view manager's host (IViewHost,
+// over the frame's view slots and inner splitter). It owns the 500 ms timer and
+// the tick, the view manager, the navigation pane and the frame commands over
+// them, and installs the real handlers of the profile's commands: Log In, Log
+// Out, Compact Folders, Exit, Send/Receive, Test Connectivity, the inbox rules
+// and the account, web and status-pane commands. UI thread only.
+#pragma once
+
+#include <wx/event.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <string>
+
+#include "gateway/TransferNotices.h"
+#include "shell/FrameTick.h"
+#include "shell/ProfileSession.h"
+#include "shell/ui/MainFrame.h"
+#include "shell/ui/ViewHost.h"
+#include "shell/ui/WxLauncher.h"
+
+namespace missivant {
+
+class CFrameViewCommands;
+class CSettingsFrameCommandsHost;
+class CShortcutPaneMail;
+class CViewManager;
+
+class CFrameSession final : public wxEvtHandler,
+                            public IFrameAttachment,
+                            public IProfileWindows,
+                            public IFrameTickHost,
+                            public ITransferNotices,
+                            public IViewHost {
+public:
+    static constexpr int kTickMs = 500;
+
+    // Builds the view manager and the navigation pane in `frame`, installs the
+    // command handlers and becomes `session`'s windows.
+    CFrameSession(CMainFrame& frame, CProfileSession& session);
+    // Takes the views back from the box managers and leaves the session without windows.
+    ~CFrameSession() override;
+
+    CViewManager& GetViewManager() { return *views_; }
+    CShortcutPaneMail* GetNavigationPane() const { return pane_; }
+    CFrameTick& GetTick() { return tick_; }
+    CFrameViewCommands& GetViewCommands() { return *commands_; }
+    bool IsTimerRunning() const { return timer_.IsRunning(); }
+    bool AreTransfersEnabled() const { return transfersEnabled_; }
+
+    // The log-in dialog (27053): after the sign-out question when a profile is open.
+    void LogIn();
+    // Exit: refused while a compose window is open or background work runs; the
+    // profile is closed while the frame still exists, then the frame closes.
+    void Exit();
+    // Signs on and opens listed profile `index` (start-up and Log In).
+    bool OpenProfile(int index);
+
+    // IProfileWindows.
+    void StopTimer() override;
+    void StartTimer() override;
+    void SetNavigationEnabled(bool enabled) override;
+    void SetTransfersEnabled(bool enabled) override;
+    void CreateViews() override;
+    void ClearMessageView() override;
+    void ShowHomePage() override;
+    void RefreshAfterCompaction() override;
+    void ShowUserName(const std::string& name) override;
+    void ClearProfileDisplay() override;
+    void ShowMainWindow() override;
+    void ShowLoggedInLayout() override;
+    void ShowLoggedOutLayout() override;
+    void ExitApplication() override;
+    IBoxViews* GetBoxViews() override;
+    IEventSink* GetEventSink() override;
+    IReceiveSchedule* GetReceiveSchedule() override;
+    ITransferNotices* GetTransferNotices() override { return this; }
+
+    // IFrameTickHost (StopTimer and StartTimer as above).
+    bool IsOnline() override;
+    bool GoOnline() override;
+    void UpdateCreditsPane() override;
+    bool IsMainWindowShown() override;
+    void SelectNavigationRoot() override;
+    void PlayNotifySound() override;
+    bool ShowInboxAnnouncement(const std::string& text) override;
+    void ShowPopup(const std::string& text) override;
+    void ShowUnreadState() override;
+    void SwitchToView(int viewId) override;
+    bool EnsureLoggedIn() override;
+    void ShowEventsDialog() override;
+
+    // ITransferNotices.
+    void OnSendProgress(int phase, std::int32_t messageId) override;
+    void OnTransferActivity(int busy, int activity) override;
+    void OnOutboxRowSent(const COutboxRow& row) override;
+    void OnOutboxChanged() override;
+    void OnSentStatus(int summaryCode, std::int32_t messageId) override;
+    void OnSentStatusResult(int summaryCode, std::int32_t messageId) override;
+    void OnSecureAccessChanged(bool secure) override;
+
+    // IViewHost.
+    wxWindow* GetViewParent() override;
+    void SetListView(wxWindow* view) override;
+    void SetContentView(wxWindow* view) override;
+    wxWindow* GetListView() override;
+    wxWindow* GetContentView() override;
+    void ShowContentRow(bool show) override;
+    bool IsContentRowShown() override;
+    int GetContentRowHeight() override;
+    void SetRowHeights(int listRow, int contentRow, int minimum) override;
+    void SetCurrentListView(int viewId, wxWindow* view) override;
+    void ShowStatusItemCount(int count) override;
+    void ShowStatusLine(bool show) override;
+    void ClearStatusMessage() override;
+    void SelectFirstRibbonTab() override;
+
+private:
+    void InstallCommands();
+    void OnTimer(wxTimerEvent& event);
+    void SendReceive();
+    void CompactFolders();
+    void TestConnectivity();
+    // The view of the outbox or sent items as transfer notices (null when not built).
+    ITransferNotices* ViewNotices(wxWindow* view) const;
+
+    CMainFrame& frame_;
+    CProfileSession& session_;
+    wxTimer timer_;
+    std::unique_ptr<CViewManager> views_;
+    CShortcutPaneMail* pane_ = nullptr;
+    CWxLauncher launcher_;
+    std::unique_ptr<CSettingsFrameCommandsHost> commandsHost_;
+    std::unique_ptr<CFrameViewCommands> commands_;
+    CFrameTick tick_;
+    bool transfersEnabled_ = true;
+    bool inTick_ = false;
+    int lastProfile_ = -1;  // preselected in the log-in dialog
+};
+
+}  // namespace missivant

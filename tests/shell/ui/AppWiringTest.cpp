@@ -1,0 +1,217 @@
+// The main frame with a profile session, as the application wires them, over a
+// profile in fresh XDG folders against the service simulator: the profile
+// opens into the signed-in layout with the timer running, Send/Receive stores
+// the simulator's inbox messages and the Inbox folder shows their count, and
+// Log Out closes everything into the signed-out layout; Log In opens it again.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/treectrl.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "account/AccountTestSupport.h"
+#include "account/ui/DlgSignOn.h"
+#include "gateway/ServiceContext.h"
+#include "gateway/ServiceContextSource.h"
+#include "gateway/SimFixture.h"
+#include "platform/ui/WxDispatcher.h"
+#include "res/Commands.h"
+#include "shell/ShellTestSupport.h"
+#include "shell/ui/FrameSession.h"
+#include "shell/ui/MainFrame.h"
+#include "shell/ui/ShortcutPaneMail.h"
+
+namespace missivant::test {
+namespace {
+
+// Runs the UI until `done` holds, at most `ceilingMs`.
+bool PumpUntil(const std::function<bool()>& done, int ceilingMs = 60'000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+// With MISSIVANT_TEST_SNAPSHOT set, the frame's picture is saved there (PNG), to look at.
+void Snapshot(wxWindow* window) {
+    const char* path = std::getenv("MISSIVANT_TEST_SNAPSHOT");
+    if (!path || !*path) return;
+    window->Update();
+    wxTheApp->Yield(true);
+    const wxSize size = window->GetSize();
+    wxBitmap bitmap(size);
+    wxMemoryDC memory(bitmap);
+    wxWindowDC source(window);
+    memory.Blit(0, 0, size.x, size.y, &source, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    bitmap.SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+
+class AppWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim::SimOptions options;
+        options.user = "demo";
+        options.password = RandomToken("pw");
+        options.firstInboxId = sim::kDemoFirstInboxId;
+        sim::InboxMessage m;
+        m.sender = "447700900123";
+        m.text = "Hello from the service";
+        m.time = sim::SimAccount::NowText();
+        options.seedInbox = {m, m};
+        simulator = std::make_unique<sim::ServiceSimulator>(options);
+        std::string error;
+        ASSERT_TRUE(simulator->Start(&error)) << error;
+        setenv(kServiceUrlVariable, ("http://127.0.0.1:" + std::to_string(simulator->HttpPort())).c_str(), 1);
+        GetServiceContext().Reset();
+        GetServiceContext().SetSource(&source);
+        online.online = true;
+        SetOnlineCheck(&online);
+        SetMessageBoxes(&boxes);
+
+        WriteSettings(home.ProfilesRoot() / "demo", {{"Username", "demo"},
+                                                     {"Password", options.password},
+                                                     {"RememberPassword", "1"},
+                                                     {"FirstTime", "1"},
+                                                     {"CountryCode", "44"}});
+        ASSERT_TRUE(profiles.FindProfilesRoot());
+        ASSERT_TRUE(profiles.LoadProfiles());
+        index = profiles.FindProfile("demo");
+        ASSERT_GE(index, 0);
+
+        frame = new CMainFrame();
+        auto attached = std::make_unique<CFrameSession>(*frame, session);
+        frameSession = attached.get();
+        frame->Attach(std::move(attached));
+        frame->Show();
+        wxTheApp->Yield(true);
+    }
+    void TearDown() override {
+        if (frame) {
+            frame->Destroy();
+            wxTheApp->ProcessIdle();
+        }
+        if (session.IsOpen()) session.CloseProfile();
+        SetOnlineCheck(nullptr);
+        SetMessageBoxes(nullptr);
+        GetServiceContext().SetSource(nullptr);
+        unsetenv(kServiceUrlVariable);
+        GetServiceContext().Reset();
+    }
+    bool Idle() {
+        return !session.GetOutbox().IsRunning() && !session.GetSentbox().IsRunning() &&
+               !session.GetInbox().IsRunning() && !session.GetSenderIds().IsRunning();
+    }
+    bool SendReceiveEnabled() {
+        wxUpdateUIEvent update(res::ID_SEND_RECEIVE);
+        update.SetEventObject(frame);
+        frame->ProcessWindowEvent(update);
+        return update.GetSetEnabled() && update.GetEnabled();
+    }
+    std::string InboxCaption() {
+        CShortcutPaneMail* pane = frameSession->GetNavigationPane();
+        wxTreeCtrl* tree = pane->GetTree();
+        const auto& model = pane->GetModel();
+        for (const FolderItemId id : model.GetChildren(model.GetRoot())) {
+            const std::string text = tree->GetItemText(pane->GetTreeItem(id)).utf8_string();
+            if (text.rfind("Inbox", 0) == 0) return text;
+        }
+        return {};
+    }
+
+    ScopedXdgHome home;
+    std::unique_ptr<sim::ServiceSimulator> simulator;
+    ProfileServiceContextSource source;
+    SwitchableOnlineCheck online;
+    ScriptedBoxes boxes;
+    WxDispatcher dispatcher;
+    ScopedUiDispatcher scopedUi{&dispatcher};
+    CProfileManager profiles;
+    CProfileSession session{profiles};
+    CMainFrame* frame = nullptr;
+    CFrameSession* frameSession = nullptr;
+    int index = -1;
+};
+
+TEST_F(AppWiringTest, SendReceiveFillsTheInboxLogOutSignsOutAndLogInOpensAgain) {
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    EXPECT_TRUE(profiles.IsProfileOpen());
+    EXPECT_TRUE(frame->IsLoggedInLayout());
+    EXPECT_TRUE(frameSession->IsTimerRunning());
+    EXPECT_TRUE(session.GetContactStores().IsOpen());
+    EXPECT_EQ(InboxCaption(), "Inbox");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(CMainStatusPanes::kUser), "demo");
+    EXPECT_TRUE(SendReceiveEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));  // the sender-ID retrieval of the opening
+
+    frame->RunCommand(res::ID_SEND_RECEIVE);
+    EXPECT_EQ(frame->GetLastCommand().where, CMainFrame::Dispatched::Custom);
+    ASSERT_TRUE(PumpUntil([&] { return InboxCaption() == "Inbox (2)"; })) << InboxCaption();
+    EXPECT_EQ(session.GetInbox().GetUnreadCount(), 2);
+    Snapshot(frame);
+
+    // Log Out (once the threads are idle): everything closes, the signed-out layout shows.
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    boxes.answers = {BoxAnswer::Yes};
+    frame->RunCommand(res::ID_LOG_OUT);
+    ASSERT_FALSE(boxes.asked.empty());
+    EXPECT_EQ(boxes.asked.back(), kLogOutQuestion);
+    EXPECT_FALSE(profiles.IsProfileOpen());
+    EXPECT_FALSE(session.GetInbox().IsOpen());
+    EXPECT_FALSE(session.GetContactStores().IsOpen());
+    EXPECT_FALSE(frameSession->IsTimerRunning());
+    EXPECT_FALSE(frame->IsLoggedInLayout());
+    EXPECT_EQ(frame->GetEventManager().GetCount(), 0);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(CMainStatusPanes::kUser), "");
+    EXPECT_TRUE(SendReceiveEnabled());  // signed out it offers the log-in
+
+    // Log In: the dialog comes with the last profile chosen; its OK opens it again.
+    int chosen = -2;
+    std::function<void()> answer = [&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* dialog = dynamic_cast<CDlgSignOn*>(window); dialog && dialog->IsModal()) {
+                chosen = dialog->GetSelectedProfile();
+                dialog->EndModal(wxID_OK);
+                return;
+            }
+        }
+        wxTheApp->CallAfter(answer);  // not shown yet
+    };
+    wxTheApp->CallAfter(answer);
+    frame->RunCommand(res::ID_LOG_IN);
+    EXPECT_EQ(chosen, index);
+    EXPECT_TRUE(profiles.IsProfileOpen());
+    EXPECT_TRUE(frame->IsLoggedInLayout());
+    EXPECT_TRUE(frameSession->IsTimerRunning());
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(CMainStatusPanes::kUser), "demo");
+}
+
+TEST_F(AppWiringTest, DestroyingTheFrameTakesTheViewsBack) {
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    // The frame's "please wait" window is the kit's static message window.
+    frame->ShowStaticMessage("Working");
+    EXPECT_TRUE(frame->IsStaticMessageShown());
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    frame = nullptr;
+    // The managers no longer reach the windows; the session closes without them.
+    session.GetInbox().AddNewMessages(1);
+    session.GetInbox().UpdateCaption(0);
+    EXPECT_TRUE(session.CloseProfile());
+    EXPECT_FALSE(profiles.IsProfileOpen());
+}
+
+}  // namespace
+}  // namespace missivant::test

@@ -16,6 +16,7 @@
 #include "shell/kit/ui/DlgStaticMessage.h"
 #include "shell/kit/ui/SplitterWndEx2.h"
 #include "shell/ui/DlgSendReceiveStatus.h"
+#include "shell/ui/FolderViews.h"
 #include "shell/ui/FrameViewCommands.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
@@ -70,6 +71,14 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
             frame.GetRunPattern(), *this) {
     Bind(wxEVT_TIMER, &CFrameSession::OnTimer, this, timer_.GetId());
 
+    folderViews_ = std::make_unique<CFolderViewFactory>(session_, *views_);
+    folderViews_->SetStatusSink(
+        [this](const std::string& text) { frame_.GetStatusPanes().SetMessageText(text.c_str()); });
+    views_->SetListViewFactory([this](wxWindow* parent, int id, const std::string&) {
+        return folderViews_->MakeListView(parent, id);
+    });
+    views_->SetContentViewFactory(
+        [this](wxWindow* parent, int contentId) { return folderViews_->MakeContentView(parent, contentId); });
     views_->SetGroupStore(&session_.GetContactStores().GroupStore());
     views_->SetProfileOpenQuery([this] { return session_.IsOpen(); });
     CRunPattern& schedule = frame_.GetRunPattern();
@@ -234,7 +243,7 @@ void CFrameSession::CreateViews() {
 }
 
 void CFrameSession::ClearMessageView() {
-    // The message view empties itself once it exists; the placeholder has nothing to clear.
+    if (auto* message = dynamic_cast<IMessagePane*>(views_->GetMessageView())) message->ShowNoMessage();
 }
 
 void CFrameSession::ShowHomePage() {

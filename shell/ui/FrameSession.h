@@ -25,6 +25,7 @@
 
 namespace missivant {
 
+class CFolderViewFactory;
 class CFrameViewCommands;
 class CSettingsFrameCommandsHost;
 class CShortcutPaneMail;
@@ -132,6 +133,7 @@ private:
     CProfileSession& session_;
     wxTimer timer_;
     std::unique_ptr<CViewManager> views_;
+    std::unique_ptr<CFolderViewFactory> folderViews_;
     CShortcutPaneMail* pane_ = nullptr;
     CWxLauncher launcher_;
     std::unique_ptr<CSettingsFrameCommandsHost> commandsHost_;

@@ -24,9 +24,12 @@
 #include "platform/ui/WxDispatcher.h"
 #include "res/Commands.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/ViewIds.h"
+#include "shell/ui/FolderViews.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/ShortcutPaneMail.h"
+#include "shell/ui/ViewManager.h"
 
 namespace missivant::test {
 namespace {
@@ -159,6 +162,22 @@ TEST_F(AppWiringTest, SendReceiveFillsTheInboxLogOutSignsOutAndLogInOpensAgain) 
     EXPECT_EQ(frame->GetLastCommand().where, CMainFrame::Dispatched::Custom);
     ASSERT_TRUE(PumpUntil([&] { return InboxCaption() == "Inbox (2)"; })) << InboxCaption();
     EXPECT_EQ(session.GetInbox().GetUnreadCount(), 2);
+
+    // The Inbox folder shows the received messages; selecting one shows it in the message view.
+    CViewManager& views = frameSession->GetViewManager();
+    views.SwitchAppView(view_id::kInbox);
+    views.LoadView(view_id::kInbox, {});
+    auto* inbox = dynamic_cast<CInboxListView*>(views.GetInboxView());
+    ASSERT_NE(inbox, nullptr);
+    EXPECT_EQ(frame->GetListWindow(), inbox);
+    ASSERT_EQ(inbox->GetItemCount(), 2);
+    inbox->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    ASSERT_TRUE(PumpUntil([&] { return views.GetMessageView() != nullptr; }));
+    EXPECT_TRUE(PumpUntil([&] { return session.GetInbox().GetUnreadCount() == 1; }));
+    views.SwitchAppView(view_id::kOutbox);
+    EXPECT_NE(dynamic_cast<COutboxListView*>(views.GetOutboxView()), nullptr);
+    views.SwitchAppView(view_id::kInbox);
     Snapshot(frame);
 
     // Log Out (once the threads are idle): everything closes, the signed-out layout shows.

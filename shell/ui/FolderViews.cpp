@@ -1,0 +1,65 @@
+#include "shell/ui/FolderViews.h"
+
+#include "shell/ProfileSession.h"
+#include "shell/ViewIds.h"
+#include "shell/ui/ViewManager.h"
+#include "storage/SettingsFile.h"
+
+namespace missivant {
+
+CViewMessage* CMessagePaneSlot::Pane(bool show) {
+    if (show) views_.SwitchContentView(content_id::kMessage);
+    auto* pane = dynamic_cast<CViewMessage*>(views_.GetMessageView());
+    if (pane) pane->SetDataFolder(GetSettingsFile().GetDataFolder());
+    return pane;
+}
+
+void CMessagePaneSlot::ShowMessage(const CInboxRow* received, const CSentboxRow* sent, bool toolbar) {
+    if (CViewMessage* pane = Pane(true)) pane->ShowMessage(received, sent, toolbar);
+}
+
+void CMessagePaneSlot::ShowOutboxRow(const COutboxRow* row, bool toolbar) {
+    if (CViewMessage* pane = Pane(true)) pane->ShowOutboxRow(row, toolbar);
+}
+
+void CMessagePaneSlot::ShowNoMessage() {
+    if (CViewMessage* pane = Pane(false)) pane->ShowNoMessage();
+}
+
+void CMessagePaneSlot::PrintShown() {
+    if (CViewMessage* pane = Pane(false)) pane->PrintShown();
+}
+
+void CMessagePaneSlot::PreviewShown() {
+    if (CViewMessage* pane = Pane(false)) pane->PreviewShown();
+}
+
+CFolderViewFactory::CFolderViewFactory(CProfileSession& session, CViewManager& views)
+    : session_(session), views_(views), pane_(views) {}
+
+wxWindow* CFolderViewFactory::MakeListView(wxWindow* parent, int id) {
+    if (id == view_id::kInbox) {
+        auto* view = new CInboxListView(parent, session_.GetInbox(), session_.GetContactStores().Lookup());
+        view->SetSentboxManager(&session_.GetSentbox());
+        view->SetMessagePane(&pane_);
+        view->SetBoxViews(&views_);
+        view->SetStatusSink(statusSink_);
+        return view;
+    }
+    if (id == view_id::kOutbox) {
+        auto* view = new COutboxListView(parent, session_.GetOutbox(), GetSettingsFile().GetDataFolder());
+        view->SetMessagePane(&pane_);
+        view->SetBoxViews(&views_);
+        view->SetStatusSink(statusSink_);
+        return view;
+    }
+    return nullptr;
+}
+
+wxWindow* CFolderViewFactory::MakeContentView(wxWindow* parent, int contentId) {
+    if (contentId != content_id::kMessage) return nullptr;
+    return new CMessageContentView(parent, GetSettingsFile().GetDataFolder(),
+                                   session_.GetContactStores().Lookup());
+}
+
+}  // namespace missivant

@@ -1,0 +1,118 @@
+// The message folder views as the view manager keeps them: the Inbox and Outbox
+// lists and the message view, each answering IManagedView (filled flag, fill,
+// count, selection) and, for the lists, IFolderListRows (the row notices of the
+// box managers). CFolderViewFactory makes them for the view manager's factories
+// over the open profile's managers and contact look-up. UI thread only.
+#pragma once
+
+#include <string>
+
+#include "gateway/InboxManager.h"
+#include "gateway/TransferNotices.h"
+#include "shell/kit/MessagePane.h"
+#include "shell/ui/ManagedView.h"
+#include "shell/ui/ViewInbox.h"
+#include "shell/ui/ViewMessage.h"
+#include "shell/ui/ViewOutbox.h"
+
+class wxWindow;
+
+namespace missivant {
+
+class CProfileSession;
+class CViewManager;
+
+class CInboxListView final : public CViewInbox, public IManagedView, public IFolderListRows {
+public:
+    CInboxListView(wxWindow* parent, CInboxManager& inbox, IContactLookup& contacts)
+        : CViewInbox(parent, inbox, contacts), inbox_(inbox) {}
+
+    bool IsLoaded() override { return CViewInbox::IsLoaded(); }
+    // Filled with a progress display of as many steps as the Inbox has messages.
+    void Load() override { LoadInbox(inbox_.GetMessageCount()); }
+    void MarkNotLoaded() override { CViewInbox::ClearList(); }
+    int GetItemCount() override { return CViewInbox::GetItemCount(); }
+    void ClearSelection() override { CViewInbox::ClearSelection(); }
+
+    int InsertInboxRow(const CInboxRow& row) override { return InsertRow(row); }
+    bool DeleteItemByData(std::int32_t position) override { return RemoveRow(position); }
+    void ClearList() override { CViewInbox::ClearList(); }
+
+private:
+    CInboxManager& inbox_;
+};
+
+class COutboxListView final : public CViewOutbox,
+                              public IManagedView,
+                              public IFolderListRows,
+                              public ITransferNotices {
+public:
+    using CViewOutbox::CViewOutbox;
+
+    bool IsLoaded() override { return CViewOutbox::IsLoaded(); }
+    void Load() override { LoadOutbox(); }
+    void MarkNotLoaded() override { CViewOutbox::ClearList(); }
+    int GetItemCount() override { return CViewOutbox::GetItemCount(); }
+    void ClearSelection() override { CViewOutbox::ClearSelection(); }
+
+    void InsertOutboxRow(const COutboxRow& row) override { InsertRow(row); }
+    void UpdateOutboxRow(const COutboxRow& row) override { UpdateRow(row); }
+    bool DeleteItemByData(std::int32_t position) override { return RemoveRow(position); }
+    void ClearList() override { CViewOutbox::ClearList(); }
+
+    void OnSendProgress(int phase, std::int32_t messageId) override {
+        CViewOutbox::OnSendProgress(phase, messageId);
+    }
+    void OnOutboxRowSent(const COutboxRow& row) override { CViewOutbox::OnOutboxRowSent(row); }
+};
+
+class CMessageContentView final : public CViewMessage, public IManagedView {
+public:
+    using CViewMessage::CViewMessage;
+
+    bool IsLoaded() override { return true; }
+    void Load() override {}
+    int GetItemCount() override { return 0; }
+    void ClearContent() override { ShowNoMessage(); }
+};
+
+// The message pane the lists talk to: the message view of the content row, made
+// and shown (unless the preview pane is off) when a message is to be shown.
+class CMessagePaneSlot final : public IMessagePane {
+public:
+    explicit CMessagePaneSlot(CViewManager& views) : views_(views) {}
+
+    void ShowMessage(const CInboxRow* received, const CSentboxRow* sent, bool toolbar) override;
+    void ShowOutboxRow(const COutboxRow* row, bool toolbar) override;
+    void ShowNoMessage() override;
+    void PrintShown() override;
+    void PreviewShown() override;
+
+private:
+    // The message view, made and put in the content row when `show`.
+    CViewMessage* Pane(bool show);
+
+    CViewManager& views_;
+};
+
+// Makes the folder views of the open profile for the view manager.
+class CFolderViewFactory {
+public:
+    CFolderViewFactory(CProfileSession& session, CViewManager& views);
+
+    // A list view of `id` (Inbox, Outbox) or nullptr when this factory has none.
+    wxWindow* MakeListView(wxWindow* parent, int id);
+    // The content view of `contentId` (the message view) or nullptr.
+    wxWindow* MakeContentView(wxWindow* parent, int contentId);
+
+    // Where a list view puts its selection count (the status bar's message pane).
+    void SetStatusSink(std::function<void(const std::string&)> sink) { statusSink_ = std::move(sink); }
+
+private:
+    CProfileSession& session_;
+    CViewManager& views_;
+    CMessagePaneSlot pane_;
+    std::function<void(const std::string&)> statusSink_;
+};
+
+}  // namespace missivant

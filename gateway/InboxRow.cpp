@@ -54,9 +54,7 @@ const std::uint8_t* CInboxRow::PackRecord() {
 
 void CInboxRow::UnpackRecord(const std::uint8_t* image) {
     if (image != image_.data()) std::memcpy(image_.data(), image, kRecordSize);
-    InboxRecord record;
-    record.Unpack(image_.data());
-    FromRecord(record);
+    InboxRecord::UnpackFields(image_.data(), *this);
 }
 
 }  // namespace missivant

@@ -60,6 +60,24 @@ public:
     std::int32_t attachedRichPageId = 0;  // outbox only: attached rich page, 0 when none
     std::uint32_t optionBits = 0;         // outbox only: 1 extended compose, 2 signature
 
+protected:
+    // Puts every field of the base back to a new row's value, except the message
+    // text, which every record stores and the unpack overwrites in its own buffer
+    // (a row read again and again then allocates nothing for its texts).
+    void ResetBaseForRead() {
+        messageId = 0;
+        timeStamp = 0;
+        serverMessageId = 0;
+        deletedFlag = 0;
+        recordPosition = 0;
+        purgedFlag = 0;
+        sideFileFlag = 0;
+        unicodeFlag = 0;
+        attachedRichPageId = 0;
+        optionBits = 0;
+        unicodeText_.clear();
+    }
+
 private:
     std::u16string unicodeText_;  // empty when the row holds no UTF-16 text
 };

@@ -69,11 +69,17 @@ const std::uint8_t* COutboxRow::PackRecord() {
 
 void COutboxRow::UnpackRecord(const std::uint8_t* image) {
     if (image != image_.data()) std::memcpy(image_.data(), image, kRecordSize);
-    OutboxRecord record;
-    record.Unpack(image_.data());
-    FromRecord(record);
+    OutboxRecord::UnpackFields(image_.data(), *this);
     recordPosition = 0;
     signatureFlag = (optionBits & OutboxRecord::kOptionSignature) != 0 ? 1 : 0;
+}
+
+void COutboxRow::ResetForRead() {
+    ResetBaseForRead();
+    // Not stored in the record (the signature flag is derived on unpack).
+    allowConcatenation = 0;
+    maximumPartCount = 0;
+    signatureFlag = 0;
 }
 
 void COutboxRow::Reset() {

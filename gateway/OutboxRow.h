@@ -30,8 +30,11 @@ public:
     // Unpacks an all-zero record and sets the message class back to 2 (the UTF-16
     // text and the Unicode flag are left as they are).
     void Reset();
-    // Makes the row a new row (used by the folder file before it unpacks a record).
-    void ResetForRead() { *this = COutboxRow(); }
+    // Makes the row ready to be read again (used before a record is unpacked into it):
+    // every field the record does not store gets a new row's value; the stored
+    // fields and the image are left for UnpackRecord, which overwrites them all,
+    // so the two together give a new row holding that record.
+    void ResetForRead();
 
     OutboxRecord ToRecord() const;
     void FromRecord(const OutboxRecord& record);

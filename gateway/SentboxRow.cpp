@@ -61,9 +61,7 @@ const std::uint8_t* CSentboxRow::PackRecord() {
 
 void CSentboxRow::UnpackRecord(const std::uint8_t* image) {
     if (image != image_.data()) std::memcpy(image_.data(), image, kRecordSize);
-    SentboxRecord record;
-    record.Unpack(image_.data());
-    FromRecord(record);
+    SentboxRecord::UnpackFields(image_.data(), *this);
 }
 
 }  // namespace missivant

@@ -26,8 +26,11 @@ public:
     // Sets every stored field and the record image from `image`; fields that the
     // record does not store keep their values.
     void UnpackRecord(const std::uint8_t* image);
-    // Makes the row a new row (used by the folder file before it unpacks a record).
-    void ResetForRead() { *this = CSentboxRow(); }
+    // Makes the row ready to be read again (used before a record is unpacked into it):
+    // every field the record does not store gets a new row's value; the stored
+    // fields and the image are left for UnpackRecord, which overwrites them all,
+    // so the two together give a new row holding that record.
+    void ResetForRead() { ResetBaseForRead(); }
 
     SentboxRecord ToRecord() const;
     void FromRecord(const SentboxRecord& record);

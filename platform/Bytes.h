@@ -3,6 +3,7 @@
 // packed struct, so the byte images are the same on every compiler.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,8 +35,14 @@ inline void PutF64(std::uint8_t* p, double v) {
 inline std::uint16_t GetU16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
+// On a little-endian host a field is one load (the record scans read every field of
+// every record); elsewhere it is put together byte by byte.
 inline std::uint32_t GetU32(const std::uint8_t* p) {
     std::uint32_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
     for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
     return v;
 }
@@ -44,6 +51,10 @@ inline std::int32_t GetI32(const std::uint8_t* p) {
 }
 inline std::uint64_t GetU64(const std::uint8_t* p) {
     std::uint64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
     for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
     return v;
 }

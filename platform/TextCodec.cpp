@@ -1,6 +1,11 @@
 #include "platform/TextCodec.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace missivant {
 namespace {
@@ -87,22 +92,44 @@ void WriteNarrowField(std::uint8_t* field, std::size_t width, std::string_view t
     field[cut.size()] = 0;
 }
 
-std::string ReadNarrowField(const std::uint8_t* field, std::size_t width) {
-    const void* nul = std::memchr(field, 0, width);
-    const std::size_t len =
-        nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field) : width;
-    std::string_view raw(reinterpret_cast<const char*>(field), len);
-    // Folder scans read every text field of every record: plain ASCII (the usual
-    // case) is checked eight bytes at a time before the UTF-8 decoder is asked.
-    std::size_t i = 0;
-    for (; i + 8 <= len; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, field + i, 8);
-        if (word & 0x8080808080808080ULL) break;
+void AssignNarrowField(std::string& out, const std::uint8_t* field, std::size_t width) {
+    // Folder scans read every text field of every record: the end of the text and
+    // whether it is plain ASCII (the usual case, which needs no UTF-8 check) are
+    // found in one pass over the field.
+    if (width == 0 || field[0] == 0) {  // an empty field, the most common kind
+        out.clear();
+        return;
     }
-    while (i < len && field[i] < 0x80) ++i;
-    if (i == len || IsValidUtf8(raw)) return std::string(raw);
-    return Utf8FromWindows1252(raw);
+    std::size_t len = 0;
+    unsigned high = 0;  // non-zero once a byte of 0x80 or above is met
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; len + 16 <= width; len += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + len));
+        const auto nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
+        const auto tops = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (nuls != 0) {
+            const auto at = static_cast<unsigned>(std::countr_zero(nuls));
+            high |= tops & ((1u << at) - 1);  // only the bytes before the NUL
+            len += at;
+            width = len;  // the text ends here
+            break;
+        }
+        high |= tops;
+    }
+#endif
+    for (; len < width && field[len] != 0; ++len) high |= field[len] & 0x80u;
+    const std::string_view raw(reinterpret_cast<const char*>(field), len);
+    if (high == 0 || IsValidUtf8(raw))
+        out.assign(raw);  // into the buffer `out` already has when it is large enough
+    else
+        out = Utf8FromWindows1252(raw);
+}
+
+std::string ReadNarrowField(const std::uint8_t* field, std::size_t width) {
+    std::string text;
+    AssignNarrowField(text, field, width);
+    return text;
 }
 
 std::string Utf8FromWindows1252(std::string_view bytes) {

@@ -23,6 +23,9 @@ void WriteNarrowField(std::uint8_t* field, std::size_t width, std::string_view t
 // Reads a fixed field up to its first NUL (never past `width`); text that is not
 // valid UTF-8 is decoded as Windows-1252.
 std::string ReadNarrowField(const std::uint8_t* field, std::size_t width);
+// The same into `out`, reusing its buffer (a row read again and again allocates
+// nothing for texts that fit what it held before).
+void AssignNarrowField(std::string& out, const std::uint8_t* field, std::size_t width);
 
 // Windows-1252 <-> UTF-8. Code points that Windows-1252 cannot hold become `replacement`.
 std::string Utf8FromWindows1252(std::string_view bytes);

@@ -30,9 +30,10 @@ concept FolderFileRow = requires(Row& row, const Row& constRow, const std::uint8
     { row.PackRecord() } -> std::convertible_to<const std::uint8_t*>;
     // Sets every stored field (and the row's record image) from `image`.
     row.UnpackRecord(image);
-    // Makes the row a new row before a record is unpacked into it, so that nothing
-    // the record does not store (UTF-16 text, Unicode flag, ...) survives from the
-    // message the row object held before.
+    // Readies the row for a record to be unpacked into it: with the unpack it gives
+    // a new row holding that record, so that nothing the record does not store
+    // (UTF-16 text, Unicode flag, ...) survives from the message the row object held
+    // before. It may keep buffers (the strings' capacity) for the unpack to reuse.
     row.ResetForRead();
     { constRow.GetMessageID() } -> std::convertible_to<std::int32_t>;
     { constRow.GetRecordPosition() } -> std::convertible_to<std::int32_t>;

@@ -30,17 +30,7 @@ void InboxRecord::Pack(std::uint8_t* image) const {
 }
 
 void InboxRecord::Unpack(const std::uint8_t* image) {
-    messageId = GetI32(image + kMessageIdAt);
-    serverMessageId = GetU32(image + kServerMessageIdAt);
-    timeStamp = GetI64(image + kTimeStampAt);
-    messageText = ReadNarrowField(image + kMessageTextAt, kMessageTextWidth);
-    receivingNumber = ReadNarrowField(image + kReceivingNumberAt, kNumberWidth);
-    senderNumber = ReadNarrowField(image + kSenderNumberAt, kNumberWidth);
-    encoding = GetI32(image + kEncodingAt);
-    reservedValue = GetI32(image + kReservedValueAt);
-    readFlag = GetI32(image + kReadFlagAt);
-    deletedFlag = GetI32(image + kDeletedFlagAt);
-    purgedFlag = GetI32(image + kPurgedFlagAt);
+    UnpackFields(image, *this);
 }
 
 }  // namespace missivant

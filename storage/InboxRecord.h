@@ -24,6 +24,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Bytes.h"
+#include "platform/TextCodec.h"
+
 namespace missivant {
 
 struct InboxRecord {
@@ -60,6 +63,23 @@ struct InboxRecord {
     void Pack(std::uint8_t* image) const;
     // Sets every field from `image` (kSize bytes); texts are taken up to their NUL.
     void Unpack(const std::uint8_t* image);
+    // Sets the same fields of `out` (this record, or a row whose members carry the
+    // same names) from `image`; texts are assigned into the strings `out` holds, so a
+    // row read again and again reuses their buffers.
+    template <class Fields>
+    static void UnpackFields(const std::uint8_t* image, Fields& out) {
+        out.messageId = GetI32(image + kMessageIdAt);
+        out.serverMessageId = GetU32(image + kServerMessageIdAt);
+        out.timeStamp = GetI64(image + kTimeStampAt);
+        AssignNarrowField(out.messageText, image + kMessageTextAt, kMessageTextWidth);
+        AssignNarrowField(out.receivingNumber, image + kReceivingNumberAt, kNumberWidth);
+        AssignNarrowField(out.senderNumber, image + kSenderNumberAt, kNumberWidth);
+        out.encoding = GetI32(image + kEncodingAt);
+        out.reservedValue = GetI32(image + kReservedValueAt);
+        out.readFlag = GetI32(image + kReadFlagAt);
+        out.deletedFlag = GetI32(image + kDeletedFlagAt);
+        out.purgedFlag = GetI32(image + kPurgedFlagAt);
+    }
 };
 
 }  // namespace missivant

@@ -46,31 +46,7 @@ void OutboxRecord::Pack(std::uint8_t* image) const {
 }
 
 void OutboxRecord::Unpack(const std::uint8_t* image) {
-    messageId = GetI32(image + kMessageIdAt);
-    serverMessageId = GetU32(image + kServerMessageIdAt);
-    messageClass = GetI32(image + kMessageClassAt);
-    reservedValue = GetI32(image + kReservedValueAt);
-    recipientsText = ReadNarrowField(image + kRecipientsTextAt, kListTextWidth);
-    groupsText = ReadNarrowField(image + kGroupsTextAt, kListTextWidth);
-    fileBaseName = ReadNarrowField(image + kFileBaseNameAt, kFileBaseNameWidth);
-    senderId = ReadNarrowField(image + kSenderIdAt, kSenderIdWidth);
-    messageText = ReadNarrowField(image + kMessageTextAt, kMessageTextWidth);
-    signatureText = ReadNarrowField(image + kSignatureTextAt, kSignatureTextWidth);
-    timeStamp = GetI64(image + kTimeStampAt);
-    scheduledTime = GetI64(image + kScheduledTimeAt);
-    lastHttpStatus = GetI32(image + kLastHttpStatusAt);
-    serviceReplyCode = GetI32(image + kServiceReplyCodeAt);
-    optionBits = GetU32(image + kOptionBitsAt);
-    recipientCount = GetI32(image + kRecipientCountAt);
-    attemptCount = GetI32(image + kAttemptCountAt);
-    attachedRichPageId = GetI32(image + kAttachedRichPageIdAt);
-    sideFileFlag = GetI32(image + kSideFileFlagAt);
-    batchFlag = GetI32(image + kBatchFlagAt);
-    scheduledFlag = GetI32(image + kScheduledFlagAt);
-    draftFlag = GetI32(image + kDraftFlagAt);
-    sentFlag = GetI32(image + kSentFlagAt);
-    deletedFlag = GetI32(image + kDeletedFlagAt);
-    purgedFlag = GetI32(image + kPurgedFlagAt);
+    UnpackFields(image, *this);
 }
 
 }  // namespace missivant

@@ -39,6 +39,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Bytes.h"
+#include "platform/TextCodec.h"
+
 namespace missivant {
 
 struct OutboxRecord {
@@ -111,6 +114,37 @@ struct OutboxRecord {
     void Pack(std::uint8_t* image) const;
     // Sets every field from `image` (kSize bytes); texts are taken up to their NUL.
     void Unpack(const std::uint8_t* image);
+    // Sets the same fields of `out` (this record, or a row whose members carry the
+    // same names) from `image`; texts are assigned into the strings `out` holds, so a
+    // row read again and again reuses their buffers.
+    template <class Fields>
+    static void UnpackFields(const std::uint8_t* image, Fields& out) {
+        out.messageId = GetI32(image + kMessageIdAt);
+        out.serverMessageId = GetU32(image + kServerMessageIdAt);
+        out.messageClass = GetI32(image + kMessageClassAt);
+        out.reservedValue = GetI32(image + kReservedValueAt);
+        AssignNarrowField(out.recipientsText, image + kRecipientsTextAt, kListTextWidth);
+        AssignNarrowField(out.groupsText, image + kGroupsTextAt, kListTextWidth);
+        AssignNarrowField(out.fileBaseName, image + kFileBaseNameAt, kFileBaseNameWidth);
+        AssignNarrowField(out.senderId, image + kSenderIdAt, kSenderIdWidth);
+        AssignNarrowField(out.messageText, image + kMessageTextAt, kMessageTextWidth);
+        AssignNarrowField(out.signatureText, image + kSignatureTextAt, kSignatureTextWidth);
+        out.timeStamp = GetI64(image + kTimeStampAt);
+        out.scheduledTime = GetI64(image + kScheduledTimeAt);
+        out.lastHttpStatus = GetI32(image + kLastHttpStatusAt);
+        out.serviceReplyCode = GetI32(image + kServiceReplyCodeAt);
+        out.optionBits = GetU32(image + kOptionBitsAt);
+        out.recipientCount = GetI32(image + kRecipientCountAt);
+        out.attemptCount = GetI32(image + kAttemptCountAt);
+        out.attachedRichPageId = GetI32(image + kAttachedRichPageIdAt);
+        out.sideFileFlag = GetI32(image + kSideFileFlagAt);
+        out.batchFlag = GetI32(image + kBatchFlagAt);
+        out.scheduledFlag = GetI32(image + kScheduledFlagAt);
+        out.draftFlag = GetI32(image + kDraftFlagAt);
+        out.sentFlag = GetI32(image + kSentFlagAt);
+        out.deletedFlag = GetI32(image + kDeletedFlagAt);
+        out.purgedFlag = GetI32(image + kPurgedFlagAt);
+    }
 };
 
 }  // namespace missivant

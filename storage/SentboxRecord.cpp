@@ -42,27 +42,7 @@ void SentboxRecord::Pack(std::uint8_t* image) const {
 }
 
 void SentboxRecord::Unpack(const std::uint8_t* image) {
-    messageId = GetI32(image + kMessageIdAt);
-    serverMessageId = GetU32(image + kServerMessageIdAt);
-    messageClass = GetI32(image + kMessageClassAt);
-    recipientsText = ReadNarrowField(image + kRecipientsTextAt, kListTextWidth);
-    groupsText = ReadNarrowField(image + kGroupsTextAt, kListTextWidth);
-    fileBaseName = ReadNarrowField(image + kFileBaseNameAt, kFileBaseNameWidth);
-    reservedText = ReadNarrowField(image + kReservedTextAt, kReservedTextWidth);
-    messageText = ReadNarrowField(image + kMessageTextAt, kMessageTextWidth);
-    timeStamp = GetI64(image + kTimeStampAt);
-    scheduledTime = GetI64(image + kScheduledTimeAt);
-    nextStatusCheckTime = GetI64(image + kNextStatusCheckAt);
-    httpStatus = GetI32(image + kHttpStatusAt);
-    serviceReplyCode = GetI32(image + kServiceReplyCodeAt);
-    statusSummaryCode = GetI32(image + kStatusSummaryCodeAt);
-    recipientCount = GetI32(image + kRecipientCountAt);
-    scheduledFlag = GetI32(image + kScheduledFlagAt);
-    allowConcatenation = GetI32(image + kAllowConcatenationAt);
-    sideFileFlag = GetI32(image + kSideFileFlagAt);
-    maximumPartCount = GetI32(image + kMaximumPartCountAt);
-    deletedFlag = GetI32(image + kDeletedFlagAt);
-    purgedFlag = GetI32(image + kPurgedFlagAt);
+    UnpackFields(image, *this);
 }
 
 }  // namespace missivant

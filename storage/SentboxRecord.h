@@ -37,6 +37,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Bytes.h"
+#include "platform/TextCodec.h"
+
 namespace missivant {
 
 struct SentboxRecord {
@@ -95,6 +98,33 @@ struct SentboxRecord {
     void Pack(std::uint8_t* image) const;
     // Sets every field from `image` (kSize bytes); texts are taken up to their NUL.
     void Unpack(const std::uint8_t* image);
+    // Sets the same fields of `out` (this record, or a row whose members carry the
+    // same names) from `image`; texts are assigned into the strings `out` holds, so a
+    // row read again and again reuses their buffers.
+    template <class Fields>
+    static void UnpackFields(const std::uint8_t* image, Fields& out) {
+        out.messageId = GetI32(image + kMessageIdAt);
+        out.serverMessageId = GetU32(image + kServerMessageIdAt);
+        out.messageClass = GetI32(image + kMessageClassAt);
+        AssignNarrowField(out.recipientsText, image + kRecipientsTextAt, kListTextWidth);
+        AssignNarrowField(out.groupsText, image + kGroupsTextAt, kListTextWidth);
+        AssignNarrowField(out.fileBaseName, image + kFileBaseNameAt, kFileBaseNameWidth);
+        AssignNarrowField(out.reservedText, image + kReservedTextAt, kReservedTextWidth);
+        AssignNarrowField(out.messageText, image + kMessageTextAt, kMessageTextWidth);
+        out.timeStamp = GetI64(image + kTimeStampAt);
+        out.scheduledTime = GetI64(image + kScheduledTimeAt);
+        out.nextStatusCheckTime = GetI64(image + kNextStatusCheckAt);
+        out.httpStatus = GetI32(image + kHttpStatusAt);
+        out.serviceReplyCode = GetI32(image + kServiceReplyCodeAt);
+        out.statusSummaryCode = GetI32(image + kStatusSummaryCodeAt);
+        out.recipientCount = GetI32(image + kRecipientCountAt);
+        out.scheduledFlag = GetI32(image + kScheduledFlagAt);
+        out.allowConcatenation = GetI32(image + kAllowConcatenationAt);
+        out.sideFileFlag = GetI32(image + kSideFileFlagAt);
+        out.maximumPartCount = GetI32(image + kMaximumPartCountAt);
+        out.deletedFlag = GetI32(image + kDeletedFlagAt);
+        out.purgedFlag = GetI32(image + kPurgedFlagAt);
+    }
 };
 
 }  // namespace missivant

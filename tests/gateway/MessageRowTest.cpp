@@ -2,8 +2,10 @@
 // and the folder files' row operations on real files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 #include "gateway/InboxRow.h"
 #include "gateway/OutboxRow.h"
@@ -323,6 +325,138 @@ TEST_F(FolderRows, AReusedRowNeverCarriesTheTextOfTheMessageReadBefore) {
     EXPECT_EQ(row.HeldUnicodeText(), nullptr);
     EXPECT_EQ(row.unicodeFlag, 0);
     EXPECT_EQ(row.GetUnicodeText({}), nullptr);
+}
+
+// Every field of a row object set, stored or not, so that a read into it shows any
+// field the read fails to renew.
+template <class Row>
+void MakeStale(Row& r) {
+    r.messageText = std::string(300, 'x');
+    r.messageId = 999;
+    r.timeStamp = 1234567;
+    r.serverMessageId = 4321;
+    r.deletedFlag = 1;
+    r.recordPosition = 99999;
+    r.purgedFlag = 1;
+    r.sideFileFlag = 1;
+    r.unicodeFlag = 1;
+    r.attachedRichPageId = 5;
+    r.optionBits = 3;
+    ASSERT_TRUE(r.SetUnicodeText(u"stale"));
+    if constexpr (std::is_same_v<Row, COutboxRow>) {
+        const std::u16string text = *r.HeldUnicodeText();
+        static_cast<COutboxRow&>(r) = FullOutboxRow();
+        r.recordPosition = 99999;
+        r.unicodeFlag = 1;
+        ASSERT_TRUE(r.SetUnicodeText(text));
+    } else if constexpr (std::is_same_v<Row, CInboxRow>) {
+        r.senderNumber = "+447700900999";
+        r.receivingNumber = "88600";
+        r.readFlag = 1;
+        r.encoding = 16;
+        r.reservedValue = 3;
+    } else {
+        r.httpStatus = 500;
+        r.serviceReplyCode = 7;
+        r.statusSummaryCode = 9;
+        r.messageClass = 1;
+        r.scheduledTime = 77;
+        r.fileBaseName = "msg_999";
+        r.recipientsText = "+447700900999";
+        r.groupsText = "Family";
+        r.reservedText = "kept";
+        r.recipientCount = 4;
+        r.nextStatusCheckTime = 88;
+        r.scheduledFlag = 1;
+        r.allowConcatenation = 1;
+        r.maximumPartCount = 3;
+    }
+}
+
+// `row` equals `fresh` (a new row object that read the same record) in every field.
+template <class Row>
+void ExpectSameAsFreshRow(Row& row, Row& fresh) {
+    ByteImage stored(Row::kRecordSize, 0);
+    std::memcpy(stored.data(), fresh.PackRecord(), Row::kRecordSize);
+    EXPECT_TRUE(SameBytes(row.PackRecord(), stored));  // every stored field
+    EXPECT_EQ(row.messageText, fresh.messageText);
+    EXPECT_EQ(row.messageId, fresh.messageId);
+    EXPECT_EQ(row.timeStamp, fresh.timeStamp);
+    EXPECT_EQ(row.serverMessageId, fresh.serverMessageId);
+    EXPECT_EQ(row.deletedFlag, fresh.deletedFlag);
+    EXPECT_EQ(row.recordPosition, fresh.recordPosition);
+    EXPECT_EQ(row.purgedFlag, fresh.purgedFlag);
+    EXPECT_EQ(row.sideFileFlag, fresh.sideFileFlag);
+    EXPECT_EQ(row.unicodeFlag, 0);
+    EXPECT_EQ(row.attachedRichPageId, fresh.attachedRichPageId);
+    EXPECT_EQ(row.optionBits, fresh.optionBits);
+    EXPECT_EQ(row.HeldUnicodeText(), nullptr);
+    if constexpr (std::is_same_v<Row, COutboxRow>) {
+        EXPECT_EQ(row.allowConcatenation, 0);
+        EXPECT_EQ(row.maximumPartCount, 0);
+        EXPECT_EQ(row.signatureFlag, fresh.signatureFlag);
+        EXPECT_EQ(row.messageClass, fresh.messageClass);
+        EXPECT_EQ(row.signatureText, fresh.signatureText);
+        EXPECT_EQ(row.senderId, fresh.senderId);
+    } else if constexpr (std::is_same_v<Row, CInboxRow>) {
+        EXPECT_EQ(row.senderNumber, fresh.senderNumber);
+        EXPECT_EQ(row.encoding, fresh.encoding);
+    } else {
+        EXPECT_EQ(row.allowConcatenation, fresh.allowConcatenation);
+        EXPECT_EQ(row.maximumPartCount, fresh.maximumPartCount);
+        EXPECT_EQ(row.reservedText, fresh.reservedText);
+    }
+}
+
+// A read or a reload into a row object that held another message gives the same row
+// as a new row object would: nothing of the message before survives.
+template <class File, class Row>
+void ExpectReadsRenewEveryField(const std::string& folder) {
+    File file;
+    ASSERT_TRUE(file.Open(folder, File::kFileName));
+    Row first, second;
+    first.messageId = 7;
+    first.messageText = "short";
+    second.messageId = 8;
+    second.messageText = "two";
+    ASSERT_TRUE(file.AddRow(first));
+    ASSERT_TRUE(file.AddRow(second));
+
+    Row fresh, row;
+    ASSERT_TRUE(file.ReadFirstRow(fresh));
+    MakeStale(row);
+    ASSERT_TRUE(file.ReadFirstRow(row));
+    ExpectSameAsFreshRow(row, fresh);
+
+    Row freshNext;
+    ASSERT_TRUE(file.ReadFirstRow(freshNext));
+    ASSERT_TRUE(file.ReadNextRow(freshNext));
+    MakeStale(row);
+    ASSERT_TRUE(file.ReadFirstRow(row));
+    ASSERT_TRUE(row.SetUnicodeText(u"held"));
+    ASSERT_TRUE(file.ReadNextRow(row));
+    ExpectSameAsFreshRow(row, freshNext);
+
+    MakeStale(row);
+    row.messageId = 8;
+    row.recordPosition = static_cast<std::int32_t>(Row::kRecordSize);
+    ASSERT_TRUE(file.ReloadRow(row));
+    ExpectSameAsFreshRow(row, freshNext);
+}
+
+TEST_F(FolderRows, ReadsAndReloadsRenewEveryFieldOfAReusedRow) {
+    {
+        SCOPED_TRACE("inbox");
+        ExpectReadsRenewEveryField<CInboxFile, CInboxRow>(Folder());
+    }
+    {
+        SCOPED_TRACE("outbox");
+        ExpectReadsRenewEveryField<COutboxFile, COutboxRow>(Folder());
+    }
+    {
+        SCOPED_TRACE("sent");
+        ExpectReadsRenewEveryField<CSentboxFile, CSentboxRow>(Folder());
+    }
 }
 
 TEST_F(FolderRows, AReusedOutboxRowLoadsEachMessagesOwnSideFile) {

@@ -63,6 +63,32 @@ TEST(TextCodec, HighBytesAfterLongAsciiRunsAreNoticed) {
     }
 }
 
+// The field scan looks at sixteen bytes at a time: a NUL or a high byte on either
+// side of a block boundary, a field with no NUL, and bytes after the NUL (never
+// part of the text) must all read as the byte-by-byte rule says, into a string
+// that held a longer text before.
+TEST(TextCodec, AssignNarrowFieldReadsEveryLengthAndHighBytePosition) {
+    for (std::size_t len = 0; len <= 40; ++len) {
+        for (std::size_t highAt : {std::size_t{99}, std::size_t{0}, len / 2, len - 1}) {
+            if (highAt != 99 && highAt >= len) continue;
+            std::string raw(len, 'a');
+            if (highAt != 99) raw[highAt] = '\xE9';  // not UTF-8: the field is Windows-1252
+            const std::string want = highAt == 99 ? raw : Utf8FromWindows1252(raw);
+            for (std::size_t width : {len, len + 1, std::size_t{48}}) {
+                if (width == 0) continue;
+                std::vector<std::uint8_t> field(width + 8, 0xE9);  // bytes past the field are not read
+                std::memcpy(field.data(), raw.data(), len);
+                if (len < width) field[len] = 0;
+                std::string out(200, 'z');
+                AssignNarrowField(out, field.data(), width);
+                EXPECT_EQ(out, want) << "length " << len << ", high byte at " << highAt << ", width "
+                                     << width;
+                EXPECT_EQ(ReadNarrowField(field.data(), width), want);
+            }
+        }
+    }
+}
+
 TEST(TextCodec, Windows1252RoundTrip) {
     EXPECT_EQ(Windows1252FromUtf8("\xE2\x82\xAC\xC3\xA9\xE2\x80\x9C"), "\x80\xE9\x93");
     EXPECT_EQ(Windows1252FromUtf8("\xE4\xB8\xAD"), "?");  // a CJK character has no byte

@@ -6,6 +6,8 @@
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
 #include "storage/ContactEntry.h"
+#include "storage/FileUtils.h"
+#include "storage/MessageRecipientFile.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/TextUtils.h"
 
@@ -202,6 +204,51 @@ ResolvedLine ResolveGroupLine(CContactStores& stores, std::string_view line, IRe
     result.text += "; ";
     result.allResolved = all;
     return result;
+}
+
+LoadedRecipients LoadRecipients(CContactStores& stores, const std::string& dataFolder,
+                                const std::string& baseName) {
+    LoadedRecipients loaded;
+    CMessageRecipientFile file;
+    if (file.OpenExisting(GetMessagesFolder(dataFolder), MakeMessageRecipientFileName(baseName), true)) {
+        CMessageRecipientRecord record;
+        for (bool ok = file.ReadFirstRecord(record); ok; ok = file.ReadNextRecord(record)) {
+            switch (record.kind) {
+                case CMessageRecipientRecord::kContact: {
+                    CContactEntry entry;
+                    const auto id = static_cast<std::uint32_t>(record.contactId);
+                    if (!stores.Contacts().FindContactByID(id, entry, false)) break;
+                    loaded.to.text += entry.GetDisplayText() + "; ";
+                    loaded.to.ids.push_back(id);
+                    ++loaded.to.resolvedCount;
+                    break;
+                }
+                case CMessageRecipientRecord::kGroup: {
+                    CGroupEntry group;
+                    const auto id = static_cast<std::uint32_t>(record.groupId);
+                    if (!stores.Groups().GetGroups().Lookup(id, group)) break;
+                    loaded.groups.text += group.GetName() + "; ";
+                    loaded.groups.ids.push_back(id);
+                    ++loaded.groups.resolvedCount;
+                    loaded.groups.memberTotal += stores.Groups().GetGroupMemberCount(id);
+                    break;
+                }
+                case CMessageRecipientRecord::kExternalSubGroup:
+                case CMessageRecipientRecord::kOutlookFolder:
+                    break;
+                default:
+                    MessageBoxes().Show(
+                        "Undefined Message Recipient Type. Re create this message, then try again. "
+                        "Contact Support if errors persist.",
+                        BoxIcon::Warning, Title());
+                    break;
+            }
+        }
+        file.Close();
+    }
+    loaded.to.allResolved = loaded.to.resolvedCount > 0;
+    loaded.groups.allResolved = loaded.groups.memberTotal > 0;
+    return loaded;
 }
 
 }  // namespace missivant

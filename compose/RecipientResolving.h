@@ -71,4 +71,16 @@ ResolvedLine ResolveToLine(CContactStores& stores, std::string_view line, IRecip
 ResolvedLine ResolveGroupLine(CContactStores& stores, std::string_view line, IRecipientChooser& chooser,
                               bool checkEmpty);
 
+// The To and Group lines of a message opened again, read from its msg_<id>_fs2.mlst
+// (opened to read: a missing file gives empty lines). Contacts and groups that no
+// longer exist are left out without a word; a record of an unknown kind is reported
+// and skipped; external sub-groups and linked folders are not read back here. A line
+// counts as resolved when it names at least one contact, or groups with members.
+struct LoadedRecipients {
+    ResolvedLine to;
+    ResolvedLine groups;
+};
+LoadedRecipients LoadRecipients(CContactStores& stores, const std::string& dataFolder,
+                                const std::string& baseName);
+
 }  // namespace missivant

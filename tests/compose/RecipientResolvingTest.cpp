@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ComposeStores.h"
 #include "compose/RecipientResolving.h"
 #include "contacts/ContactStores.h"
 #include "platform/UiServices.h"
 #include "storage/ContactEntry.h"
+#include "storage/FileUtils.h"
+#include "storage/MessageRecipientFile.h"
 #include "storage/SettingsFile.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
@@ -150,6 +154,42 @@ TEST_F(ResolveTest, GroupLineCountsMembersAndWarnsOfEmptyGroups) {
     r = ResolveGroupLine(stores.Stores(), "Nobody", chooser, true);
     EXPECT_TRUE(r.allResolved);
     EXPECT_EQ(r.ids, std::vector<std::uint32_t>{team});
+}
+
+TEST_F(ResolveTest, LoadRecipientsReadsBackWhatABuildRecorded) {
+    const std::string data = dir.path().string();
+    std::filesystem::create_directories(GetMessagesFolder(data));
+    {
+        CMessageRecipientFile file;
+        ASSERT_TRUE(file.Open(GetMessagesFolder(data), MakeMessageRecipientFileName("msg_7")));
+        ASSERT_TRUE(file.AddContactRef(CMessageRecipientRecord::kContact, static_cast<std::int32_t>(anna)));
+        ASSERT_TRUE(file.AddContactRef(CMessageRecipientRecord::kContact, 5));  // deleted since: left out
+        ASSERT_TRUE(file.AddGroupRef(CMessageRecipientRecord::kGroup, static_cast<std::int32_t>(team)));
+        ASSERT_TRUE(file.AddContactRef(9, 1));  // unknown kind: reported
+        ASSERT_TRUE(file.AddGroupRef(CMessageRecipientRecord::kGroup, static_cast<std::int32_t>(empty)));
+    }
+    const LoadedRecipients loaded = LoadRecipients(stores.Stores(), data, "msg_7");
+    EXPECT_EQ(loaded.to.text, "Anna Smith (447700900001); ");
+    EXPECT_EQ(loaded.to.ids, std::vector<std::uint32_t>{anna});
+    EXPECT_TRUE(loaded.to.allResolved);
+    EXPECT_EQ(loaded.groups.text, "Team; Empty; ");
+    EXPECT_EQ(loaded.groups.memberTotal, 2);
+    EXPECT_TRUE(loaded.groups.allResolved);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].second, BoxIcon::Warning);
+
+    // A message whose only group is empty reopens unresolved; no file: empty lines.
+    {
+        CMessageRecipientFile file;
+        ASSERT_TRUE(file.Open(GetMessagesFolder(data), MakeMessageRecipientFileName("msg_8")));
+        ASSERT_TRUE(file.AddGroupRef(CMessageRecipientRecord::kGroup, static_cast<std::int32_t>(empty)));
+    }
+    EXPECT_FALSE(LoadRecipients(stores.Stores(), data, "msg_8").groups.allResolved);
+    const LoadedRecipients none = LoadRecipients(stores.Stores(), data, "msg_9");
+    EXPECT_TRUE(none.to.text.empty());
+    EXPECT_TRUE(none.groups.text.empty());
+    EXPECT_FALSE(
+        std::filesystem::exists(GetMessagesFolder(data) + "/" + MakeMessageRecipientFileName("msg_9")));
 }
 
 }  // namespace

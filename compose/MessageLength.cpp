@@ -81,15 +81,45 @@ int CMessageLengthCalculator::GetPartCount() const {
     return 1;
 }
 
-int FinalTextPartCount(std::u16string_view finalText, int footerLength, int singleLimit) {
-    const std::u16string counted = MakeCountedText(finalText);
-    const GsmTextAnalysis analysis = AnalyzeGsmText(counted);
-    if (analysis.unicode) {
-        const int units = static_cast<int>(counted.size()) + footerLength;
-        return units <= kUnicodeMessageChars ? 1 : (units + 66) / 67;
+TextMeasure MeasureText(std::u16string_view text, int footerLength, int singleLimit) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    TextMeasure measure;
+    int length = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r' && i + 1 < end && text[i + 1] == u'\n') continue;
+        ++length;
+        switch (GetGsmCharClass(c)) {
+            case kGsmExtension:
+                measure.analysis.extended = true;
+                ++measure.analysis.escapeCount;
+                break;
+            case kGsmGreekCapital:
+                measure.analysis.extended = true;
+                break;
+            case kGsmNotEncodable:
+                measure.analysis.unicode = true;
+                break;
+            default:
+                break;
+        }
     }
-    const int units = static_cast<int>(counted.size()) + analysis.escapeCount + footerLength;
-    return units <= singleLimit ? 1 : (units + kCharsPerLongPart - 1) / kCharsPerLongPart;
+    measure.countedLength = length;
+    if (measure.analysis.unicode) {
+        const int units = length + footerLength;
+        measure.parts = units <= kUnicodeMessageChars ? 1 : (units + 66) / 67;
+    } else {
+        const int units = length + measure.analysis.escapeCount + footerLength;
+        measure.parts = units <= singleLimit ? 1 : (units + kCharsPerLongPart - 1) / kCharsPerLongPart;
+    }
+    return measure;
+}
+
+int FinalTextPartCount(std::u16string_view finalText, int footerLength, int singleLimit) {
+    return MeasureText(finalText, footerLength, singleLimit).parts;
 }
 
 LengthLimits CurrentLengthLimits() {

@@ -57,6 +57,15 @@ public:
     std::int32_t personalisationExtra = 0;
 };
 
+// One pass over a text as it is sent: its counted length (MakeCountedText), its
+// analysis, and its parts (FinalTextPartCount).
+struct TextMeasure {
+    int countedLength = 0;
+    GsmTextAnalysis analysis;
+    int parts = 1;
+};
+TextMeasure MeasureText(std::u16string_view text, int footerLength, int singleLimit);
+
 // Parts that `finalText` (body with signature, as it is sent) takes once the footer
 // of `footerLength` characters is added, counting each extension character twice:
 // 1 up to the single limit (70 for Unicode), else ceil(units / 153) (67 for Unicode).

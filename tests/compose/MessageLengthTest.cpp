@@ -107,6 +107,20 @@ TEST(FinalTextPartCountTest, CountsEscapesTwiceAndTheFooter) {
     EXPECT_EQ(FinalTextPartCount(u"\u0434" + Repeat(u'a', 70), 0, 160), 2);
 }
 
+TEST(MeasureTextTest, AgreesWithTheSeparateSteps) {
+    const std::u16string texts[] = {u"", u"  a\r\nb{ ", Repeat(u'a', 155) + u"\u20AC\u20AC\u20AC",
+                                    u"\u0394\u0434 x", Repeat(u'z', 400)};
+    for (const auto& text : texts) {
+        const TextMeasure m = MeasureText(text, 3, 160);
+        const GsmTextAnalysis a = AnalyzeGsmText(MakeCountedText(text));
+        EXPECT_EQ(m.countedLength, CountedLength(text));
+        EXPECT_EQ(m.analysis.escapeCount, a.escapeCount);
+        EXPECT_EQ(m.analysis.unicode, a.unicode);
+        EXPECT_EQ(m.analysis.extended, a.extended);
+        EXPECT_EQ(m.parts, FinalTextPartCount(text, 3, 160));
+    }
+}
+
 class ScriptedPage : public ILongMessageSettingsPage {
 public:
     bool shows = true;

@@ -1,0 +1,91 @@
+// Opening compose windows, without the windows: what a new, edited, replied,
+// forwarded or template message opens with (mode, title, row, body, To text), the
+// open-compose count of the main frame, and the hand-over to the window factory
+// that the compose windows register. Until a factory is registered nothing opens
+// (the openers return false and leave the count as it was).
+//
+//   SetComposeFrame(&frameCounts);           // the main frame, at start-up
+//   SetComposeWindowFactory(&windows);       // the compose windows' library
+//   OpenNewMessage(ComposeWindowKind::Extended);   // File > New Message
+//
+// UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "gateway/OutboxRow.h"
+#include "storage/TemplateEntry.h"
+
+namespace missivant {
+
+class COutboxManager;
+
+// ComposeMode of a compose window.
+enum ComposeMode : int {
+    kComposeNew = 0,
+    kComposeReply = 1,
+    kComposeEditOutbox = 2,
+    kComposeEditDraft = 3,
+    kComposeForward = 4,
+    kComposeFromTemplate = 5,
+    kComposeEditTemplate = 6,
+    kComposeNewTemplate = 7,
+};
+
+enum class ComposeWindowKind { Extended, Personalised };
+
+// Everything a compose window starts from.
+struct ComposeRequest {
+    ComposeWindowKind kind = ComposeWindowKind::Extended;
+    ComposeMode mode = kComposeNew;
+    std::string title;
+    COutboxRow row;                       // the row edited, or the one filled from a template
+    std::u16string body;                  // reply and forward: the text to start with
+    std::string toText;                   // the To line to start with
+    std::optional<CTemplateEntry> templ;  // template modes: the template kept for saving
+    bool useSignature = false;
+};
+
+// The compose windows, registered by their library; the null default opens nothing.
+class IComposeWindowFactory {
+public:
+    virtual ~IComposeWindowFactory() = default;
+    // Creates and shows the window; false when it could not be made.
+    virtual bool Open(const ComposeRequest& request) = 0;
+};
+void SetComposeWindowFactory(IComposeWindowFactory* factory);
+IComposeWindowFactory& ComposeWindowFactory();
+
+// The main frame's side: the open-compose count (it refuses to close above 0) and
+// the running number of new messages. The null default counts for itself.
+class IComposeFrame {
+public:
+    virtual ~IComposeFrame() = default;
+    virtual void AddOpenCompose(int delta) = 0;
+    virtual int NextMessageNumber() = 0;
+    virtual int GetOpenComposeCount() const = 0;
+};
+void SetComposeFrame(IComposeFrame* frame);
+IComposeFrame& ComposeFrame();
+
+// A row filled from a template: texts, sender, kind, personalised, schedule and
+// signature; the UTF-16 text of a Unicode template; every send field 0.
+bool FillRowFromTemplate(COutboxRow& row, const CTemplateEntry& templ);
+
+// File > New Message: an empty window titled "Message %d" with the running number.
+bool OpenNewMessage(ComposeWindowKind kind, const std::string& toText = {});
+// An Outbox message or draft, re-read from the file at the row's position; nothing
+// opens (and the count stays) when it can no longer be read.
+bool OpenOutboxMessage(COutboxManager& outbox, const COutboxRow& row, ComposeWindowKind kind);
+// A template to edit (kComposeEditTemplate) or a new one (kComposeNewTemplate). The
+// window counts itself once it is up, so the count is not touched here.
+bool OpenTemplate(ComposeMode mode, const CTemplateEntry& templ, ComposeWindowKind kind);
+// A reply (kComposeReply) to `sender` with `text`, or a forward (kComposeForward) of
+// `text`; `maxChars` is the longest text the service takes
+// (CServiceContext::GetMaxMessageChars).
+bool ReplyOrForwardMessage(ComposeMode mode, const std::optional<std::string>& sender,
+                           const std::optional<std::u16string>& text, int maxChars);
+
+}  // namespace missivant

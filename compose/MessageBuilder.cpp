@@ -1,0 +1,222 @@
+#include "compose/MessageBuilder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "gateway/OutboxManager.h"
+#include "gateway/OutboxRow.h"
+#include "gateway/ServiceContext.h"
+#include "platform/Clock.h"
+#include "platform/TextCodec.h"
+#include "platform/UiServices.h"
+#include "res/StringTable.h"
+#include "storage/FileUtils.h"
+#include "storage/MessageRecipientFile.h"
+#include "storage/RecipientFile.h"
+#include "storage/ResourceLibrary.h"
+#include "storage/SettingsFile.h"
+#include "storage/TextUtils.h"
+#include "storage/WideCharacterStorageFile.h"
+
+namespace missivant {
+
+namespace {
+
+std::string Title() {
+    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
+}
+
+void Warn(const std::string& text) {
+    MessageBoxes().Show(text, BoxIcon::Warning, Title());
+}
+void Inform(const std::string& text) {
+    MessageBoxes().Show(text, BoxIcon::Information, Title());
+}
+
+template <typename... Args>
+std::string Format(const char* pattern, Args... args) {
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer, pattern, args...);
+    return buffer;
+}
+
+}  // namespace
+
+CMessageBuilder::CMessageBuilder(COutboxManager& outbox, CContactStores& stores, std::string dataFolder)
+    : outbox_(outbox), stores_(stores), dataFolder_(std::move(dataFolder)) {}
+
+std::u16string CMessageBuilder::FinalText(const OutgoingMessage& message, const std::u16string& footer) {
+    std::u16string text = message.body;
+    if (message.appendSignature) text += message.signature;
+    return text + footer;
+}
+
+bool CMessageBuilder::WriteRecipientFile(const std::string& folder, const std::string& name,
+                                         const CUniqueRecipients& unique) {
+    if (!Writable(name)) return false;
+    CRecipientFile file;
+    if (!file.Open(folder, name, true)) return false;
+    for (const auto& [id, number] : unique.Entries()) {
+        CRecipientRecord record;
+        record.key = static_cast<std::int32_t>(id);
+        record.number = number;
+        if (!file.AddRecipient(record)) {
+            file.Close();
+            return false;
+        }
+    }
+    return file.Close();
+}
+
+BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const OutgoingMessage& message,
+                                    COutboxRow* queued) {
+    if (MakeCountedText(message.body).empty()) {
+        Inform("Please type the message you wish to send.");
+        return BuildOutcome::EmptyBody;
+    }
+    CResourceLibrary& library = GetResourceLibrary();
+    const std::u16string footer =
+        library.HasMessageFooter() ? Utf16FromUtf8(library.GetMessageFooter()) : std::u16string();
+    // The length is checked on what is sent: body and signature; the footer comes in
+    // through the limits.
+    const std::u16string sentText = MakeCountedText(FinalText(message, {}));
+    const GsmTextAnalysis analysis = AnalyzeGsmText(sentText);
+    if (analysis.unicode &&
+        CountedLength(sentText) > kUnicodeMessageChars - static_cast<int>(footer.size())) {
+        Inform(
+            "This message contains one or more Unicode characters. Unicode messages are limited to 70 "
+            "characters and cannot currently use the long message facility.\n\nYou should either remove the "
+            "Unicode characters, or reduce the length of the message.");
+        return BuildOutcome::UnicodeTooLong;
+    }
+    for (;;) {
+        bool giveUp = false;
+        LengthLimits limits = CurrentLengthLimits();
+        limits.footerLength = static_cast<int>(footer.size());
+        if (CheckMessageLength(sentText, limits, giveUp)) break;
+        if (giveUp) return BuildOutcome::TooLong;
+    }
+    if (recipients.IsEmpty()) {
+        Inform("Please specify who you want to send this message to.");
+        return BuildOutcome::NoRecipients;
+    }
+    const std::uint32_t messageId = message.messageId != 0 ? message.messageId : outbox_.GetNextMessageId();
+    if (messageId == 0) return BuildOutcome::NoMessageId;
+
+    const std::u16string finalText = sentText + footer;
+    const std::string base = MakeMessageBaseName(messageId);
+    const std::string folder = GetMessagesFolder(dataFolder_);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+
+    // Recipients first: nothing is written for the text until they are known.
+    CUniqueRecipients unique;
+    int memberTotal = 0;
+    {
+        const std::string name = MakeMessageRecipientFileName(base);
+        CMessageRecipientFile recipientFile;
+        if (!Writable(name) || !recipientFile.Open(folder, name, true)) {
+            Warn("Unable to open the [Message Recipient] file.");
+            DeleteMessageFiles(dataFolder_, messageId);
+            return BuildOutcome::SideFileFailed;
+        }
+        const bool built = BuildUniqueRecipientList(stores_, recipients, recipientFile, unique, memberTotal);
+        const bool closed = recipientFile.Close();
+        if (!built) {
+            DeleteMessageFiles(dataFolder_, messageId);
+            return BuildOutcome::ExpansionFailed;
+        }
+        if (!closed) {
+            Warn("Unable to write the [Message Recipient] file.");
+            DeleteMessageFiles(dataFolder_, messageId);
+            return BuildOutcome::SideFileFailed;
+        }
+    }
+    const int contacts = static_cast<int>(unique.Count());
+    const CSettingsFile& settings = GetSettingsFile();
+    const bool longAllowed = settings.IsConcatenationEnabled() != 0;
+    const int parts = FinalTextPartCount(sentText, static_cast<int>(footer.size()),
+                                         GetServiceContext().GetMaxSinglePartChars());
+    if (parts < 1 || parts > kMaxLongParts) {
+        Inform(Format("Message part quantity out of range (%d). Must be between 1 and 6.", parts));
+        DeleteMessageFiles(dataFolder_, messageId);
+        return BuildOutcome::TooManyParts;
+    }
+    if (contacts > kMaxUniqueContacts) {
+        Inform(Format(
+            "Missivant cannot send to more than %s unique Contacts in a single message.\n\nYou currently "
+            "have %s Contacts selected for this message.\n\nPlease reduce the number of Contacts, then try "
+            "to send again.",
+            FormatNumberGrouped(kMaxUniqueContacts).c_str(),
+            FormatNumberGrouped(static_cast<std::uint32_t>(contacts)).c_str()));
+        DeleteMessageFiles(dataFolder_, messageId);
+        return BuildOutcome::TooManyContacts;
+    }
+    if (parts > 1) {
+        if (parts * contacts > kMaxUniqueContacts) {
+            Inform(Format(
+                "This is a long message with %d parts.\n\nEach part reduces the maximum number of contacts "
+                "you can send to. With 1 part you can send to 20,000 contacts, With 4 parts, you can only "
+                "send to 5,000 contacts.\n\nYou need to reduce the length of the message or send the "
+                "message to fewer contacts.",
+                parts));
+            DeleteMessageFiles(dataFolder_, messageId);
+            return BuildOutcome::TooManyContacts;
+        }
+        if (contacts > 1 &&
+            MessageBoxes().AskYesNo(
+                Format(
+                    "This is a long messages consisting of %d parts, being sent to %s unique contacts. This "
+                    "message will cost the same as %s messages.\n\nContinue?",
+                    parts, FormatNumberGrouped(static_cast<std::uint32_t>(contacts)).c_str(),
+                    FormatNumberGrouped(static_cast<std::uint32_t>(parts * contacts)).c_str()),
+                true, Title()) != BoxAnswer::Yes) {
+            DeleteMessageFiles(dataFolder_, messageId);
+            return BuildOutcome::CostDeclined;
+        }
+    }
+    if (!WriteRecipientFile(folder, MakeRecipientFileName(base), unique)) {
+        Warn("Unable to write the [Message Recipient] file.");
+        DeleteMessageFiles(dataFolder_, messageId);
+        return BuildOutcome::SideFileFailed;
+    }
+
+    COutboxRow row;
+    row.messageId = static_cast<std::int32_t>(messageId);
+    row.messageText = Utf8FromUtf16(finalText);
+    row.fileBaseName = base;
+    row.recipientCount = contacts;
+    row.recipientsText = message.recipientsText;
+    row.groupsText = message.groupsText;
+    row.senderId = message.senderId;
+    row.scheduledFlag = message.scheduled ? 1 : 0;
+    row.scheduledTime = message.scheduled ? message.scheduledTime : 0;
+    row.unicodeFlag = analysis.unicode ? 1 : 0;
+    row.allowConcatenation = longAllowed && parts > 1 ? 1 : 0;
+    row.maximumPartCount = row.allowConcatenation != 0 ? settings.GetConcatenationMaxParts() : 0;
+    row.optionBits = 1 | (message.appendSignature ? 2u : 0u);
+    if (message.appendSignature) row.signatureText = Utf8FromUtf16(message.signature);
+    if (analysis.extended || analysis.unicode) {
+        const std::string name = MakeUnicodeTextFileName(base);
+        if (!Writable(name) || !CWideCharacterStorageFile::WriteText(folder, name, finalText)) {
+            Warn("Unable to write the message text file.");
+            DeleteMessageFiles(dataFolder_, messageId);
+            return BuildOutcome::SideFileFailed;
+        }
+        row.sideFileFlag = 1;
+        row.SetUnicodeText(finalText);
+    }
+    row.timeStamp = GetClock().Now();
+    COutboxRow earlier;
+    const bool rewrite = message.messageId != 0 && outbox_.GetQueue().Lookup(messageId, earlier);
+    if (rewrite) row.recordPosition = earlier.recordPosition;
+    if (rewrite ? !outbox_.UpdateRow(row) : !outbox_.AddRow(row)) {
+        DeleteMessageFiles(dataFolder_, messageId);
+        return BuildOutcome::QueueFailed;
+    }
+    if (queued) *queued = row;
+    return BuildOutcome::Queued;
+}
+
+}  // namespace missivant

@@ -1,0 +1,118 @@
+// Building an outgoing message and handing it to the Outbox: the expansion of the
+// chosen contacts and groups into unique recipients (BuildUniqueRecipientList), the
+// message's side files (msg_<id>_fs2.mlst, msg_<id>.rlst, msg_<id>.wc), and the
+// direct road of a compose window's Send (CMessageBuilder::Queue): text, length
+// check, message id, expansion, limits, side files, Outbox row.
+//
+// Every build writes the side files anew, so building a message again never leaves
+// a record of an earlier build. A side file that cannot be written refuses the send
+// with a warning and nothing is queued. Messages go through MessageBoxes(); the UI
+// thread only (the contact stores are the UI thread's).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "compose/MessageLength.h"
+
+namespace missivant {
+
+class CContactStores;
+class CMessageRecipientFile;
+class COutboxManager;
+class COutboxRow;
+
+// What a message was addressed to, as the compose window resolved it.
+struct ComposeRecipients {
+    std::vector<std::uint32_t> toContactIds;
+    std::vector<std::uint32_t> groupIds;
+    bool IsEmpty() const { return toContactIds.empty() && groupIds.empty(); }
+};
+
+// Contact id -> formatted number, each id once, in the order first reached.
+class CUniqueRecipients {
+public:
+    // False when the id is listed already (the first number stays).
+    bool Add(std::uint32_t contactId, const std::string& number);
+    std::size_t Count() const { return entries_.size(); }
+    const std::vector<std::pair<std::uint32_t, std::string>>& Entries() const { return entries_; }
+    void Clear();
+
+private:
+    std::vector<std::pair<std::uint32_t, std::string>> entries_;
+    std::unordered_map<std::uint32_t, std::size_t> index_;
+};
+
+// Records every To contact (kind 1) and group (kind 2) in `recipientFile` (open,
+// emptied) and adds each contact, and each member of each group, to `unique`.
+// `memberTotal` counts the contacts taken from groups. False (after a warning) at
+// the first contact, group or member file that cannot be read.
+bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& recipients,
+                              CMessageRecipientFile& recipientFile, CUniqueRecipients& unique,
+                              int& memberTotal);
+
+// Unique contacts a message may go to, and parts x contacts.
+inline constexpr int kMaxUniqueContacts = 20000;
+
+// The message a compose window hands over.
+struct OutgoingMessage {
+    std::u16string body;
+    std::u16string signature;  // appended as it is when appendSignature
+    bool appendSignature = false;
+    std::string recipientsText;  // the To line as resolved
+    std::string groupsText;      // the Group line as resolved
+    std::string senderId;        // empty: the account default
+    bool scheduled = false;
+    std::int64_t scheduledTime = 0;  // seconds since 1970 UTC
+    // The id of an earlier build of this message (an edited Outbox message keeps its
+    // id); 0 takes a new one. A queued row of that id is rewritten, not added.
+    std::uint32_t messageId = 0;
+};
+
+enum class BuildOutcome {
+    Queued,
+    EmptyBody,
+    TooLong,         // the length check gave up
+    UnicodeTooLong,  // a Unicode text over its limit
+    NoMessageId,
+    NoRecipients,
+    ExpansionFailed,
+    TooManyParts,
+    TooManyContacts,
+    CostDeclined,
+    SideFileFailed,
+    QueueFailed,
+};
+
+class CMessageBuilder {
+public:
+    CMessageBuilder(COutboxManager& outbox, CContactStores& stores, std::string dataFolder);
+
+    // Builds the message and queues it (new row, time stamp now). `queued` receives
+    // the row. Every refusal is explained to the user (MessageBoxes) first.
+    BuildOutcome Queue(const ComposeRecipients& recipients, const OutgoingMessage& message,
+                       COutboxRow* queued = nullptr);
+
+    // The final text: body, signature when asked, footer.
+    static std::u16string FinalText(const OutgoingMessage& message, const std::u16string& footer);
+
+    // Test seam: asked before each side file is written with its name; false makes
+    // the write fail.
+    void SetWriteHook(std::function<bool(const std::string& name)> hook) { writeHook_ = std::move(hook); }
+
+private:
+    bool Writable(const std::string& name) const { return !writeHook_ || writeHook_(name); }
+    bool WriteRecipientFile(const std::string& folder, const std::string& name,
+                            const CUniqueRecipients& unique);
+
+    COutboxManager& outbox_;
+    CContactStores& stores_;
+    std::string dataFolder_;
+    std::function<bool(const std::string&)> writeHook_;
+};
+
+}  // namespace missivant

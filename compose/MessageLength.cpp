@@ -1,0 +1,209 @@
+#include "compose/MessageLength.h"
+
+#include <cstdio>
+
+#include "gateway/ServiceContext.h"
+#include "platform/UiServices.h"
+#include "res/StringTable.h"
+#include "storage/GsmCharset.h"
+#include "storage/ResourceLibrary.h"
+#include "storage/SettingsFile.h"
+
+namespace missivant {
+
+GsmTextAnalysis AnalyzeGsmText(std::u16string_view text) {
+    GsmTextAnalysis result;
+    for (const char16_t c : text) {
+        switch (GetGsmCharClass(c)) {
+            case kGsmExtension:
+                result.extended = true;
+                ++result.escapeCount;
+                break;
+            case kGsmGreekCapital:
+                result.extended = true;
+                break;
+            case kGsmNotEncodable:
+                result.unicode = true;
+                break;
+            default:
+                break;
+        }
+    }
+    return result;
+}
+
+namespace {
+
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
+}
+
+}  // namespace
+
+std::u16string MakeCountedText(std::u16string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    std::u16string out;
+    out.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] == u'\r' && i + 1 < end && text[i + 1] == u'\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+int CountedLength(std::u16string_view text) {
+    return static_cast<int>(MakeCountedText(text).size());
+}
+
+int CMessageLengthCalculator::GetCapacity() const {
+    if (unicode != 0) return unicodeLimit;
+    if (singleLimit < footerLength + signatureLength + textLength && longEnabled != 0 && maxParts > 1)
+        return perPart * maxParts;
+    return singleLimit;
+}
+
+int CMessageLengthCalculator::GetRemaining() const {
+    int remaining = GetCapacity() - signatureLength - textLength;
+    if (unicode == 0)
+        remaining -= personalisationExtra + footerLength + escapeCount;
+    else if (personalised != 0)
+        remaining -= personalisationExtra;
+    return remaining;
+}
+
+int CMessageLengthCalculator::GetPartCount() const {
+    if (longEnabled == 0) return 1;
+    const int n = footerLength + signatureLength + textLength;
+    if (n > singleLimit && perPart > 0) return (n + perPart - 1) / perPart;
+    return 1;
+}
+
+TextMeasure MeasureText(std::u16string_view text, int footerLength, int singleLimit) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    TextMeasure measure;
+    int length = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r' && i + 1 < end && text[i + 1] == u'\n') continue;
+        ++length;
+        switch (GetGsmCharClass(c)) {
+            case kGsmExtension:
+                measure.analysis.extended = true;
+                ++measure.analysis.escapeCount;
+                break;
+            case kGsmGreekCapital:
+                measure.analysis.extended = true;
+                break;
+            case kGsmNotEncodable:
+                measure.analysis.unicode = true;
+                break;
+            default:
+                break;
+        }
+    }
+    measure.countedLength = length;
+    if (measure.analysis.unicode) {
+        const int units = length + footerLength;
+        measure.parts = units <= kUnicodeMessageChars ? 1 : (units + 66) / 67;
+    } else {
+        const int units = length + measure.analysis.escapeCount + footerLength;
+        measure.parts = units <= singleLimit ? 1 : (units + kCharsPerLongPart - 1) / kCharsPerLongPart;
+    }
+    return measure;
+}
+
+int FinalTextPartCount(std::u16string_view finalText, int footerLength, int singleLimit) {
+    return MeasureText(finalText, footerLength, singleLimit).parts;
+}
+
+LengthLimits CurrentLengthLimits() {
+    LengthLimits limits;
+    limits.maxMessageChars = GetServiceContext().GetMaxMessageChars();
+    limits.footerLength = GetResourceLibrary().GetMessageFooterLength();
+    limits.longAllowed = GetSettingsFile().IsConcatenationEnabled() != 0;
+    limits.maxParts = GetSettingsFile().GetConcatenationMaxParts();
+    return limits;
+}
+
+namespace {
+
+class NullLongMessageSettingsPage final : public ILongMessageSettingsPage {
+public:
+    bool Show() override { return false; }
+};
+
+NullLongMessageSettingsPage g_nullPage;
+ILongMessageSettingsPage* g_page = &g_nullPage;
+
+std::string Format(const char* pattern, int a, int b) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, pattern, a, b);
+    return buffer;
+}
+
+std::string Title() {
+    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
+}
+
+}  // namespace
+
+void SetLongMessageSettingsPage(ILongMessageSettingsPage* page) {
+    g_page = page ? page : &g_nullPage;
+}
+ILongMessageSettingsPage& LongMessageSettingsPage() {
+    return *g_page;
+}
+
+bool CheckMessageLength(std::u16string_view finalText, const LengthLimits& limits, bool& giveUp) {
+    const std::u16string counted = MakeCountedText(finalText);
+    const GsmTextAnalysis analysis = AnalyzeGsmText(counted);
+    const int length = static_cast<int>(counted.size());
+    int limit = 0;
+    int over = 0;
+    if (analysis.unicode) {
+        limit = kUnicodeMessageChars - limits.footerLength;
+        over = length - limit;
+    } else {
+        limit = limits.maxMessageChars;
+        over = length + analysis.escapeCount + limits.footerLength - limit;
+    }
+    if (over <= 0) return true;
+
+    IMessageBoxes& boxes = MessageBoxes();
+    if (!limits.longAllowed) {
+        const std::string question = Format(
+            "The Message length is limited to %d characters. Your message is %d character(s) over the "
+            "limit.\n\nWould you like to enable the Long Message feature?",
+            limit, over);
+        if (boxes.AskYesNo(question, true, Title()) == BoxAnswer::Yes && LongMessageSettingsPage().Show())
+            return false;
+        boxes.Show("Please reduce the length of the message, then try to send again.", BoxIcon::Information,
+                   Title());
+        giveUp = true;
+        return false;
+    }
+    if (limits.maxParts < kMaxLongParts) {
+        const std::string question = Format(
+            "The Message length is limited to %d characters. Your message is %d characters over the "
+            "limit.\n\nWould you like to increase the maximum number of message parts that can be used for "
+            "long messages?",
+            limit, over);
+        if (boxes.AskYesNo(question, true, Title()) == BoxAnswer::Yes && LongMessageSettingsPage().Show())
+            return false;
+    }
+    boxes.Show(
+        Format("The Message length is limited to %d characters. Your message is %d characters over the "
+               "limit. Reduce the message length, then try to Send again.",
+               limit, over),
+        BoxIcon::Information, Title());
+    giveUp = true;
+    return false;
+}
+
+}  // namespace missivant

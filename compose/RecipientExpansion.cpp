@@ -1,0 +1,107 @@
+#include <cstdio>
+
+#include "compose/MessageBuilder.h"
+#include "contacts/ContactStores.h"
+#include "platform/UiServices.h"
+#include "res/StringTable.h"
+#include "storage/ContactEntry.h"
+#include "storage/GroupEntryFile.h"
+#include "storage/MessageRecipientFile.h"
+#include "storage/ResourceLibrary.h"
+
+// Kept apart from the Outbox side of the build: the contact stores' headers and the
+// box managers' headers cannot meet in one file.
+namespace missivant {
+
+namespace {
+
+std::string Title() {
+    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
+}
+
+void Warn(const std::string& text) {
+    MessageBoxes().Show(text, BoxIcon::Warning, Title());
+}
+
+template <typename... Args>
+std::string Format(const char* pattern, Args... args) {
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer, pattern, args...);
+    return buffer;
+}
+
+}  // namespace
+
+bool CUniqueRecipients::Add(std::uint32_t contactId, const std::string& number) {
+    if (!index_.emplace(contactId, entries_.size()).second) return false;
+    entries_.emplace_back(contactId, number);
+    return true;
+}
+
+void CUniqueRecipients::Clear() {
+    entries_.clear();
+    index_.clear();
+}
+
+bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& recipients,
+                              CMessageRecipientFile& recipientFile, CUniqueRecipients& unique,
+                              int& memberTotal) {
+    CContactsManager& contacts = stores.Contacts();
+    CGroupsManager& groups = stores.Groups();
+    CContactEntry entry;
+    for (const std::uint32_t id : recipients.toContactIds) {
+        if (!contacts.FindContactByID(id, entry, false)) {
+            Warn(
+                Format("An error occurred trying to access the following contact ID %d. Unable to send this "
+                       "message.",
+                       static_cast<int>(id)));
+            return false;
+        }
+        unique.Add(id, entry.GetFormattedNumber());
+        if (!recipientFile.AddContactRef(CMessageRecipientRecord::kContact, static_cast<std::int32_t>(id))) {
+            Warn("Unable to write the [Message Recipient] file.");
+            return false;
+        }
+    }
+    for (const std::uint32_t groupId : recipients.groupIds) {
+        if (!recipientFile.AddGroupRef(CMessageRecipientRecord::kGroup, static_cast<std::int32_t>(groupId))) {
+            Warn("Unable to write the [Message Recipient] file.");
+            return false;
+        }
+        CGroupEntry group;
+        if (!groups.GetGroups().Lookup(groupId, group)) {
+            Warn(Format(
+                "An error occurred trying to access the following Group index ID %d. Unable to send this "
+                "message.",
+                static_cast<int>(groupId)));
+            return false;
+        }
+        const std::string fileName = groups.GetGroupFileName(groupId, false);
+        CGroupEntryFile members;
+        if (!members.OpenExisting(groups.GetDataFolder(), fileName, true)) {
+            Warn(Format(
+                "An error occurred trying to access the following Group Entry file [%s]. Unable to send "
+                "this message.",
+                fileName.c_str()));
+            return false;
+        }
+        CGroupMember member;
+        for (bool ok = members.ReadFirstMember(member); ok; ok = members.ReadNextMember(member)) {
+            const std::uint32_t contactId = member.GetContactID();
+            if (!contacts.FindContactByID(contactId, entry, false)) {
+                members.Close();
+                Warn(Format(
+                    "An error occurred trying to access the following contact ID %d. Unable to send this "
+                    "message.",
+                    static_cast<int>(contactId)));
+                return false;
+            }
+            unique.Add(contactId, entry.GetFormattedNumber());
+            ++memberTotal;
+        }
+        members.Close();
+    }
+    return true;
+}
+
+}  // namespace missivant

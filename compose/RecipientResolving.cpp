@@ -1,0 +1,254 @@
+#include "compose/RecipientResolving.h"
+
+#include <cstdio>
+
+#include "contacts/ContactStores.h"
+#include "platform/UiServices.h"
+#include "res/StringTable.h"
+#include "storage/ContactEntry.h"
+#include "storage/FileUtils.h"
+#include "storage/MessageRecipientFile.h"
+#include "storage/ResourceLibrary.h"
+#include "storage/TextUtils.h"
+
+namespace missivant {
+
+namespace {
+
+std::string Title() {
+    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
+}
+
+template <typename... Args>
+std::string Format(const char* pattern, Args... args) {
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer, pattern, args...);
+    return buffer;
+}
+
+void AppendSeparator(std::string& out) {
+    if (!out.empty() && out.back() != ';') out += "; ";
+}
+
+// The candidate for a typed number: the contact of that id, made when missing.
+std::optional<RecipientCandidate> ContactForNumber(CContactStores& stores, const std::string& digits) {
+    CContactsManager& contacts = stores.Contacts();
+    CContactEntry entry;
+    entry.SetMobileNumber(digits);
+    entry.SetDisplayName(digits);
+    entry.SetInternational(digits[0] != '0');
+    const std::uint32_t id = entry.UpdateContactID();
+    if (!contacts.HasContact(id)) {
+        if (!contacts.AddContact(entry, true)) return std::nullopt;
+        return RecipientCandidate{id, digits, -1};
+    }
+    CContactEntry stored;
+    if (!contacts.FindContactByID(id, stored, false) || stored.GetContactID() != id) return std::nullopt;
+    if (stored.GetMobileNumber() != digits) {
+        const std::string question = Format(
+            "The number %s matches the contact %s, whose stored number is %s.\n\nWould you like to replace "
+            "the stored number with %s?",
+            digits.c_str(), stored.GetDisplayText().c_str(), stored.GetMobileNumber().c_str(),
+            digits.c_str());
+        if (MessageBoxes().AskYesNo(question, false, Title()) == BoxAnswer::Yes) {
+            const bool nameIsNumber = IsAllDigits(stored.DisplayName());
+            stored.SetMobileNumber(digits);
+            if (nameIsNumber) stored.SetDisplayName(digits);
+            stored.SetInternational(digits[0] != '0');
+            stored.SetFormattedNumber({});
+            if (!contacts.UpdateContact(stored, true))
+                MessageBoxes().Show("Error. Contact could not be updated.", BoxIcon::Warning, Title());
+            contacts.RefreshContactViews(stored);
+        }
+    }
+    const std::string formatted = stored.GetFormattedNumber();
+    return RecipientCandidate{id, stored.GetDisplayName() == formatted ? formatted : stored.GetDisplayText(),
+                              -1};
+}
+
+}  // namespace
+
+int ParseRecipients(std::string_view text, std::vector<std::string>& names) {
+    std::string line = TrimBlanks(text);
+    if (line.empty()) return 0;
+    for (char& c : line)
+        if (c == ',') c = ';';
+    if (line.back() != ';') line += ';';
+    if (line.front() == ';') return 0;
+    int count = 0;
+    std::size_t start = 0;
+    for (std::size_t at = line.find(';'); at != std::string::npos; at = line.find(';', start)) {
+        names.push_back(TrimBlanks(std::string_view(line).substr(start, at - start)));
+        ++count;
+        start = at + 1;
+    }
+    return count;
+}
+
+int MatchByName(const std::vector<std::pair<std::uint32_t, std::string>>& items, std::string_view name,
+                bool wordRule, std::vector<RecipientCandidate>& candidates, int sourceIndex) {
+    const std::string wanted = LowerCaseUtf8(name);
+    for (const auto& [id, text] : items) {
+        const std::string have = LowerCaseUtf8(text);
+        if (have == wanted) {
+            candidates.push_back({id, text, sourceIndex});
+            break;
+        }
+        if (have.starts_with(wanted)) {
+            candidates.push_back({id, text, sourceIndex});
+            if (wordRule && have.size() > wanted.size() && have[wanted.size()] == ' ') break;
+        }
+    }
+    return static_cast<int>(candidates.size());
+}
+
+int MatchContactsByName(IQVRXContactCollection& contacts, std::string_view name,
+                        std::vector<RecipientCandidate>& candidates, int sourceIndex) {
+    std::string typed(name);
+    if (typed.size() >= 2 && typed.front() == '(' && typed.back() == ')') {
+        std::erase(typed, '(');
+        std::erase(typed, ')');
+    }
+    std::vector<std::pair<std::uint32_t, std::string>> items;
+    CContactEntry entry;
+    for (bool ok = contacts.GetFirstContact(entry); ok; ok = contacts.GetNextContact(entry))
+        items.emplace_back(entry.GetContactID(), entry.GetDisplayText());
+    return MatchByName(items, typed, true, candidates, sourceIndex);
+}
+
+int MatchGroupsByName(CGroupsManager& groups, std::string_view name,
+                      std::vector<RecipientCandidate>& candidates, int sourceIndex) {
+    std::vector<std::pair<std::uint32_t, std::string>> items;
+    for (const CGroupEntry& group : groups.GetGroups().GetAll())
+        items.emplace_back(group.GetGroupID(), group.GetName());
+    return MatchByName(items, name, true, candidates, sourceIndex);
+}
+
+ResolvedLine ResolveToLine(CContactStores& stores, std::string_view line, IRecipientChooser& chooser) {
+    ResolvedLine result;
+    std::string text(line);
+    std::erase(text, '+');
+    text = TrimBlanks(text);
+    if (text.empty()) {
+        result.allResolved = true;
+        return result;
+    }
+    std::vector<std::string> names;
+    ParseRecipients(text, names);
+    bool all = true;
+    for (const std::string& name : names) {
+        std::vector<RecipientCandidate> candidates;
+        MatchContactsByName(stores.Contacts().GetContacts(), name, candidates, -1);
+        if (candidates.empty() && !name.empty() && IsAllDigits(name))
+            if (auto made = ContactForNumber(stores, name)) candidates.push_back(*made);
+        AppendSeparator(result.text);
+        bool sameText = !candidates.empty();
+        for (const auto& c : candidates) sameText = sameText && c.text == candidates[0].text;
+        std::optional<RecipientCandidate> chosen;
+        if (sameText)
+            chosen = candidates[0];
+        else
+            chosen = chooser.Choose(name, candidates, false);
+        if (chosen) {
+            result.text += chosen->text;
+            result.ids.push_back(chosen->id);
+            ++result.resolvedCount;
+        } else {
+            result.text += name;
+            all = false;
+        }
+    }
+    result.text += "; ";
+    result.allResolved = all;
+    return result;
+}
+
+ResolvedLine ResolveGroupLine(CContactStores& stores, std::string_view line, IRecipientChooser& chooser,
+                              bool checkEmpty) {
+    ResolvedLine result;
+    const std::string text = TrimBlanks(line);
+    if (text.empty()) {
+        result.allResolved = true;
+        return result;
+    }
+    std::vector<std::string> names;
+    ParseRecipients(text, names);
+    bool all = true;
+    CGroupsManager& groups = stores.Groups();
+    for (const std::string& name : names) {
+        std::vector<RecipientCandidate> candidates;
+        MatchGroupsByName(groups, name, candidates, -1);
+        AppendSeparator(result.text);
+        std::optional<RecipientCandidate> chosen;
+        if (candidates.size() == 1)
+            chosen = candidates[0];
+        else
+            chosen = chooser.Choose(name, candidates, true);
+        if (!chosen) {
+            result.text += name;
+            all = false;
+            continue;
+        }
+        result.text += chosen->text;
+        result.ids.push_back(chosen->id);
+        ++result.resolvedCount;
+        const int size = groups.GetGroupMemberCount(chosen->id);
+        if (size < 1 && checkEmpty)
+            MessageBoxes().Show(
+                Format("This Group [%s] contains no Contacts. Please exclude this group, then try "
+                       "again.",
+                       chosen->text.c_str()),
+                BoxIcon::Information, Title());
+        result.memberTotal += size;
+    }
+    result.text += "; ";
+    result.allResolved = all;
+    return result;
+}
+
+LoadedRecipients LoadRecipients(CContactStores& stores, const std::string& dataFolder,
+                                const std::string& baseName) {
+    LoadedRecipients loaded;
+    CMessageRecipientFile file;
+    if (file.OpenExisting(GetMessagesFolder(dataFolder), MakeMessageRecipientFileName(baseName), true)) {
+        CMessageRecipientRecord record;
+        for (bool ok = file.ReadFirstRecord(record); ok; ok = file.ReadNextRecord(record)) {
+            switch (record.kind) {
+                case CMessageRecipientRecord::kContact: {
+                    CContactEntry entry;
+                    const auto id = static_cast<std::uint32_t>(record.contactId);
+                    if (!stores.Contacts().FindContactByID(id, entry, false)) break;
+                    loaded.to.text += entry.GetDisplayText() + "; ";
+                    loaded.to.ids.push_back(id);
+                    ++loaded.to.resolvedCount;
+                    break;
+                }
+                case CMessageRecipientRecord::kGroup: {
+                    CGroupEntry group;
+                    const auto id = static_cast<std::uint32_t>(record.groupId);
+                    if (!stores.Groups().GetGroups().Lookup(id, group)) break;
+                    loaded.groups.text += group.GetName() + "; ";
+                    loaded.groups.ids.push_back(id);
+                    ++loaded.groups.resolvedCount;
+                    loaded.groups.memberTotal += stores.Groups().GetGroupMemberCount(id);
+                    break;
+                }
+                case CMessageRecipientRecord::kExternalSubGroup:
+                case CMessageRecipientRecord::kOutlookFolder:
+                    break;
+                default:
+                    MessageBoxes().Show(
+                        "Undefined Message Recipient Type. Re create this message, then try again. "
+                        "Contact Support if errors persist.",
+                        BoxIcon::Warning, Title());
+                    break;
+            }
+        }
+        file.Close();
+    }
+    loaded.to.allResolved = loaded.to.resolvedCount > 0;
+    loaded.groups.allResolved = loaded.groups.memberTotal > 0;
+    return loaded;
+}
+
+}  // namespace missivant

@@ -1,0 +1,239 @@
+// The direct road of a composed message: contacts and groups expanded into unique
+// recipients, side files written anew by every build, the Outbox row queued in a
+// real COutboxManager, and the send thread posting it to the simulator.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "ComposeStores.h"
+#include "compose/MessageBuilder.h"
+#include "gateway/SendThread.h"
+#include "gateway/ServiceContext.h"
+#include "gateway/TransferFixture.h"
+#include "platform/UiServices.h"
+#include "storage/MessageRecipientFile.h"
+#include "storage/WideCharacterStorageFile.h"
+#include "support/ScriptedBoxes.h"
+
+namespace missivant {
+namespace {
+
+constexpr char kSendSms[] = "/eapi/submission/send_sms/2/2.0";
+
+bool Has(const std::string& body, const std::string& part) {
+    return body.find(part) != std::string::npos;
+}
+
+class MessageBuilderTest : public test::TransferTest {
+protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        SetMessageBoxes(&boxes);
+        GetServiceContext().SetSource(&contextSource);  // the settings' long-message limits
+        // Message ids are saved with the settings, which go only into the user's own folder.
+        data = (profile.path() / sim->Options().user).string();
+        std::filesystem::create_directories(GetMessagesFolder(data));
+        GetSettingsFile().SetDataFolder(data);
+        ASSERT_TRUE(stores.Open(data));
+        anna = stores.AddContact("Anna", "447700900001");
+        ben = stores.AddContact("Ben", "07700900002");  // national: +44 added
+        cara = stores.AddContact("Cara", "447700900003");
+        ASSERT_NE(anna, 0u);
+        ASSERT_NE(ben, 0u);
+        ASSERT_NE(cara, 0u);
+        team = stores.AddGroup("Team", {anna, ben, cara});
+        ASSERT_NE(team, 0u);
+    }
+    void TearDown() override {
+        SetMessageBoxes(nullptr);
+        GetServiceContext().SetSource(nullptr);
+        TransferTest::TearDown();
+    }
+
+    void RunSend() { RunThread(outbox, SendOutboxThreadRoutine, &outbox); }
+
+    std::vector<CMessageRecipientRecord> RecordedRecipients(std::int32_t id) const {
+        std::vector<CMessageRecipientRecord> out;
+        CMessageRecipientFile file;
+        if (!file.OpenExisting(Folder(), MakeMessageRecipientFileName(MakeMessageBaseName(id)))) return out;
+        CMessageRecipientRecord record;
+        for (bool ok = file.ReadFirstRecord(record); ok; ok = file.ReadNextRecord(record))
+            out.push_back(record);
+        return out;
+    }
+
+    BuildOutcome Build(const ComposeRecipients& to, const std::u16string& text, COutboxRow* row,
+                       const std::function<void(OutgoingMessage&)>& adjust = {}) {
+        CMessageBuilder builder(outbox, stores.Stores(), data);
+        if (hook) builder.SetWriteHook(hook);
+        OutgoingMessage message;
+        message.body = text;
+        message.recipientsText = "Anna; ";
+        message.groupsText = "Team; ";
+        if (adjust) adjust(message);
+        return builder.Queue(to, message, row);
+    }
+
+    std::string Folder() const { return GetMessagesFolder(data); }
+    std::vector<std::pair<std::string, int>> Recipients(std::int32_t id) const {
+        std::vector<std::pair<std::string, int>> out;
+        CRecipientFile file;
+        if (!file.OpenExisting(Folder(), MakeRecipientFileName(MakeMessageBaseName(id)), true)) return out;
+        CRecipientRecord record;
+        for (bool ok = file.ReadFirstRecipient(record); ok; ok = file.ReadNextRecipient(record))
+            out.emplace_back(record.number, record.status);
+        return out;
+    }
+
+    std::string data;
+    ProfileServiceContextSource contextSource;
+    test::ScriptedBoxes boxes;
+    test::ComposeStores stores;
+    std::function<bool(const std::string&)> hook;
+    std::uint32_t anna = 0, ben = 0, cara = 0, team = 0;
+};
+
+TEST_F(MessageBuilderTest, ContactAndGroupHoldingItReachEveryNumberOnce) {
+    COutboxRow row;
+    ASSERT_EQ(Build({{anna}, {team}}, u"  Hello team\r\n", &row), BuildOutcome::Queued);
+    EXPECT_EQ(row.recipientCount, 3);
+    EXPECT_EQ(row.messageText, "Hello team");
+    EXPECT_EQ(outbox.IsSendPending(), 1);
+
+    const auto recorded = RecordedRecipients(row.messageId);
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[0].kind, CMessageRecipientRecord::kContact);
+    EXPECT_EQ(static_cast<std::uint32_t>(recorded[0].contactId), anna);
+    EXPECT_EQ(recorded[1].kind, CMessageRecipientRecord::kGroup);
+    EXPECT_EQ(static_cast<std::uint32_t>(recorded[1].groupId), team);
+
+    RunSend();
+    const auto sends = sim->RequestsTo(kSendSms);
+    ASSERT_EQ(sends.size(), 1u);
+    EXPECT_TRUE(Has(sends[0].body, "msisdn=447700900001,447700900002,447700900003")) << sends[0].body;
+    ASSERT_EQ(sim->Account().Batches().size(), 1u);
+    EXPECT_EQ(sim->Account().Batches()[0].recipients.size(), 3u);
+    EXPECT_EQ(sim->Account().Batches()[0].text, "Hello team");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(MessageBuilderTest, LongUnicodeAndScheduledMessagesCarryTheirOptions) {
+    GetSettingsFile().SetConcatenationEnabled(1);
+    GetSettingsFile().SetConcatenationMaxParts(3);
+    COutboxRow longRow, unicodeRow, scheduledRow;
+    ASSERT_EQ(Build({{anna}, {}}, std::u16string(200, u'a'), &longRow), BuildOutcome::Queued);
+    EXPECT_EQ(longRow.allowConcatenation, 1);
+    EXPECT_EQ(longRow.maximumPartCount, 3);
+    const std::u16string privet = u"\u041f\u0440\u0438\u0432\u0435\u0442";
+    ASSERT_EQ(Build({{ben}, {}}, privet, &unicodeRow), BuildOutcome::Queued);
+    EXPECT_EQ(unicodeRow.unicodeFlag, 1);
+    std::u16string stored;
+    ASSERT_EQ(CWideCharacterStorageFile::ReadText(Folder(), MakeUnicodeTextFileName(unicodeRow.fileBaseName),
+                                                  stored),
+              CWideCharacterStorageFile::ReadResult::Ok);
+    EXPECT_EQ(stored, privet);
+    const std::int64_t at = kNow + 3600;
+    ASSERT_EQ(Build({{cara}, {}}, u"Later", &scheduledRow,
+                    [&](OutgoingMessage& m) {
+                        m.scheduled = true;
+                        m.scheduledTime = at;
+                    }),
+              BuildOutcome::Queued);
+
+    RunSend();
+    const auto sends = sim->RequestsTo(kSendSms);
+    ASSERT_EQ(sends.size(), 3u);
+    EXPECT_TRUE(Has(sends[0].body, "allow_concat_text_sms=1&concat_text_sms_max_parts=3&")) << sends[0].body;
+    EXPECT_TRUE(Has(sends[1].body, "dca=16bit&")) << sends[1].body;
+    EXPECT_TRUE(Has(sends[1].body, "message=041f04400438043204350442&")) << sends[1].body;
+    const auto batches = sim->Account().Batches();
+    ASSERT_EQ(batches.size(), 3u);
+    EXPECT_EQ(batches[0].parts, 2);
+    EXPECT_TRUE(batches[1].unicode);
+    EXPECT_FALSE(batches[2].sendTime.empty());
+    EXPECT_TRUE(boxes.asked.empty());  // one contact: no cost question
+}
+
+TEST_F(MessageBuilderTest, ARebuildLeavesTheSideFilesOfOneBuildOnly) {
+    COutboxRow first;
+    ASSERT_EQ(Build({{anna, ben, cara}, {team}}, u"An old and longer text {~}", &first),
+              BuildOutcome::Queued);
+    ASSERT_EQ(Recipients(first.messageId).size(), 3u);
+    // The message is edited and built again under its id.
+    COutboxRow second;
+    ASSERT_EQ(Build({{ben}, {}}, u"New {y}", &second,
+                    [&](OutgoingMessage& m) { m.messageId = static_cast<std::uint32_t>(first.messageId); }),
+              BuildOutcome::Queued);
+    ASSERT_EQ(second.messageId, first.messageId);
+    const auto statuses = Recipients(second.messageId);
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0].first, "447700900002");
+    const auto recorded = RecordedRecipients(second.messageId);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(static_cast<std::uint32_t>(recorded[0].contactId), ben);
+    std::u16string stored;
+    ASSERT_EQ(
+        CWideCharacterStorageFile::ReadText(Folder(), MakeUnicodeTextFileName(second.fileBaseName), stored),
+        CWideCharacterStorageFile::ReadResult::Ok);
+    EXPECT_EQ(stored, u"New {y}");
+    EXPECT_EQ(outbox.GetQueue().GetCount(), 1);  // rewritten, not added again
+    EXPECT_EQ(QueuedRow(second.messageId).messageText, "New {y}");
+
+    RunSend();
+    const auto sends = sim->RequestsTo(kSendSms);
+    ASSERT_EQ(sends.size(), 1u);
+    EXPECT_TRUE(sends[0].body.ends_with("&msisdn=447700900002")) << sends[0].body;
+}
+
+TEST_F(MessageBuilderTest, ASideFileThatCannotBeWrittenQueuesNothing) {
+    for (const std::string suffix : {".rlst", "_fs2.mlst", ".wc"}) {
+        boxes.shown.clear();
+        hook = [&](const std::string& name) {
+            return name.size() < suffix.size() || !name.ends_with(suffix);
+        };
+        COutboxRow row;
+        EXPECT_EQ(Build({{anna}, {team}}, u"Braces {}", &row), BuildOutcome::SideFileFailed) << suffix;
+        EXPECT_EQ(outbox.GetQueue().GetCount(), 0) << suffix;
+        EXPECT_EQ(outbox.IsSendPending(), 0) << suffix;
+        ASSERT_EQ(boxes.shown.size(), 1u) << suffix;
+        EXPECT_EQ(boxes.shown[0].second, BoxIcon::Warning);
+    }
+    // Nothing of the refused builds stays behind.
+    EXPECT_TRUE(std::filesystem::is_empty(Folder()));
+}
+
+TEST_F(MessageBuilderTest, RefusalsExplainThemselves) {
+    COutboxRow row;
+    EXPECT_EQ(Build({{anna}, {}}, u" \r\n ", &row), BuildOutcome::EmptyBody);
+    EXPECT_EQ(Build({}, u"Hi", &row), BuildOutcome::NoRecipients);
+    EXPECT_EQ(Build({{anna}, {}}, std::u16string(71, u'\u0434'), &row), BuildOutcome::UnicodeTooLong);
+    boxes.answers = {BoxAnswer::No};
+    EXPECT_EQ(Build({{anna}, {}}, std::u16string(161, u'a'), &row), BuildOutcome::TooLong);
+    EXPECT_EQ(Build({{0x1000u}, {}}, u"Hi", &row), BuildOutcome::ExpansionFailed);
+    EXPECT_EQ(outbox.GetQueue().GetCount(), 0);
+    ASSERT_EQ(boxes.shown.size(), 5u);
+    EXPECT_EQ(boxes.shown[0].first, "Please type the message you wish to send.");
+    EXPECT_EQ(boxes.shown[1].first, "Please specify who you want to send this message to.");
+    EXPECT_EQ(
+        boxes.shown[4].first,
+        "An error occurred trying to access the following contact ID 4096. Unable to send this message.");
+}
+
+TEST_F(MessageBuilderTest, LongMessageToSeveralContactsAsksAboutTheCost) {
+    GetSettingsFile().SetConcatenationEnabled(1);
+    GetSettingsFile().SetConcatenationMaxParts(6);
+    boxes.answers = {BoxAnswer::No};
+    COutboxRow row;
+    // 150 letters and 6 braces: 162 units, so 2 parts although 156 characters.
+    EXPECT_EQ(Build({{}, {team}}, std::u16string(150, u'a') + u"{{{}}}", &row), BuildOutcome::CostDeclined);
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(
+        boxes.asked[0],
+        "This is a long messages consisting of 2 parts, being sent to 3 unique contacts. This message will "
+        "cost the same as 6 messages.\n\nContinue?");
+    EXPECT_EQ(outbox.GetQueue().GetCount(), 0);
+}
+
+}  // namespace
+}  // namespace missivant

@@ -9,13 +9,16 @@ namespace missivant::listids {
 inline constexpr int kCmdDelete = 32773;
 inline constexpr int kCmdReply = 32781;
 inline constexpr int kCmdForward = 32783;
+inline constexpr int kCmdViewMessageStatus = 32830;
 inline constexpr int kCmdEditMessage = 32847;
+inline constexpr int kCmdGetDeliveryReport = 32868;
 inline constexpr int kCmdShowConversation = 32874;
 inline constexpr int kCmdMarkUnread = 33088;
 inline constexpr int kCmdMarkRead = 33089;
 inline constexpr int kCmdAddToContacts = 33090;
 inline constexpr int kCmdAddToContactsAndGroups = 33092;
 inline constexpr int kCmdEditContact = 33093;
+inline constexpr int kCmdResubmitReplyLink = 33140;
 inline constexpr int kCmdReplyWithLink = 33183;
 inline constexpr int kCmdPrint = 57607;
 inline constexpr int kCmdPrintDirect = 57608;
@@ -24,6 +27,7 @@ inline constexpr int kCmdCopy = 57634;
 inline constexpr int kCmdSelectAll = 57642;
 
 // Context menus.
+inline constexpr int kMenuSentItems = 27006;
 inline constexpr int kMenuOutbox = 27009;
 inline constexpr int kMenuInbox = 27010;
 

@@ -10,6 +10,7 @@ inline constexpr int kCmdDelete = 32773;
 inline constexpr int kCmdReply = 32781;
 inline constexpr int kCmdForward = 32783;
 inline constexpr int kCmdViewMessageStatus = 32830;
+inline constexpr int kCmdUndeleteSelected = 32833;
 inline constexpr int kCmdEditMessage = 32847;
 inline constexpr int kCmdGetDeliveryReport = 32868;
 inline constexpr int kCmdShowConversation = 32874;
@@ -28,6 +29,7 @@ inline constexpr int kCmdSelectAll = 57642;
 
 // Context menus.
 inline constexpr int kMenuSentItems = 27006;
+inline constexpr int kMenuDeletedItems = 27007;
 inline constexpr int kMenuOutbox = 27009;
 inline constexpr int kMenuInbox = 27010;
 

@@ -12,6 +12,7 @@ inline constexpr int kCmdForward = 32783;
 inline constexpr int kCmdViewMessageStatus = 32830;
 inline constexpr int kCmdUndeleteSelected = 32833;
 inline constexpr int kCmdEditMessage = 32847;
+inline constexpr int kCmdEditDraft = 32852;
 inline constexpr int kCmdGetDeliveryReport = 32868;
 inline constexpr int kCmdShowConversation = 32874;
 inline constexpr int kCmdMarkUnread = 33088;
@@ -30,6 +31,7 @@ inline constexpr int kCmdSelectAll = 57642;
 // Context menus.
 inline constexpr int kMenuSentItems = 27006;
 inline constexpr int kMenuDeletedItems = 27007;
+inline constexpr int kMenuDrafts = 27008;
 inline constexpr int kMenuOutbox = 27009;
 inline constexpr int kMenuInbox = 27010;
 

@@ -28,10 +28,17 @@ inline constexpr int kCmdPrintPreview = 57609;
 inline constexpr int kCmdCopy = 57634;
 inline constexpr int kCmdSelectAll = 57642;
 
+inline constexpr int kCmdRenameTemplate = 32931;
+inline constexpr int kCmdEditTemplate = 32932;
+inline constexpr int kCmdNewMessageFromTemplate = 32934;
+inline constexpr int kCmdNewStandardTemplate = 32945;
+inline constexpr int kCmdNewPersonalizedTemplate = 32946;
+
 // Context menus.
 inline constexpr int kMenuSentItems = 27006;
 inline constexpr int kMenuDeletedItems = 27007;
 inline constexpr int kMenuDrafts = 27008;
+inline constexpr int kMenuTemplates = 27069;
 inline constexpr int kMenuOutbox = 27009;
 inline constexpr int kMenuInbox = 27010;
 

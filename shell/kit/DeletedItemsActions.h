@@ -1,0 +1,61 @@
+// What the Deleted Items list does without any window. The folder has no file of
+// its own: each row names (Source column) the file its record lies in, with its
+// deleted flag set. Here: the rows of the three files, the Source decision, and
+// Permanently Delete (purged flag) and Undelete per Source, each re-read plus
+// rewrite under the owning manager's lock, walking a snapshot of the selection
+// (a row that fails stays selected, the others are still processed; a row whose
+// Source names no folder is never acted on). UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "shell/kit/FolderListModel.h"
+
+namespace missivant {
+
+class CInboxManager;
+class COutboxManager;
+class COutboxRow;
+class CSentboxManager;
+class CSentboxRow;
+class IBoxViews;
+class IContactLookup;
+
+enum class DeletedSource { kNone, kOutbox, kDrafts, kInbox, kSentItems };
+
+// The folder a Source text names ("Outbox", "Drafts", "Inbox", "Sent Items"; a
+// text that begins with one of them names it); kNone for any other text.
+DeletedSource DeletedSourceOf(std::string_view source);
+
+FolderListRow MakeDeletedSentListRow(const CSentboxRow& row);
+// "Drafts" as Source when the row's draft flag is set, else "Outbox".
+FolderListRow MakeDeletedOutboxListRow(const COutboxRow& row);
+
+// The managers of the three files (any may be null: its rows are skipped).
+struct DeletedItemsStores {
+    CInboxManager* inbox = nullptr;
+    COutboxManager* outbox = nullptr;
+    CSentboxManager* sent = nullptr;
+};
+
+// The rows to put on top one after the other: deleted, not purged records of the
+// Sent Items, Inbox and Outbox files in that order, each file scanned under its
+// manager's lock.
+std::vector<FolderListRow> ReadDeletedRows(const DeletedItemsStores& stores);
+
+// Sets the purged flag of each selected row whose record is still flagged deleted
+// and removes the list row. The number purged.
+int PurgeSelectedDeletedRows(const DeletedItemsStores& stores, CFolderListModel& list);
+
+// Clears the deleted flag of each selected row and puts it back into its folder
+// (Outbox: its list and the send queue; Sent Items: its list, and the status index
+// while its summary is 0; Drafts: its list and the drafts count; Inbox: its list,
+// then one Recount at the end), removing the list row. The number restored.
+int UndeleteSelectedDeletedRows(const DeletedItemsStores& stores, CFolderListModel& list, IBoxViews& views);
+
+// Index of the first row carrying (position, id) whatever its Source, or -1.
+int FindDeletedRowById(const CFolderListModel& list, std::int32_t position, std::uint32_t id);
+
+}  // namespace missivant

@@ -1,0 +1,174 @@
+#include "shell/ui/ViewDeletedItems.h"
+
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include <vector>
+
+#include "gateway/BoxViews.h"
+#include "gateway/InboxManager.h"
+#include "gateway/OutboxManager.h"
+#include "gateway/SentboxManager.h"
+#include "shell/kit/ListIds.h"
+#include "shell/kit/MessageListRows.h"
+#include "shell/kit/MessagePane.h"
+#include "shell/kit/SentItemsActions.h"
+
+namespace missivant {
+
+using namespace listids;
+
+CViewDeletedItems::CViewDeletedItems(wxWindow* parent, CInboxManager& inbox, COutboxManager& outbox,
+                                     CSentboxManager& sent, wxWindowID id)
+    : CXTListViewEx(parent, DeletedListTable(), kBitmapMessageImages, id),
+      inbox_(inbox),
+      outbox_(outbox),
+      sent_(sent),
+      stores_{&inbox, &outbox, &sent},
+      pane_(&CNullMessagePane::Instance()),
+      views_(&CNullBoxViews::Instance()) {
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { PermanentlyDeleteSelected(); }, kCmdDelete);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { UndeleteSelected(); }, kCmdUndeleteSelected);
+    for (int cmd : {kCmdDelete, kCmdUndeleteSelected})
+        Bind(wxEVT_UPDATE_UI, &CViewDeletedItems::OnUpdateNeedsSelection, this, cmd);
+    Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdSelectAll);
+    Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewDeletedItems::OnRightClick, this);
+}
+
+void CViewDeletedItems::SetMessagePane(IMessagePane* pane) {
+    pane_ = pane ? pane : &CNullMessagePane::Instance();
+}
+
+void CViewDeletedItems::SetBoxViews(IBoxViews* views) {
+    views_ = views ? views : &CNullBoxViews::Instance();
+}
+
+void CViewDeletedItems::LoadDeletedItems() {
+    std::vector<FolderListRow> rows = ReadDeletedRows(stores_);
+    BeginModelChange();
+    Model().Clear();
+    for (FolderListRow& row : rows) Model().InsertTop(std::move(row));
+    EndModelChange();
+    loaded_ = true;
+}
+
+void CViewDeletedItems::DeleteAllRows() {
+    BeginModelChange();
+    Model().Clear();
+    EndModelChange();
+    loaded_ = false;
+}
+
+void CViewDeletedItems::AddRow(FolderListRow row) {
+    BeginModelChange();
+    Model().InsertTop(std::move(row));
+    EndModelChange();
+}
+
+bool CViewDeletedItems::AddSentRow(const CSentboxRow& row) {
+    AddRow(MakeDeletedSentListRow(row));
+    return true;
+}
+
+bool CViewDeletedItems::AddOutboxRow(const COutboxRow& row) {
+    AddRow(MakeDeletedOutboxListRow(row));
+    return true;
+}
+
+bool CViewDeletedItems::AddInboxRow(const CInboxRow& row) {
+    AddRow(MakeDeletedInboxListRow(row));
+    return true;
+}
+
+int CViewDeletedItems::FindRowById(std::int32_t position, std::uint32_t id) const {
+    return FindDeletedRowById(Model(), position, id);
+}
+
+bool CViewDeletedItems::DeleteRowById(std::int32_t position, std::uint32_t id) {
+    wxBusyCursor wait;
+    const int index = FindRowById(position, id);
+    if (index < 0) return false;
+    BeginModelChange();
+    Model().RemoveAt(index);
+    EndModelChange();
+    return true;
+}
+
+void CViewDeletedItems::OnRowSelected(int index) {
+    const FolderListRow& shown = Model().GetRow(index);
+    switch (DeletedSourceOf(shown.Cell(deletedcol::kSource))) {
+        case DeletedSource::kOutbox:
+        case DeletedSource::kDrafts: {
+            COutboxRow row;
+            row.messageId = static_cast<std::int32_t>(shown.messageId);
+            row.recordPosition = shown.position;
+            bool ok = false;
+            {
+                auto lock = outbox_.Lock();
+                ok = outbox_.GetFile().IsOpen() && outbox_.GetFile().ReloadRow(row);
+            }
+            if (ok) pane_->ShowOutboxRow(&row, false);
+            break;
+        }
+        case DeletedSource::kInbox: {
+            CInboxRow row;
+            row.messageId = static_cast<std::int32_t>(shown.messageId);
+            row.recordPosition = shown.position;
+            bool ok = false;
+            {
+                auto lock = inbox_.LockFile();
+                ok = inbox_.GetFile().IsOpen() && inbox_.GetFile().ReloadRow(row);
+            }
+            if (ok) pane_->ShowMessage(&row, nullptr, false);
+            break;
+        }
+        case DeletedSource::kSentItems: {
+            CSentboxRow row;
+            if (ReloadSentRow(sent_, shown.position, shown.messageId, row))
+                pane_->ShowMessage(nullptr, &row, false);
+            break;
+        }
+        case DeletedSource::kNone:
+            break;
+    }
+}
+
+void CViewDeletedItems::PermanentlyDeleteSelected() {
+    PullSelection();
+    if (Model().GetSelectedCount() == 0) return;
+    wxBusyCursor wait;
+    BeginModelChange();
+    PurgeSelectedDeletedRows(stores_, Model());
+    EndModelChange();
+    pane_->ShowNoMessage();
+    UpdateStatusBarCount();
+}
+
+void CViewDeletedItems::UndeleteSelected() {
+    PullSelection();
+    if (Model().GetSelectedCount() == 0) return;
+    wxBusyCursor wait;
+    BeginModelChange();
+    UndeleteSelectedDeletedRows(stores_, Model(), *views_);
+    EndModelChange();
+    pane_->ShowNoMessage();
+}
+
+void CViewDeletedItems::PurgeAll() {
+    SelectAll();
+    PermanentlyDeleteSelected();
+}
+
+void CViewDeletedItems::OnRightClick(wxListEvent& event) {
+    wxMenu menu;
+    menu.Append(kCmdUndeleteSelected, "&Undelete Selected");
+    menu.AppendSeparator();
+    menu.Append(kCmdDelete, "&Permanently Delete Selected");
+    const wxPoint p = event.GetPoint();
+    ShowContextMenu(p.x, p.y, menu);
+}
+
+}  // namespace missivant

@@ -1,0 +1,187 @@
+#include "shell/ui/ViewSentbox.h"
+
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include <vector>
+
+#include "gateway/BoxViews.h"
+#include "gateway/SentboxManager.h"
+#include "gateway/ui/SentItemResultsDlg.h"
+#include "platform/Clock.h"
+#include "shell/kit/ListIds.h"
+#include "shell/kit/MessageListRows.h"
+#include "shell/kit/MessagePane.h"
+#include "shell/kit/SentItemsActions.h"
+#include "storage/SystemUtils.h"
+
+namespace missivant {
+
+using namespace listids;
+
+namespace {
+constexpr int kCmdPaneDeliveryReport = 34011;
+}
+
+CViewSentbox::CViewSentbox(wxWindow* parent, CSentboxManager& sent, std::string dataFolder,
+                           IContactLookup& contacts, wxWindowID id)
+    : CXTListViewEx(parent, SentListTable(), kBitmapMessageImages, id),
+      sent_(sent),
+      dataFolder_(std::move(dataFolder)),
+      contacts_(&contacts),
+      pane_(&CNullMessagePane::Instance()),
+      views_(&CNullBoxViews::Instance()),
+      online_([] { return CheckOnline(true); }),
+      lumicard_([](const CSentboxRow&) { return false; }) {
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { DeleteSelected(); }, kCmdDelete);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ViewMessageStatus(); }, kCmdViewMessageStatus);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { GetDeliveryReport(); }, kCmdGetDeliveryReport);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PrintShown(); }, kCmdPrint);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PrintShown(); }, kCmdPrintDirect);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PreviewShown(); }, kCmdPrintPreview);
+    for (int cmd : {kCmdDelete, kCmdViewMessageStatus, kCmdGetDeliveryReport, kCmdPrint, kCmdPrintDirect,
+                    kCmdPrintPreview})
+        Bind(wxEVT_UPDATE_UI, &CViewSentbox::OnUpdateNeedsSelection, this, cmd);
+    Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdSelectAll);
+    // Forwarding and the reply-link content need the compose and rich-message windows.
+    for (int cmd : {kCmdForward, kCmdResubmitReplyLink})
+        Bind(
+            wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, cmd);
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { ViewMessageStatus(); });
+    Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewSentbox::OnRightClick, this);
+}
+
+CViewSentbox::~CViewSentbox() {
+    // The report window goes with its parent; it must not call back into this view.
+    if (results_) results_->SetOnClosed({});
+}
+
+void CViewSentbox::SetMessagePane(IMessagePane* pane, IMessagePanePrinter* printer) {
+    pane_ = pane ? pane : &CNullMessagePane::Instance();
+    printer_ = printer;
+    if (results_) results_->SetMessagePane(printer_);
+}
+
+void CViewSentbox::SetBoxViews(IBoxViews* views) {
+    views_ = views ? views : &CNullBoxViews::Instance();
+}
+
+void CViewSentbox::LoadSentItems() {
+    const std::vector<CSentboxRow> rows = ReadLiveSentRows(sent_);
+    BeginModelChange();
+    Model().Clear();
+    // Each row goes on top: the file's last record comes first.
+    for (const CSentboxRow& row : rows) InsertSentListRow(Model(), row, dataFolder_);
+    EndModelChange();
+    loaded_ = true;
+}
+
+void CViewSentbox::ClearList() {
+    BeginModelChange();
+    Model().Clear();
+    EndModelChange();
+    loaded_ = false;
+}
+
+void CViewSentbox::InsertRow(const CSentboxRow& row) {
+    BeginModelChange();
+    InsertSentListRow(Model(), row, dataFolder_);
+    EndModelChange();
+}
+
+void CViewSentbox::OnSentStatus(int /*summaryCode*/, std::int32_t messageId) {
+    if (!loaded_) return;
+    const int index =
+        ApplySentStatus(sent_, Model(), static_cast<std::uint32_t>(messageId), GetClock().Now());
+    if (index >= 0) RefreshItem(index);
+}
+
+void CViewSentbox::OnPaneCommand(int command) {
+    if (command != kCmdPaneDeliveryReport) return;
+    wxBusyCursor wait;
+    ViewMessageStatus();
+}
+
+int CViewSentbox::GetFirstSelectedIndex() {
+    PullSelection();
+    const std::vector<int> selected = Model().GetSelectedIndexes();
+    return selected.empty() ? -1 : selected.front();
+}
+
+void CViewSentbox::OnSelectionChanged() {
+    UpdateStatusBarCount();
+    lumicardAttached_ = false;
+}
+
+void CViewSentbox::OnRowSelected(int index) {
+    const FolderListRow& shown = Model().GetRow(index);
+    CSentboxRow row;
+    if (ReloadSentRow(sent_, shown.position, shown.messageId, row)) {
+        lumicardAttached_ = lumicard_ && lumicard_(row);
+        pane_->ShowMessage(nullptr, &row, true);
+    } else {
+        pane_->ShowNoMessage();
+    }
+    if (results_) ViewMessageStatus();
+}
+
+void CViewSentbox::DeleteSelected() {
+    PullSelection();
+    if (Model().GetSelectedCount() == 0) return;
+    wxBusyCursor wait;
+    BeginModelChange();
+    DeleteSelectedSentRows(sent_, Model(), *views_);
+    EndModelChange();
+    pane_->ShowNoMessage();
+    UpdateStatusBarCount();
+}
+
+void CViewSentbox::ViewMessageStatus() {
+    const int index = GetFirstSelectedIndex();
+    if (index < 0) return;
+    wxBusyCursor wait;
+    const FolderListRow& shown = Model().GetRow(index);
+    const auto id = static_cast<std::int32_t>(shown.messageId);
+    if (!results_) {
+        auto* dlg = new CSentItemResultsDlg(this);
+        dlg->SetContactLookup(contacts_);
+        dlg->SetMessagePane(printer_);
+        dlg->SetDataFolder(dataFolder_);
+        if (!dlg->ShowMessage(sent_, id, shown.position)) {
+            dlg->Destroy();
+            return;
+        }
+        dlg->SetOnClosed([this] { results_ = nullptr; });
+        results_ = dlg;
+        dlg->Show();
+        return;
+    }
+    if (results_->ShowMessage(sent_, id, shown.position)) results_->Show();
+}
+
+void CViewSentbox::GetDeliveryReport() {
+    RequestDeliveryReport(sent_, Model(), GetFirstSelectedIndex(), views_->GetCurrentViewId(), online_,
+                          GetClock().Now());
+}
+
+void CViewSentbox::OnRightClick(wxListEvent& event) {
+    wxMenu menu;
+    menu.Append(kCmdViewMessageStatus, "&View Message Status");
+    menu.Append(kCmdGetDeliveryReport, "Get Delivery Report (Online)");
+    menu.AppendSeparator();
+    menu.Append(kCmdForward, "&Forward");
+    menu.Append(kCmdDelete, "&Delete");
+    menu.AppendSeparator();
+    menu.Append(kCmdResubmitReplyLink, "Re-submit Internet-reply content...");
+    const wxPoint p = event.GetPoint();
+    ShowContextMenu(p.x, p.y, menu);
+}
+
+}  // namespace missivant

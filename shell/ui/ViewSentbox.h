@@ -1,0 +1,93 @@
+// CViewSentbox: the list of sent messages (Sent Items). Fills itself from the Sent
+// Items file (newest on top), keeps each row's delivery status current as the
+// status thread reports (rows found by record position), shows the selected
+// message in the message pane, opens the recipient report (one window kept by the
+// view, following the selection), asks for a delivery report now, and moves rows
+// to Deleted Items (no question). Forward and the rich-message commands wait for
+// the compose and rich-message windows and stay disabled.
+//
+// Made by the view manager with the Sent Items manager, the profile's data folder
+// and a contact lookup; the message pane (and its printer), box views, status
+// sink, on-line check and rich-message seam are set afterwards (each has a
+// default). UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "shell/kit/ui/XTListViewEx.h"
+
+namespace missivant {
+
+class CSentboxManager;
+class CSentboxRow;
+class CSentItemResultsDlg;
+class IBoxViews;
+class IContactLookup;
+class IMessagePane;
+class IMessagePanePrinter;
+
+class CViewSentbox : public CXTListViewEx {
+public:
+    CViewSentbox(wxWindow* parent, CSentboxManager& sent, std::string dataFolder, IContactLookup& contacts,
+                 wxWindowID id = wxID_ANY);
+    ~CViewSentbox() override;
+
+    // The message pane that shows the selected row, and its printer for the
+    // recipient report (CViewMessage is both).
+    void SetMessagePane(IMessagePane* pane, IMessagePanePrinter* printer = nullptr);
+    void SetBoxViews(IBoxViews* views);
+    void SetContactLookup(IContactLookup& contacts) { contacts_ = &contacts; }
+    // Asked before a delivery report is requested (default: CheckOnline with prompting).
+    void SetOnlineCheck(std::function<bool()> online) { online_ = std::move(online); }
+    // Whether a sent row carried a Lumi-card (its rich-message batch record); the
+    // default finds none.
+    void SetLumicardCheck(std::function<bool(const CSentboxRow&)> check) { lumicard_ = std::move(check); }
+
+    // Every live row of the file, newest on top (rows read under the file lock,
+    // the list filled after).
+    void LoadSentItems();
+    bool IsLoaded() const { return loaded_; }
+    void ClearList();
+
+    // Entry points of IBoxViews / ITransferNotices (the view manager calls these).
+    void InsertRow(const CSentboxRow& row);
+    bool RemoveRow(std::int32_t position) { return DeleteItemByData(position); }
+    // ITransferNotices::OnSentStatus: the status thread stored a new code for `messageId`.
+    void OnSentStatus(int summaryCode, std::int32_t messageId);
+    // The message pane's Sent Items toolbar (34011 runs View Message Status).
+    void OnPaneCommand(int command);
+
+    // Commands.
+    void DeleteSelected();
+    void ViewMessageStatus();
+    void GetDeliveryReport();
+    int GetFirstSelectedIndex();
+    bool IsLumicardAttached() const { return lumicardAttached_; }
+
+    // The recipient report window, null when none is open.
+    CSentItemResultsDlg* GetResultsDialog() const { return results_; }
+
+protected:
+    void OnRowSelected(int index) override;
+    void OnSelectionChanged() override;
+    void OnDeleteKey() override { DeleteSelected(); }
+
+private:
+    void OnRightClick(wxListEvent& event);
+
+    CSentboxManager& sent_;
+    std::string dataFolder_;
+    IContactLookup* contacts_;
+    IMessagePane* pane_;
+    IMessagePanePrinter* printer_ = nullptr;
+    IBoxViews* views_;
+    std::function<bool()> online_;
+    std::function<bool(const CSentboxRow&)> lumicard_;
+    CSentItemResultsDlg* results_ = nullptr;
+    bool loaded_ = false;
+    bool lumicardAttached_ = false;
+};
+
+}  // namespace missivant

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gateway/BoxViews.h"
+#include "gateway/FakeBoxViews.h"
+#include "gateway/InboxManager.h"
+#include "gateway/OutboxManager.h"
+#include "gateway/SentboxManager.h"
+#include "platform/Clock.h"
+#include "platform/Dispatcher.h"
+#include "shell/kit/FolderListModel.h"
+#include "shell/kit/ListIds.h"
+#include "shell/kit/MessagePane.h"
+#include "shell/ui/ViewDeletedItems.h"
+#include "storage/InboxFile.h"
+#include "storage/OutboxFile.h"
+#include "storage/SentboxFile.h"
+#include "storage/SettingsFile.h"
+#include "support/ScriptedBoxes.h"
+#include "support/TestSupport.h"
+
+namespace missivant {
+namespace {
+
+constexpr std::int64_t kNow = 1750000000;  // Sun 2025/06/15 15:06:40 UTC
+
+class FakePane : public IMessagePane {
+public:
+    std::vector<std::string> calls;
+    void ShowMessage(const CInboxRow* in, const CSentboxRow* sent, bool) override {
+        calls.push_back("message " + std::to_string(in ? in->messageId : 0) + " " +
+                        std::to_string(sent ? sent->messageId : 0));
+    }
+    void ShowOutboxRow(const COutboxRow* row, bool) override {
+        calls.push_back("outbox " + std::to_string(row ? row->messageId : 0));
+    }
+    void ShowNoMessage() override { calls.push_back("none"); }
+    void PrintShown() override {}
+    void PreviewShown() override {}
+};
+
+class DeletedItemsViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ui.AdoptCurrentThread();
+        SetClock(&clock);
+        SetMessageBoxes(&boxes);
+        profile = dir.path() / "anna";
+        std::filesystem::create_directory(profile);
+        CSettingsFile& settings = GetSettingsFile();
+        settings.Clear(true);
+        settings.SetDataFolder(profile.string());
+        settings.SetUsername("anna");
+        settings.SetProfileOpenCheck([] { return true; });
+        views.ExistAndLoad({kViewInbox, kViewOutbox, kViewSentItems, kViewDrafts, kViewDeletedItems});
+        for (auto* m : std::initializer_list<CThreadManager*>{&inbox, &outbox, &sent})
+            m->SetFolder(profile.string());
+        inbox.SetViews(&views);
+        outbox.SetViews(&views);
+        sent.SetViews(&views);
+        frame = new wxFrame(nullptr, wxID_ANY, "views");
+        Open();
+    }
+    void TearDown() override {
+        frame->Destroy();
+        inbox.Close();
+        outbox.Close();
+        sent.Close();
+        CSettingsFile& settings = GetSettingsFile();
+        settings.SetProfileOpenCheck(nullptr);
+        settings.Clear(true);
+        SetMessageBoxes(nullptr);
+        SetClock(nullptr);
+    }
+    void Open() {
+        const std::string folder = profile.string();
+        {
+            CSentboxFile file;
+            ASSERT_TRUE(file.Open(folder, CSentboxFile::kFileName));
+            CSentboxRow a;
+            a.messageId = 1;
+            a.deletedFlag = 1;
+            a.recipientsText = "447700900111";
+            a.groupsText = "Friends";
+            a.messageText = "sent one";
+            a.timeStamp = kNow;
+            ASSERT_TRUE(file.AddRow(a));
+            file.Close();
+        }
+        {
+            CInboxFile file;
+            ASSERT_TRUE(file.Open(folder, CInboxFile::kFileName));
+            CInboxRow a;
+            a.messageId = 2;
+            a.deletedFlag = 1;
+            a.readFlag = 1;
+            a.senderNumber = "447700900222";
+            a.messageText = "got two";
+            a.timeStamp = kNow - 86400 * 3;
+            ASSERT_TRUE(file.AddRow(a));
+            file.Close();
+        }
+        {
+            COutboxFile file;
+            ASSERT_TRUE(file.Open(folder, COutboxFile::kFileName));
+            COutboxRow a;
+            a.messageId = 3;
+            a.deletedFlag = 1;
+            a.recipientsText = "447700900333";
+            a.messageText = "queued three";
+            a.timeStamp = kNow;
+            ASSERT_TRUE(file.AddRow(a));
+            COutboxRow b = a;
+            b.messageId = 4;
+            b.draftFlag = 1;
+            b.messageText = "draft four";
+            ASSERT_TRUE(file.AddRow(b));
+            file.Close();
+        }
+        ASSERT_TRUE(inbox.Open(CInboxFile::kFileName));
+        ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+        ASSERT_TRUE(sent.Open(CSentboxFile::kFileName));
+        view = new CViewDeletedItems(frame, inbox, outbox, sent);
+        view->SetMessagePane(&pane);
+        view->SetBoxViews(&views);
+        view->LoadDeletedItems();
+    }
+    std::string Text(long row, int column) { return view->GetItemText(row, column).utf8_string(); }
+    std::pair<int, int> SentFlags() {
+        CSentboxRow row;
+        row.messageId = 1;
+        row.recordPosition = 0;
+        EXPECT_TRUE(sent.GetFile().ReloadRow(row));
+        return {row.deletedFlag, row.purgedFlag};
+    }
+
+    test::TempDir dir;
+    std::filesystem::path profile;
+    QueueDispatcher ui;
+    ScopedUiDispatcher scope{&ui};
+    FixedClock clock{kNow};
+    test::ScriptedBoxes boxes;
+    test::FakeBoxViews views;
+    FakePane pane;
+    CInboxManager inbox;
+    COutboxManager outbox;
+    CSentboxManager sent;
+    wxFrame* frame = nullptr;
+    CViewDeletedItems* view = nullptr;
+};
+
+TEST_F(DeletedItemsViewTest, FillsFromTheThreeFilesWithItsColumnTexts) {
+    ASSERT_EQ(view->GetItemCount(), 4);
+    ASSERT_EQ(view->GetColumnCount(), 8);
+    const std::vector<std::vector<std::string>> expected = {
+        {"", "447700900333 ", "draft four", "Sun 2025/06/15 15:06:40", "Drafts", "4"},
+        {"", "447700900333 ", "queued three", "Sun 2025/06/15 15:06:40", "Outbox", "3"},
+        {"447700900222", "", "got two", "Thr 2025/06/12 15:06:40", "Inbox", "2"},
+        {"", "447700900111 Friends", "sent one", "Sun 2025/06/15 15:06:40", "Sent Items", "1"},
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 6; ++c) EXPECT_EQ(Text(r, c + 2), expected[r][c]) << r << " " << c;
+    // "Date / Time" sorts by the hidden seconds key: the Inbox row is oldest.
+    view->SortByColumn(deletedcol::kDateTime, true);
+    EXPECT_EQ(Text(0, 4), "got two");
+
+    // Selection shows the record by its Source.
+    view->SelectOnly(0);
+    EXPECT_EQ(pane.calls.back(), "message 2 0");
+    view->SelectOnly(1);  // equal keys keep their order
+    EXPECT_EQ(pane.calls.back(), "outbox 4");
+    view->SelectOnly(3);
+    EXPECT_EQ(pane.calls.back(), "message 0 1");
+}
+
+TEST_F(DeletedItemsViewTest, PurgeAllPurgesEveryRowWithoutAnotherQuestion) {
+    view->PurgeAll();
+    EXPECT_TRUE(boxes.asked.empty());
+    EXPECT_EQ(view->GetItemCount(), 0);
+    EXPECT_EQ(SentFlags(), std::make_pair(1, 1));
+    EXPECT_EQ(pane.calls.back(), "none");
+}
+
+TEST_F(DeletedItemsViewTest, UndeleteAndAddedRowsById) {
+    view->SelectOnly(3);  // the Sent Items row, at the bottom
+    wxCommandEvent undelete(wxEVT_MENU, listids::kCmdUndeleteSelected);
+    view->GetEventHandler()->ProcessEvent(undelete);
+    EXPECT_EQ(view->GetItemCount(), 3);
+    EXPECT_EQ(SentFlags(), std::make_pair(0, 0));
+    EXPECT_EQ(views.calls.back(), "InsertSent 1");
+
+    CSentboxRow again;
+    again.messageId = 1;
+    again.recordPosition = 0;
+    EXPECT_TRUE(view->AddSentRow(again));
+    EXPECT_EQ(view->FindRowById(0, 1), 0);
+    EXPECT_EQ(view->FindRowById(0, 7), -1);
+    EXPECT_TRUE(view->DeleteRowById(0, 1));
+    EXPECT_EQ(view->GetItemCount(), 3);
+    view->DeleteAllRows();
+    EXPECT_EQ(view->GetItemCount(), 0);
+    EXPECT_FALSE(view->IsLoaded());
+}
+
+}  // namespace
+}  // namespace missivant

@@ -53,6 +53,34 @@ wxWindow* CFolderViewFactory::MakeListView(wxWindow* parent, int id) {
         view->SetStatusSink(statusSink_);
         return view;
     }
+    if (id == view_id::kSentItems) {
+        auto* view = new CSentboxListView(parent, session_.GetSentbox(), GetSettingsFile().GetDataFolder(),
+                                          session_.GetContactStores().Lookup());
+        view->SetMessagePane(&pane_);
+        view->SetBoxViews(&views_);
+        view->SetStatusSink(statusSink_);
+        return view;
+    }
+    if (id == view_id::kDrafts) {
+        auto* view = new CDraftsListView(parent, session_.GetOutbox(), GetSettingsFile().GetDataFolder());
+        view->SetMessagePane(&pane_);
+        view->SetBoxViews(&views_);
+        view->SetStatusSink(statusSink_);
+        return view;
+    }
+    if (id == view_id::kDeletedItems) {
+        auto* view = new CDeletedItemsListView(parent, session_.GetInbox(), session_.GetOutbox(),
+                                               session_.GetSentbox());
+        view->SetMessagePane(&pane_);
+        view->SetBoxViews(&views_);
+        view->SetStatusSink(statusSink_);
+        return view;
+    }
+    if (id == view_id::kTemplates) {
+        auto* view = new CTemplatesListView(parent, session_.GetTemplates());
+        view->SetStatusSink(statusSink_);
+        return view;
+    }
     return nullptr;
 }
 

@@ -1,8 +1,8 @@
-// The message folder views as the view manager keeps them: the Inbox and Outbox
-// lists and the message view, each answering IManagedView (filled flag, fill,
-// count, selection) and, for the lists, IFolderListRows (the row notices of the
-// box managers). CFolderViewFactory makes them for the view manager's factories
-// over the open profile's managers and contact look-up. UI thread only.
+// The message folder views as the view manager keeps them: the Inbox, Outbox,
+// Sent Items, Drafts, Deleted Items and Templates lists and the message view, each answering IManagedView
+// (filled flag, fill, count, selection) and, for the lists, IFolderListRows (the row notices of the box
+// managers). CFolderViewFactory makes them for the view manager's factories over the open profile's managers
+// and contact look-up. UI thread only.
 #pragma once
 
 #include <string>
@@ -11,9 +11,13 @@
 #include "gateway/TransferNotices.h"
 #include "shell/kit/MessagePane.h"
 #include "shell/ui/ManagedView.h"
+#include "shell/ui/ViewDeletedItems.h"
+#include "shell/ui/ViewDrafts.h"
 #include "shell/ui/ViewInbox.h"
 #include "shell/ui/ViewMessage.h"
 #include "shell/ui/ViewOutbox.h"
+#include "shell/ui/ViewSentbox.h"
+#include "shell/ui/ViewTemplates.h"
 
 class wxWindow;
 
@@ -66,6 +70,74 @@ public:
     void OnOutboxRowSent(const COutboxRow& row) override { CViewOutbox::OnOutboxRowSent(row); }
 };
 
+class CSentboxListView final : public CViewSentbox,
+                               public IManagedView,
+                               public IFolderListRows,
+                               public ITransferNotices {
+public:
+    using CViewSentbox::CViewSentbox;
+
+    bool IsLoaded() override { return CViewSentbox::IsLoaded(); }
+    void Load() override { LoadSentItems(); }
+    void MarkNotLoaded() override { CViewSentbox::ClearList(); }
+    int GetItemCount() override { return CViewSentbox::GetItemCount(); }
+    void ClearSelection() override { CViewSentbox::ClearSelection(); }
+
+    void InsertSentRow(const CSentboxRow& row) override { InsertRow(row); }
+    bool DeleteItemByData(std::int32_t position) override { return RemoveRow(position); }
+    void ClearList() override { CViewSentbox::ClearList(); }
+
+    void OnSentStatus(int summaryCode, std::int32_t messageId) override {
+        CViewSentbox::OnSentStatus(summaryCode, messageId);
+    }
+};
+
+class CDraftsListView final : public CViewDrafts, public IManagedView, public IFolderListRows {
+public:
+    using CViewDrafts::CViewDrafts;
+
+    bool IsLoaded() override { return CViewDrafts::IsLoaded(); }
+    void Load() override { LoadDrafts(); }
+    void MarkNotLoaded() override { CViewDrafts::ClearList(); }
+    int GetItemCount() override { return CViewDrafts::GetItemCount(); }
+    void ClearSelection() override { CViewDrafts::ClearSelection(); }
+
+    void InsertOutboxRow(const COutboxRow& row) override { InsertRow(row); }
+    void UpdateOutboxRow(const COutboxRow& row) override { UpdateRow(row); }
+    bool DeleteItemByData(std::int32_t position) override { return RemoveRow(position); }
+    void ClearList() override { CViewDrafts::ClearList(); }
+};
+
+class CDeletedItemsListView final : public CViewDeletedItems, public IManagedView, public IFolderListRows {
+public:
+    using CViewDeletedItems::CViewDeletedItems;
+
+    bool IsLoaded() override { return CViewDeletedItems::IsLoaded(); }
+    void Load() override { LoadDeletedItems(); }
+    void MarkNotLoaded() override { DeleteAllRows(); }
+    int GetItemCount() override { return CViewDeletedItems::GetItemCount(); }
+    void ClearSelection() override { CViewDeletedItems::ClearSelection(); }
+
+    void AddDeletedInboxRow(const CInboxRow& row) override { AddInboxRow(row); }
+    void AddDeletedOutboxRow(const COutboxRow& row) override { AddOutboxRow(row); }
+    void AddDeletedSentRow(const CSentboxRow& row) override { AddSentRow(row); }
+    bool DeleteItemByData(std::int32_t position) override {
+        return CViewDeletedItems::DeleteItemByData(position);
+    }
+    void ClearList() override { DeleteAllRows(); }
+};
+
+class CTemplatesListView final : public CViewTemplates, public IManagedView {
+public:
+    using CViewTemplates::CViewTemplates;
+
+    bool IsLoaded() override { return CViewTemplates::IsLoaded(); }
+    void Load() override { LoadTemplates(); }
+    void MarkNotLoaded() override { CViewTemplates::ClearList(); }
+    int GetItemCount() override { return CViewTemplates::GetItemCount(); }
+    void ClearSelection() override { CViewTemplates::ClearSelection(); }
+};
+
 class CMessageContentView final : public CViewMessage, public IManagedView {
 public:
     using CViewMessage::CViewMessage;
@@ -100,7 +172,7 @@ class CFolderViewFactory {
 public:
     CFolderViewFactory(CProfileSession& session, CViewManager& views);
 
-    // A list view of `id` (Inbox, Outbox) or nullptr when this factory has none.
+    // A list view of `id` (a message folder or Templates) or nullptr when this factory has none.
     wxWindow* MakeListView(wxWindow* parent, int id);
     // The content view of `contentId` (the message view) or nullptr.
     wxWindow* MakeContentView(wxWindow* parent, int contentId);

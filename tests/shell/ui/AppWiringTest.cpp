@@ -177,6 +177,14 @@ TEST_F(AppWiringTest, SendReceiveFillsTheInboxLogOutSignsOutAndLogInOpensAgain) 
     EXPECT_TRUE(PumpUntil([&] { return session.GetInbox().GetUnreadCount() == 1; }));
     views.SwitchAppView(view_id::kOutbox);
     EXPECT_NE(dynamic_cast<COutboxListView*>(views.GetOutboxView()), nullptr);
+    views.SwitchAppView(view_id::kSentItems);
+    EXPECT_NE(dynamic_cast<CSentboxListView*>(views.GetSentboxView()), nullptr);
+    views.SwitchAppView(view_id::kDrafts);
+    EXPECT_NE(dynamic_cast<CDraftsListView*>(views.GetDraftsView()), nullptr);
+    views.SwitchAppView(view_id::kDeletedItems);
+    EXPECT_NE(dynamic_cast<CDeletedItemsListView*>(views.GetDeletedItemsView()), nullptr);
+    views.SwitchAppView(view_id::kTemplates);
+    EXPECT_NE(dynamic_cast<CTemplatesListView*>(views.GetTemplatesView()), nullptr);
     views.SwitchAppView(view_id::kInbox);
     Snapshot(frame);
 

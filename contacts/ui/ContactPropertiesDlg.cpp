@@ -12,6 +12,7 @@
 
 #include "contacts/ContactStores.h"
 #include "contacts/GroupFill.h"
+#include "contacts/ui/ContactSelectDlg.h"
 #include "contacts/ui/GroupItemSinks.h"
 #include "platform/UiServices.h"
 #include "shell/kit/ui/ComboFill.h"
@@ -320,6 +321,16 @@ bool CWxContactDialogs::EditContact(CContactEntry& entry) {
     dlg.Init();
     if (dlg.ShowModal() != wxID_OK) return false;
     entry = work;
+    return true;
+}
+
+bool CWxContactDialogs::SelectInternalContacts(std::vector<std::uint32_t>& ids) {
+    std::vector<std::uint32_t> chosen = ids;
+    CContactSelectDlg dlg(parent_, stores_, &chosen);
+    dlg.GetModel().m_bInternalOnly = true;
+    dlg.Init();
+    if (dlg.ShowModal() != wxID_OK) return false;
+    ids = std::move(chosen);
     return true;
 }
 

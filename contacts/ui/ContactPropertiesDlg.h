@@ -117,6 +117,7 @@ public:
     void SetParent(wxWindow* parent) { parent_ = parent; }
     bool NewContact(CContactEntry& out, std::uint32_t groupId) override;
     bool EditContact(CContactEntry& entry) override;
+    bool SelectInternalContacts(std::vector<std::uint32_t>& ids) override;
 
 private:
     wxWindow* parent_;

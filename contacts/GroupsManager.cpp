@@ -267,6 +267,15 @@ bool CGroupsManager::ReadMembers(std::uint32_t groupId, std::vector<std::uint32_
     return file.Close();
 }
 
+bool CGroupsManager::ReadMemberIds(std::uint32_t groupId, std::vector<std::uint32_t>& ids) {
+    return ReadMembers(groupId, ids);
+}
+
+bool CGroupsManager::ReplaceMembers(std::uint32_t groupId, const std::vector<std::uint32_t>& ids) {
+    if (groupId == 0) return false;
+    return WriteMemberFile(groupId, ids, 0, ids.size());
+}
+
 bool CGroupsManager::IsContactInGroup(std::uint32_t groupId, std::uint32_t contactId) {
     if (contactId < 2 || !MemberFileExists(groupId)) return false;
     std::vector<std::uint32_t> ids;

@@ -154,6 +154,12 @@ public:
     // and record stay as they were. `entry` must be new (id 0).
     bool SaveGroup(const std::string& name, CGroupEntry& entry, bool allowExisting,
                    const std::vector<std::uint32_t>* ids, int start, int count);
+    // The member ids of a group's member file in file order; false when it cannot be
+    // read (no file: true, none).
+    bool ReadMemberIds(std::uint32_t groupId, std::vector<std::uint32_t>& ids);
+    // Replaces a group's whole member file with `ids` (through grp<id>.tmp); on
+    // failure the member file is left as it was. The member count is not touched.
+    bool ReplaceMembers(std::uint32_t groupId, const std::vector<std::uint32_t>& ids);
     // Splits every group of more than `maximumSize` members (groups made while
     // splitting are not split again). False when a group could not be split.
     bool SplitGroups(int maximumSize);

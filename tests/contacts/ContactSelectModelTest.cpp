@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "contacts/ContactSelectModel.h"
+#include "contacts/ContactsFixture.h"
+
+namespace missivant::test {
+namespace {
+
+class ContactSelectModelTest : public ContactsFixture {
+protected:
+    std::vector<int> Indices(int from, int n) {
+        std::vector<int> v;
+        for (int i = 0; i < n; ++i) v.push_back(from + i);
+        return v;
+    }
+};
+
+TEST_F(ContactSelectModelTest, PreselectsOnlyBeforeInitialisationAndFinishesIntoTheCallersArray) {
+    const auto bob = Add("07700900002", "bob");
+    const auto amy = Add("07700900001", "Amy");
+    const auto cat = Add("07700900003", "Cat");
+    std::vector<std::uint32_t> ids{cat};
+    CContactSelectModel model(stores, &ids);
+    model.m_bInternalOnly = true;
+    model.Init();
+    EXPECT_FALSE(model.AddressBookEnabled());
+    EXPECT_EQ(model.Heading(), "Selected Contacts");
+    ASSERT_EQ(model.Selected().Count(), 1);
+    EXPECT_EQ(model.Selected().At(0).data, cat);
+    ASSERT_EQ(model.Available().Count(), 2);
+    EXPECT_EQ(model.Available().At(0).data, amy);  // sorted ignoring case
+    // Moved back and refound: now available, not selected (initialised).
+    model.MoveToAvailable({0});
+    model.ChangeAddressBook(1);
+    EXPECT_EQ(model.Selected().Count(), 0);
+    EXPECT_EQ(model.Available().Count(), 3);
+    EXPECT_FALSE(model.CanFinish());
+    EXPECT_EQ(model.Search("B"), 1);
+    EXPECT_EQ(model.Search(""), 0);
+    EXPECT_EQ(model.Search("zed"), -1);
+    ASSERT_TRUE(model.MoveToSelected({1}));
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{cat}));  // untouched until the finish
+    ASSERT_TRUE(model.Finish());
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{bob}));
+}
+
+TEST_F(ContactSelectModelTest, SwitchingTheAddressBookNeverRepeatsASelectedEntry) {
+    Add("07700900001", "Amy");
+    std::vector<std::uint32_t> ids;
+    CContactSelectModel model(stores, &ids);
+    model.Init();
+    model.MoveToSelected({0});
+    for (int position : {0, 1}) {
+        model.ChangeAddressBook(position);
+        EXPECT_EQ(model.Available().Count(), 0) << position;
+    }
+    model.ChangeAddressBook(-1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, "Invalid selection");
+}
+
+TEST_F(ContactSelectModelTest, IndividualLimit) {
+    std::vector<std::uint32_t> ids;
+    CContactSelectModel model(stores, &ids);
+    model.m_bLimitIndividual = true;
+    std::vector<CSelectList::Entry> many;
+    for (std::uint32_t i = 0; i < 1001; ++i)
+        many.push_back({"n" + std::to_string(i), "n" + std::to_string(i), i + 2, i + 2});
+    model.Available().Add(many);
+    model.m_bInitialised = true;
+    ASSERT_TRUE(model.MoveToSelected(Indices(0, 998)));
+    EXPECT_TRUE(model.MoveToSelected(Indices(0, 2)));  // 1000 is not above the limit
+    model.MoveToAvailable({0});
+    EXPECT_FALSE(model.MoveToSelected(Indices(0, 2)));  // 999 + 2: refused as a whole
+    EXPECT_EQ(model.Selected().Count(), 999);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(ContactSelectModelTest, SingleContactQuestionAndNoKeepsTheCallersArray) {
+    Add("07700900001", "Amy");
+    Add("07700900002", "Bob");
+    std::vector<std::uint32_t> ids{42};
+    CContactSelectModel model(stores, &ids);
+    model.m_bSingleContact = true;
+    model.Init();
+    model.MoveToSelected({0, 1});
+    boxes.answers = {BoxAnswer::No};
+    EXPECT_FALSE(model.Finish());
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{42}));
+    boxes.answers = {BoxAnswer::Yes};
+    EXPECT_TRUE(model.Finish());
+    EXPECT_EQ(ids.size(), 2u);
+    EXPECT_EQ(boxes.asked.size(), 2u);
+}
+
+TEST_F(ContactSelectModelTest, GroupModeOffersLiveGroups) {
+    const auto a = AddGroup("Alpha");
+    const auto b = AddGroup("beta");
+    CGroupEntry gone;
+    ASSERT_TRUE(groups().GetGroups().Lookup(AddGroup("Gone"), gone));
+    ASSERT_TRUE(groups().DeleteGroupRecord(gone));
+    std::vector<std::uint32_t> ids{b};
+    CContactSelectModel model(stores, &ids);
+    model.m_bSelectGroups = true;
+    model.Init();
+    EXPECT_EQ(model.Heading(), "Selected Groups");
+    EXPECT_EQ(model.AddressBooks()[0], "All Groups");
+    ASSERT_EQ(model.Available().Count(), 1);
+    EXPECT_EQ(model.Available().At(0).text, "Alpha");
+    model.MoveToSelected({0});
+    ASSERT_TRUE(model.Finish());
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{a, b}));
+}
+
+}  // namespace
+}  // namespace missivant::test

@@ -14,7 +14,7 @@ std::string SafeInstallerStem(const std::string& serverFileName) {
     if (slash != std::string::npos) name = name.substr(slash + 1);
     const auto dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
-    if (name.empty() || name == "." || name == ".." || name.size() > 200) return {};
+    if (name.empty() || name.front() == '.' || name.size() > 200) return {};
     for (char c : name) {
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                         c == '.' || c == '_' || c == '-';
@@ -99,6 +99,16 @@ bool CUpdateInstaller::PrepareJob(const CUpdateInfo& answer, CDownloadJob& job, 
     // A file left by an earlier attempt in our private folder makes room for the new one.
     ::unlink(job.targetPath.c_str());
     return true;
+}
+
+UpdateOutcome CUpdateInstaller::Run(const CUpdateInfo& answer,
+                                    const std::function<int(CDownloadJob&)>& download,
+                                    const std::function<void(int status)>& report) {
+    CDownloadJob job;
+    UpdateOutcome outcome;
+    if (PrepareJob(answer, job, outcome)) outcome = Finish(download(job), job);
+    if (outcome.status >= 0 && report) report(outcome.status);
+    return outcome;
 }
 
 UpdateOutcome CUpdateInstaller::Finish(int downloadResult, const CDownloadJob& job) {

@@ -26,7 +26,7 @@ public:
 };
 
 // The server's file name as a safe base name: the part after the last '/' or
-// '\', without its extension; only [A-Za-z0-9._-], not empty, not "." or "..".
+// '\\', without its extension; only [A-Za-z0-9._-], not empty, not starting with a dot.
 // Empty when the name is not acceptable (the update is refused).
 std::string SafeInstallerStem(const std::string& serverFileName);
 
@@ -68,6 +68,12 @@ public:
 
     // The tests and the install of a downloaded file (result 7).
     UpdateOutcome Install(const std::string& downloadedPath);
+
+    // The whole of Update Now after the on-line test: prepare, download through
+    // `download` (the download dialog, or DownloadFile), finish; the outcome's
+    // status (if any) is reported exactly once through `report`.
+    UpdateOutcome Run(const CUpdateInfo& answer, const std::function<int(CDownloadJob&)>& download,
+                      const std::function<void(int status)>& report);
 
 private:
     CUpdateInstallSettings settings_;

@@ -191,6 +191,7 @@ struct SendResult {
     bool tooLarge = false;
     bool statusUnreadable = false;  // the server answered, but not with an HTTP status line
     bool tunnelRefused = false;     // the proxy answered the CONNECT with this status
+    bool sinkRefused = false;       // the body sink of a streamed GET stopped the transfer
     std::string raw;
     std::string proxyAuthenticate;
 };
@@ -212,6 +213,13 @@ public:
 
     bool IsOpen() const { return handle_ != nullptr; }
 
+    // A streamed GET: the body of a 200 answer goes to the sink instead of the
+    // (capped) reply text, and the request names itself with this user agent.
+    void SetBodySink(const HttpBodySink* sink, std::string userAgent) {
+        sink_ = sink;
+        userAgent_ = std::move(userAgent);
+    }
+
     // Proxy credentials for the next send; they go to the proxy only.
     void SetProxyCredentials(std::string user, std::string password, long authMethods) {
         proxyUser_ = std::move(user);
@@ -232,7 +240,7 @@ public:
         curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-        const std::string agent = GetServiceContext().GetSourceIdParameter();
+        const std::string agent = userAgent_.empty() ? GetServiceContext().GetSourceIdParameter() : userAgent_;
         curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list);
         // Our headers go to the server only, never into a proxy's CONNECT request.
@@ -309,6 +317,17 @@ private:
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self) {
         auto* t = static_cast<Transfer*>(self);
         const std::size_t n = size * count;
+        if (t->sink_ != nullptr) {
+            long status = 0;
+            curl_easy_getinfo(t->handle_, CURLINFO_RESPONSE_CODE, &status);
+            if (status == 200) {
+                curl_off_t length = -1;
+                curl_easy_getinfo(t->handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+                if ((*t->sink_)(std::string_view(data, n), static_cast<std::int64_t>(length))) return n;
+                t->result_->sinkRefused = true;
+                return 0;
+            }
+        }
         if (t->result_->raw.size() + n > t->settings_.maxBodyBytes) {
             t->result_->tooLarge = true;
             return 0;  // stops the transfer
@@ -385,6 +404,8 @@ private:
     std::string proxyUser_;
     std::string proxyPassword_;
     long proxyAuth_ = CURLAUTH_BASIC;
+    const HttpBodySink* sink_ = nullptr;
+    std::string userAgent_;
 };
 
 int SystemError(const SendResult& r) {
@@ -519,6 +540,31 @@ bool HttpGetBasicAuth(CInternetSettings settings, CHttpFormRequest request, CHtt
         response.errorCode = r.status;
     }
     return true;
+}
+
+bool HttpGetToSink(CInternetSettings settings, const std::string& objectPath, const HttpBodySink& sink,
+                   CHttpStreamResult& result, std::string_view userAgent) {
+    result = CHttpStreamResult{};
+    result.errorCode = kErrorNoBetterCode;
+    if (ProxyFieldsTooLong(settings)) {
+        result.errorCode = kErrorInsufficientBuffer;
+        return false;
+    }
+    HostParts host;
+    if (!SplitHost(settings.host, host)) return false;
+    Transfer transfer(settings, host.name);
+    if (!transfer.IsOpen()) return false;
+    transfer.SetBodySink(&sink, std::string(userAgent));
+    const std::string path = objectPath.empty() || objectPath.front() != '/' ? "/" + objectPath : objectPath;
+    const std::string url = EndpointUrl(settings, host, settings.secure ? 443 : 80, path);
+    HeaderList headers;
+    headers.Add("Accept: */*");
+    const SendResult r = SendAnsweringProxy(settings, transfer, url, nullptr, headers);
+    result.httpStatus = r.status;
+    result.sinkRefused = r.sinkRefused;
+    result.aborted = r.curlCode == CURLE_ABORTED_BY_CALLBACK && !r.timedOut;
+    result.errorCode = r.curlCode == CURLE_OK ? 0 : SystemError(r);
+    return r.status == 200 && r.curlCode == CURLE_OK;
 }
 
 bool ParseServiceUrl(std::string_view url, ServiceUrl& out) {

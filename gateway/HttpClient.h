@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -92,6 +93,25 @@ bool HttpPostForm(CInternetSettings settings, CHttpFormRequest request, CHttpRes
 // and error code both set to the HTTP status.
 bool HttpGetBasicAuth(CInternetSettings settings, CHttpFormRequest request, CHttpResponse& response,
                       std::string_view credentials = {});
+
+// Receives the body of a streamed GET block by block, with the announced
+// length (-1 when none); false ends the transfer.
+using HttpBodySink = std::function<bool(std::string_view block, std::int64_t contentLength)>;
+
+// The outcome of a streamed GET.
+struct CHttpStreamResult {
+    int httpStatus = 0;      // 0: no status could be read
+    int errorCode = 0;       // 0, or the system error of a failed transfer
+    bool sinkRefused = false;  // the sink ended the transfer
+    bool aborted = false;      // `abortRequested` ended it
+};
+
+// GETs the object path like HttpGetBasicAuth (same proxy, TLS and extra
+// authorities) but streams the body of a 200 answer to `sink`, without the body
+// cap (downloads). "Accept: */*"; the user agent given, or the service's. True
+// only when the answer was 200 and its whole body was read and taken.
+bool HttpGetToSink(CInternetSettings settings, const std::string& objectPath, const HttpBodySink& sink,
+                   CHttpStreamResult& result, std::string_view userAgent = {});
 
 // Percent-encodes the characters of `url` that may not stand in a URL (control
 // characters, space, non-ASCII bytes, '"', '<', '>', '\', '^', '`', '{', '|',

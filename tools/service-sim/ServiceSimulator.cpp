@@ -375,6 +375,7 @@ void ServiceSimulator::Dispatch(const SimEndpoint* endpoint, const SimListener& 
         }
     }
     if (!endpoint) {
+        if (ServeVersionFile(*this, req, res)) return;
         ReplyText(res, "Not Found", 404);
         return;
     }

@@ -124,6 +124,8 @@ class RawReplyServer;
 struct SimEndpoint;
 class SimRichMessages;
 std::shared_ptr<SimRichMessages> MakeSimRichMessages();
+class SimVersions;
+std::shared_ptr<SimVersions> MakeSimVersions();
 
 class ServiceSimulator {
 public:
@@ -164,6 +166,8 @@ public:
     SimAccount& Account() { return account_; }
     // The rich-message service's store (SimRichMessages.h).
     SimRichMessages& RichMessages() { return *richMessages_; }
+    // The version service's reply, files and received status codes (SimVersions.h).
+    SimVersions& Versions() { return *versions_; }
     const SimOptions& Options() const { return options_; }
 
     // Waits up to `ms` unless the simulator stops first; false when it stopped.
@@ -181,6 +185,7 @@ private:
     SimOptions options_;
     SimAccount account_;
     std::shared_ptr<SimRichMessages> richMessages_ = MakeSimRichMessages();
+    std::shared_ptr<SimVersions> versions_ = MakeSimVersions();
     std::vector<std::unique_ptr<Listening>> listeners_;
     std::unique_ptr<RawReplyServer> raw_;
 

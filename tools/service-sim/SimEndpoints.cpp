@@ -31,7 +31,8 @@ SimHandler CheckedHandler(const std::string& path, SimHandler handler) {
 std::vector<SimEndpoint> AllEndpoints() {
     std::vector<SimEndpoint> all;
     for (auto group :
-         {MessageApiEndpoints, RestEndpoints, XmlRpcEndpoints, RichMessageEndpoints, ReplyLinkEndpoints}) {
+         {MessageApiEndpoints, RestEndpoints, XmlRpcEndpoints, RichMessageEndpoints, ReplyLinkEndpoints,
+          VersionEndpoints}) {
         auto endpoints = group();
         for (auto& e : endpoints)
             if (e.method == "POST") e.handler = CheckedHandler(e.path, std::move(e.handler));

@@ -26,6 +26,9 @@ std::vector<SimEndpoint> RestEndpoints();
 std::vector<SimEndpoint> XmlRpcEndpoints();
 std::vector<SimEndpoint> RichMessageEndpoints();
 std::vector<SimEndpoint> ReplyLinkEndpoints();
+std::vector<SimEndpoint> VersionEndpoints();
+// A GET of a file of the version service's folder (SimVersions); false when none.
+bool ServeVersionFile(ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res);
 std::vector<SimEndpoint> AllEndpoints();
 
 // Answers with a plain text body.

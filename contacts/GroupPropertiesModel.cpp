@@ -175,7 +175,8 @@ bool CGroupPropertiesModel::NameTaken(const std::string& stored) const {
 std::string CGroupPropertiesModel::FreeExcessName(const std::string& base, int& next,
                                                   const std::vector<std::string>& taken) const {
     for (;; ++next) {
-        std::string candidate = CGroupsManager::FitName(base, "_" + std::to_string(next));
+        // Appended: GCC 12 at -O3 takes "literal + string" for an overlapping copy (-Wrestrict).
+        std::string candidate = CGroupsManager::FitName(base, std::string("_").append(std::to_string(next)));
         const std::string lower = LowerCaseUtf8(candidate);
         CGroupEntry found;
         const bool used = groups_.FindGroupByName(candidate, found) || lower == LowerCaseUtf8(base) ||

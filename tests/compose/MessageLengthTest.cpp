@@ -103,8 +103,9 @@ TEST(FinalTextPartCountTest, CountsEscapesTwiceAndTheFooter) {
     EXPECT_EQ(FinalTextPartCount(Repeat(u'a', 155) + Repeat(u'{', 3), 0, 160), 2);  // 161 units
     EXPECT_EQ(FinalTextPartCount(Repeat(u'a', 150), 11, 160), 2);
     EXPECT_EQ(FinalTextPartCount(Repeat(u'a', 307), 0, 160), 3);
-    EXPECT_EQ(FinalTextPartCount(u"\u0434" + Repeat(u'a', 69), 0, 160), 1);
-    EXPECT_EQ(FinalTextPartCount(u"\u0434" + Repeat(u'a', 70), 0, 160), 2);
+    // Built by appending: GCC 12 at -O3 takes "literal + string" for an overlapping copy (-Wrestrict).
+    EXPECT_EQ(FinalTextPartCount(std::u16string(u"\u0434").append(Repeat(u'a', 69)), 0, 160), 1);
+    EXPECT_EQ(FinalTextPartCount(std::u16string(u"\u0434").append(Repeat(u'a', 70)), 0, 160), 2);
 }
 
 TEST(MeasureTextTest, AgreesWithTheSeparateSteps) {

@@ -64,8 +64,11 @@ TEST_F(ContactSelectModelTest, IndividualLimit) {
     CContactSelectModel model(stores, &ids);
     model.m_bLimitIndividual = true;
     std::vector<CSelectList::Entry> many;
-    for (std::uint32_t i = 0; i < 1001; ++i)
-        many.push_back({"n" + std::to_string(i), "n" + std::to_string(i), i + 2, i + 2});
+    for (std::uint32_t i = 0; i < 1001; ++i) {
+        // Appended: GCC 12 at -O3 takes "literal + string" for an overlapping copy (-Wrestrict).
+        const std::string name = std::string("n").append(std::to_string(i));
+        many.push_back({name, name, i + 2, i + 2});
+    }
     model.Available().Add(many);
     model.m_bInitialised = true;
     ASSERT_TRUE(model.MoveToSelected(Indices(0, 998)));

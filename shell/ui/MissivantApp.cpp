@@ -11,7 +11,9 @@
 #include <filesystem>
 
 #include "account/DefaultAccount.h"
+#include "account/ProfileFolders.h"
 #include "account/ui/DlgSignOn.h"
+#include "gateway/RestClient.h"
 #include "gateway/ServiceContext.h"
 #include "res/Commands.h"
 #include "res/StringTable.h"
@@ -72,6 +74,42 @@ private:
 };
 
 }  // namespace
+
+wxDEFINE_EVENT(EVT_MISSIVANT_DOUBLE_CLICK, CDoubleClickEvent);
+
+CDoubleClickEvent::CDoubleClickEvent(wxEventType type, wxWindow* clicked)
+    : wxEvent(0, type), clicked_(clicked) {}
+
+CCountryListUpdater::CCountryListUpdater(Routine routine) : routine_(std::move(routine)) {
+    if (!routine_) routine_ = [](CInternetSettings settings) { CountryListThreadProc(std::move(settings)); };
+}
+
+bool CCountryListUpdater::Start(CInternetSettings settings) {
+    if (thread_.IsRunning()) return false;
+    abort_.store(false);
+    settings.abortRequested = [this] { return abort_.load(); };
+    const bool started = thread_.StartThreadIfIdle(
+        [this, settings = std::move(settings)]() mutable { routine_(std::move(settings)); });
+    started_ = started_ || started;
+    return started;
+}
+
+void CCountryListUpdater::Stop() {
+    abort_.store(true);
+    thread_.JoinThread();
+}
+
+int CMissivantApp::ForwardDoubleClick(wxWindow* target, wxEvent& event) {
+    if (target && event.GetEventType() == wxEVT_LEFT_DCLICK) {
+        auto* clicked = wxDynamicCast(event.GetEventObject(), wxWindow);
+        wxQueueEvent(target->GetEventHandler(), new CDoubleClickEvent(EVT_MISSIVANT_DOUBLE_CLICK, clicked));
+    }
+    return -1;
+}
+
+int CMissivantApp::FilterEvent(wxEvent& event) {
+    return ForwardDoubleClick(doubleClickTarget_.get(), event);
+}
 
 CMissivantApp::CMissivantApp() = default;
 
@@ -180,6 +218,10 @@ bool CMissivantApp::OnInit() {
             return EndStart(1);
         }
     }
+    // The saved country list is brought up to date beside the rest of the start-up.
+    // The automated start-up check talks to no service unless it names one (a local
+    // simulator through MISSIVANT_SERVICE_URL).
+    if (!quit || std::getenv("MISSIVANT_SERVICE_URL")) countryList_.Start(MakeInternetSettings());
 
     mainFrame_ = new CMainFrame();  // hidden until the profile is chosen
     auto session = std::make_unique<CFrameSession>(*mainFrame_, session_);
@@ -235,6 +277,8 @@ int CMissivantApp::OnExit() {
     // The frame is gone: what is still open closes without windows.
     if (session_.IsOpen()) session_.CloseProfile();
     mainFrame_ = nullptr;
+    doubleClickTarget_ = nullptr;
+    countryList_.Stop();  // its transfer ends early; the UI dispatcher is still installed
     if (installed_) {
         GetServiceContext().SetSource(nullptr);
         progress_.Close();

@@ -7,13 +7,20 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/event.h>
 #include <wx/ipc.h>  // wxServer is a macro naming the platform's server class
+#include <wx/weakref.h>
+#include <wx/window.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #include "account/ProfileManager.h"
 #include "account/ui/WxDefaultAccountStore.h"
+#include "gateway/HttpClient.h"
 #include "gateway/ServiceContextSource.h"
+#include "gateway/ThreadManager.h"
 #include "platform/GioOnlineCheck.h"
 #include "platform/ui/WxDispatcher.h"
 #include "platform/ui/WxMessageBoxes.h"
@@ -27,6 +34,44 @@ namespace missivant {
 
 class CMainFrame;
 class CFrameSession;
+
+// The notice a double-click target gets (posted, after the click was handled) when
+// the left button is double-clicked in any window of the program. It carries the
+// window that was clicked, or null when that window is gone by then.
+class CDoubleClickEvent final : public wxEvent {
+public:
+    CDoubleClickEvent(wxEventType type = wxEVT_NULL, wxWindow* clicked = nullptr);
+    wxEvent* Clone() const override { return new CDoubleClickEvent(*this); }
+    wxWindow* GetClickedWindow() const { return clicked_.get(); }
+
+private:
+    wxWeakRef<wxWindow> clicked_;
+};
+wxDECLARE_EVENT(EVT_MISSIVANT_DOUBLE_CLICK, CDoubleClickEvent);
+
+// The country-list thread: started once at start-up with a copy of the connection
+// settings, never waited for while the program starts; at exit its transfer is
+// asked to end and the thread is joined (Stop), so it never outlives the program.
+class CCountryListUpdater {
+public:
+    using Routine = std::function<void(CInternetSettings)>;
+    // `routine` does the work (by default CountryListThreadProc).
+    explicit CCountryListUpdater(Routine routine = {});
+    ~CCountryListUpdater() { Stop(); }
+
+    // Starts the thread; false when it could not be started (or already runs).
+    bool Start(CInternetSettings settings);
+    // Asks the running transfer to end and joins the thread. Harmless when none runs.
+    void Stop();
+    bool IsRunning() const { return thread_.IsRunning(); }
+    bool WasStarted() const { return started_; }
+
+private:
+    Routine routine_;
+    std::atomic<bool> abort_{false};
+    bool started_ = false;
+    CThreadManager thread_;  // last: joined before the members above go
+};
 
 class CMissivantApp : public wxApp {
 public:
@@ -51,6 +96,17 @@ public:
     // `scalePercent` (centred in the area).
     static wxRect MainWindowRect(const wxRect& area, int scalePercent);
 
+    // The window told of left-button double clicks (EVT_MISSIVANT_DOUBLE_CLICK);
+    // null clears it. A target that is destroyed clears itself.
+    void SetDoubleClickTarget(wxWindow* target) { doubleClickTarget_ = target; }
+    wxWindow* GetDoubleClickTarget() const { return doubleClickTarget_.get(); }
+    int FilterEvent(wxEvent& event) override;
+    // The filter's work: when `target` is set and `event` is a left-button double
+    // click on a window, posts the target the notice. Returns -1 (the event goes on).
+    static int ForwardDoubleClick(wxWindow* target, wxEvent& event);
+
+    CCountryListUpdater& GetCountryListUpdater() { return countryList_; }
+
 private:
     // Sizes and centres the main window on its display.
     void PlaceMainWindow();
@@ -73,6 +129,8 @@ private:
     CWxDefaultAccountStore defaultAccount_;
     CProfileManager profiles_;
     CProfileSession session_{profiles_};
+    CCountryListUpdater countryList_;
+    wxWeakRef<wxWindow> doubleClickTarget_;
     CMainFrame* mainFrame_ = nullptr;
     int endCode_ = -1;  // set when the start-up ended without the main window
     bool installed_ = false;

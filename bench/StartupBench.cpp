@@ -1,0 +1,219 @@
+// What a large profile adds to the start-up: CProfileSession::OpenProfile of a profile
+// with N Inbox and N Sent Items rows against the same profile with empty folders, and
+// the Open of the three box managers alone on the same files:
+//   SessionOpen/0    opening the profile with empty folders (the fixed cost)
+//   SessionOpen/N    opening it with N Inbox and N Sent Items rows
+//   ManagersOpen/N   COutboxManager, CSentboxManager and CInboxManager Open alone
+// After the runs the program prints the ratio (SessionOpen/N - SessionOpen/0) /
+// ManagersOpen/N: what the session adds over the managers' own work should stay
+// small (at most 1.2 with N = 100,000).
+//
+//   build-bench/bench/StartupBench [--benchmark_filter=/1000$]
+//   MISSIVANT_BENCH_DIR=/some/disk/folder to keep the files on another file system than /tmp.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "account/ProfileManager.h"
+#include "account/SignOnLogic.h"
+#include "bench/BenchSupport.h"
+#include "gateway/InboxManager.h"
+#include "gateway/OutboxManager.h"
+#include "gateway/SentboxManager.h"
+#include "shell/ProfileSession.h"
+#include "storage/InboxFile.h"
+#include "storage/OutboxFile.h"
+#include "storage/SentboxFile.h"
+#include "storage/SettingsFile.h"
+
+namespace missivant {
+namespace {
+
+using bench::BenchDir;
+
+constexpr std::int64_t kNow = 1'750'000'000;
+
+// Mean seconds per iteration of each case, by its row count.
+std::map<std::int64_t, double> sessionSeconds;
+std::map<std::int64_t, double> managerSeconds;
+
+std::string Sender(int i) {
+    return std::to_string(447700000000LL + i);
+}
+
+void WriteSentbox(const std::string& folder, int rows) {
+    CSentboxFile file;
+    file.Open(folder, CSentboxFile::kFileName);
+    for (int i = 1; i <= rows; ++i) {
+        CSentboxRow row;
+        row.messageId = i;
+        row.messageText = "Sent message " + std::to_string(i) + ": the meeting moves to Thursday at ten.";
+        row.recipientsText = "Anna; Bob; " + Sender(i);
+        row.groupsText = "Team";
+        row.fileBaseName = "msg_" + std::to_string(i);
+        row.recipientCount = 3;
+        row.timeStamp = kNow;
+        row.nextStatusCheckTime = kNow + 15;
+        file.AddRow(row);
+    }
+    file.Close();
+}
+
+void WriteInbox(const std::string& folder, int rows) {
+    CInboxFile file;
+    file.Open(folder, CInboxFile::kFileName);
+    for (int i = 1; i <= rows; ++i) {
+        CInboxRow row;
+        row.messageId = 1000 + i;
+        row.senderNumber = Sender(i);
+        row.receivingNumber = "447700900999";
+        row.messageText = "Reply number " + std::to_string(i) + ": see you at the usual place at ten";
+        row.timeStamp = kNow;
+        row.encoding = 7;
+        file.AddRow(row);
+    }
+    file.Close();
+}
+
+// A signed-on profile in a home of its own (XDG folders in the scratch folder) whose
+// Inbox and Sent Items hold `rows` rows each. Environment and settings are put back
+// when it goes.
+class Profile {
+public:
+    explicit Profile(int rows) {
+        Save("HOME");
+        Save("XDG_DATA_HOME");
+        Save("XDG_CONFIG_HOME");
+        setenv("HOME", dir_.str().c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        GetSettingsFile().Clear(true);
+        if (!profiles_.FindProfilesRoot() || !profiles_.CreateProfilesRoot()) return;
+        std::string error;
+        index_ = CSignOnLogic::CreateSignedOnProfile(profiles_, "bench", "pw", true, error);
+        CProfileEntry entry;
+        if (index_ < 0 || !profiles_.GetProfile(index_, entry)) {
+            index_ = -1;
+            return;
+        }
+        folder_ = entry.path;
+        CSettingsFile& settings = GetSettingsFile();
+        settings.SetValue(settings_keys::kAutoCompact, "0");  // no compaction in the measured open
+        settings.Save(true);
+        WriteInbox(folder_, rows);
+        WriteSentbox(folder_, rows);
+    }
+    ~Profile() {
+        GetSettingsFile().Clear(true);
+        GetSettingsFile().SetProfilesRoot("");
+        for (const auto& [name, value] : saved_) {
+            if (value.first)
+                setenv(name.c_str(), value.second.c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
+
+    bool Ok() const { return index_ >= 0; }
+    int Index() const { return index_; }
+    const std::string& Folder() const { return folder_; }
+    CProfileManager& Profiles() { return profiles_; }
+
+private:
+    void Save(const char* name) {
+        const char* v = std::getenv(name);
+        saved_.emplace_back(name, std::make_pair(v != nullptr, v ? std::string(v) : std::string()));
+    }
+    BenchDir dir_{"missivant-startup-bench-"};
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
+    CProfileManager profiles_;
+    int index_ = -1;
+    std::string folder_;
+};
+
+void SessionOpen(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    Profile profile(rows);
+    if (!profile.Ok()) {
+        state.SkipWithError("the profile could not be made");
+        return;
+    }
+    CProfileSession session(profile.Profiles());
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool opened = session.OpenProfile(profile.Index(), true);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!opened) {
+            state.SkipWithError("the profile did not open");
+            break;
+        }
+        state.PauseTiming();
+        session.CloseProfile();
+        state.ResumeTiming();
+    }
+    if (state.iterations() > 0) sessionSeconds[rows] = seconds / static_cast<double>(state.iterations());
+}
+
+void ManagersOpen(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    Profile profile(rows);
+    if (!profile.Ok()) {
+        state.SkipWithError("the profile could not be made");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        COutboxManager outbox;
+        CSentboxManager sent;
+        CInboxManager inbox;
+        outbox.SetFolder(profile.Folder());
+        sent.SetFolder(profile.Folder());
+        inbox.SetFolder(profile.Folder());
+        const auto start = std::chrono::steady_clock::now();
+        const bool opened = outbox.Open(COutboxFile::kFileName) && sent.Open(CSentboxFile::kFileName) &&
+                            inbox.Open(CInboxFile::kFileName);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!opened || inbox.GetMessageCount() != rows) {
+            state.SkipWithError("the managers did not open");
+            break;
+        }
+        state.PauseTiming();
+        outbox.Close();
+        sent.Close();
+        inbox.Close();
+        state.ResumeTiming();
+    }
+    if (state.iterations() > 0) managerSeconds[rows] = seconds / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(SessionOpen)->Arg(0)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManagersOpen)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace missivant
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    using missivant::managerSeconds;
+    using missivant::sessionSeconds;
+    const auto empty = sessionSeconds.find(0);
+    for (const auto& [rows, managers] : managerSeconds) {
+        const auto big = sessionSeconds.find(rows);
+        if (empty == sessionSeconds.end() || big == sessionSeconds.end() || managers <= 0) continue;
+        std::printf("%lld rows: (session %.2f ms - empty %.2f ms) / managers %.2f ms = %.3f (goal <= 1.2)\n",
+                    static_cast<long long>(rows), big->second * 1e3, empty->second * 1e3, managers * 1e3,
+                    (big->second - empty->second) / managers);
+    }
+    return 0;
+}

@@ -217,7 +217,7 @@ std::vector<AddressBookContact> CVCardReader::Parse(const std::string& text) {
         }
         if (p.name == "N") {
             const std::vector<std::string> parts = SplitValue(DecodeValue(p), ';');
-            card.surname = TrimBlanks(SplitValue(parts[0], ',')[0]);
+            card.surname = TrimBlanks(parts[0]);
             card.firstName = parts.size() > 1 ? TrimBlanks(parts[1]) : std::string();
             haveN = true;
         } else if (p.name == "FN") {

@@ -12,6 +12,7 @@ PACKAGES=(
     unixodbc-dev libglib2.0-dev locales
     libgtest-dev libgmock-dev libbenchmark-dev
     libexpat1-dev libcairo2-dev
+    libzip-dev libfreexl-dev python3-openpyxl python3-xlwt python3-vobject libxml2-utils
     xvfb xauth tinyproxy
 )
 missing=()

@@ -243,14 +243,31 @@ void EscapeForExport(std::string& text) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(step.size() + 16);
-    for (char c : step) {
-        const auto b = static_cast<unsigned char>(c);
+    auto put = [&out](unsigned char b) {
         if (b < 32 || b > 122) {
             out += '%';
             out += kHex[b >> 4];
             out += kHex[b & 15];
         } else {
-            out += c;
+            out += static_cast<char>(b);
+        }
+    };
+    // The encoding works on Windows-1252 bytes: a character it holds is one byte; a
+    // character it cannot hold keeps its UTF-8 bytes; a byte that is no UTF-8 is taken
+    // as it stands.
+    for (std::size_t pos = 0; pos < step.size();) {
+        const std::size_t start = pos;
+        char32_t cp = 0;
+        if (!DecodeUtf8(step, pos, cp)) {
+            put(static_cast<unsigned char>(step[start]));
+            pos = start + 1;
+            continue;
+        }
+        const int b = Windows1252ByteOf(cp);
+        if (b >= 0) {
+            put(static_cast<unsigned char>(b));
+        } else {
+            for (std::size_t i = start; i < pos; ++i) put(static_cast<unsigned char>(step[i]));
         }
     }
     text = std::move(out);

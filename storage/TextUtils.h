@@ -83,10 +83,11 @@ std::string ExtractElementText(std::string_view text);
 std::string EscapeRtfUnicode(std::u16string_view text);
 
 // Escapes a text for the export files: CR, LF and tab become "\r", "\n" and
-// "\t"; "&", "<" and ">" become "&amp;", "&lt;" and "&gt;"; then every byte
-// below 32 or above 122 is written as "%" and two lower-case hex digits (so
-// "{", "|", "}", "~" and each byte of a non-ASCII character are encoded, while
-// "%" itself is not).
+// "\t"; "&", "<" and ">" become "&amp;", "&lt;" and "&gt;"; then, on the text's
+// Windows-1252 bytes, every byte below 32 or above 122 is written as "%" and two
+// lower-case hex digits (so "{", "|", "}", "~" and "é" as "%e9" are encoded, while
+// "%" itself is not). A character Windows-1252 cannot hold has each of its UTF-8
+// bytes encoded; a byte that is not UTF-8 is encoded as it stands.
 void EscapeForExport(std::string& text);
 
 std::string FormatInt(int value);

@@ -108,11 +108,12 @@ TEST(EscapeForExport, Table) {
         {"a\r\nb", "a\\r\\nb"},
         {"tab\there", "tab\\there"},
         {"<b>&", "&lt;b&gt;&amp;"},
-        {"\xE9", "%e9"},               // a byte of value 233
-        {"caf\xC3\xA9", "caf%c3%a9"},  // "é" in UTF-8: each byte encoded
+        {"\xE9", "%e9"},                // a byte of value 233
+        {"caf\xC3\xA9", "caf%e9"},      // "é" in UTF-8: its Windows-1252 byte
+        {"\xE4\xB8\xAD", "%e4%b8%ad"},  // no Windows-1252 byte: its UTF-8 bytes
         {"\xE2\x82\xAC"
          "5",
-         "%e2%82%ac5"},  // euro sign
+         "%805"},  // euro sign: Windows-1252 byte 0x80
         {"{|}~", "%7b%7c%7d%7e"},
         {"100% z", "100% z"},  // "%" itself stays
         {std::string("\x01\x7F\0x", 4), "%01%7f%00x"},

@@ -1,0 +1,115 @@
+// Speed of the import engine: a 100,000-row CSV imported into an empty profile (the
+// contacts and one tag group), as ratios to parsing the same file with Python's csv
+// module (counter "ratio_to_python_csv") and to reading it (counter "ratio_to_read").
+//
+//   build/bench/ImportBench
+//   MISSIVANT_BENCH_DIR=/some/disk/folder to run on another file system than /tmp.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "contacts/ContactStores.h"
+#include "platform/UiServices.h"
+#include "sources/ImportEngine.h"
+#include "storage/SettingsFile.h"
+
+namespace missivant {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kRows = 100000;
+
+class YesBoxes : public IMessageBoxes {
+public:
+    void Show(const std::string&, BoxIcon, const std::string&) override {}
+    BoxAnswer AskYesNo(const std::string&, bool, const std::string&) override { return BoxAnswer::Yes; }
+    BoxAnswer AskYesNoCancel(const std::string&, const std::string&) override { return BoxAnswer::Yes; }
+};
+
+fs::path BenchRoot() {
+    const char* base = std::getenv("MISSIVANT_BENCH_DIR");
+    return (base && *base ? fs::path(base) : fs::temp_directory_path()) /
+           ("missivant-import-bench-" + std::to_string(std::random_device{}()));
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void BM_ImportCsv(benchmark::State& state) {
+    const fs::path root = BenchRoot();
+    fs::create_directories(root);
+    const fs::path csv = root / "in.csv";
+    {
+        std::ofstream out(csv, std::ios::binary);
+        out << "first,surname,mobile\r\n";
+        for (int i = 0; i < kRows; ++i)
+            out << "First" << i << ",Surname" << i << ",07" << (700000000 + i) << "\r\n";
+    }
+    // The yardsticks: reading the file, and Python's csv module parsing it.
+    auto t0 = std::chrono::steady_clock::now();
+    {
+        std::ifstream in(csv, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        benchmark::DoNotOptimize(ss.str().size());
+    }
+    const double read = Seconds(std::chrono::steady_clock::now() - t0);
+    t0 = std::chrono::steady_clock::now();
+    const std::string py =
+        "/usr/bin/python3 -c \"import csv,sys; sum(1 for _ in csv.reader(open(sys.argv[1])))\" " +
+        csv.string();
+    const bool pyOk = std::system(py.c_str()) == 0;
+    const double python = Seconds(std::chrono::steady_clock::now() - t0);
+
+    YesBoxes boxes;
+    SetMessageBoxes(&boxes);
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path profile = root / ("p" + std::to_string(runs));
+        fs::create_directories(profile);
+        CContactStores stores;
+        stores.Open(profile.string());
+        CGroupEntry group;
+        group.SetGroupID(stores.Groups().NextGroupID());
+        group.SetName("Imported");
+        stores.Groups().AddGroup(group);
+        CImportEngine engine(stores.Contacts(), stores.Groups());
+        auto& s = engine.Settings();
+        s.importType = IMPORT_TYPE_TEXT;
+        s.filePath = csv.string();
+        s.firstRowHoldsNames = true;
+        s.columnMap = {
+            {0, CONTACT_PROPERTY_FIRST_NAME}, {1, CONTACT_PROPERTY_SURNAME}, {2, CONTACT_PROPERTY_MOBILE_NO}};
+        s.tagGroups = {{group.GetGroupID(), "Imported"}};
+        s.tagGroupCount = 1;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        engine.RunImport();
+        total += Seconds(std::chrono::steady_clock::now() - start);
+        ++runs;
+        state.PauseTiming();
+        stores.Close();
+        state.ResumeTiming();
+    }
+    SetMessageBoxes(nullptr);
+    const double mean = total / (runs ? runs : 1);
+    state.counters["ratio_to_read"] = read > 0 ? mean / read : 0;
+    if (pyOk) state.counters["ratio_to_python_csv"] = python > 0 ? mean / python : 0;
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace missivant
+
+BENCHMARK_MAIN();

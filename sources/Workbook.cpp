@@ -1,0 +1,381 @@
+#include "sources/Workbook.h"
+
+#include <expat.h>
+#include <freexl.h>
+#include <zip.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "storage/FileUtils.h"
+
+namespace missivant {
+
+namespace {
+
+std::string LocalName(const XML_Char* name) {
+    std::string n = name;
+    const auto colon = n.rfind(':');
+    return colon == std::string::npos ? n : n.substr(colon + 1);
+}
+
+std::string Attribute(const XML_Char** attrs, const std::string& local) {
+    for (int i = 0; attrs[i]; i += 2)
+        if (LocalName(attrs[i]) == local) return attrs[i + 1];
+    return {};
+}
+
+// Runs expat over `xml` with start/end/text callbacks on local names.
+struct XmlWalk {
+    std::function<void(const std::string&, const XML_Char**)> start;
+    std::function<void(const std::string&)> end;
+    std::function<void(const XML_Char*, int)> text;
+
+    bool Run(const std::string& xml) {
+        XML_Parser p = XML_ParserCreate(nullptr);
+        if (!p) return false;
+        XML_SetUserData(p, this);
+        XML_SetElementHandler(
+            p,
+            [](void* u, const XML_Char* n, const XML_Char** a) {
+                auto* w = static_cast<XmlWalk*>(u);
+                if (w->start) w->start(LocalName(n), a);
+            },
+            [](void* u, const XML_Char* n) {
+                auto* w = static_cast<XmlWalk*>(u);
+                if (w->end) w->end(LocalName(n));
+            });
+        XML_SetCharacterDataHandler(p, [](void* u, const XML_Char* s, int len) {
+            auto* w = static_cast<XmlWalk*>(u);
+            if (w->text) w->text(s, len);
+        });
+        const bool ok = XML_Parse(p, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+        XML_ParserFree(p);
+        return ok;
+    }
+};
+
+bool ReadEntry(zip_t* zip, const std::string& name, std::string& out) {
+    zip_stat_t st;
+    if (zip_stat(zip, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+    if (st.size > 512u * 1024u * 1024u) return false;  // no worksheet part is that large
+    zip_file_t* f = zip_fopen(zip, name.c_str(), 0);
+    if (!f) return false;
+    out.assign(static_cast<std::size_t>(st.size), '\0');
+    const zip_int64_t n = zip_fread(f, out.data(), st.size);
+    zip_fclose(f);
+    return n == static_cast<zip_int64_t>(st.size);
+}
+
+// "BC12" -> column 54 (from 0), row 11 (from 0); false when malformed.
+bool ParseCellRef(const std::string& ref, int& column, int& row) {
+    std::size_t i = 0;
+    long col = 0;
+    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z' && col < 100000)
+        col = col * 26 + (ref[i++] - 'A' + 1);
+    long r = 0;
+    const std::size_t digits = i;
+    while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9' && r < 10000000) r = r * 10 + (ref[i++] - '0');
+    if (col == 0 || i == digits || r == 0 || i != ref.size()) return false;
+    column = static_cast<int>(col - 1);
+    row = static_cast<int>(r - 1);
+    return true;
+}
+
+}  // namespace
+
+// --- shared ------------------------------------------------------------------------------
+
+std::string CWorkbookBase::NumberText(double value) {
+    if (!std::isfinite(value)) return {};
+    if (value == std::floor(value) && std::fabs(value) < 1e18) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", value);
+        return std::string(buf) == "-0" ? "0" : buf;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    std::string s = buf;
+    if (s.find('e') != std::string::npos) {  // a small fraction: fixed form, trailing zeros dropped
+        std::snprintf(buf, sizeof buf, "%.15f", value);
+        s = buf;
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    return s;
+}
+
+int CWorkbookBase::ReadUsedRange() {
+    rows_ = columns_ = firstRow_ = firstColumn_ = 0;
+    if (selected_ < 1) return 0;
+    cells_.clear();
+    if (!LoadCells() || cells_.empty()) return 0;
+    int minR = cells_.begin()->first.first, maxR = minR, minC = cells_.begin()->first.second, maxC = minC;
+    for (const auto& [rc, text] : cells_) {
+        (void)text;
+        minR = std::min(minR, rc.first);
+        maxR = std::max(maxR, rc.first);
+        minC = std::min(minC, rc.second);
+        maxC = std::max(maxC, rc.second);
+    }
+    const int rows = maxR - minR + 1, columns = maxC - minC + 1;
+    if (rows <= 1 && columns <= 1) return 0;  // a single cell counts as no range
+    firstRow_ = minR;
+    firstColumn_ = minC;
+    rows_ = rows;
+    columns_ = columns;
+    return rows_ - 1;
+}
+
+std::string CWorkbookBase::GetCellText(int column, int row) const {
+    if (row < 0 || column < 0 || row >= rows_ || column >= columns_) return {};
+    auto it = cells_.find({row + firstRow_, column + firstColumn_});
+    return it == cells_.end() ? std::string() : it->second;
+}
+
+// --- xlsx --------------------------------------------------------------------------------
+
+bool CXlsxWorkbook::Open(const std::string& path, std::string& error) {
+    Close();
+    int code = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!zip) {
+        error = "The file is not a readable .xlsx workbook.";
+        return false;
+    }
+    std::string workbook, rels, shared;
+    if (!ReadEntry(zip, "xl/workbook.xml", workbook) || !ReadEntry(zip, "xl/_rels/workbook.xml.rels", rels)) {
+        zip_close(zip);
+        error = "The file is not a readable .xlsx workbook.";
+        return false;
+    }
+    const bool haveShared = ReadEntry(zip, "xl/sharedStrings.xml", shared);
+    zip_close(zip);
+
+    std::map<std::string, std::string> targets;
+    XmlWalk relWalk;
+    relWalk.start = [&](const std::string& n, const XML_Char** a) {
+        if (n == "Relationship") targets[Attribute(a, "Id")] = Attribute(a, "Target");
+    };
+    std::vector<std::pair<std::string, std::string>> sheets;  // name, relationship id
+    XmlWalk bookWalk;
+    bookWalk.start = [&](const std::string& n, const XML_Char** a) {
+        if (n == "sheet") sheets.emplace_back(Attribute(a, "name"), Attribute(a, "id"));
+    };
+    if (!relWalk.Run(rels) || !bookWalk.Run(workbook)) {
+        error = "The workbook's structure could not be read.";
+        return false;
+    }
+    for (const auto& [name, id] : sheets) {
+        std::string target = targets[id];
+        if (target.empty()) continue;
+        target = target[0] == '/' ? target.substr(1) : "xl/" + target;
+        sheetNames_.push_back(name);
+        sheetParts_.push_back(target);
+    }
+    if (haveShared) {
+        bool inSi = false, inT = false, inPhonetic = false;
+        std::string current;
+        XmlWalk walk;
+        walk.start = [&](const std::string& n, const XML_Char**) {
+            if (n == "si") {
+                inSi = true;
+                current.clear();
+            } else if (n == "rPh") {
+                inPhonetic = true;
+            } else if (n == "t") {
+                inT = true;
+            }
+        };
+        walk.end = [&](const std::string& n) {
+            if (n == "si") {
+                shared_.push_back(current);
+                inSi = false;
+            } else if (n == "rPh") {
+                inPhonetic = false;
+            } else if (n == "t") {
+                inT = false;
+            }
+        };
+        walk.text = [&](const XML_Char* s, int len) {
+            if (inSi && inT && !inPhonetic) current.append(s, static_cast<std::size_t>(len));
+        };
+        if (!walk.Run(shared)) {
+            error = "The workbook's shared strings could not be read.";
+            return false;
+        }
+    }
+    path_ = path;
+    open_ = true;
+    return true;
+}
+
+void CXlsxWorkbook::Close() {
+    open_ = false;
+    sheetNames_.clear();
+    sheetParts_.clear();
+    shared_.clear();
+    cells_.clear();
+    selected_ = 0;
+    rows_ = columns_ = 0;
+}
+
+bool CXlsxWorkbook::SelectWorksheet(int index) {
+    if (!open_ || index < 1 || index > GetWorksheetCount()) return false;
+    selected_ = index;
+    return true;
+}
+
+bool CXlsxWorkbook::LoadCells() {
+    int code = 0;
+    zip_t* zip = zip_open(path_.c_str(), ZIP_RDONLY, &code);
+    if (!zip) return false;
+    std::string xml;
+    const bool read = ReadEntry(zip, sheetParts_[static_cast<std::size_t>(selected_ - 1)], xml);
+    zip_close(zip);
+    if (!read) return false;
+
+    int row = -1, nextColumn = 0, column = 0;
+    std::string type, value;
+    bool inCell = false, inValue = false, inInline = false, inT = false;
+    XmlWalk walk;
+    walk.start = [&](const std::string& n, const XML_Char** a) {
+        if (n == "row") {
+            const std::string r = Attribute(a, "r");
+            row = r.empty() ? row + 1 : std::atoi(r.c_str()) - 1;
+            nextColumn = 0;
+        } else if (n == "c") {
+            inCell = true;
+            type = Attribute(a, "t");
+            value.clear();
+            int c = nextColumn, r = row;
+            if (!ParseCellRef(Attribute(a, "r"), c, r)) r = row;
+            column = c;
+            row = r;
+            nextColumn = c + 1;
+        } else if (inCell && n == "v") {
+            inValue = true;
+        } else if (inCell && n == "is") {
+            inInline = true;
+        } else if (inInline && n == "t") {
+            inT = true;
+        }
+    };
+    walk.end = [&](const std::string& n) {
+        if (n == "v") {
+            inValue = false;
+        } else if (n == "t") {
+            inT = false;
+        } else if (n == "is") {
+            inInline = false;
+        } else if (n == "c" && inCell) {
+            inCell = false;
+            std::string text;
+            if (type == "s") {
+                const long i = std::strtol(value.c_str(), nullptr, 10);
+                if (i >= 0 && static_cast<std::size_t>(i) < shared_.size())
+                    text = shared_[static_cast<std::size_t>(i)];
+            } else if (type == "str" || type == "inlineStr") {
+                text = value;
+            } else if (type == "b") {
+                text = value == "1" ? "TRUE" : value.empty() ? "" : "FALSE";
+            } else if (type == "e") {
+                text.clear();
+            } else if (!value.empty()) {
+                char* end = nullptr;
+                const double d = std::strtod(value.c_str(), &end);
+                text = (end && *end == '\0') ? NumberText(d) : value;
+            }
+            if (!text.empty() && row >= 0) cells_[{row, column}] = text;
+        }
+    };
+    walk.text = [&](const XML_Char* s, int len) {
+        if (inValue || inT) value.append(s, static_cast<std::size_t>(len));
+    };
+    return walk.Run(xml);
+}
+
+// --- xls ---------------------------------------------------------------------------------
+
+bool CXlsWorkbook::Open(const std::string& path, std::string& error) {
+    Close();
+    const void* handle = nullptr;
+    if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
+        if (handle) freexl_close(handle);
+        error = "The file is not a readable .xls workbook.";
+        return false;
+    }
+    handle_ = handle;
+    unsigned int count = 0;
+    if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
+    for (unsigned short i = 0; i < count; ++i) {
+        const char* name = nullptr;
+        freexl_get_worksheet_name(handle_, i, &name);
+        sheetNames_.push_back(name ? name : "");
+    }
+    open_ = true;
+    return true;
+}
+
+void CXlsWorkbook::Close() {
+    if (handle_) freexl_close(handle_);
+    handle_ = nullptr;
+    open_ = false;
+    sheetNames_.clear();
+    cells_.clear();
+    selected_ = 0;
+    rows_ = columns_ = 0;
+}
+
+bool CXlsWorkbook::SelectWorksheet(int index) {
+    if (!open_ || index < 1 || index > GetWorksheetCount()) return false;
+    if (freexl_select_active_worksheet(handle_, static_cast<unsigned short>(index - 1)) != FREEXL_OK)
+        return false;
+    selected_ = index;
+    return true;
+}
+
+bool CXlsWorkbook::LoadCells() {
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_worksheet_dimensions(handle_, &rows, &columns) != FREEXL_OK) return false;
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue cell;
+            if (freexl_get_cell_value(handle_, r, c, &cell) != FREEXL_OK) continue;
+            std::string text;
+            switch (cell.type) {
+                case FREEXL_CELL_INT:
+                    text = std::to_string(cell.value.int_value);
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    text = NumberText(cell.value.double_value);
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME:
+                    text = cell.value.text_value ? cell.value.text_value : "";
+                    break;
+                default:
+                    break;
+            }
+            if (!text.empty()) cells_[{static_cast<int>(r), static_cast<int>(c)}] = text;
+        }
+    }
+    return true;
+}
+
+// --- routing -----------------------------------------------------------------------------
+
+std::unique_ptr<IWorkbook> CreateWorkbookForFile(const std::string& path) {
+    const std::string ext = GetFileExtensionLower(path);
+    if (ext == "xlsx" || ext == ".xlsx") return std::make_unique<CXlsxWorkbook>();
+    if (ext == "xls" || ext == ".xls") return std::make_unique<CXlsWorkbook>();
+    return nullptr;
+}
+
+}  // namespace missivant

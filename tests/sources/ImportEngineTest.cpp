@@ -1,0 +1,249 @@
+// The import engine on a temporary profile: text files with a column map, the
+// confirmation, duplicates (skip or update), groups, blanks and failures.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../contacts/ContactsFixture.h"
+#include "sources/ImportEngine.h"
+#include "sources/VCardReader.h"
+
+namespace missivant::test {
+namespace {
+
+class ImportEngineTest : public ContactsFixture {
+protected:
+    void SetUp() override {
+        ContactsFixture::SetUp();
+        engine = std::make_unique<CImportEngine>(contacts(), groups());
+        auto& s = engine->Settings();
+        s.importType = IMPORT_TYPE_TEXT;
+        s.columnMap = {
+            {0, CONTACT_PROPERTY_FIRST_NAME}, {1, CONTACT_PROPERTY_SURNAME}, {2, CONTACT_PROPERTY_MOBILE_NO}};
+    }
+    void TearDown() override {
+        engine.reset();
+        ContactsFixture::TearDown();
+    }
+    void UseFile(const std::string& text) {
+        engine->Settings().filePath = dir.Write("in.csv", text).string();
+    }
+    std::map<std::uint32_t, CContactEntry> Stored() {
+        std::map<std::uint32_t, CContactEntry> out;
+        CContactEntry e;
+        for (bool ok = contacts().GetFile().GetFirstContact(e); ok;
+             ok = contacts().GetFile().GetNextContact(e))
+            if (!e.IsDeleted()) out[e.GetContactID()] = e;
+        return out;
+    }
+    std::unique_ptr<CImportEngine> engine;
+};
+
+TEST_F(ImportEngineTest, CsvWithRuleWritesContactsGroupAndTallies) {
+    const std::uint32_t group = AddGroup("Club");
+    const std::uint32_t member = Add("07700900001", "Old Member");
+    ASSERT_TRUE(groups().UpdateGroupMembership(group, member, true));
+    auto& s = engine->Settings();
+    s.firstRowHoldsNames = true;
+    s.tagGroups = {{group, "Club"}};
+    s.tagGroupCount = 1;
+    s.autoFormat = true;
+    s.diallingCode = "44";
+    s.isoCountryCode = "GB";
+    UseFile(
+        "first,surname,mobile\r\n\"Ann\",Lee,07700 900123\r\nBob,,07700900124\r\n,,\r\nNoNumber,X,\r\n"
+        "Dup,Again,447700900123\r\n,,abc\r\n");
+    boxes.answers = {BoxAnswer::Yes};
+    ASSERT_TRUE(engine->RunImport());
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(
+        boxes.asked[0],
+        "Complete the Import?\n\n4 Contacts are ready to be imported.\n2 will be skipped because the mobile "
+        "number field is blank.\n\nClick \u2018Yes\u2019 if you want to complete the import.");
+    EXPECT_TRUE(engine->GetImportResult());
+    EXPECT_EQ(engine->Inserted(), 2);
+    EXPECT_EQ(engine->Updated(), 0);
+    EXPECT_EQ(engine->Skipped(), 1);
+    EXPECT_EQ(engine->Failed(), 1);
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 3u);
+    const CContactEntry& ann = stored.at(1700900123);
+    EXPECT_EQ(ann.GetFirstName(), "Ann");
+    EXPECT_EQ(ann.GetSurname(), "Lee");
+    EXPECT_EQ(ann.DisplayName(), "Ann Lee");
+    EXPECT_EQ(ann.GetMobileNumber(), "07700 900123");
+    EXPECT_EQ(ann.GetCountryCode(), "44");
+    EXPECT_EQ(ann.GetCountryShortCode(), "GB");
+    EXPECT_FALSE(ann.IsInternational());
+    EXPECT_EQ(stored.at(1700900124).DisplayName(), "Bob");
+    EXPECT_EQ(Members(group), (std::vector<std::uint32_t>{member, 1700900123, 1700900124}));
+    EXPECT_EQ(groups().GetGroupMemberCount(group), 3);
+    EXPECT_TRUE(contacts().HasContact(1700900124));  // re-indexed
+    EXPECT_FALSE(HasFile(GetGroupFileName(group).substr(0, GetGroupFileName(group).size() - 4) + ".tmp"));
+}
+
+TEST_F(ImportEngineTest, DecliningTheConfirmationChangesNoFile) {
+    const std::uint32_t group = AddGroup("Club");
+    Add("07700900001", "Old");
+    engine->Settings().tagGroups = {{group, "Club"}};
+    engine->Settings().tagGroupCount = 1;
+    UseFile("Ann,Lee,07700900123\n");
+    std::map<std::string, std::string> before;
+    for (const auto& f : fs::directory_iterator(dir.path())) before[f.path().filename()] = ReadFile(f.path());
+    boxes.answers = {BoxAnswer::No};
+    EXPECT_FALSE(engine->RunImport());
+    std::map<std::string, std::string> after;
+    for (const auto& f : fs::directory_iterator(dir.path())) after[f.path().filename()] = ReadFile(f.path());
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(ImportEngineTest, UpdateExistingOverwritesOnlyMappedFields) {
+    CContactEntry old = Contact("07700900123", "Dr Ann");
+    old.SetTitle("Dr");
+    old.SetCustomField(0, "Keep me");
+    old.SetAddressBookMarker(1);
+    old.SetCountryCode("353");
+    ASSERT_TRUE(contacts().AddContact(old, true));
+    auto& s = engine->Settings();
+    s.columnMap = {{0, CONTACT_PROPERTY_FIRST_NAME}, {1, CONTACT_PROPERTY_MOBILE_NO}};
+    UseFile("Annie,07700900123\nAnnie2,447700900123\n");
+    for (bool update : {false, true}) {
+        s.updateExisting = update;
+        boxes.answers = {BoxAnswer::Yes};
+        ASSERT_TRUE(engine->RunImport());
+        EXPECT_EQ(engine->Skipped(), update ? 0 : 2);
+        EXPECT_EQ(engine->Updated(), update ? 2 : 0);
+    }
+    const CContactEntry c = Stored().at(1700900123);
+    EXPECT_EQ(c.GetFirstName(), "Annie2");
+    EXPECT_EQ(c.GetMobileNumber(), "447700900123");
+    EXPECT_EQ(c.GetTitle(), "Dr");
+    EXPECT_EQ(c.GetCustomField(0), "Keep me");
+    EXPECT_EQ(c.DisplayName(), "Dr Ann");
+    EXPECT_EQ(c.GetAddressBookMarker(), 1);
+    EXPECT_EQ(c.GetCountryCode(), "353");
+}
+
+TEST_F(ImportEngineTest, SeparatorMappedCountryCodeAndNames) {
+    auto& s = engine->Settings();
+    s.separator = ';';
+    s.autoFormat = true;
+    s.diallingCode = "44";
+    s.isoCountryCode = "GB";
+    s.columnMap = {{0, CONTACT_PROPERTY_MOBILE_NO},
+                   {1, CONTACT_PROPERTY_COUNTRY_CODE},
+                   {2, CONTACT_PROPERTY_DISPLAY_NAME}};
+    UseFile("0871234567;353;Smith, Jr\n07700900555;;\n" + std::string(6000, 'x') + ";;\n");
+    boxes.answers = {BoxAnswer::Yes};
+    ASSERT_TRUE(engine->RunImport());
+    EXPECT_EQ(engine->Inserted(), 2);
+    EXPECT_EQ(engine->Failed(), 1);  // a long line is one line: no digits, so invalid
+    const auto stored = Stored();
+    EXPECT_EQ(stored.at(1871234567).GetCountryCode(), "353");
+    EXPECT_EQ(stored.at(1871234567).DisplayName(), "Smith, Jr");
+    EXPECT_EQ(stored.at(1700900555).GetCountryCode(), "44");
+    EXPECT_EQ(stored.at(1700900555).GetFirstName(), "07700900555");
+    EXPECT_EQ(stored.at(1700900555).DisplayName(), "07700900555");
+}
+
+TEST_F(ImportEngineTest, AutoFormatOffStoresPlainDigits) {
+    UseFile("Ann,Lee,+44 7700 900123\n");
+    boxes.answers = {BoxAnswer::Yes};
+    ASSERT_TRUE(engine->RunImport());
+    const CContactEntry c = Stored().at(1700900123);
+    EXPECT_TRUE(c.IsInternational());
+    EXPECT_EQ(c.GetFormattedNumberText(), "447700900123");
+    EXPECT_EQ(c.GetCountryShortCode(), "");
+}
+
+TEST_F(ImportEngineTest, ReaderFailuresAskNothing) {
+    engine->Settings().firstRowHoldsNames = true;
+    UseFile("only,a,header\n");
+    EXPECT_FALSE(engine->RunImport());
+    engine->Settings().filePath = (dir / "missing.csv").string();
+    EXPECT_FALSE(engine->RunImport());
+    EXPECT_TRUE(boxes.asked.empty());
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_NE(boxes.shown.back().first.find("unable to open the file"), std::string::npos);
+    engine->Settings().importType = IMPORT_TYPE_RULE_FILE;
+    EXPECT_FALSE(engine->RunImport());
+}
+
+TEST_F(ImportEngineTest, GroupThatCannotBeWrittenFailsTheImport) {
+    const std::uint32_t good = AddGroup("Good");
+    auto& s = engine->Settings();
+    s.tagGroups = {{good, "Good"}, {999, "Gone"}};
+    s.tagGroupCount = 2;
+    UseFile("Ann,Lee,07700900123\n");
+    boxes.answers = {BoxAnswer::Yes};
+    ASSERT_TRUE(engine->RunImport());
+    EXPECT_FALSE(engine->GetImportResult());
+    EXPECT_NE(engine->GetFailureText().find("Gone"), std::string::npos);
+    EXPECT_EQ(engine->Inserted(), 1);
+    EXPECT_EQ(Members(good), (std::vector<std::uint32_t>{1700900123}));
+}
+
+TEST_F(ImportEngineTest, GroupOverTheLimitAsksToSplit) {
+    const std::uint32_t group = AddGroup("Big");
+    auto& s = engine->Settings();
+    s.columnMap = {{0, CONTACT_PROPERTY_MOBILE_NO}};
+    s.tagGroups = {{group, "Big"}};
+    s.tagGroupCount = 1;
+    std::string text;
+    for (int i = 0; i < CImportEngine::kGroupLimit + 1; ++i) text += std::to_string(700000000 + i) + "\n";
+    UseFile(text);
+    boxes.answers = {BoxAnswer::Yes, BoxAnswer::No};
+    ASSERT_TRUE(engine->RunImport());
+    ASSERT_EQ(boxes.asked.size(), 2u);
+    EXPECT_NE(boxes.asked[1].find("There is a limit of 20,000 Contacts per Group."), std::string::npos);
+    EXPECT_NE(boxes.asked[1].find("Group: Big, number contacts 20,001\n"), std::string::npos);
+}
+
+// An address book handed in as a fake, and the vCard reader on files.
+class FakeBook : public IAddressBookReader {
+public:
+    std::vector<AddressBookContact> cards;
+    std::size_t at = 0;
+    bool Open(const std::string&, std::string&) override { return true; }
+    int GetCount() const override { return static_cast<int>(cards.size()); }
+    bool GetFirst(AddressBookContact& out) override {
+        at = 0;
+        return GetNext(out);
+    }
+    bool GetNext(AddressBookContact& out) override {
+        if (at >= cards.size()) return false;
+        out = cards[at++];
+        return true;
+    }
+    void Close() override {}
+};
+
+TEST_F(ImportEngineTest, AddressBookContactsCarryTheMarkerAndBlanksAreCounted) {
+    auto book = std::make_unique<FakeBook>();
+    book->cards = {
+        {"Ann", "Lee", "Ann Lee", "07700900123"}, {"", "", " ", "07700900124"}, {"Bob", "", "Bob ", ""}};
+    engine->SetAddressBookReader(std::move(book));
+    engine->Settings().importType = IMPORT_TYPE_ADDRESS_BOOK;
+    engine->Settings().filePath = "x.vcf";
+    boxes.answers = {BoxAnswer::Yes};
+    ASSERT_TRUE(engine->RunImport());
+    EXPECT_NE(boxes.asked[0].find("1 Contacts are ready to be imported.\n2 will be skipped"),
+              std::string::npos);
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.at(1700900123).GetAddressBookMarker(), 1);
+}
+
+TEST_F(ImportEngineTest, BinaryAddressBookIsRefusedClearly) {
+    engine->Settings().importType = IMPORT_TYPE_ADDRESS_BOOK;
+    engine->Settings().filePath =
+        dir.Write("book.wab", std::string("\x9C\xCB\xCB\x8D", 4) + std::string(60, '\0')).string();
+    EXPECT_FALSE(engine->RunImport());
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_NE(boxes.shown.back().first.find("Windows Address Book file"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace missivant::test

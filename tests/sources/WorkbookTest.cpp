@@ -1,0 +1,124 @@
+// The workbook readers on files written at test time by foreign tools (openpyxl for
+// .xlsx, xlwt for .xls): the same cell texts as the CSV they were made from, numeric
+// mobile numbers as plain digits, and the import of a workbook into the store.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../contacts/ContactsFixture.h"
+#include "sources/ImportEngine.h"
+#include "sources/Workbook.h"
+
+namespace missivant::test {
+namespace {
+
+// Rows of the fixture: text cells, and numbers where the text is numeric.
+const std::vector<std::vector<std::string>> kRows = {
+    {"first", "surname", "mobile", "score"},
+    {"Ann", "Lee", "447700900123", "2.5"},
+    {"Zo\u00eb", "Smith, Jr", "447700900124", "10"},
+    {"NoNumber", "", "", "TRUE"},
+};
+
+const char* kScript = R"PY(
+import sys
+rows = [["first","surname","mobile","score"],["Ann","Lee",447700900123,2.5],
+        ["Zo\u00eb","Smith, Jr",447700900124,10],["NoNumber",None,None,True]]
+kind, path = sys.argv[1], sys.argv[2]
+if kind == "xlsx":
+    import openpyxl
+    wb = openpyxl.Workbook(); ws = wb.active; ws.title = "People"
+    for r in rows: ws.append(r)
+    wb.create_sheet("Other")["B2"] = "x"
+    wb.save(path)
+else:
+    import xlwt
+    wb = xlwt.Workbook(); ws = wb.add_sheet("People")
+    for i, r in enumerate(rows):
+        for j, v in enumerate(r):
+            # FreeXL reads a boolean cell as the number 1 or 0, so the flag is text here.
+            if v is not None: ws.write(i, j, "TRUE" if v is True else v)
+    wb.add_sheet("Other").write(1, 1, "x")
+    wb.save(path)
+)PY";
+
+class WorkbookTest : public ContactsFixture {
+protected:
+    std::string Make(const std::string& kind) {
+        dir.Write("make.py", kScript);
+        const std::string path = (dir / ("book." + kind)).string();
+        const std::string cmd = "/usr/bin/python3 " + (dir / "make.py").string() + " " + kind + " " + path;
+        if (std::system(cmd.c_str()) != 0) return {};
+        return path;
+    }
+};
+
+TEST_F(WorkbookTest, XlsxAndXlsGiveTheCsvTexts) {
+    for (const std::string kind : {"xlsx", "xls"}) {
+        const std::string path = Make(kind);
+        if (path.empty()) GTEST_SKIP() << "python3-openpyxl or python3-xlwt is not installed";
+        auto book = CreateWorkbookForFile(path);
+        ASSERT_TRUE(book) << kind;
+        std::string error;
+        ASSERT_TRUE(book->Open(path, error)) << kind << ": " << error;
+        ASSERT_EQ(book->GetWorksheetCount(), 2) << kind;
+        ASSERT_TRUE(book->SelectWorksheet(1));
+        EXPECT_EQ(book->GetWorksheetName(), "People");
+        EXPECT_EQ(book->ReadUsedRange(), 3) << kind;
+        ASSERT_EQ(book->GetRowCount(), 4);
+        ASSERT_EQ(book->GetColumnCount(), 4);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(book->GetCellText(c, r), kRows[r][c]) << kind << " r" << r << " c" << c;
+        ASSERT_TRUE(book->SelectWorksheet(2));
+        EXPECT_EQ(book->ReadUsedRange(), 0);  // a single cell is no range
+        EXPECT_EQ(book->GetRowCount(), 0);
+        EXPECT_FALSE(book->SelectWorksheet(3));
+    }
+}
+
+TEST_F(WorkbookTest, NumbersAreNeverInExponentForm) {
+    EXPECT_EQ(CWorkbookBase::NumberText(447700900123.0), "447700900123");
+    EXPECT_EQ(CWorkbookBase::NumberText(1e17), "100000000000000000");
+    EXPECT_EQ(CWorkbookBase::NumberText(2.5), "2.5");
+    EXPECT_EQ(CWorkbookBase::NumberText(-0.0), "0");
+    EXPECT_EQ(CWorkbookBase::NumberText(0.0001), "0.0001");
+}
+
+TEST_F(WorkbookTest, ImportsAWorkbookAndRefusesBadFiles) {
+    const std::string path = Make("xlsx");
+    if (path.empty()) GTEST_SKIP() << "python3-openpyxl is not installed";
+    CImportEngine engine(contacts(), groups());
+    auto& s = engine.Settings();
+    s.importType = IMPORT_TYPE_WORKBOOK;
+    s.filePath = path;
+    s.worksheetIndex = 1;
+    s.firstRowHoldsNames = true;
+    s.columnMap = {
+        {0, CONTACT_PROPERTY_FIRST_NAME}, {1, CONTACT_PROPERTY_SURNAME}, {2, CONTACT_PROPERTY_MOBILE_NO}};
+    boxes.answers = {BoxAnswer::Yes};
+    ASSERT_TRUE(engine.RunImport());
+    EXPECT_NE(boxes.asked[0].find("2 Contacts are ready to be imported.\n1 will be skipped"),
+              std::string::npos);
+    EXPECT_EQ(engine.Inserted(), 2);
+    EXPECT_TRUE(contacts().HasContact(1700900124));
+
+    CImportEngine bad(contacts(), groups());
+    bad.Settings().importType = IMPORT_TYPE_WORKBOOK;
+    bad.Settings().filePath = dir.Write("fake.xlsx", "not a zip").string();
+    EXPECT_FALSE(bad.RunImport());
+    EXPECT_NE(boxes.shown.back().first.find("Unable to open the file"), std::string::npos);
+    bad.CloseWorkbook();
+    bad.Settings().filePath = dir.Write("fake.xls", std::string(600, 'x')).string();
+    EXPECT_FALSE(bad.RunImport());
+    bad.CloseWorkbook();
+    bad.Settings().filePath = path;
+    bad.Settings().worksheetIndex = 0;  // two sheets: one must be chosen
+    EXPECT_FALSE(bad.RunImport());
+    EXPECT_EQ(boxes.shown.back().first, "Invalid worksheet index");
+}
+
+}  // namespace
+}  // namespace missivant::test

@@ -35,7 +35,7 @@ public:
 fs::path BenchRoot() {
     const char* base = std::getenv("MISSIVANT_BENCH_DIR");
     return (base && *base ? fs::path(base) : fs::temp_directory_path()) /
-           ("missivant-import-bench-" + std::to_string(std::random_device{}()));
+           std::string("missivant-import-bench-").append(std::to_string(std::random_device{}()));
 }
 
 double Seconds(std::chrono::steady_clock::duration d) {
@@ -63,8 +63,8 @@ void BM_ImportCsv(benchmark::State& state) {
     const double read = Seconds(std::chrono::steady_clock::now() - t0);
     t0 = std::chrono::steady_clock::now();
     const std::string py =
-        "/usr/bin/python3 -c \"import csv,sys; sum(1 for _ in csv.reader(open(sys.argv[1])))\" " +
-        csv.string();
+        std::string("/usr/bin/python3 -c \"import csv,sys; sum(1 for _ in csv.reader(open(sys.argv[1])))\" ")
+            .append(csv.string());
     const bool pyOk = std::system(py.c_str()) == 0;
     const double python = Seconds(std::chrono::steady_clock::now() - t0);
 
@@ -74,7 +74,7 @@ void BM_ImportCsv(benchmark::State& state) {
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path profile = root / ("p" + std::to_string(runs));
+        const fs::path profile = root / std::string("p").append(std::to_string(runs));
         fs::create_directories(profile);
         CContactStores stores;
         stores.Open(profile.string());

@@ -63,17 +63,15 @@ CUpdateInfo CUpdateCheck::Answer() {
 
 void CUpdateCheck::CheckForUpdates(bool silent) {
     ICheckUi* ui = nullptr;
-    enum { kStart, kBusyBox, kQuiet, kNoOwner } action = kQuiet;
+    enum { kStart, kBusyBox, kQuiet } action = kQuiet;
     {
         std::lock_guard lock(mutex_);
         ui = ui_;
         if (ui == nullptr || stopping_) return;
     }
-    // The owner test may reach the windows: no lock is held meanwhile.
-    if (!ui->HasOwner()) {
-        ui->ShowNoOwnerWarning();
-        return;
-    }
+    // Without a main window there is nothing to check for (and the receive thread,
+    // which calls this too, must never show a box). No lock is held meanwhile.
+    if (!ui->HasOwner()) return;
     {
         std::lock_guard lock(mutex_);
         if (checkRunning_ || dialogOpen_ || busy_) {

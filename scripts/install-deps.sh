@@ -7,7 +7,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
     libwxgtk3.2-dev libwxgtk-webview3.2-dev
-    libcurl4-openssl-dev libssl-dev openssl osslsigncode
+    libcurl4-openssl-dev libssl-dev openssl osslsigncode curl
     libxmlrpcpp-dev libcpp-httplib-dev
     unixodbc-dev libglib2.0-dev locales
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -210,8 +210,14 @@ void CProfileSession::InstallTransferEnvironment() {
     environment.notices = windows.GetTransferNotices();
     environment.senderIds = &senderIds_;
     environment.connectionSettings = [this] { return GetInternetSettings(); };
+    environment.updates = updates_;
     SetTransferEnvironment(environment);
     environmentInstalled_ = true;
+}
+
+void CProfileSession::SetUpdateServices(IUpdateServices* updates) {
+    updates_ = updates;
+    if (environmentInstalled_) InstallTransferEnvironment();
 }
 
 bool CProfileSession::CloseProfile() {

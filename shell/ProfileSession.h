@@ -35,6 +35,7 @@ class CProfileManager;
 class IBoxViews;
 class IEventSink;
 class IReceiveSchedule;
+class IUpdateServices;
 class ITransferNotices;
 
 // What the session asks of the windows (the main frame, the view manager, the
@@ -136,6 +137,9 @@ public:
     // adds (the update checker). With `tell` the user is told.
     bool CheckBusy(bool tell);
     void SetExtraBusyCheck(std::function<bool()> check) { extraBusy_ = std::move(check); }
+    // The update checker the receive thread calls (daily check, first-run report);
+    // null: none. Takes effect at once when a profile is open.
+    void SetUpdateServices(IUpdateServices* updates);
 
     COutboxManager& GetOutbox() { return outbox_; }
     CSentboxManager& GetSentbox() { return sent_; }
@@ -161,6 +165,7 @@ private:
     mutable std::mutex connectionMutex_;
     CInternetSettings connection_;
     std::function<bool()> extraBusy_;
+    IUpdateServices* updates_ = nullptr;
     bool placeholder_ = false;
     bool environmentInstalled_ = false;
     CProfileContacts contacts_;

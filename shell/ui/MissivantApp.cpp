@@ -13,6 +13,7 @@
 #include "account/DefaultAccount.h"
 #include "account/ProfileFolders.h"
 #include "account/ui/DlgSignOn.h"
+#include "account/ui/WxUpdateSettings.h"
 #include "gateway/RestClient.h"
 #include "gateway/ServiceContext.h"
 #include "res/Commands.h"
@@ -20,6 +21,7 @@
 #include "shell/FrameTexts.h"
 #include "shell/Startup.h"
 #include "shell/kit/ui/WxPromptBoxes.h"
+#include "shell/ui/AppUpdates.h"
 #include "shell/ui/DlgSplash.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/MainFrame.h"
@@ -227,6 +229,7 @@ bool CMissivantApp::OnInit() {
     auto session = std::make_unique<CFrameSession>(*mainFrame_, session_);
     CFrameSession* frameSession = session.get();
     mainFrame_->Attach(std::move(session));
+    InstallUpdates();
     mainFrame_->GetStatusPanes().SetMessageText("");
     mainFrame_->GetStatusPanes().SetUserText("");
     mainFrame_->GetStatusPanes().SetCreditsText(nullptr);
@@ -273,9 +276,29 @@ int CMissivantApp::OnRun() {
     return endCode_ >= 0 ? endCode_ : code;
 }
 
+void CMissivantApp::InstallUpdates() {
+    // Beside the profiles: <XDG data>/<product folder>/Updates.
+    const std::string base = instanceFolder_.empty()
+                                 ? std::filesystem::path(profiles_.GetProfilesRoot()).parent_path().string()
+                                 : instanceFolder_;
+    // No base: the update dialog refuses to download (it has nowhere private to put it).
+    const std::string folder =
+        base.empty() ? std::string() : (std::filesystem::path(base) / "Updates").string();
+    updates_ = std::make_unique<CAppUpdates>(session_, folder, LoadUpdateSettings());
+    updates_->SetOwner(mainFrame_);
+    // The checker's boxes never reach a frame that is gone.
+    mainFrame_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == mainFrame_ && updates_) updates_->SetOwner(nullptr);
+        event.Skip();
+    });
+    mainFrame_->GetAppCommands().SetHandler(res::ID_CHECK_FOR_UPDATES,
+                                            [this] { updates_->OnCheckForUpdates(); });
+}
+
 int CMissivantApp::OnExit() {
     // The frame is gone: what is still open closes without windows.
     if (session_.IsOpen()) session_.CloseProfile();
+    updates_.reset();  // its checks and reports end and are joined
     mainFrame_ = nullptr;
     doubleClickTarget_ = nullptr;
     countryList_.Stop();  // its transfer ends early; the UI dispatcher is still installed

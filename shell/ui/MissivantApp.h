@@ -34,6 +34,7 @@ namespace missivant {
 
 class CMainFrame;
 class CFrameSession;
+class CAppUpdates;
 
 // The notice a double-click target gets (posted, after the click was handled) when
 // the left button is double-clicked in any window of the program. It carries the
@@ -110,6 +111,8 @@ public:
 private:
     // Sizes and centres the main window on its display.
     void PlaceMainWindow();
+    // The update checker, its command and its owner (the main frame).
+    void InstallUpdates();
     // Ends the start-up: the frame goes and the program leaves with `code`.
     bool EndStart(int code);
     // True when another instance of this user runs (it is then asked to come to the front).
@@ -130,6 +133,7 @@ private:
     CProfileManager profiles_;
     CProfileSession session_{profiles_};
     CCountryListUpdater countryList_;
+    std::unique_ptr<CAppUpdates> updates_;  // after the session: goes before it
     wxWeakRef<wxWindow> doubleClickTarget_;
     CMainFrame* mainFrame_ = nullptr;
     int endCode_ = -1;  // set when the start-up ended without the main window

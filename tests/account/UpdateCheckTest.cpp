@@ -208,7 +208,9 @@ TEST_F(UpdateSimTest, NoOwnerNoCheck) {
     ui_.owner = false;
     auto checker = MakeChecker();
     RunCheck(*checker, true);
-    EXPECT_EQ(ui_.noOwner, 1);
+    RunCheck(*checker, false);
+    EXPECT_EQ(ui_.noOwner, 0);  // nothing is shown either
+    EXPECT_TRUE(ui_.boxes.empty());
     EXPECT_TRUE(sim_->RequestsTo("/dqvt.asmx/get_version").empty());
 }
 

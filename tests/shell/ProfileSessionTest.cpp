@@ -11,6 +11,7 @@
 #include "account/DefaultAccount.h"
 #include "account/SignOnLogic.h"
 #include "gateway/TransferEnvironment.h"
+#include "gateway/UpdateServices.h"
 #include "shell/ShellTestSupport.h"
 #include "storage/InboxFile.h"
 #include "storage/OutboxFile.h"
@@ -180,6 +181,37 @@ TEST_F(ProfileSessionTest, LogOutIsRefusedWhileBusyAndAsks) {
     EXPECT_FALSE(session->IsOpen());
     // Log In with nothing open has nothing to close.
     EXPECT_TRUE(session->PrepareLogIn());
+}
+
+// The update checker reaches the receive thread through the environment, whether
+// it is set before the profile opens or while it is open, and makes the session busy.
+TEST_F(ProfileSessionTest, TheUpdateCheckerJoinsTheEnvironmentAndTheBusyTest) {
+    struct FakeUpdates : IUpdateServices {
+        bool busy = false;
+        bool IsUpdateCheckBusy() override { return busy; }
+        void CheckForUpdates(bool) override {}
+        void ReportVersionStatus(int) override {}
+    } first, second;
+    session->SetUpdateServices(&first);
+    session->SetExtraBusyCheck([&] { return first.busy; });
+    ASSERT_TRUE(session->OpenProfile(index, false));
+    EXPECT_EQ(GetTransferEnvironment().updates, &first);
+    session->SetUpdateServices(&second);
+    EXPECT_EQ(GetTransferEnvironment().updates, &second);
+    EXPECT_EQ(GetTransferEnvironment().senderIds, &session->GetSenderIds());
+
+    first.busy = true;
+    EXPECT_TRUE(session->CheckBusy(false));
+    boxes.answers = {BoxAnswer::Yes};
+    EXPECT_FALSE(session->LogOut());
+    EXPECT_TRUE(session->IsOpen());
+    first.busy = false;
+    boxes.answers = {BoxAnswer::Yes};
+    EXPECT_TRUE(session->LogOut());
+    EXPECT_EQ(GetTransferEnvironment().updates, nullptr);
+    // Leaving while closed installs nothing.
+    session->SetUpdateServices(nullptr);
+    EXPECT_EQ(GetTransferEnvironment().updates, nullptr);
 }
 
 TEST_F(ProfileSessionTest, LogInAsksBeforeSigningOut) {

@@ -14,6 +14,7 @@
 #include "account/FileDownloader.h"
 #include "account/SignerInfo.h"
 #include "bench/BenchSupport.h"
+#include "tests/support/PeImage.h"
 #include "tools/service-sim/ServiceSimulator.h"
 #include "tools/service-sim/SimVersions.h"
 #include "tools/service-sim/Subprocess.h"
@@ -37,70 +38,13 @@ bool Run(std::vector<std::string> argv) {
     return sim::RunProgram(argv);
 }
 
-// A minimal PE32 image whose one section holds `sectionBytes` bytes (a multiple of 512).
-void WritePe(const fs::path& path, std::size_t sectionBytes) {
-    std::vector<unsigned char> b(0x200, 0);
-    auto put16 = [&b](std::size_t at, unsigned v) {
-        b[at] = static_cast<unsigned char>(v);
-        b[at + 1] = static_cast<unsigned char>(v >> 8);
-    };
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        put16(at, v & 0xffff);
-        put16(at + 2, v >> 16);
-    };
-    b[0] = 'M';
-    b[1] = 'Z';
-    put32(0x3c, 0x40);
-    b[0x40] = 'P';
-    b[0x41] = 'E';
-    const std::size_t coff = 0x44;
-    put16(coff, 0x14c);
-    put16(coff + 2, 1);
-    put16(coff + 16, 0xe0);
-    put16(coff + 18, 0x0102);
-    const std::size_t opt = coff + 20;
-    put16(opt, 0x10b);
-    put32(opt + 4, static_cast<std::uint32_t>(sectionBytes));
-    put32(opt + 16, 0x1000);
-    put32(opt + 20, 0x1000);
-    put32(opt + 28, 0x400000);
-    put32(opt + 32, 0x1000);
-    put32(opt + 36, 0x200);
-    put16(opt + 40, 4);
-    put16(opt + 48, 4);
-    put32(opt + 56, static_cast<std::uint32_t>(0x1000 + ((sectionBytes + 0xfff) & ~std::size_t(0xfff))));
-    put32(opt + 60, 0x200);
-    put16(opt + 68, 2);
-    put32(opt + 72, 0x100000);
-    put32(opt + 76, 0x1000);
-    put32(opt + 80, 0x100000);
-    put32(opt + 84, 0x1000);
-    put32(opt + 92, 16);
-    const std::size_t section = opt + 0xe0;
-    const char name[] = ".text";
-    for (std::size_t i = 0; i < 5; ++i) b[section + i] = static_cast<unsigned char>(name[i]);
-    put32(section + 8, static_cast<std::uint32_t>(sectionBytes));
-    put32(section + 12, 0x1000);
-    put32(section + 16, static_cast<std::uint32_t>(sectionBytes));
-    put32(section + 20, 0x200);
-    put32(section + 36, 0x60000020);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    std::vector<char> block(1 << 20);
-    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((i * 2654435761u) >> 13);
-    for (std::size_t left = sectionBytes; left > 0;) {
-        const std::size_t n = std::min(left, block.size());
-        out.write(block.data(), static_cast<std::streamsize>(n));
-        left -= n;
-    }
-}
-
 // A root authority and a code-signing certificate issued by it, in `dir`.
 bool MakeSigner(const fs::path& dir) {
     const auto p = [&dir](const char* n) { return (dir / n).string(); };
     {
         std::ofstream ext(dir / "codesign.ext");
-        ext << "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n";
+        ext << "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage="
+               "codeSigning\n";
     }
     return Run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", p("ca.key"), "-out",
                 p("ca.pem"), "-days", "3650", "-subj", "/CN=Missivant Bench Root", "-addext",
@@ -115,7 +59,7 @@ void BM_Download(benchmark::State& state) {
     bench::BenchDir dir("missivant-update-bench-");
     const fs::path files = dir / "files";
     fs::create_directories(files);
-    WritePe(files / "setup.exe", kInstallerBytes);
+    test::WritePe(files / "setup.exe", kInstallerBytes);
     sim::ServiceSimulator simulator{sim::SimOptions{}};
     std::string error;
     if (!simulator.Start(&error)) {
@@ -171,10 +115,10 @@ void BM_Verify(benchmark::State& state) {
     bench::BenchDir dir("missivant-update-bench-");
     const fs::path plain = dir / "plain.exe";
     const fs::path signedFile = dir / "signed.exe";
-    WritePe(plain, kInstallerBytes);
-    if (!MakeSigner(dir.path()) ||
-        !Run({"osslsigncode", "sign", "-certs", (dir / "pub.pem").string(), "-key", (dir / "pub.key").string(),
-              "-n", "Bench", "-h", "sha256", "-in", plain.string(), "-out", signedFile.string()})) {
+    test::WritePe(plain, kInstallerBytes);
+    if (!MakeSigner(dir.path()) || !Run({"osslsigncode", "sign", "-certs", (dir / "pub.pem").string(), "-key",
+                                         (dir / "pub.key").string(), "-n", "Bench", "-h", "sha256", "-in",
+                                         plain.string(), "-out", signedFile.string()})) {
         state.SkipWithError("openssl or osslsigncode is missing or failed");
         return;
     }

@@ -36,16 +36,27 @@ NavigationDecision ClassifyNavigation(std::string_view url);
 bool SplitAppCommand(std::string_view url, std::string& command);
 
 // The phone preview's gate: a navigation goes through only while the program
-// started it (set before its own navigation, cleared when one completes).
+// started it. The gate opens before the program's own navigation, remembers the
+// address let through, and closes when that address has been navigated to (an
+// earlier load that ends meanwhile, say cancelled by this one, leaves it open).
 class CNavigationGate {
 public:
-    void AllowNext() { programNavigation_ = true; }
+    void AllowNext() {
+        programNavigation_ = true;
+        pending_.clear();
+    }
     // Whether a navigation about to start may proceed.
     bool MayNavigate() const { return programNavigation_; }
-    void OnNavigated() { programNavigation_ = false; }
+    // A navigation to `url` was let through.
+    void OnNavigationStarted(const std::string& url) { pending_ = url; }
+    // A navigation to `url` has ended.
+    void OnNavigated(const std::string& url) {
+        if (programNavigation_ && url == pending_) programNavigation_ = false;
+    }
 
 private:
     bool programNavigation_ = false;
+    std::string pending_;
 };
 
 // The preview pane's gate: exactly one document loads per request; after it has

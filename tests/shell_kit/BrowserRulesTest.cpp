@@ -41,7 +41,13 @@ TEST(BrowserRulesTest, ThePhoneGateLetsOnlyTheProgramsOwnNavigationThrough) {
     EXPECT_FALSE(gate.MayNavigate());  // a link clicked in the preview
     gate.AllowNext();
     EXPECT_TRUE(gate.MayNavigate());
-    gate.OnNavigated();
+    gate.OnNavigationStarted("http://a/redirect");
+    gate.OnNavigationStarted("http://a/page");  // a redirect goes through too
+    gate.OnNavigated("res:///p/BLANK.HTM");     // an earlier load cancelled by this one
+    EXPECT_TRUE(gate.MayNavigate());
+    gate.OnNavigated("http://a/page");
+    EXPECT_FALSE(gate.MayNavigate());
+    gate.OnNavigated("http://a/page");
     EXPECT_FALSE(gate.MayNavigate());
 }
 

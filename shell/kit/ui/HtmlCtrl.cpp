@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 #include <wx/filesys.h>
-#include <wx/frame.h>
+#include <wx/popupwin.h>
 #include <wx/sizer.h>
 #include <wx/sstream.h>
 #include <wx/webview.h>
@@ -45,16 +45,15 @@ public:
     }
 };
 
-// The hidden window whose browser holds the process's "res" scheme. It never keeps
-// the program running: it closes with the last frame.
-class CSchemeHostFrame final : public wxFrame {
+// The hidden window whose browser holds the process's "res" scheme for the whole
+// run. It is no top-level window, so it never keeps the program running.
+class CSchemeHostFrame final : public wxPopupWindow {
 public:
-    CSchemeHostFrame() : wxFrame(nullptr, wxID_ANY, "res", wxDefaultPosition, wxSize(10, 10)) {
+    CSchemeHostFrame() : wxPopupWindow(nullptr) {
         web_ = wxWebView::New();
         web_->RegisterHandler(wxSharedPtr<wxWebViewHandler>(new CResourceSchemeHandler));
         web_->Create(this, wxID_ANY, "about:blank");
     }
-    bool ShouldPreventAppExit() const override { return false; }
 
 private:
     wxWebView* web_ = nullptr;

@@ -5,7 +5,7 @@
 //
 // The "res" scheme (the program's own pages) is served for the whole process by
 // one handler: WebKit binds a scheme once per web context, so the handler lives
-// on a hidden host that outlasts every pane (it goes with the last frame). Each
+// on a hidden host (no top-level window) that outlasts every pane. Each
 // "res://<module>/<NAME>" address is answered by the installed page provider.
 // UI thread only.
 #pragma once

@@ -78,7 +78,25 @@ void SetJavaScriptEnabled(wxWebView* web, bool enabled) {
     if (void* settings = getSettings(native)) setEnable(settings, enabled ? 1 : 0);
 }
 
+// Whether the engine runs the page's scripts; `fallback` when it cannot be asked.
+bool GetJavaScriptEnabled(wxWebView* web, bool fallback) {
+    using GetSettings = void* (*)(void*);
+    using GetEnable = int (*)(void*);
+    static auto getSettings =
+        reinterpret_cast<GetSettings>(dlsym(RTLD_DEFAULT, "webkit_web_view_get_settings"));
+    static auto getEnable =
+        reinterpret_cast<GetEnable>(dlsym(RTLD_DEFAULT, "webkit_settings_get_enable_javascript"));
+    void* native = web != nullptr ? web->GetNativeBackend() : nullptr;
+    if (!getSettings || !getEnable || !native) return fallback;
+    void* settings = getSettings(native);
+    return settings != nullptr ? getEnable(settings) != 0 : fallback;
+}
+
 }  // namespace
+
+bool CHtmlCtrl::IsJavaScriptEnabled() const {
+    return GetJavaScriptEnabled(web_, javascript_);
+}
 
 void SetResourcePageProvider(ResourcePageProvider provider) {
     Provider() = std::move(provider);

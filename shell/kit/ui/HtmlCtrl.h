@@ -54,7 +54,8 @@ public:
     void Navigate(const std::string& url);
     // The address of the document shown.
     std::string GetCurrentUrl() const;
-    bool IsJavaScriptEnabled() const { return javascript_; }
+    // Whether the engine runs the page's scripts (asked of the engine itself).
+    bool IsJavaScriptEnabled() const;
     // The number of documents loaded so far (tests wait on it).
     int GetLoadCount() const { return loads_; }
 

@@ -159,6 +159,29 @@ TEST_F(RichPanesWiringTest, HomePageLinksAndTheSignedOutPage) {
     wxTheApp->Yield(true);
     EXPECT_EQ(Home()->GetCurrentUrl(), shown);
 
+    // The Lumi-card list and its preview pane come from the same factory; the preview shows the blank page.
+    CViewManager& views = frameSession->GetViewManager();
+    views.SwitchAppView(view_id::kRichMessages);
+    views.SwitchContentView(content_id::kRichMessageContent);
+    auto* cards = dynamic_cast<CViewRichMessages*>(views.GetRichMessagesView());
+    ASSERT_NE(cards, nullptr);
+    views.LoadView(view_id::kRichMessages, {});
+    EXPECT_TRUE(cards->IsLoaded());
+    EXPECT_EQ(cards->GetItemCount(), 0);  // the null store: loaded and empty
+    auto* preview = dynamic_cast<CViewRichMessageContent*>(views.GetRichMessageContentView());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->IsJavaScriptEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return preview->IsNavigationBlocked(); }));
+    EXPECT_NE(preview->GetCurrentUrl().find("BLANK.HTM"), std::string::npos);
+    EXPECT_FALSE(Navigate(*preview, "res:///elsewhere/HOME.HTM"));  // one document per request
+
+    // Help (and the page's help link) opens the help book beside the program.
+    EXPECT_FALSE(Navigate(*Home(), "app:open_helpfile"));
+    ASSERT_NE(GetHelpWindow(), nullptr);
+    EXPECT_TRUE(GetHelpWindow()->IsShown());
+    CloseHelp();
+    views.ShowHomePage();
+
     // Log Out shows the signed-out page in the same pane.
     boxes.answers = {BoxAnswer::Yes};
     frame->RunCommand(res::ID_LOG_OUT);
@@ -185,6 +208,8 @@ TEST(FrameTabletDlgTest, RefusesUserNavigationAndSendsThePhoneAgent) {
     const std::string page = "http://127.0.0.1:" + std::to_string(simulator.HttpPort()) + "/phone-preview";
     dialog->NavigateAsPhone(page, true);
     EXPECT_TRUE(dialog->IsShown());
+    EXPECT_TRUE(
+        dialog->GetBrowser()->IsJavaScriptEnabled());  // the phone preview runs the page as a phone would
     ASSERT_TRUE(PumpUntil([&] { return !simulator.RequestsTo("/phone-preview").empty(); }));
     EXPECT_EQ(simulator.RequestsTo("/phone-preview").front().Header("User-Agent"), kPhoneUserAgent);
     ASSERT_TRUE(PumpUntil([&] { return !dialog->IsProgramNavigation(); }));

@@ -1,6 +1,7 @@
 #include "shell/kit/ui/FrameTabletDlg.h"
 
 #include <wx/button.h>
+#include <wx/gdicmn.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/webview.h>
@@ -12,6 +13,14 @@
 #include "storage/ResourceLibrary.h"
 
 namespace missivant {
+
+const CDpiScale& ScreenDpiScale() {
+    static const CDpiScale scale = [] {
+        const wxSize ppi = wxGetDisplayPPI();
+        return ppi.x > 0 && ppi.y > 0 ? CDpiScale::FromPpi(ppi.x, ppi.y) : CDpiScale(100);
+    }();
+    return scale;
+}
 
 // The preview's browser: a navigation goes through only while the dialog's gate allows it.
 class CFrameTabletDlg::Browser final : public CHtmlCtrl {

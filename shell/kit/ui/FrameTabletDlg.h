@@ -17,6 +17,9 @@ namespace missivant {
 
 class CHtmlCtrl;
 
+// The screen scale of this run, read once from the display's pixels per inch.
+const CDpiScale& ScreenDpiScale();
+
 class CFrameTabletDlg : public CDialogSK {
 public:
     static constexpr int kDialogId = 1059;
@@ -26,8 +29,8 @@ public:
     static constexpr int kSubtitleStaticId = 1916;
     static constexpr int kPhoneFrameImage = 28068;
 
-    // `scale`: the screen scale (CDpiScale read once per run).
-    CFrameTabletDlg(wxWindow* parent, const CDpiScale& scale);
+    // `scale`: the screen scale (ScreenDpiScale() unless a test says otherwise).
+    explicit CFrameTabletDlg(wxWindow* parent, const CDpiScale& scale = ScreenDpiScale());
 
     // The program's own navigation: allowed once, with the phone's User-Agent; then shown or hidden.
     void NavigateAsPhone(const std::string& url, bool show);

@@ -223,6 +223,7 @@ TEST(FrameTabletDlgTest, RefusesUserNavigationAndSendsThePhoneAgent) {
     EXPECT_FALSE(dialog->IsBeingDeleted());
     owner->Destroy();
     wxTheApp->ProcessIdle();
+    EXPECT_GT(ScreenDpiScale().GetScale(), 0);  // read once from the display
 }
 
 TEST(HelpTest, HelpOpensTheBookAndWarnsWithoutOne) {

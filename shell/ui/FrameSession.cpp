@@ -18,6 +18,7 @@
 #include "shell/ui/DlgSendReceiveStatus.h"
 #include "shell/ui/FolderViews.h"
 #include "shell/ui/FrameViewCommands.h"
+#include "shell/ui/RichViews.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
 #include "storage/SystemUtils.h"
@@ -74,11 +75,15 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     folderViews_ = std::make_unique<CFolderViewFactory>(session_, *views_);
     folderViews_->SetStatusSink(
         [this](const std::string& text) { frame_.GetStatusPanes().SetMessageText(text.c_str()); });
+    InstallRichViews();
     views_->SetListViewFactory([this](wxWindow* parent, int id, const std::string&) {
-        return folderViews_->MakeListView(parent, id);
+        wxWindow* view = folderViews_->MakeListView(parent, id);
+        return view != nullptr ? view : richViews_->MakeListView(parent, id);
     });
-    views_->SetContentViewFactory(
-        [this](wxWindow* parent, int contentId) { return folderViews_->MakeContentView(parent, contentId); });
+    views_->SetContentViewFactory([this](wxWindow* parent, int contentId) {
+        wxWindow* view = folderViews_->MakeContentView(parent, contentId);
+        return view != nullptr ? view : richViews_->MakeContentView(parent, contentId);
+    });
     views_->SetGroupStore(&session_.GetContactStores().GroupStore());
     views_->SetProfileOpenQuery([this] { return session_.IsOpen(); });
     CRunPattern& schedule = frame_.GetRunPattern();
@@ -101,7 +106,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
 
     CMainFrameHooks& hooks = frame_.Hooks();
     hooks.showHomePage = [this] { views_->ShowHomePage(); };
-    hooks.showLoggedOutPage = [this] { views_->ShowHomePage(); };
+    hooks.showLoggedOutPage = [this] { views_->ShowLoggedOutPage(); };
     hooks.openInbox = [this] {
         if (session_.IsOpen()) views_->SwitchAppView(kInboxViewId);
     };

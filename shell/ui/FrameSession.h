@@ -26,6 +26,7 @@
 namespace missivant {
 
 class CFolderViewFactory;
+class CRichViewFactory;
 class CFrameViewCommands;
 class CSettingsFrameCommandsHost;
 class CShortcutPaneMail;
@@ -50,6 +51,7 @@ public:
     CShortcutPaneMail* GetNavigationPane() const { return pane_; }
     CFrameTick& GetTick() { return tick_; }
     CFrameViewCommands& GetViewCommands() { return *commands_; }
+    CWxLauncher& GetLauncher() { return launcher_; }
     bool IsTimerRunning() const { return timer_.IsRunning(); }
     bool AreTransfersEnabled() const { return transfersEnabled_; }
 
@@ -122,6 +124,7 @@ public:
 
 private:
     void InstallCommands();
+    void InstallRichViews();
     void OnTimer(wxTimerEvent& event);
     void SendReceive();
     void CompactFolders();
@@ -134,6 +137,7 @@ private:
     wxTimer timer_;
     std::unique_ptr<CViewManager> views_;
     std::unique_ptr<CFolderViewFactory> folderViews_;
+    std::unique_ptr<CRichViewFactory> richViews_;
     CShortcutPaneMail* pane_ = nullptr;
     CWxLauncher launcher_;
     std::unique_ptr<CSettingsFrameCommandsHost> commandsHost_;

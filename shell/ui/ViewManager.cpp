@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "shell/ui/HomePages.h"
 #include "shell/ui/ManagedView.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewHost.h"
@@ -105,7 +106,14 @@ void CViewManager::SetPreviewPane(bool shown) {
 
 void CViewManager::ShowHomePage() {
     SwitchAppView(view_id::kHomePage);
+    if (auto* pages = dynamic_cast<IHomePages*>(GetListView(view_id::kHomePage))) pages->ShowHome();
     host_.SelectFirstRibbonTab();
+    host_.ClearStatusMessage();
+}
+
+void CViewManager::ShowLoggedOutPage() {
+    SwitchAppView(view_id::kHomePage);
+    if (auto* pages = dynamic_cast<IHomePages*>(GetListView(view_id::kHomePage))) pages->ShowLoggedOut();
     host_.ClearStatusMessage();
 }
 
@@ -213,8 +221,8 @@ void CViewManager::ClearStatusMessage() {
     host_.ClearStatusMessage();
 }
 
-void CViewManager::ShowResourcePage(const std::string& /*page*/, int /*mode*/) {
-    // The home page view shows the program's pages once the rich-page views exist.
+void CViewManager::ShowResourcePage(const std::string& page, int mode) {
+    if (auto* pages = dynamic_cast<IHomePages*>(GetListView(view_id::kHomePage))) pages->ShowPage(mode, page);
 }
 
 bool CViewManager::FindGroupByName(const std::string& text, std::string& name) {

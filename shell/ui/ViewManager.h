@@ -67,6 +67,8 @@ public:
     void ShowContentPane(bool hide);
     // The home page (view 15), the first ribbon tab, an empty status message.
     void ShowHomePage() override;
+    // View 15 with the signed-out page.
+    void ShowLoggedOutPage();
     // The preview pane (command 32774): while off, the content row stays hidden.
     void SetPreviewPane(bool shown);
     bool IsPreviewPaneShown() const { return previewPane_; }

@@ -5,6 +5,7 @@
 namespace missivant {
 
 bool CWxLauncher::OpenUrl(const std::string& url) {
+    if (urlSink_) return urlSink_(url);
     return wxLaunchDefaultBrowser(wxString::FromUTF8(url));
 }
 

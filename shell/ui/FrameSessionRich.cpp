@@ -1,0 +1,77 @@
+// The HTML panes of the frame session: the rich views' factory over the frame's
+// command route and launcher, and the Help command over the help book.
+#include <wx/frame.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/UiServices.h"
+#include "shell/ViewIds.h"
+#include "shell/kit/BrowserRules.h"
+#include "shell/kit/ui/HelpLauncher.h"
+#include "shell/ui/FolderViews.h"
+#include "shell/ui/FrameSession.h"
+#include "shell/ui/FrameViewCommands.h"
+#include "shell/ui/RichViews.h"
+#include "shell/ui/ViewManager.h"
+#include "storage/ResourceLibrary.h"
+#include "storage/SettingsFile.h"
+
+namespace missivant {
+
+namespace {
+
+constexpr char kHelpNotInstalledText[] =
+    "Help documentation has not been installed with this version of Missivant.\n\nYou should visit %s to see "
+    "if "
+    "help documentation or an updated Missivant is available for download.";
+
+// Help (57670): the help book's contents; without the book, where to look for it.
+void OpenHelp(wxWindow* owner) {
+    const std::string book = DefaultHelpBookPath();
+    std::error_code ec;
+    if (!book.empty() && std::filesystem::is_regular_file(book, ec)) {
+        ShowHelpContents(book, owner);
+        return;
+    }
+    const std::string site = GetResourceLibrary().LoadString(25014);
+    std::vector<char> text(sizeof kHelpNotInstalledText + site.size());
+    std::snprintf(text.data(), text.size(), kHelpNotInstalledText, site.c_str());
+    MessageBoxes().Show(text.data(), BoxIcon::Information, GetResourceLibrary().LoadString(25005));
+}
+
+}  // namespace
+
+void CFrameSession::InstallRichViews() {
+    RichPaneServices services;
+    services.runCommand = [this](int command) { frame_.RunCommand(command); };
+    services.openUrl = [this](const std::string& url) { return launcher_.OpenUrl(url); };
+    services.runAction = [this](LinkAction action, int command) {
+        switch (action) {
+            case LinkAction::OpenContactPage:
+                commands_->GetCommands().OpenContactPage();
+                break;
+            case LinkAction::AddDataSource:
+            case LinkAction::RefreshDataSources:
+            case LinkAction::RefreshOutlook:
+                frame_.RunCommand(command);
+                break;
+            case LinkAction::LoadDataSources:
+                MessageBoxes().Show("Loading the external contact databases is not available yet.",
+                                    BoxIcon::Information, GetResourceLibrary().LoadString(25005));
+                break;
+            case LinkAction::Command:
+                frame_.RunCommand(command);
+                break;
+        }
+    };
+    richViews_ = std::make_unique<CRichViewFactory>(*views_, std::move(services));
+    richViews_->SetAccountNameSource(
+        [this] { return session_.IsOpen() ? GetSettingsFile().GetUsername() : std::string(); });
+    richViews_->SetStatusSink(
+        [this](const std::string& text) { frame_.GetStatusPanes().SetMessageText(text.c_str()); });
+    for (const int id : {kHelpCommand, MenuItemIdOf(kHelpCommand)})
+        frame_.SetCommandHandler(id, [this] { OpenHelp(&frame_); });
+}
+
+}  // namespace missivant

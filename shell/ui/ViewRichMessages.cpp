@@ -1,0 +1,230 @@
+#include "shell/ui/ViewRichMessages.h"
+
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include "platform/UiServices.h"
+#include "storage/ResourceLibrary.h"
+#include "storage/TextUtils.h"
+
+namespace missivant {
+
+namespace {
+
+std::string Caption() {
+    return GetResourceLibrary().LoadString(25005);
+}
+
+}  // namespace
+
+CViewRichMessages::CViewRichMessages(wxWindow* parent, ILumicardStoreSeam& store,
+                                     std::function<void(const std::string&)> preview)
+    : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_EDIT_LABELS),
+      store_(store),
+      preview_(std::move(preview)) {
+    InsertColumn(0, "Name", wxLIST_FORMAT_LEFT, 300);
+    InsertColumn(1, "", wxLIST_FORMAT_LEFT, 0);
+    Bind(wxEVT_MENU, &CViewRichMessages::OnMenu, this);
+    Bind(wxEVT_LIST_ITEM_SELECTED, &CViewRichMessages::OnItemSelected, this);
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, &CViewRichMessages::OnActivated, this);
+    Bind(wxEVT_LIST_END_LABEL_EDIT, &CViewRichMessages::OnEndLabelEdit, this);
+    Bind(wxEVT_RIGHT_DOWN, &CViewRichMessages::OnRightDown, this);
+}
+
+void CViewRichMessages::LoadRichMessages() {
+    if (loaded_) return;
+    const bool ok = store_.IsLoaded() || store_.Load();
+    for (const auto& [id, name] : store_.Entries()) AddRow(id, name, 0);
+    loaded_ = ok;
+}
+
+void CViewRichMessages::MarkNotLoaded() {
+    DeleteAllItems();
+    loaded_ = false;
+    selectedId_ = 0;
+}
+
+void CViewRichMessages::ClearSelection() {
+    for (long row = GetFirstSelected(); row != -1; row = GetNextSelected(row))
+        SetItemState(row, 0, wxLIST_STATE_SELECTED);
+}
+
+long CViewRichMessages::FindRow(std::uint32_t id) const {
+    for (long row = 0; row < wxListCtrl::GetItemCount(); ++row)
+        if (static_cast<std::uint32_t>(GetItemData(row)) == id) return row;
+    return -1;
+}
+
+void CViewRichMessages::AddRow(std::uint32_t richMessageID, const std::string& name,
+                               std::uint32_t replacedID) {
+    // One row per id: the replaced one and an older row of the same id go.
+    if (replacedID != 0)
+        for (long row = FindRow(replacedID); row != -1; row = FindRow(replacedID)) DeleteItem(row);
+    for (long row = FindRow(richMessageID); row != -1; row = FindRow(richMessageID)) DeleteItem(row);
+    const long row = InsertItem(wxListCtrl::GetItemCount(), wxString::FromUTF8(name));
+    SetItemData(row, static_cast<long>(richMessageID));
+    if (loaded_) {
+        ClearSelection();
+        SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        EnsureVisible(row);
+        PreviewRow(row);
+    }
+}
+
+void CViewRichMessages::RenameRow(std::uint32_t richMessageID, const std::string& newName) {
+    const long row = FindRow(richMessageID);
+    if (row != -1) SetItemText(row, wxString::FromUTF8(newName));
+}
+
+void CViewRichMessages::DeleteRow(std::uint32_t richMessageID) {
+    const long row = FindRow(richMessageID);
+    if (row != -1) DeleteItem(row);
+}
+
+std::string CViewRichMessages::GetSelectedName() const {
+    const long row = GetFirstSelected();
+    return row == -1 ? std::string() : TrimBlanks(GetItemText(row).utf8_string());
+}
+
+std::uint32_t CViewRichMessages::GetSelectedId() {
+    selectedId_ = SelectedLumicardId(store_, GetSelectedName());
+    return selectedId_;
+}
+
+void CViewRichMessages::PreviewRow(long row) {
+    if (!preview_) return;
+    preview_(row == -1 ? std::string() : TrimBlanks(GetItemText(row).utf8_string()));
+}
+
+void CViewRichMessages::Unavailable(const char* what) {
+    MessageBoxes().Show(std::string(what) + " is not available yet.", BoxIcon::Information, Caption());
+}
+
+void CViewRichMessages::RunCommand(int command) {
+    switch (command) {
+        case kNewCommand:
+            Unavailable("Creating a Lumi-card");
+            break;
+        case kEditCommand:
+            if (GetSelectedId() != 0) Unavailable("Editing a Lumi-card");
+            break;
+        case kRenameCommand:
+            if (!store_.CanChange()) {
+                Unavailable("Renaming a Lumi-card");
+                break;
+            }
+            if (const long row = GetFirstSelected(); row != -1) EditLabel(row);
+            break;
+        case kAttachAndSendCommand:
+            if (GetSelectedId() != 0) Unavailable("Attaching a Lumi-card to a message");
+            break;
+        case kDeleteCommand:
+            Delete();
+            break;
+        case kSelectAllCommand:
+            for (long row = 0; row < wxListCtrl::GetItemCount(); ++row)
+                SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            break;
+        default:
+            break;
+    }
+}
+
+void CViewRichMessages::Delete() {
+    const int count = GetSelectedItemCount();
+    const std::string question = LumicardDeleteQuestion(count);
+    if (question.empty()) return;
+    if (!store_.CanChange()) {
+        Unavailable("Deleting a Lumi-card");
+        return;
+    }
+    if (MessageBoxes().AskYesNo(question, true, Caption()) != BoxAnswer::Yes) return;
+    wxBusyCursor wait;
+    const long mark = GetFirstSelected();
+    for (int i = 0; i < count; ++i) {
+        const long row = GetFirstSelected();
+        if (row == -1) break;
+        const std::string name = GetSelectedName();
+        const std::uint32_t id = GetSelectedId();
+        if (name.empty() || id == 0 || !store_.Delete(id, name)) {
+            // Not deleted: leave it unselected so the next one is taken.
+            SetItemState(row, 0, wxLIST_STATE_SELECTED);
+            continue;
+        }
+        if (const long left = FindRow(id); left != -1) DeleteItem(left);  // the store had no list rows
+    }
+    ClearSelection();
+    const long next = mark == -1 ? -1 : std::min<long>(mark, wxListCtrl::GetItemCount() - 1);
+    if (next >= 0) {
+        SetItemState(next, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        EnsureVisible(next);
+        PreviewRow(next);
+    } else {
+        PreviewRow(-1);
+    }
+    if (statusSink_) statusSink_(std::to_string(wxListCtrl::GetItemCount()) + " Items");
+}
+
+void CViewRichMessages::OnMenu(wxCommandEvent& event) {
+    switch (event.GetId()) {
+        case kNewCommand:
+        case kEditCommand:
+        case kRenameCommand:
+        case kAttachAndSendCommand:
+        case kDeleteCommand:
+        case kSelectAllCommand:
+        case kSelectAllCommand - 0x8000:
+            RunCommand(event.GetId() < 0 ? event.GetId() + 0x8000 : event.GetId());
+            break;
+        default:
+            event.Skip();
+    }
+}
+
+void CViewRichMessages::OnItemSelected(wxListEvent& event) {
+    const long row = event.GetIndex();
+    if (GetItemState(row, wxLIST_STATE_FOCUSED) & wxLIST_STATE_FOCUSED) PreviewRow(row);
+    if (statusSink_) statusSink_(std::to_string(wxListCtrl::GetItemCount()) + " Items");
+    event.Skip();
+}
+
+void CViewRichMessages::OnActivated(wxListEvent& /*event*/) {
+    RunCommand(kEditCommand);
+}
+
+void CViewRichMessages::OnEndLabelEdit(wxListEvent& event) {
+    event.Veto();  // the row is set explicitly below
+    if (event.IsEditCancelled()) return;
+    const long row = event.GetIndex();
+    const std::uint32_t id = GetSelectedId();
+    if (row < 0 || id == 0 || static_cast<std::uint32_t>(GetItemData(row)) != id) return;
+    const std::string oldName = TrimBlanks(GetItemText(row).utf8_string());
+    const std::string newName = TrimBlanks(event.GetLabel().utf8_string());
+    if (!store_.Rename(oldName, newName, id)) {
+        MessageBoxes().Show(kLumicardRenameFailedText, BoxIcon::Information, Caption());
+        return;
+    }
+    SetItemText(row, wxString::FromUTF8(newName));
+}
+
+void CViewRichMessages::OnRightDown(wxMouseEvent& event) {
+    int flags = 0;
+    const long row = HitTest(event.GetPosition(), flags);
+    if (row != -1 && !(GetItemState(row, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED)) {
+        ClearSelection();
+        SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    }
+    wxMenu menu;  // menu 28003 "MenuRichMessages"
+    menu.Append(kNewCommand, "Create a new Lumi-card...");
+    menu.Append(kEditCommand, "Edit...");
+    menu.Append(kRenameCommand, "Rename...");
+    menu.Append(kAttachAndSendCommand, "Attach and Send...");
+    menu.AppendSeparator();
+    menu.Append(kDeleteCommand, "Delete...");
+    PopupMenu(&menu, event.GetPosition());
+}
+
+}  // namespace missivant

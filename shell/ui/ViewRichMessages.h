@@ -1,0 +1,78 @@
+// CViewRichMessages (view 20): the user's published Lumi-cards, one row each
+// (the name; item data the rich-message id), over the Lumi-card store seam. It
+// mirrors the store (ILumicardListRows), previews the selected row in the preview
+// pane, and offers New, Edit, Rename, Attach and Send, Delete and Select All (menu
+// 28003 on a right click). Changes go through the seam; while the seam offers
+// none, and for the editor and compose windows that are not built, the command
+// says it is not available yet. UI thread only.
+#pragma once
+
+#include <wx/listctrl.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "richpages/LumicardStore.h"
+#include "shell/RichMessagesModel.h"
+#include "shell/ui/ManagedView.h"
+
+namespace missivant {
+
+class CViewRichMessages final : public wxListView, public IManagedView, public ILumicardListRows {
+public:
+    static constexpr int kEditCommand = 34004;
+    static constexpr int kNewCommand = 34005;
+    static constexpr int kAttachAndSendCommand = 34006;
+    static constexpr int kRenameCommand = 36023;
+    static constexpr int kDeleteCommand = 32773;
+    static constexpr int kSelectAllCommand = 57642;
+
+    // `preview` shows a Lumi-card by name in the preview pane (empty name: the blank page).
+    CViewRichMessages(wxWindow* parent, ILumicardStoreSeam& store,
+                      std::function<void(const std::string&)> preview);
+
+    // Fills the list from the store once (loading the store when needed).
+    void LoadRichMessages();
+    void SetStatusSink(std::function<void(const std::string&)> sink) { statusSink_ = std::move(sink); }
+
+    // ILumicardListRows.
+    void AddRow(std::uint32_t richMessageID, const std::string& name, std::uint32_t replacedID) override;
+    void RenameRow(std::uint32_t richMessageID, const std::string& newName) override;
+    void DeleteRow(std::uint32_t richMessageID) override;
+
+    // The trimmed name of the first selected row, or empty.
+    std::string GetSelectedName() const;
+    // The rich-message id of the selected name; 0 without a selection.
+    std::uint32_t GetSelectedId();
+    // The row whose item data is `id`, -1 when none.
+    long FindRow(std::uint32_t id) const;
+
+    // Runs one of the list's commands (as the menu and the frame's route do).
+    void RunCommand(int command);
+
+    // IManagedView.
+    bool IsLoaded() override { return loaded_; }
+    void Load() override { LoadRichMessages(); }
+    void MarkNotLoaded() override;
+    int GetItemCount() override { return wxListCtrl::GetItemCount(); }
+    void ClearSelection() override;
+
+private:
+    void OnMenu(wxCommandEvent& event);
+    void OnItemSelected(wxListEvent& event);
+    void OnActivated(wxListEvent& event);
+    void OnEndLabelEdit(wxListEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void Delete();
+    void PreviewRow(long row);
+    void Unavailable(const char* what);
+
+    ILumicardStoreSeam& store_;
+    std::function<void(const std::string&)> preview_;
+    std::function<void(const std::string&)> statusSink_;
+    bool loaded_ = false;
+    std::uint32_t selectedId_ = 0;
+};
+
+}  // namespace missivant

@@ -7,6 +7,7 @@
 
 #include "account/ProfileManager.h"
 #include "account/ui/DlgSignOn.h"
+#include "account/ui/SetupWizardDlg.h"
 #include "gateway/ui/DlgTestCommsPath.h"
 #include "platform/UiServices.h"
 #include "res/Commands.h"
@@ -18,6 +19,7 @@
 #include "shell/ui/DlgSendReceiveStatus.h"
 #include "shell/ui/FolderViews.h"
 #include "shell/ui/FrameViewCommands.h"
+#include "shell/ui/SetupWizardHost.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
 #include "storage/SystemUtils.h"
@@ -160,7 +162,16 @@ void CFrameSession::InstallCommands() {
 
 void CFrameSession::LogIn() {
     if (!session_.PrepareLogIn()) return;
+    CFrameWizardHost wizardHost(*this);
+    if (session_.GetProfiles().GetProfileCount() == 0) {  // no profile at all: the setup wizard
+        const int index = RunSetupWizard(&frame_, session_.GetProfiles(), &wizardHost, false, false);
+        if (index >= 0) OpenProfile(index);
+        return;
+    }
     CDlgSignOn dialog(&frame_, session_.GetProfiles());
+    dialog.SetWizardRunner([this, &wizardHost](wxWindow* parent, bool atAccountPage) {
+        return RunSetupWizard(parent, session_.GetProfiles(), &wizardHost, true, atAccountPage);
+    });
     if (lastProfile_ >= 0 && lastProfile_ < session_.GetProfiles().GetProfileCount())
         dialog.SetSelectedProfile(lastProfile_);
     if (dialog.ShowModal() != wxID_OK) return;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "account/ProfileManager.h"
+#include "account/ui/DlgRedeemCredits.h"
 #include "account/ui/DlgSignOn.h"
 #include "account/ui/SetupWizardDlg.h"
 #include "gateway/ui/DlgTestCommsPath.h"
@@ -145,6 +146,10 @@ void CFrameSession::InstallCommands() {
                                                        session_.IsPlaceholder()));
     });
     frame_.SetCommandHandler(res::ID_TEST_CONNECTIVITY, [this] { TestConnectivity(); });
+    frame_.SetCommandHandler(res::ID_CLAIM_CREDITS, [this] {
+        CDlgRedeemCredits dialog(nullptr);
+        if (dialog.ShowModal() == wxID_OK && session_.IsOpen()) UpdateCreditsPane();
+    });
     frame_.GetAppCommands().SetExitAction([this] { Exit(); });
     for (const int id : kViewCommands) {
         frame_.SetCommandHandler(id, [this, id] { commands_->Execute(id); });

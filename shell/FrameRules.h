@@ -18,7 +18,7 @@ enum class HideAction {
 // What the sign-in check does.
 enum class LogInAction {
     AlreadyOpen,     // a profile is open
-    NewProfileForm,  // no profile exists: the log-in dialog in its new-profile form
+    NewProfileForm,  // no profile exists: the setup wizard makes one
     LogIn,           // the Log In command (27053)
 };
 

@@ -1,7 +1,7 @@
 // CStartup: the decisions of the program's start-up that need no window: the
 // profiles root (created when missing), the older data set copied once, which
-// way the user signs on (silently, through the log-in dialog, or with its
-// new-profile form when no profile exists), the check of a silent sign-on, the
+// way the user signs on (silently, through the log-in dialog, or through the
+// setup wizard when no profile exists), the check of a silent sign-on, the
 // first-run defaults and the server of a registered profile. The application's
 // OnInit calls them in this order and shows what they return.
 #pragma once
@@ -26,7 +26,7 @@ struct CSignOnPlan {
     enum class Kind {
         Silent,          // the default profile opens without a dialog (no service call)
         LogIn,           // the log-in dialog (profile preselected when known)
-        NewProfileForm,  // no profile at all: the log-in dialog's new-profile form
+        NewProfileForm,  // no profile at all: the setup wizard makes one
         End,             // the program ends after telling `message` (error icon)
     };
     Kind kind = Kind::LogIn;

@@ -215,7 +215,7 @@ void CDlgSignOn::OnLogIn(wxCommandEvent&) {
             return;
         case SignOnFormCheck::Damaged:
             if (MessageBoxes().AskOkCancel(kDamagedSettingsText, BoxIcon::Warning) == BoxAnswer::Ok)
-                ShowNewProfileForm(form.selectedData >= 0 ? form.userName : std::string());
+                NewProfile(true, form.selectedData >= 0 ? form.userName : std::string());
             return;
         case SignOnFormCheck::Placeholder:
             selectedProfile_ = form.selectedData;
@@ -286,7 +286,23 @@ void CDlgSignOn::SetWaiting(bool waiting) {
 
 void CDlgSignOn::OnNew(wxCommandEvent&) {
     if (IsChecking()) return;
-    ShowNewProfileForm();
+    NewProfile(false, {});
+}
+
+void CDlgSignOn::NewProfile(bool atAccountPage, const std::string& name) {
+    if (!wizard_) {
+        ShowNewProfileForm(name);
+        return;
+    }
+    GetSettingsFile().Clear(true);
+    const int index = wizard_(this, atAccountPage);
+    if (index >= 0) {
+        selectedProfile_ = index;
+        Finish(wxID_OK);
+        return;
+    }
+    // Cancelled: the chosen profile's settings are loaded back.
+    OnProfileChanged();
 }
 
 void CDlgSignOn::Cancel() {

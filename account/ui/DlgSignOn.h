@@ -55,6 +55,11 @@ public:
     void SetSelectedProfile(int index);
     // Shows the new-profile form (the user name typed, `name` preset).
     void ShowNewProfileForm(const std::string& name = {});
+    // Runs the setup wizard for "New..." and for a damaged profile (opened at its
+    // account page): the made profile's index, or -1 when it was cancelled. None:
+    // the dialog's own new-profile form is shown instead.
+    using WizardRunner = std::function<int(wxWindow* parent, bool atAccountPage)>;
+    void SetWizardRunner(WizardRunner runner) { wizard_ = std::move(runner); }
     bool IsNewProfileForm() const { return newForm_; }
 
     // One poll of a running check (the timer calls it; tests call it directly).
@@ -83,9 +88,12 @@ private:
     void SetWaiting(bool waiting);
     void Finish(int code);
     void Tell(const std::string& text, const std::string& caption = {});
+    // "New..." or a damaged profile: the wizard when one is given, else the form.
+    void NewProfile(bool atAccountPage, const std::string& name);
 
     CProfileManager& profiles_;
     std::function<CInternetSettings()> connection_;
+    WizardRunner wizard_;
     std::unique_ptr<CSignOnLogic> logic_;
     int selectedProfile_ = -1;
     bool newForm_ = false;

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "account/ProfileManager.h"
+#include "account/ui/DlgRedeemCredits.h"
 #include "account/ui/DlgSignOn.h"
+#include "account/ui/SetupWizardDlg.h"
 #include "gateway/ui/DlgTestCommsPath.h"
 #include "platform/UiServices.h"
 #include "res/Commands.h"
@@ -19,6 +21,7 @@
 #include "shell/ui/FolderViews.h"
 #include "shell/ui/FrameViewCommands.h"
 #include "shell/ui/RichViews.h"
+#include "shell/ui/SetupWizardHost.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
 #include "storage/SystemUtils.h"
@@ -148,6 +151,10 @@ void CFrameSession::InstallCommands() {
                                                        session_.IsPlaceholder()));
     });
     frame_.SetCommandHandler(res::ID_TEST_CONNECTIVITY, [this] { TestConnectivity(); });
+    frame_.SetCommandHandler(res::ID_CLAIM_CREDITS, [this] {
+        CDlgRedeemCredits dialog(nullptr);
+        if (dialog.ShowModal() == wxID_OK && session_.IsOpen()) UpdateCreditsPane();
+    });
     frame_.GetAppCommands().SetExitAction([this] { Exit(); });
     for (const int id : kViewCommands) {
         frame_.SetCommandHandler(id, [this, id] { commands_->Execute(id); });
@@ -165,7 +172,16 @@ void CFrameSession::InstallCommands() {
 
 void CFrameSession::LogIn() {
     if (!session_.PrepareLogIn()) return;
+    CFrameWizardHost wizardHost(*this);
+    if (session_.GetProfiles().GetProfileCount() == 0) {  // no profile at all: the setup wizard
+        const int index = RunSetupWizard(&frame_, session_.GetProfiles(), &wizardHost, false, false);
+        if (index >= 0) OpenProfile(index);
+        return;
+    }
     CDlgSignOn dialog(&frame_, session_.GetProfiles());
+    dialog.SetWizardRunner([this, &wizardHost](wxWindow* parent, bool atAccountPage) {
+        return RunSetupWizard(parent, session_.GetProfiles(), &wizardHost, true, atAccountPage);
+    });
     if (lastProfile_ >= 0 && lastProfile_ < session_.GetProfiles().GetProfileCount())
         dialog.SetSelectedProfile(lastProfile_);
     if (dialog.ShowModal() != wxID_OK) return;

@@ -13,6 +13,7 @@
 #include "account/DefaultAccount.h"
 #include "account/ProfileFolders.h"
 #include "account/ui/DlgSignOn.h"
+#include "account/ui/SetupWizardDlg.h"
 #include "account/ui/WxUpdateSettings.h"
 #include "gateway/RestClient.h"
 #include "gateway/ServiceContext.h"
@@ -25,6 +26,7 @@
 #include "shell/ui/DlgSplash.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/SetupWizardHost.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 #include "storage/SystemUtils.h"
@@ -240,11 +242,25 @@ bool CMissivantApp::OnInit() {
         if (!plan.message.empty()) MessageBoxes().Show(plan.message, BoxIcon::Information);
         return EndStart(1);
     }
-    if (plan.kind != CSignOnPlan::Kind::Silent) {
+    CFrameWizardHost wizardHost(*frameSession);
+    if (plan.kind == CSignOnPlan::Kind::NewProfileForm) {
+        // No profile at all: the setup wizard makes one (or the start ends).
+        CSetupWizardDlg wizard(mainFrame_, profiles_, &wizardHost);
+        if (quit) {
+            // Cancelled at once, without the question.
+            wizard.SetQuietCancel(true);
+            wxCommandEvent cancel(wxEVT_BUTTON, CSetupWizardDlg::IDC_FINISH);
+            cancel.SetEventObject(&wizard);
+            wxPostEvent(&wizard, cancel);
+        }
+        if (wizard.ShowModal() != wxID_OK) return EndStart(0);
+        index = wizard.GetProfileIndex();
+    } else if (plan.kind != CSignOnPlan::Kind::Silent) {
         CDlgSignOn dialog(mainFrame_, profiles_);
-        // With no profile at all the dialog opens in its new-profile form by itself.
-        if (plan.kind != CSignOnPlan::Kind::NewProfileForm && plan.profileIndex >= 0)
-            dialog.SetSelectedProfile(plan.profileIndex);
+        dialog.SetWizardRunner([this, &wizardHost](wxWindow* parent, bool atAccountPage) {
+            return RunSetupWizard(parent, profiles_, &wizardHost, true, atAccountPage);
+        });
+        if (plan.profileIndex >= 0) dialog.SetSelectedProfile(plan.profileIndex);
         if (quit) {
             // Cancelled as the user would (the dialog's own Cancel).
             wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);

@@ -358,8 +358,15 @@ TEST_F(ServiceApiTest, RegistrationCallsGoToTheirOwnPort) {
               Credentials() + "&voucher_id=x%26username%3Dother");
     EXPECT_EQ(CServerStatus(reply).GetCode(), 24);  // no such voucher
 
-    ASSERT_EQ(ApiRegister(Settings(), "first_name=Ann&country=27", reply), 200);
-    EXPECT_EQ(Only(kRegisterPath).body, "first_name=Ann&country=27");
+    // A registration body is posted as the caller composed it.
+    const std::string registration =
+        std::string(kSource) +
+        "&username=Ann&password=pw1&msisdn=447700900123&email=ann%40example%2ecom&country=GB&postal_country="
+        "&time_zone=&givenname=Ann&surname=Lee&telephone=11111111&fax=11111111&company=na&street1=na&street2=na"
+        "&city=na&hear_from_us=na&postal_address1=na&postal_address2=na&postal_address3=na&postal_city=na"
+        "&postal_code=11111111";
+    ASSERT_EQ(ApiRegister(Settings(), registration, reply), 200);
+    EXPECT_EQ(Only(kRegisterPath).body, registration);
     EXPECT_EQ(Only(kRegisterPath).servicePort, 7512);
     EXPECT_EQ(CServerStatus(reply).GetCode(), 0);
 }

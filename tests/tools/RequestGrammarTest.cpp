@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "account/Registration.h"
 #include "gateway/ServiceForms.h"
 #include "gateway/XmlRpcCall.h"
 #include "tools/service-sim/RequestGrammar.h"
@@ -67,7 +68,16 @@ TEST(CheckFormGrammar, BodiesComposedByTheClientPass) {
     EXPECT_EQ(CheckFormGrammar(kClaimCreditsPath, BuildClaimCreditsBody("ann", "pw", "A&B")), "");
     EXPECT_EQ(CheckFormGrammar(kClaimVoucherPath, BuildClaimVoucherBody("ann", "pw", "V-1")), "");
     EXPECT_EQ(CheckFormGrammar(kLoginSessionPath, BuildLoginSessionBody(kSource, "ann", "pw")), "");
-    EXPECT_EQ(CheckFormGrammar(kRegisterPath, "anything at all"), "");  // composed by the account dialogs
+    // The registration form the setup wizard composes passes; any other body does not.
+    CRegistrationDetails registration;
+    registration.sourceIdParameter = kSource;
+    registration.userName = "ann";
+    registration.password = "pw";
+    registration.formattedMobile = " 27821234567";
+    registration.email = "ann@example.com";
+    registration.countryText = "South Africa (ZA)";
+    EXPECT_EQ(CheckFormGrammar(kRegisterPath, BuildRegistrationForm(registration)), "");
+    EXPECT_NE(CheckFormGrammar(kRegisterPath, "anything at all"), "");
 }
 
 TEST(CheckFormGrammar, DeviationsAreRefused) {

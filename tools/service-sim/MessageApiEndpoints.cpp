@@ -211,11 +211,17 @@ void GetInbox(ServiceSimulator& sim, const httplib::Request& req, httplib::Respo
     ReplyText(res, reply);
 }
 
-void Register(ServiceSimulator&, const httplib::Request& req, httplib::Response& res) {
-    // The registration service proper comes with the account subsystem; the body is recorded.
-    const FormFields form = ParseForm(req.body);
-    if (form.empty()) return ReplyText(res, Line(kCodeValidationFailed, "no registration data") + "\n");
-    ReplyText(res, Line(kCodeOk, "registration received") + "\n");
+void Register(ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res) {
+    // The body passed the grammar check of the whole registration form.
+    const FormFields form = Form(req);
+    const auto user = FormValue(form, "username");
+    const auto password = FormValue(form, "password");
+    if (!user || !password) return ReplyText(res, Line(kCodeValidationFailed, "no registration data") + "\n");
+    int code = 0;
+    std::string text;
+    sim.Account().Register(DecodeGsmText(*user), DecodeGsmText(*password), req.body, code, text);
+    if (code != kCodeOk && code != 1) text = "<span class=\"error\">" + text + "</span>";
+    ReplyText(res, Line(code, text) + "\n");
 }
 
 void ClaimCredits(ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res) {

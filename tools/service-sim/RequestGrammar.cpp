@@ -304,6 +304,55 @@ bool XmlText(std::string_view v) {
     return true;
 }
 
+// The registration form: every field in the service's order; typed values in the
+// GSM encoding (empty where the form allows it), the fillers as they stand.
+std::string Register(Fields& f) {
+    std::string why;
+    const Check text = [](std::string_view v) { return GsmText(v, false, false); };
+    const Check given = [](std::string_view v) { return !v.empty() && GsmText(v, false, false); };
+    const Check textValue = [](std::string_view v) {
+        return v == "not_applicable" || (!v.empty() && GsmText(v, false, false));
+    };
+    if (!Need(
+            f, "source_id", [](std::string_view v) { return SourceId(v, false); }, why) ||
+        !Need(f, "username", given, why) || !Need(f, "password", given, why) ||
+        !Need(
+            f, "msisdn", [](std::string_view v) { return Digits(v); }, why) ||
+        !Need(f, "email", given, why) || !Need(f, "country", given, why) ||
+        !Need(f, "postal_country", text, why) || !Need(f, "time_zone", text, why) ||
+        !Need(f, "givenname", textValue, why) || !Need(f, "surname", textValue, why))
+        return why;
+    // The details: typed values or their fillers; without details, the fixed "na" block.
+    const Check detail = [](std::string_view v) {
+        return v == "na" || v == "not_applicable" || v == "hfu-todo" ||
+               (!v.empty() && GsmText(v, false, false));
+    };
+    const Check number = [](std::string_view v) {
+        return v == "11111111" || (!v.empty() && GsmText(v, false, false));
+    };
+    static constexpr std::string_view kDetailFields[] = {
+        "telephone",   "fax",          "company",         "street1",         "street2",
+        "city",        "hear_from_us", "postal_address1", "postal_address2", "postal_address3",
+        "postal_city", "postal_code"};
+    std::vector<std::string_view> values;
+    for (const auto name : kDetailFields) {
+        std::string_view v;
+        const bool isNumber = name == "telephone" || name == "fax" || name == "postal_code";
+        if (!Need(f, name, isNumber ? number : detail, why, &v)) return why;
+        values.push_back(v);
+    }
+    const bool withDetails = values[6] == "hfu-todo";
+    if (!withDetails && values[6] != "na") return "field \"hear_from_us\" has a malformed value";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string_view name = kDetailFields[i];
+        const bool isNumber = name == "telephone" || name == "fax" || name == "postal_code";
+        if (i == 6) continue;
+        if (!withDetails && values[i] != (isNumber ? "11111111" : "na"))
+            return "field \"" + std::string(name) + "\" must be the filler without details";
+    }
+    return End(f, why);
+}
+
 }  // namespace
 
 std::string CheckFormGrammar(std::string_view path, std::string_view body) {
@@ -320,6 +369,7 @@ std::string CheckFormGrammar(std::string_view path, std::string_view body) {
          [](Fields& f) { return CredentialsAnd(f, "registration_code", FormValue); }},
         {"/eapi/voucher/claim/1/1.0/", [](Fields& f) { return CredentialsAnd(f, "voucher_id", FormValue); }},
         {"/login_session.mc", LoginSession},
+        {"/eapi/registration/register/1/1.1/", Register},
     };
     for (const auto& [rulePath, rule] : kRules) {
         if (rulePath != path) continue;

@@ -13,8 +13,7 @@
 namespace missivant::sim {
 
 // Empty when the form body of a call to `path` follows the service's grammar;
-// otherwise why it does not. Paths without a grammar of their own (the
-// registration call, whose body the account dialogs compose) always pass.
+// otherwise why it does not. Paths without a grammar of their own always pass.
 std::string CheckFormGrammar(std::string_view path, std::string_view body);
 
 // The grammar of the rich-message and reply-link services' calls

@@ -181,4 +181,50 @@ std::string SimAccount::NewSessionId() {
     return text;
 }
 
+void SimAccount::AddTakenUserName(const std::string& user) {
+    std::lock_guard lock(mutex_);
+    takenNames_.push_back(user);
+}
+
+void SimAccount::SetRegistrationRefusal(int code, std::string text) {
+    std::lock_guard lock(mutex_);
+    refusalCode_ = code;
+    refusalText_ = std::move(text);
+}
+
+void SimAccount::SetFreeCreditsAvailable(bool available) {
+    std::lock_guard lock(mutex_);
+    freeCredits_ = available;
+}
+
+SimAccount::RegisterResult SimAccount::Register(const std::string& user, const std::string& password,
+                                                const std::string& body, int& code, std::string& text) {
+    std::lock_guard lock(mutex_);
+    bool taken = user == user_;
+    for (const auto& name : takenNames_) taken = taken || name == user;
+    if (taken) {
+        code = 1;
+        text = "Username already in use";
+        return RegisterResult::NameTaken;
+    }
+    if (refusalCode_ != 0) {
+        code = refusalCode_;
+        text = refusalText_;
+        return RegisterResult::Refused;
+    }
+    registrations_.push_back({user, password, body});
+    takenNames_.push_back(user);
+    user_ = user;
+    password_ = password;
+    code = 0;
+    text = "QA" + std::to_string(nextAccountId_++);
+    if (!freeCredits_) text += " NO_FREE_CREDITS_AVAILABLE";
+    return RegisterResult::Registered;
+}
+
+std::vector<SimAccount::Registration> SimAccount::Registrations() const {
+    std::lock_guard lock(mutex_);
+    return registrations_;
+}
+
 }  // namespace missivant::sim

@@ -89,6 +89,25 @@ public:
     // Web session ids handed out by the log-in session call.
     std::string NewSessionId();
 
+    // Registration of new accounts. A name already taken (the account's own, one
+    // registered before, or one added here) is refused with code 1; a scripted
+    // refusal answers its code and text instead; otherwise the account is made:
+    // it becomes the simulator's account (the one every other call checks) and the
+    // reply says whether free credits come with it.
+    struct Registration {
+        std::string user;
+        std::string password;
+        std::string body;  // the form body as received
+    };
+    enum class RegisterResult { Registered, NameTaken, Refused };
+    void AddTakenUserName(const std::string& user);
+    // Code 0: no refusal.
+    void SetRegistrationRefusal(int code, std::string text);
+    void SetFreeCreditsAvailable(bool available);
+    RegisterResult Register(const std::string& user, const std::string& password, const std::string& body,
+                            int& code, std::string& text);
+    std::vector<Registration> Registrations() const;
+
 private:
     mutable std::mutex mutex_;
     std::string user_;
@@ -104,6 +123,12 @@ private:
     std::map<std::string, double> registrationCodes_;
     std::map<std::string, double> vouchers_;
     std::uint64_t sessionCounter_ = 0;
+    std::vector<std::string> takenNames_;
+    int refusalCode_ = 0;
+    std::string refusalText_;
+    bool freeCredits_ = true;
+    std::vector<Registration> registrations_;
+    std::uint32_t nextAccountId_ = 700001;
 };
 
 }  // namespace missivant::sim

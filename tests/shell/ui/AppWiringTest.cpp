@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "account/AccountTestSupport.h"
+#include "account/ui/DlgRedeemCredits.h"
 #include "account/ui/DlgSignOn.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/ServiceContextSource.h"
@@ -222,6 +223,23 @@ TEST_F(AppWiringTest, SendReceiveFillsTheInboxLogOutSignsOutAndLogInOpensAgain) 
     EXPECT_TRUE(frame->IsLoggedInLayout());
     EXPECT_TRUE(frameSession->IsTimerRunning());
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(CMainStatusPanes::kUser), "demo");
+}
+
+TEST_F(AppWiringTest, TheClaimCommandOpensTheClaimDialog) {
+    bool shown = false;
+    std::function<void()> answer = [&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* dialog = dynamic_cast<CDlgRedeemCredits*>(window); dialog && dialog->IsModal()) {
+                shown = dialog->GetTitle() == "Claim Credits";
+                dialog->EndModal(wxID_CANCEL);
+                return;
+            }
+        }
+        wxTheApp->CallAfter(answer);  // not shown yet
+    };
+    wxTheApp->CallAfter(answer);
+    frame->RunCommand(res::ID_CLAIM_CREDITS);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(AppWiringTest, DestroyingTheFrameTakesTheViewsBack) {

@@ -105,6 +105,11 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
     if (messageId == 0) return BuildOutcome::NoMessageId;
 
     const std::u16string finalText = sentText + footer;
+    const bool replacing = message.recordPosition >= 0;
+    // A new message leaves nothing behind when it is refused; a stored row keeps its files.
+    const auto Discard = [&](std::uint32_t id) {
+        if (!replacing) DeleteMessageFiles(dataFolder_, id);
+    };
     const std::string base = MakeMessageBaseName(messageId);
     const std::string folder = GetMessagesFolder(dataFolder_);
     std::error_code ec;
@@ -118,18 +123,18 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
         CMessageRecipientFile recipientFile;
         if (!Writable(name) || !recipientFile.Open(folder, name, true)) {
             Warn("Unable to open the [Message Recipient] file.");
-            DeleteMessageFiles(dataFolder_, messageId);
+            Discard(messageId);
             return BuildOutcome::SideFileFailed;
         }
         const bool built = BuildUniqueRecipientList(stores_, recipients, recipientFile, unique, memberTotal);
         const bool closed = recipientFile.Close();
         if (!built) {
-            DeleteMessageFiles(dataFolder_, messageId);
+            Discard(messageId);
             return BuildOutcome::ExpansionFailed;
         }
         if (!closed) {
             Warn("Unable to write the [Message Recipient] file.");
-            DeleteMessageFiles(dataFolder_, messageId);
+            Discard(messageId);
             return BuildOutcome::SideFileFailed;
         }
     }
@@ -140,7 +145,7 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
                                          GetServiceContext().GetMaxSinglePartChars());
     if (parts < 1 || parts > kMaxLongParts) {
         Inform(Format("Message part quantity out of range (%d). Must be between 1 and 6.", parts));
-        DeleteMessageFiles(dataFolder_, messageId);
+        Discard(messageId);
         return BuildOutcome::TooManyParts;
     }
     if (contacts > kMaxUniqueContacts) {
@@ -150,7 +155,7 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
             "to send again.",
             FormatNumberGrouped(kMaxUniqueContacts).c_str(),
             FormatNumberGrouped(static_cast<std::uint32_t>(contacts)).c_str()));
-        DeleteMessageFiles(dataFolder_, messageId);
+        Discard(messageId);
         return BuildOutcome::TooManyContacts;
     }
     if (parts > 1) {
@@ -161,7 +166,7 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
                 "send to 5,000 contacts.\n\nYou need to reduce the length of the message or send the "
                 "message to fewer contacts.",
                 parts));
-            DeleteMessageFiles(dataFolder_, messageId);
+            Discard(messageId);
             return BuildOutcome::TooManyContacts;
         }
         if (contacts > 1 &&
@@ -172,13 +177,13 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
                     parts, FormatNumberGrouped(static_cast<std::uint32_t>(contacts)).c_str(),
                     FormatNumberGrouped(static_cast<std::uint32_t>(parts * contacts)).c_str()),
                 true, Title()) != BoxAnswer::Yes) {
-            DeleteMessageFiles(dataFolder_, messageId);
+            Discard(messageId);
             return BuildOutcome::CostDeclined;
         }
     }
     if (!WriteRecipientFile(folder, MakeRecipientFileName(base), unique)) {
         Warn("Unable to write the [Message Recipient] file.");
-        DeleteMessageFiles(dataFolder_, messageId);
+        Discard(messageId);
         return BuildOutcome::SideFileFailed;
     }
 
@@ -201,7 +206,7 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
         const std::string name = MakeUnicodeTextFileName(base);
         if (!Writable(name) || !CWideCharacterStorageFile::WriteText(folder, name, finalText)) {
             Warn("Unable to write the message text file.");
-            DeleteMessageFiles(dataFolder_, messageId);
+            Discard(messageId);
             return BuildOutcome::SideFileFailed;
         }
         row.sideFileFlag = 1;
@@ -209,10 +214,19 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
     }
     row.timeStamp = GetClock().Now();
     COutboxRow earlier;
-    const bool rewrite = message.messageId != 0 && outbox_.GetQueue().Lookup(messageId, earlier);
-    if (rewrite) row.recordPosition = earlier.recordPosition;
+    bool rewrite = replacing;
+    if (replacing)
+        row.recordPosition = message.recordPosition;
+    else if (message.messageId != 0 && outbox_.GetQueue().Lookup(messageId, earlier)) {
+        rewrite = true;
+        row.recordPosition = earlier.recordPosition;
+    }
+    if (beforeQueue_ && !beforeQueue_(row, memberTotal)) {
+        Discard(messageId);
+        return BuildOutcome::Declined;
+    }
     if (rewrite ? !outbox_.UpdateRow(row) : !outbox_.AddRow(row)) {
-        DeleteMessageFiles(dataFolder_, messageId);
+        Discard(messageId);
         return BuildOutcome::QueueFailed;
     }
     if (queued) *queued = row;

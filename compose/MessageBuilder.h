@@ -71,6 +71,10 @@ struct OutgoingMessage {
     // The id of an earlier build of this message (an edited Outbox message keeps its
     // id); 0 takes a new one. A queued row of that id is rewritten, not added.
     std::uint32_t messageId = 0;
+    // The record of a stored row this message replaces (an Outbox message or a draft
+    // opened again); -1 for a new row. A replaced row's side files are rewritten and
+    // kept when the build fails, since the stored row still names them.
+    std::int32_t recordPosition = -1;
 };
 
 enum class BuildOutcome {
@@ -84,6 +88,7 @@ enum class BuildOutcome {
     TooManyParts,
     TooManyContacts,
     CostDeclined,
+    Declined,  // the check before queueing said no
     SideFileFailed,
     QueueFailed,
 };
@@ -100,6 +105,13 @@ public:
     // The final text: body, signature when asked, footer.
     static std::u16string FinalText(const OutgoingMessage& message, const std::u16string& footer);
 
+    // Asked with the finished row (side files written) just before it is stored;
+    // `memberTotal` counts the contacts reached through groups. False stops the send
+    // (Declined); the hook may adjust the row's send bookkeeping.
+    void SetBeforeQueue(std::function<bool(COutboxRow& row, int memberTotal)> check) {
+        beforeQueue_ = std::move(check);
+    }
+
     // Test seam: asked before each side file is written with its name; false makes
     // the write fail.
     void SetWriteHook(std::function<bool(const std::string& name)> hook) { writeHook_ = std::move(hook); }
@@ -113,6 +125,7 @@ private:
     CContactStores& stores_;
     std::string dataFolder_;
     std::function<bool(const std::string&)> writeHook_;
+    std::function<bool(COutboxRow&, int)> beforeQueue_;
 };
 
 }  // namespace missivant

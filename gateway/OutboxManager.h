@@ -97,6 +97,7 @@ public:
     bool IsOpen();
 
     void SetViews(IBoxViews* views) { views_ = views ? views : &CNullBoxViews::Instance(); }
+    IBoxViews* GetViews() const { return views_; }
 
     // Queue membership of a live row read from the file: not sent yet, or answered
     // with a reply code other than 0 and 1 (taken as unsigned, so negative codes count).

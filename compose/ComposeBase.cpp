@@ -1,0 +1,117 @@
+#include "compose/ComposeBase.h"
+
+#include <algorithm>
+
+#include "compose/RecipientResolving.h"
+#include "compose/ScheduleAndTemplates.h"
+#include "contacts/ContactStores.h"
+#include "storage/ContactEntry.h"
+#include "storage/GroupEntry.h"
+
+namespace missivant {
+
+bool CComposeBase::IsEmpty() const {
+    return toText.empty() && groupText.empty() && body.empty();
+}
+
+bool CComposeBase::HasUnsavedChanges() const {
+    if (mode == kComposeNew || mode == kComposeFromTemplate) return !IsEmpty();
+    return modified;
+}
+
+std::string CComposeBase::OnToEdited(const std::string& text) {
+    toText = text;
+    if (!ready) return toCheckPending ? kCheckCaption : kToCaption;
+    modified = true;
+    toResolved = false;
+    toCheckPending = !text.empty();
+    return toCheckPending ? kCheckCaption : kToCaption;
+}
+
+std::string CComposeBase::OnGroupEdited(const std::string& text) {
+    groupText = text;
+    if (!ready) return groupCheckPending ? kCheckCaption : kGroupCaption;
+    modified = true;
+    groupsResolved = false;
+    groupCheckPending = !text.empty();
+    return groupCheckPending ? kCheckCaption : kGroupCaption;
+}
+
+bool CComposeBase::ResolveTo(CContactStores& stores, IRecipientChooser& chooser) {
+    if (toResolved) return true;
+    if (toText.find_first_not_of(" \t+") == std::string::npos) {
+        toContactIds.clear();
+        toCount = 0;
+        toResolved = true;
+        toCheckPending = false;
+        return true;
+    }
+    const ResolvedLine line = ResolveToLine(stores, toText, chooser);
+    toText = line.text;
+    toContactIds = line.ids;
+    toCount = line.resolvedCount;
+    toResolved = line.allResolved;
+    toCheckPending = !line.allResolved;
+    return line.allResolved;
+}
+
+bool CComposeBase::ResolveGroups(CContactStores& stores, IRecipientChooser& chooser, bool checkEmpty) {
+    if (groupsResolved) return true;
+    if (groupText.find_first_not_of(" \t") == std::string::npos) {
+        groupIds.clear();
+        groupMemberTotal = 0;
+        groupsResolved = true;
+        groupCheckPending = false;
+        return true;
+    }
+    const ResolvedLine line = ResolveGroupLine(stores, groupText, chooser, checkEmpty);
+    groupText = line.text;
+    groupIds = line.ids;
+    groupMemberTotal = line.memberTotal;
+    groupsResolved = line.allResolved;
+    groupCheckPending = false;
+    return line.allResolved;
+}
+
+void CComposeBase::SetToContacts(CContactStores& stores, const std::vector<std::uint32_t>& ids) {
+    std::string text;
+    toContactIds.clear();
+    for (const std::uint32_t id : ids) {
+        CContactEntry contact;
+        if (!stores.Contacts().FindContactByID(id, contact, false)) continue;
+        text += contact.GetDisplayText() + "; ";
+        toContactIds.push_back(id);
+    }
+    toText = text;
+    toCount = static_cast<int>(toContactIds.size());
+    toResolved = true;
+    toCheckPending = false;
+}
+
+void CComposeBase::SetGroups(CContactStores& stores, const std::vector<std::uint32_t>& ids) {
+    std::string text;
+    groupIds.clear();
+    groupMemberTotal = 0;
+    for (const std::uint32_t id : ids) {
+        CGroupEntry group;
+        if (!stores.Groups().GetGroups().Lookup(id, group)) continue;
+        text += group.GetName() + "; ";
+        groupIds.push_back(id);
+        groupMemberTotal += std::max(0, static_cast<int>(stores.Groups().GetGroupMemberCount(id)));
+    }
+    groupText = text;
+    groupsResolved = true;
+    groupCheckPending = false;
+}
+
+std::string CComposeBase::ScheduleText() const {
+    return row.scheduledFlag != 0 ? FormatScheduleText(row.scheduledTime) : std::string();
+}
+
+void CComposeBase::SetSchedule(bool scheduled, std::int64_t time) {
+    row.scheduledFlag = scheduled ? 1 : 0;
+    row.scheduledTime = scheduled ? time : 0;
+    if (ready) modified = true;
+}
+
+}  // namespace missivant

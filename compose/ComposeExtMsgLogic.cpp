@@ -1,0 +1,495 @@
+#include "compose/ComposeExtMsgLogic.h"
+
+#include <cstdio>
+
+#include "compose/MessageBuilder.h"
+#include "compose/RecipientResolving.h"
+#include "contacts/ContactStores.h"
+#include "gateway/BoxViews.h"
+#include "gateway/OutboxManager.h"
+#include "gateway/SentboxManager.h"
+#include "platform/Clock.h"
+#include "platform/TextCodec.h"
+#include "platform/UiServices.h"
+#include "res/StringTable.h"
+#include "storage/FileUtils.h"
+#include "storage/ResourceLibrary.h"
+#include "storage/SettingsFile.h"
+#include "storage/TemplateManager.h"
+#include "storage/TextUtils.h"
+#include "storage/WideCharacterStorageFile.h"
+
+namespace missivant {
+
+namespace {
+
+std::string Title() {
+    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
+}
+void Inform(const std::string& text) {
+    MessageBoxes().Show(text, BoxIcon::Information, Title());
+}
+bool AskYes(const std::string& text) {
+    return MessageBoxes().AskYesNo(text, true, Title()) == BoxAnswer::Yes;
+}
+
+template <typename... Args>
+std::string Format(const char* pattern, Args... args) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, pattern, args...);
+    return buffer;
+}
+
+const char16_t* const kStandardTokens[] = {u"{Title}", u"{First Name}", u"{Surname}", u"{Display Name}",
+                                           u"{Mobile No}"};
+
+int FooterLength() {
+    CResourceLibrary& library = GetResourceLibrary();
+    return library.HasMessageFooter() ? static_cast<int>(Utf16FromUtf8(library.GetMessageFooter()).size())
+                                      : 0;
+}
+
+bool CountryWithoutSenderIds() {
+    return GetSettingsFile().GetInt(settings_keys::kCountryCode) == 27;
+}
+
+}  // namespace
+
+bool IsTemplateMode(ComposeMode mode) {
+    return mode == kComposeEditTemplate || mode == kComposeNewTemplate;
+}
+
+std::vector<std::u16string> PersonalisationTokens(bool withSignature) {
+    std::vector<std::u16string> tokens(std::begin(kStandardTokens), std::end(kStandardTokens));
+    for (int i = 1; i <= 5; ++i)
+        tokens.push_back(u"{" + Utf16FromUtf8(GetSettingsFile().GetCustomFieldName(i)) + u"}");
+    if (withSignature) tokens.emplace_back(u"{Signature}");
+    return tokens;
+}
+
+bool HoldsPersonalisationToken(const std::u16string& text) {
+    if (text.find(u'{') == std::u16string::npos) return false;
+    for (const std::u16string& token : PersonalisationTokens(true))
+        if (text.find(token) != std::u16string::npos) return true;
+    return false;
+}
+
+std::string GetCounterText(const CMessageLengthCalculator& calc, bool templateMode) {
+    const int r = calc.GetRemaining();
+    const int c = calc.GetCapacity();
+    const int p = calc.GetPartCount();
+    const int u = calc.textLength + calc.signatureLength;
+    const bool unicode = calc.unicode != 0;
+    if (calc.personalised != 0)
+        return unicode ? Format("Unicode, personalized: Estimated %d characters available", r)
+                       : Format("Personalized: %d estimated characters available", r);
+    if (r == c)
+        return unicode ? Format("Unicode: %d characters available", r) : Format("%d characters available", r);
+    if (r < 0) {
+        if (!unicode && calc.richPageAttached == 0 && !templateMode)
+            return Format("Enable Long Messages at additional cost. %d of %d characters. %d available", u, c,
+                          r);
+        return Format("Over limit: %d of %d characters. %d available", u, c, r);
+    }
+    if (p > 1)
+        return Format(
+            "Enable Long Messages at additional cost. Using %d of %d characters in %d message parts", u, c,
+            p);
+    if (unicode) return Format("Unicode: %d of %d characters. %d remaining", u, c, r);
+    return Format("%d of %d characters. %d remaining", u, c, r);
+}
+
+ComposeCounter ComputeCounter(const ComposeExtForm& form, ComposeMode mode) {
+    ComposeCounter out;
+    CMessageLengthCalculator& calc = out.calc;
+    const GsmTextAnalysis analysis = AnalyzeGsmText(form.body);
+    const bool personalised = HoldsPersonalisationToken(form.body);
+    std::u16string counted = form.body;
+    int escapes = analysis.escapeCount;
+    if (personalised) {
+        // Tokens are replaced per contact: their own text is not counted, nor their braces.
+        for (const std::u16string& token : PersonalisationTokens(true)) {
+            bool present = false;
+            for (std::size_t at = counted.find(token); at != std::u16string::npos;
+                 at = counted.find(token, at)) {
+                counted.erase(at, token.size());
+                present = true;
+            }
+            if (present) escapes -= 2;
+        }
+        if (escapes < 0) escapes = 0;
+    }
+    calc.textLength = CountedLength(counted);
+    calc.maxParts = form.longMessages ? kMaxLongParts : 1;
+    calc.longEnabled = form.longMessages ? 1 : 0;
+    calc.unicode = analysis.unicode ? 1 : 0;
+    calc.signatureLength = form.signatureTicked ? static_cast<int>(form.signature.size()) : 0;
+    calc.escapeCount = escapes;
+    calc.footerLength = FooterLength();
+    calc.personalised = personalised ? 1 : 0;
+    const bool templateMode = IsTemplateMode(mode);
+    out.text = GetCounterText(calc, templateMode);
+    const int r = calc.GetRemaining();
+    const int p = calc.GetPartCount();
+    out.overLength = r < 0 && !templateMode;
+    out.showLongCheck = !((r >= 0 && p < 2) || personalised || analysis.unicode || templateMode);
+    out.sendCaption = templateMode ? "Save" : personalised ? "Send..." : "Send";
+    return out;
+}
+
+TokenInsertion InsertToken(const std::u16string& body, long caret, const std::u16string& token) {
+    TokenInsertion out;
+    if (body.empty()) {
+        out.body = token;
+        out.caret = static_cast<long>(token.size());
+        return out;
+    }
+    const std::size_t at =
+        caret < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(caret), body.size());
+    out.body = body.substr(0, at) + token + body.substr(at);
+    out.caret = static_cast<long>(at + token.size());
+    return out;
+}
+
+// ---------------------------------------------------------------------------------
+
+CComposeExtMsgLogic::CComposeExtMsgLogic(CComposeBase& base, ComposeServices services)
+    : base_(base), services_(std::move(services)) {}
+
+void CComposeExtMsgLogic::TakeEditedRow() {
+    if (base_.mode != kComposeEditOutbox || services_.outbox == nullptr) return;
+    COutboxRow queued;
+    const auto id = static_cast<std::uint32_t>(base_.row.messageId);
+    if (services_.outbox->GetQueue().Lookup(id, queued) && services_.outbox->GetQueue().Remove(id))
+        takenFromQueue_ = queued;
+}
+
+void CComposeExtMsgLogic::ReleaseEditedRow() {
+    if (finished_) return;
+    if (takenFromQueue_ && services_.outbox != nullptr) {
+        services_.outbox->GetQueue().Add(*takenFromQueue_);
+        services_.outbox->SetSendPending(1);
+        takenFromQueue_.reset();
+    }
+    if (builtId_ != 0) {
+        DeleteMessageFiles(services_.dataFolder, builtId_);
+        builtId_ = 0;
+    }
+}
+
+std::string CComposeExtMsgLogic::SenderOf(const ComposeExtForm& form) const {
+    if (form.senderIndex <= 0 || CountryWithoutSenderIds()) return {};
+    return form.senderText;
+}
+
+bool CComposeExtMsgLogic::WarnExtendedCharacters(const std::u16string& text) {
+    const GsmTextAnalysis analysis = AnalyzeGsmText(text);
+    if (analysis.unicode || analysis.escapeCount == 0) return true;
+    if (base_.toContactIds.empty() && base_.groupIds.empty()) return true;
+    CSettingsFile& settings = GetSettingsFile();
+    if (settings.GetInt(settings_keys::kDontWarnOnXGSM) != 0) return true;
+    PromptRequest request;
+    request.heading =
+        "You are using one or more of the extended GSM characters ^ { } \\ [ ~ ] | \xE2\x82\xAC.";
+    request.text =
+        "These characters may not display correctly on all mobile networks, so you should ideally test "
+        "before "
+        "sending large batches.\n\nClick OK to send anyway or else click Cancel.";
+    request.okCaption = "OK";
+    request.cancelCaption = "Cancel";
+    request.systemIcon = BoxIcon::Warning;
+    const PromptResult result = MessageBoxes().Prompt(request);
+    if (result.checked) {
+        settings.SetInt(settings_keys::kDontWarnOnXGSM, 1);
+        settings.Save(false);
+    }
+    return result.answer == BoxAnswer::Ok;
+}
+
+bool CComposeExtMsgLogic::QueueChecks(COutboxRow& row, int memberTotal) {
+    COutboxManager& outbox = *services_.outbox;
+    duplicateAnswered_ = false;
+    if (outbox.HasPendingDuplicate(row)) {
+        if (!AskYes(
+                "This message is very similar to one already in the Outbox waiting to be sent. The message "
+                "text and recipient list appear to be identical.\n\nAre you sure you want to send this "
+                "message?"))
+            return false;
+        duplicateAnswered_ = true;
+    }
+    if (services_.sentbox != nullptr && services_.sentbox->IsRecentDuplicate(row)) {
+        if (!AskYes("This message is very similar to a message that was recently sent. The message text and "
+                    "recipient list appear to be identical.\n\nAre you sure you want to send this message?"))
+            return false;
+        duplicateAnswered_ = true;
+    }
+    if (memberTotal != 0 &&
+        !AskYes(Format("This message is about to be sent to %s Contacts. Continue?",
+                       FormatNumberGrouped(static_cast<std::uint32_t>(row.recipientCount)).c_str())))
+        return false;
+    if (base_.mode == kComposeEditOutbox || base_.mode == kComposeEditDraft) {
+        const COutboxRow& stored = base_.row;
+        const bool failedBefore = stored.sentFlag != 0 || stored.lastHttpStatus != 0 ||
+                                  stored.attemptCount > 2 || stored.IsExpired();
+        if (failedBefore && !duplicateAnswered_ &&
+            !AskYes("Would you like to try and send this message again?")) {
+            row.sentFlag = stored.sentFlag;
+            row.attemptCount = stored.attemptCount;
+            row.lastHttpStatus = stored.lastHttpStatus;
+            row.serviceReplyCode = stored.serviceReplyCode;
+        }
+    }
+    return true;
+}
+
+bool CComposeExtMsgLogic::Send(const ComposeExtForm& form, IRecipientChooser& chooser) {
+    if (services_.outbox == nullptr || services_.stores == nullptr) return false;
+    if (HoldsPersonalisationToken(form.body)) {
+        if (form.longMessages) {
+            MessageBoxes().Show(
+                "Unable to send long messages when Lumi-cards or Personalization has been enabled",
+                BoxIcon::None);
+            return false;
+        }
+        Inform(
+            "Personalized messages cannot be sent from this window yet. Remove the personalization fields, "
+            "then try again.");
+        return false;
+    }
+    if (!base_.ResolveTo(*services_.stores, chooser)) return false;
+    if (!base_.ResolveGroups(*services_.stores, chooser, true)) return false;
+    if (base_.RecipientTotal() == 0) {
+        if (base_.groupText.find_first_not_of(" ;") != std::string::npos)
+            Inform(
+                "This message cannot be sent because one or more of the selected Contact Groups are empty. "
+                "You "
+                "will need to add Contacts to these Groups, then try again.");
+        else
+            Inform("This message cannot be sent because no Contacts have been specified.");
+        return false;
+    }
+    OutgoingMessage message;
+    message.body = form.body;
+    message.signature = form.signature;
+    message.appendSignature = form.signatureTicked && !form.signature.empty();
+    if (!WarnExtendedCharacters(CMessageBuilder::FinalText(message, {}))) return false;
+    if (form.senderIndex > 0 && !CountryWithoutSenderIds() && form.senderText.empty()) {
+        Inform("No Sender ID has been selected.\n\nPlease make a selection by clicking the [From...] list.");
+        return false;
+    }
+    message.senderId = SenderOf(form);
+    message.recipientsText = base_.toText;
+    message.groupsText = base_.groupText;
+    message.scheduled = base_.row.scheduledFlag != 0;
+    message.scheduledTime = base_.row.scheduledTime;
+    const bool editing = base_.mode == kComposeEditOutbox || base_.mode == kComposeEditDraft;
+    const bool wasDraft = editing && base_.row.draftFlag != 0;
+    if (editing) {
+        message.messageId = static_cast<std::uint32_t>(base_.row.messageId);
+        message.recordPosition = base_.row.recordPosition;
+    } else {
+        if (builtId_ == 0) builtId_ = services_.outbox->GetNextMessageId();
+        if (builtId_ == 0) return false;
+        message.messageId = builtId_;
+    }
+    ComposeRecipients recipients;
+    recipients.toContactIds = base_.toContactIds;
+    recipients.groupIds = base_.groupIds;
+    CMessageBuilder builder(*services_.outbox, *services_.stores, services_.dataFolder);
+    builder.SetBeforeQueue(
+        [this](COutboxRow& row, int memberTotal) { return QueueChecks(row, memberTotal); });
+    COutboxRow queued;
+    const BuildOutcome outcome = builder.Queue(recipients, message, &queued);
+    if (outcome != BuildOutcome::Queued) {
+        // A stored row that failed to be rewritten goes back to what the file says.
+        if (editing && outcome == BuildOutcome::QueueFailed)
+            services_.outbox->GetQueue().Remove(static_cast<std::uint32_t>(base_.row.messageId));
+        return false;
+    }
+    if (wasDraft) {
+        // The draft has become an Outbox message: its list row moves across.
+        COutboxManager& outbox = *services_.outbox;
+        const std::int32_t oldPosition = base_.row.recordPosition;
+        RunOnViews(outbox.GetViews(), [&](IBoxViews& views) {
+            if (views.ViewExists(kViewDrafts)) views.DeleteItemByData(kViewDrafts, oldPosition);
+            if (views.ViewExists(kViewOutbox) && views.IsViewLoaded(kViewOutbox))
+                views.InsertOutboxListRow(kViewOutbox, queued);
+        });
+        outbox.UpdateCounters(-1);
+    }
+    services_.outbox->SetSendPending(1);
+    takenFromQueue_.reset();
+    builtId_ = 0;
+    finished_ = true;
+    return true;
+}
+
+bool CComposeExtMsgLogic::SaveDraft(const ComposeExtForm& form) {
+    if (services_.outbox == nullptr) return false;
+    COutboxManager& outbox = *services_.outbox;
+    COutboxRow queued;
+    if (base_.mode == kComposeEditOutbox ||
+        (base_.row.messageId != 0 && base_.row.draftFlag == 0 &&
+         outbox.GetQueue().Lookup(static_cast<std::uint32_t>(base_.row.messageId), queued))) {
+        Inform("A message that is already in the Outbox cannot be saved as a Draft message.");
+        return false;
+    }
+    COutboxRow row = base_.row;
+    const bool stored = base_.mode == kComposeEditDraft;
+    row.draftFlag = 1;
+    row.timeStamp = GetClock().Now();
+    row.messageText = Utf8FromUtf16(form.body);
+    row.recipientsText = base_.toText;
+    row.groupsText = base_.groupText;
+    row.messageClass = COutboxRow::kDefaultMessageClass;
+    const bool signature = form.signatureTicked;
+    row.signatureText = signature ? Utf8FromUtf16(form.signature) : std::string();
+    row.signatureFlag = signature ? 1 : 0;
+    row.optionBits = 1u | (signature ? 2u : 0u);
+    row.attachedRichPageId = 0;
+    if (!stored) {
+        std::uint32_t id = static_cast<std::uint32_t>(row.messageId);
+        if (id == 0) id = builtId_ != 0 ? builtId_ : outbox.GetNextMessageId();
+        if (id == 0) return false;
+        row.messageId = static_cast<std::int32_t>(id);
+    }
+    const GsmTextAnalysis analysis = AnalyzeGsmText(form.body);
+    if (analysis.extended || analysis.unicode) {
+        const std::string base = MakeMessageBaseName(static_cast<std::uint32_t>(row.messageId));
+        const std::string folder = GetMessagesFolder(services_.dataFolder);
+        if (!CWideCharacterStorageFile::WriteText(folder, MakeUnicodeTextFileName(base), form.body)) {
+            MessageBoxes().Show("Unable to write the message text file.", BoxIcon::Warning, Title());
+            return false;
+        }
+        row.fileBaseName = base;
+        row.sideFileFlag = 1;
+        row.SetUnicodeText(form.body);
+        row.unicodeFlag = analysis.unicode ? 1 : 0;
+    } else {
+        row.sideFileFlag = 0;
+        row.SetUnicodeText(std::u16string());
+        row.unicodeFlag = 0;
+    }
+    if (stored) {
+        if (!outbox.UpdateRow(row)) return false;
+        Inform("This Draft message has been updated.");
+    } else {
+        if (!outbox.AddRow(row)) return false;
+        Inform(
+            "This message has been saved as a Draft.\n\nGo the Drafts folder if you want to continue working "
+            "on "
+            "the message.");
+    }
+    base_.row = row;
+    base_.modified = false;
+    builtId_ = 0;
+    finished_ = true;
+    return true;
+}
+
+bool CComposeExtMsgLogic::SaveAsTemplate(const ComposeExtForm& form, ITemplateNameAsker& asker) {
+    if (services_.templates == nullptr) return false;
+    if (base_.IsEmpty()) {
+        Inform("A template cannot be created from a blank message.");
+        return false;
+    }
+    CTemplateManager& templates = *services_.templates;
+    CTemplateEntry entry;
+    entry.SetMessageClass(COutboxRow::kDefaultMessageClass);
+    const bool signature = form.signatureTicked;
+    entry.SetSignatureFlag(signature);
+    if (signature && !form.signature.empty()) entry.SetSignature(Utf8FromUtf16(form.signature));
+    entry.SetSenderID(SenderOf(form));
+    entry.SetRecipients(base_.toText);
+    entry.SetGroups(base_.groupText);
+    entry.SetText(Utf8FromUtf16(form.body));
+    entry.SetScheduled(base_.row.scheduledFlag != 0);
+    entry.SetScheduledTime(base_.row.scheduledTime);
+    const GsmTextAnalysis analysis = AnalyzeGsmText(form.body);
+    if (analysis.extended || analysis.unicode) {
+        entry.SetUnicode(true);
+        entry.SetUnicodeText(form.body);
+    }
+    if (base_.mode == kComposeEditTemplate && editedTemplate) {
+        entry.SetName(editedTemplate->GetName());
+        entry.SetTemplateID(editedTemplate->GetTemplateID());
+        entry.SetFilePosition(editedTemplate->GetFilePosition());
+        if (!templates.UpdateTemplate(entry)) return false;
+        editedTemplate = entry;
+        base_.modified = false;
+        return true;
+    }
+    const std::string preset =
+        !lastTemplateName.empty() ? lastTemplateName : Format("Template%d", templates.GetMaxTemplateId() + 1);
+    const std::string description = base_.mode == kComposeNewTemplate
+                                        ? "You can use templates to quickly compose messages."
+                                        : std::string();
+    const std::optional<TemplateNameAnswer> answer = asker.Ask(preset, description);
+    if (!answer) return false;
+    entry.SetName(answer->name);
+    if (answer->overwrite) {
+        entry.SetTemplateID(answer->existingId);
+        entry.SetFilePosition(answer->existingPosition);
+        if (!templates.UpdateTemplate(entry)) return false;
+    } else if (!templates.AddTemplate(entry)) {
+        return false;
+    }
+    lastTemplateName = answer->name;
+    if (base_.mode == kComposeNewTemplate) editedTemplate = entry;
+    base_.modified = false;
+    return true;
+}
+
+std::u16string CComposeExtMsgLogic::OpenFromTemplate(const CTemplateEntry& templ) {
+    const COutboxRow kept = base_.row;
+    FillRowFromTemplate(base_.row, templ);
+    base_.row.messageId = kept.messageId;
+    base_.row.recordPosition = kept.recordPosition;
+    base_.row.draftFlag = kept.draftFlag;
+    base_.row.fileBaseName = kept.fileBaseName;
+    base_.toText = templ.GetRecipients();
+    base_.groupText = templ.GetGroups();
+    base_.toResolved = base_.groupsResolved = false;
+    base_.toCheckPending = !base_.toText.empty();
+    base_.groupCheckPending = !base_.groupText.empty();
+    base_.body = templ.IsUnicode() && !templ.GetUnicodeText().empty() ? templ.GetUnicodeText()
+                                                                      : Utf16FromUtf8(templ.GetText());
+    lastTemplateName = templ.GetName();
+    base_.modified = true;
+    return base_.body;
+}
+
+bool CComposeExtMsgLogic::Clear() {
+    if (base_.modified && !AskYes("Clear this Message and lose all changes?")) return false;
+    base_.toText.clear();
+    base_.groupText.clear();
+    base_.body.clear();
+    base_.row.messageText.clear();
+    base_.row.recipientsText.clear();
+    base_.row.groupsText.clear();
+    base_.row.scheduledFlag = 0;
+    base_.row.scheduledTime = 0;
+    base_.toCheckPending = base_.groupCheckPending = false;
+    base_.modified = false;
+    return true;
+}
+
+CloseChoice CComposeExtMsgLogic::AskOnClose() {
+    if (finished_ || !base_.HasUnsavedChanges()) return CloseChoice::Discard;
+    if (IsTemplateMode(base_.mode))
+        return AskYes("Close this window and lose all changes?") ? CloseChoice::Discard
+                                                                 : CloseChoice::StayOpen;
+    switch (MessageBoxes().AskYesNoCancel(
+        "Do you want to save this message in Drafts before closing?\n\nYes saves it as a Draft, No discards "
+        "it, Cancel goes back to the message.",
+        Title())) {
+        case BoxAnswer::Yes:
+            return CloseChoice::SaveDraft;
+        case BoxAnswer::No:
+            return CloseChoice::Discard;
+        default:
+            return CloseChoice::StayOpen;
+    }
+}
+
+}  // namespace missivant

@@ -1,0 +1,457 @@
+// The extended compose window's decisions without the window: counter texts,
+// token insertion, unsaved changes, and its commands on real stores: a message
+// to a typed number queued and posted to the simulator, the extended-character
+// question, drafts saved, reopened and sent, Outbox messages edited, templates.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ComposeStores.h"
+#include "compose/ComposeExtMsgLogic.h"
+#include "compose/RecipientResolving.h"
+#include "compose/ScheduleAndTemplates.h"
+#include "gateway/SendThread.h"
+#include "gateway/ServiceContext.h"
+#include "gateway/TransferFixture.h"
+#include "platform/TextCodec.h"
+#include "platform/UiServices.h"
+#include "storage/FileUtils.h"
+#include "storage/TemplateManager.h"
+#include "storage/WideCharacterStorageFile.h"
+#include "support/ScriptedBoxes.h"
+
+namespace missivant {
+namespace {
+
+constexpr char kSendSms[] = "/eapi/submission/send_sms/2/2.0";
+
+// --- pure rules -----------------------------------------------------------------------
+
+TEST(ComposeCounterTest, TextsFollowTheCalculator) {
+    struct Case {
+        int length, signature, unicode, personalised, longOn, maxParts;
+        bool templateMode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 1, false, "160 characters available"},
+        {0, 0, 1, 0, 0, 1, false, "Unicode: 70 characters available"},
+        {10, 5, 0, 0, 0, 1, false, "15 of 160 characters. 145 remaining"},
+        {10, 0, 1, 0, 0, 1, false, "Unicode: 10 of 70 characters. 60 remaining"},
+        {170, 0, 0, 0, 0, 1, false,
+         "Enable Long Messages at additional cost. 170 of 160 characters. -10 available"},
+        {170, 0, 0, 0, 0, 1, true, "Over limit: 170 of 160 characters. -10 available"},
+        {80, 0, 1, 0, 0, 1, false, "Over limit: 80 of 70 characters. -10 available"},
+        {200, 0, 0, 0, 1, 6, false,
+         "Enable Long Messages at additional cost. Using 200 of 918 characters in 2 message parts"},
+        {20, 0, 0, 1, 0, 1, false, "Personalized: 140 estimated characters available"},
+        {20, 0, 1, 1, 0, 1, false, "Unicode, personalized: Estimated 50 characters available"},
+    };
+    for (const Case& c : cases) {
+        CMessageLengthCalculator calc;
+        calc.textLength = c.length;
+        calc.signatureLength = c.signature;
+        calc.unicode = c.unicode;
+        calc.personalised = c.personalised;
+        calc.longEnabled = c.longOn;
+        calc.maxParts = c.maxParts;
+        EXPECT_EQ(GetCounterText(calc, c.templateMode), c.text) << c.length << "/" << c.unicode;
+    }
+}
+
+TEST(ComposeCounterTest, WhereTheTextGoesAndTheSendCaption) {
+    ComposeExtForm form;
+    form.body = u"Hello";
+    ComposeCounter shown = ComputeCounter(form, kComposeNew);
+    EXPECT_FALSE(shown.showLongCheck);
+    EXPECT_FALSE(shown.overLength);
+    EXPECT_EQ(shown.sendCaption, "Send");
+    form.body = std::u16string(170, u'a');
+    shown = ComputeCounter(form, kComposeNew);
+    EXPECT_TRUE(shown.showLongCheck);  // over one part: the text is the switch's caption
+    EXPECT_TRUE(shown.overLength);
+    shown = ComputeCounter(form, kComposeEditTemplate);
+    EXPECT_FALSE(shown.overLength);  // templates never show the notice
+    EXPECT_EQ(shown.sendCaption, "Save");
+    form.body = u"Hi {First Name}";
+    shown = ComputeCounter(form, kComposeNew);
+    EXPECT_EQ(shown.sendCaption, "Send...");
+    EXPECT_EQ(shown.calc.textLength, 2);  // the token is not counted (nor the blank before it, at the end)
+    form.body = u"Hi";
+    form.signature = u"--Me";
+    form.signatureTicked = true;
+    EXPECT_EQ(ComputeCounter(form, kComposeNew).text, "6 of 160 characters. 154 remaining");
+}
+
+TEST(ComposeTokensTest, InsertedAtTheCaret) {
+    struct Case {
+        const char16_t* body;
+        long caret;
+        const char16_t* expected;
+        long caretAfter;
+    };
+    const Case cases[] = {
+        {u"", 0, u"{Title}", 7},
+        {u"one\ntwo\nthree", 0, u"{Title}one\ntwo\nthree", 7},
+        {u"one\ntwo\nthree", 13, u"one\ntwo\nthree{Title}", 20},
+        {u"one\ntwo", 5, u"one\nt{Title}wo", 12},
+        {u"ab", 99, u"ab{Title}", 9},
+    };
+    for (const Case& c : cases) {
+        const TokenInsertion out = InsertToken(c.body, c.caret, u"{Title}");
+        EXPECT_EQ(out.body, c.expected);
+        EXPECT_EQ(out.caret, c.caretAfter);
+    }
+    GetSettingsFile().Clear(true);
+    const auto tokens = PersonalisationTokens(false);
+    ASSERT_EQ(tokens.size(), 10u);
+    EXPECT_EQ(tokens[0], u"{Title}");
+    EXPECT_EQ(tokens[4], u"{Mobile No}");
+    EXPECT_EQ(PersonalisationTokens(true).back(), u"{Signature}");
+    EXPECT_TRUE(HoldsPersonalisationToken(u"Dear {First Name}"));
+    EXPECT_FALSE(HoldsPersonalisationToken(u"Braces {alone}"));
+}
+
+TEST(ComposeBaseTest, UnsavedChangesAndLineCaptions) {
+    CComposeBase base;
+    base.modified = true;
+    EXPECT_FALSE(base.HasUnsavedChanges());  // a new, empty message has nothing to keep
+    base.ready = true;
+    EXPECT_EQ(base.OnToEdited("Jo"), "Check...");
+    EXPECT_TRUE(base.toCheckPending);
+    EXPECT_TRUE(base.HasUnsavedChanges());
+    EXPECT_EQ(base.OnToEdited(""), "To...");
+    EXPECT_EQ(base.OnGroupEdited("Team"), "Check...");
+    EXPECT_EQ(base.OnGroupEdited(""), "Group...");
+
+    CComposeBase edited;
+    edited.mode = kComposeEditOutbox;
+    edited.body = u"text";
+    EXPECT_FALSE(edited.HasUnsavedChanges());  // only an edit counts
+    edited.modified = true;
+    EXPECT_TRUE(edited.HasUnsavedChanges());
+}
+
+// --- commands on the stores -------------------------------------------------------------
+
+class NoChoice final : public IRecipientChooser {
+public:
+    int asked = 0;
+    std::optional<RecipientCandidate> Choose(const std::string&, const std::vector<RecipientCandidate>&,
+                                             bool) override {
+        ++asked;
+        return std::nullopt;
+    }
+};
+
+class FixedName final : public ITemplateNameAsker {
+public:
+    std::optional<TemplateNameAnswer> answer;
+    std::string preset, description;
+    std::optional<TemplateNameAnswer> Ask(const std::string& p, const std::string& d) override {
+        preset = p;
+        description = d;
+        return answer;
+    }
+};
+
+class ComposeExtMsgLogicTest : public test::TransferTest {
+protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        SetMessageBoxes(&boxes);
+        GetServiceContext().SetSource(&contextSource);
+        data = (profile.path() / sim->Options().user).string();
+        std::filesystem::create_directories(GetMessagesFolder(data));
+        GetSettingsFile().SetDataFolder(data);
+        ASSERT_TRUE(stores.Open(data));
+        anna = stores.AddContact("Anna", "447700900001");
+        ben = stores.AddContact("Ben", "447700900002");
+        team = stores.AddGroup("Team", {anna, ben});
+        ASSERT_NE(team, 0u);
+        templates.SetDataFolder(data);
+        ASSERT_TRUE(templates.Open());
+    }
+    void TearDown() override {
+        templates.Close();
+        SetMessageBoxes(nullptr);
+        GetServiceContext().SetSource(nullptr);
+        TransferTest::TearDown();
+    }
+    ComposeServices Services() {
+        ComposeServices s;
+        s.outbox = &outbox;
+        s.sentbox = &sent;
+        s.stores = &stores.Stores();
+        s.templates = &templates;
+        s.dataFolder = data;
+        return s;
+    }
+    void RunSend() { RunThread(outbox, SendOutboxThreadRoutine, &outbox); }
+    std::vector<COutboxRow> Queued() {
+        std::vector<COutboxRow> rows;
+        COutboxRow row;
+        for (bool ok = outbox.GetQueue().GetFirst(row); ok; ok = outbox.GetQueue().GetNext(row))
+            rows.push_back(row);
+        return rows;
+    }
+
+    std::string data;
+    ProfileServiceContextSource contextSource;
+    test::ScriptedBoxes boxes;
+    test::ComposeStores stores;
+    CTemplateManager templates;
+    NoChoice chooser;
+    std::uint32_t anna = 0, ben = 0, team = 0;
+};
+
+TEST_F(ComposeExtMsgLogicTest, AMessageToATypedNumberIsQueuedAndPostedToTheService) {
+    CComposeBase base;
+    base.ready = true;
+    base.OnToEdited("447700900555");
+    CComposeExtMsgLogic logic(base, Services());
+    ComposeExtForm form;
+    form.body = u"Meet at noon";
+    ASSERT_TRUE(logic.Send(form, chooser)) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    EXPECT_TRUE(logic.Finished());
+    EXPECT_EQ(chooser.asked, 0);
+    ASSERT_EQ(Queued().size(), 1u);
+    EXPECT_EQ(outbox.IsSendPending(), 1);
+    RunSend();
+    const auto sends = sim->RequestsTo(kSendSms);
+    ASSERT_EQ(sends.size(), 1u);
+    EXPECT_NE(sends[0].body.find("msisdn=447700900555"), std::string::npos) << sends[0].body;
+    ASSERT_EQ(sim->Account().Batches().size(), 1u);
+    EXPECT_EQ(sim->Account().Batches()[0].text, "Meet at noon");
+}
+
+TEST_F(ComposeExtMsgLogicTest, ContactAndGroupAskBeforeGoingToTheGroupAndReachEachNumberOnce) {
+    CComposeBase base;
+    base.ready = true;
+    base.OnToEdited("Anna");
+    base.OnGroupEdited("Team");
+    CComposeExtMsgLogic logic(base, Services());
+    ComposeExtForm form;
+    form.body = u"Hello all";
+    boxes.answers = {BoxAnswer::No};
+    EXPECT_FALSE(logic.Send(form, chooser));
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(boxes.asked[0], "This message is about to be sent to 2 Contacts. Continue?");
+    EXPECT_TRUE(Queued().empty());
+    boxes.answers = {BoxAnswer::Yes};
+    ASSERT_TRUE(logic.Send(form, chooser));
+    RunSend();
+    const auto sends = sim->RequestsTo(kSendSms);
+    ASSERT_EQ(sends.size(), 1u);
+    EXPECT_NE(sends[0].body.find("msisdn=447700900001,447700900002"), std::string::npos) << sends[0].body;
+}
+
+TEST_F(ComposeExtMsgLogicTest, RefusalsBeforeBuilding) {
+    CComposeBase base;
+    base.ready = true;
+    CComposeExtMsgLogic logic(base, Services());
+    ComposeExtForm form;
+    form.body = u"Hello";
+    EXPECT_FALSE(logic.Send(form, chooser));
+    EXPECT_EQ(boxes.shown.back().first,
+              "This message cannot be sent because no Contacts have been specified.");
+    const std::uint32_t empty = stores.AddGroup("Empty", {});
+    ASSERT_NE(empty, 0u);
+    base.OnGroupEdited("Empty");
+    EXPECT_FALSE(logic.Send(form, chooser));
+    EXPECT_NE(boxes.shown.back().first.find("one or more of the selected Contact Groups are empty"),
+              std::string::npos);
+    base.OnGroupEdited("");
+    base.OnToEdited("Anna");
+    form.senderIndex = 1;  // a sender chosen whose text is empty
+    EXPECT_FALSE(logic.Send(form, chooser));
+    EXPECT_EQ(boxes.shown.back().first,
+              "No Sender ID has been selected.\n\nPlease make a selection by clicking the [From...] list.");
+    form.senderIndex = 0;
+    form.body = u"Hi {First Name}";
+    EXPECT_FALSE(logic.Send(form, chooser));
+    EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(ComposeExtMsgLogicTest, TheExtendedCharacterQuestionKeepsItsCheckBoxWhateverTheAnswer) {
+    struct Case {
+        PromptResult answer;
+        bool sent;
+        int stored;
+    };
+    const Case cases[] = {
+        {{BoxAnswer::Cancel, true}, false, 1},
+        {{BoxAnswer::Ok, false}, true, 0},
+    };
+    for (const Case& c : cases) {
+        GetSettingsFile().SetInt(settings_keys::kDontWarnOnXGSM, 0);
+        boxes.prompted.clear();
+        boxes.promptAnswers = {c.answer};
+        CComposeBase base;
+        base.ready = true;
+        base.OnToEdited("Anna");
+        CComposeExtMsgLogic logic(base, Services());
+        ComposeExtForm form;
+        form.body = u"Price [10]";
+        EXPECT_EQ(logic.Send(form, chooser), c.sent);
+        ASSERT_EQ(boxes.prompted.size(), 1u);
+        EXPECT_NE(boxes.prompted[0].heading.find("extended GSM characters"), std::string::npos);
+        EXPECT_EQ(GetSettingsFile().GetInt(settings_keys::kDontWarnOnXGSM), c.stored);
+    }
+    // Once silenced, nobody is asked.
+    GetSettingsFile().SetInt(settings_keys::kDontWarnOnXGSM, 1);
+    boxes.prompted.clear();
+    CComposeBase base;
+    base.ready = true;
+    base.OnToEdited("Ben");
+    CComposeExtMsgLogic logic(base, Services());
+    ComposeExtForm form;
+    form.body = u"Price [20]";
+    EXPECT_TRUE(logic.Send(form, chooser));
+    EXPECT_TRUE(boxes.prompted.empty());
+}
+
+TEST_F(ComposeExtMsgLogicTest, ADraftIsSavedReopenedAndSent) {
+    CComposeBase base;
+    base.ready = true;
+    base.OnToEdited("Anna");
+    CComposeExtMsgLogic logic(base, Services());
+    ComposeExtForm form;
+    form.body = u"Draft text \u0416";  // a Unicode draft keeps its UTF-16 text
+    ASSERT_TRUE(logic.SaveDraft(form));
+    EXPECT_EQ(
+        boxes.shown.back().first,
+        "This message has been saved as a Draft.\n\nGo the Drafts folder if you want to continue working on "
+        "the message.");
+    EXPECT_TRUE(Queued().empty());
+    const COutboxRow saved = base.row;
+    ASSERT_NE(saved.messageId, 0);
+
+    // Opened again from Drafts.
+    CComposeBase again;
+    again.mode = kComposeEditDraft;
+    again.row.messageId = saved.messageId;
+    again.row.recordPosition = saved.recordPosition;
+    {
+        auto lock = outbox.Lock();
+        ASSERT_TRUE(outbox.GetFile().ReloadRow(again.row));
+    }
+    EXPECT_EQ(again.row.draftFlag, 1);
+    EXPECT_EQ(again.row.recipientsText, "Anna");
+    std::u16string wide;
+    CWideCharacterStorageFile::ReadText(GetMessagesFolder(data),
+                                        MakeUnicodeTextFileName(again.row.fileBaseName), wide);
+    EXPECT_EQ(wide, u"Draft text \u0416");
+    again.toText = again.row.recipientsText;
+    again.ready = true;
+    CComposeExtMsgLogic sender(again, Services());
+    form.body = u"Draft now sent";
+    ASSERT_TRUE(sender.Send(form, chooser)) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    const auto queued = Queued();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].messageId, saved.messageId);
+    EXPECT_EQ(queued[0].recordPosition, saved.recordPosition);  // the draft's record became the Outbox row
+    EXPECT_EQ(queued[0].draftFlag, 0);
+    RunSend();
+    ASSERT_EQ(sim->Account().Batches().size(), 1u);
+    EXPECT_EQ(sim->Account().Batches()[0].text, "Draft now sent");
+}
+
+TEST_F(ComposeExtMsgLogicTest, AnEditedOutboxMessageLeavesTheQueueUntilSentOrReleased) {
+    CComposeBase base;
+    base.ready = true;
+    base.OnToEdited("Anna");
+    CComposeExtMsgLogic first(base, Services());
+    ComposeExtForm form;
+    form.body = u"First text";
+    ASSERT_TRUE(first.Send(form, chooser));
+    const COutboxRow stored = Queued().at(0);
+
+    CComposeBase edit;
+    edit.mode = kComposeEditOutbox;
+    edit.row = stored;
+    edit.toText = "Anna";
+    edit.ready = true;
+    CComposeExtMsgLogic logic(edit, Services());
+    logic.TakeEditedRow();
+    EXPECT_TRUE(Queued().empty());
+    // Save Draft is refused for a message in the Outbox.
+    EXPECT_FALSE(logic.SaveDraft(form));
+    EXPECT_EQ(boxes.shown.back().first,
+              "A message that is already in the Outbox cannot be saved as a Draft message.");
+    logic.ReleaseEditedRow();
+    ASSERT_EQ(Queued().size(), 1u);
+
+    logic.TakeEditedRow();
+    form.body = u"Second text";
+    ASSERT_TRUE(logic.Send(form, chooser));
+    const auto queued = Queued();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].messageId, stored.messageId);
+    EXPECT_EQ(queued[0].recordPosition, stored.recordPosition);
+    RunSend();
+    ASSERT_EQ(sim->Account().Batches().size(), 1u);
+    EXPECT_EQ(sim->Account().Batches()[0].text, "Second text");
+}
+
+TEST_F(ComposeExtMsgLogicTest, TemplatesAreSavedOverwrittenAndOpenedWithTheirUnicodeText) {
+    CComposeBase base;
+    base.ready = true;
+    CComposeExtMsgLogic logic(base, Services());
+    FixedName asker;
+    ComposeExtForm form;
+    EXPECT_FALSE(logic.SaveAsTemplate(form, asker));
+    EXPECT_EQ(boxes.shown.back().first, "A template cannot be created from a blank message.");
+
+    base.body = form.body = u"Weekly \u0416 news";
+    base.OnToEdited("Anna");
+    asker.answer = TemplateNameAnswer{"Weekly", false, 0, 0};
+    ASSERT_TRUE(logic.SaveAsTemplate(form, asker));
+    EXPECT_EQ(asker.preset, "Template1");
+    EXPECT_EQ(logic.lastTemplateName, "Weekly");
+
+    std::vector<TemplateChoice> listed = ListTemplates(templates, false, true);
+    ASSERT_EQ(listed.size(), 1u);
+    // Overwrite the same name.
+    form.body = u"Weekly \u0416 news, again";
+    asker.answer = TemplateNameAnswer{"weekly", true, listed[0].id, listed[0].position};
+    ASSERT_TRUE(logic.SaveAsTemplate(form, asker));
+    EXPECT_EQ(asker.preset, "Weekly");
+    listed = ListTemplates(templates, false, true);
+    ASSERT_EQ(listed.size(), 1u);
+    CTemplateEntry chosen;
+    ASSERT_TRUE(ReloadChosenTemplate(templates, listed[0], chosen));
+
+    CComposeBase opened;
+    opened.row.messageId = 77;
+    CComposeExtMsgLogic other(opened, Services());
+    EXPECT_EQ(other.OpenFromTemplate(chosen), u"Weekly \u0416 news, again");
+    EXPECT_EQ(opened.toText, "Anna");
+    EXPECT_EQ(opened.row.messageId, 77);  // the window's own message keeps its id
+    EXPECT_TRUE(opened.toCheckPending);
+}
+
+TEST_F(ComposeExtMsgLogicTest, ClearAndCloseAsk) {
+    CComposeBase base;
+    base.ready = true;
+    base.OnToEdited("Anna");
+    base.body = u"text";
+    CComposeExtMsgLogic logic(base, Services());
+    boxes.answers = {BoxAnswer::No};
+    EXPECT_FALSE(logic.Clear());
+    EXPECT_EQ(base.toText, "Anna");
+    boxes.answers = {BoxAnswer::Yes};
+    EXPECT_TRUE(logic.Clear());
+    EXPECT_TRUE(base.toText.empty());
+    EXPECT_FALSE(base.modified);
+    boxes.asked.clear();
+    EXPECT_TRUE(logic.Clear());  // nothing changed since: no question
+    EXPECT_TRUE(boxes.asked.empty());
+
+    EXPECT_EQ(logic.AskOnClose(), CloseChoice::Discard);  // empty: nothing to keep
+    base.body = u"kept?";
+    EXPECT_EQ(logic.AskOnClose(), CloseChoice::StayOpen);  // the scripted box answers Cancel
+}
+
+}  // namespace
+}  // namespace missivant

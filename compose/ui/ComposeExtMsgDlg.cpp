@@ -1,0 +1,714 @@
+#include "compose/ui/ComposeExtMsgDlg.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/html/htmlwin.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include "compose/RecipientResolving.h"
+#include "compose/ScheduleAndTemplates.h"
+#include "compose/ui/ComposeDialogs.h"
+#include "compose/ui/ResolveRecipientDialog.h"
+#include "compose/ui/RichEditCtrlEx.h"
+#include "contacts/ContactStores.h"
+#include "contacts/ui/ContactSelectDlg.h"
+#include "platform/TextCodec.h"
+#include "platform/UiServices.h"
+#include "storage/FileUtils.h"
+#include "storage/SettingsFile.h"
+#include "storage/TemplateManager.h"
+#include "storage/WideCharacterStorageFile.h"
+
+namespace missivant {
+
+namespace {
+
+wxString FromUtf8(const std::string& text) {
+    return wxString::FromUTF8(text.data(), text.size());
+}
+std::u16string ToU16(const wxString& text) {
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return Utf16FromUtf8(std::string_view(utf8.data(), utf8.length()));
+}
+wxString FromU16(const std::u16string& text) {
+    return FromUtf8(Utf8FromUtf16(text));
+}
+// The control takes "\n" line breaks.
+std::u16string WithoutCarriageReturns(std::u16string text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) out.push_back(text[i]);
+    return out;
+}
+
+// The name dialog over the profile's templates.
+class CWxTemplateNameAsker final : public ITemplateNameAsker {
+public:
+    CWxTemplateNameAsker(wxWindow* parent, CTemplateManager& templates)
+        : parent_(parent), templates_(templates) {}
+    std::optional<TemplateNameAnswer> Ask(const std::string& preset,
+                                          const std::string& description) override {
+        CDlgTemplateName dlg(parent_, templates_, preset, {}, description);
+        if (dlg.ShowModal() != wxID_OK) return std::nullopt;
+        return TemplateNameAnswer{dlg.GetTemplateName(), dlg.IsOverwrite(), dlg.GetExistingId(),
+                                  dlg.GetExistingPosition()};
+    }
+
+private:
+    wxWindow* parent_;
+    CTemplateManager& templates_;
+};
+
+const char* const kNoticeStyle =
+    "<table width=\"100%\" cellpadding=\"4\" border=\"1\" bgcolor=\"#e4ecf7\"><tr><td>"
+    "<b>%s</b><hr>%s <div align=\"right\"><b>[<a href=\"hlink_close\">X</a>]</b></div></td></tr></table>";
+
+}  // namespace
+
+CComposeExtMsgDlg::CComposeExtMsgDlg(wxWindow* parent, const ComposeRequest& request,
+                                     const ComposeServices& services)
+    : wxDialog(parent, IDD, FromUtf8(request.title), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX | wxRESIZE_BORDER | wxDIALOG_NO_PARENT),
+      services_(services),
+      logic_(base_, services) {
+    base_.mode = request.mode;
+    base_.row = request.row;
+    logic_.editedTemplate = request.templ;
+    if (request.templ) logic_.lastTemplateName = request.templ->GetName();
+    withPrsSignature_ = GetSettingsFile().GetInt(settings_keys::kUsePrsSignature) != 0;
+    BuildControls();
+    FillFromRequest(request);
+    // The template windows count themselves; the openers count the others.
+    if (IsTemplateMode(base_.mode)) ComposeFrame().AddOpenCompose(1);
+    logic_.TakeEditedRow();
+    base_.ready = true;
+    UpdateCounter();
+    base_.modified = false;  // a window nobody has touched keeps nothing unsaved
+    Bind(wxEVT_CLOSE_WINDOW, &CComposeExtMsgDlg::OnCloseWindow, this);
+}
+
+CComposeExtMsgDlg::~CComposeExtMsgDlg() = default;
+
+void CComposeExtMsgDlg::BuildControls() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    toolbar_ = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT);
+    const wxSize art(16, 16);
+    toolbar_->AddTool(ID_CLEAR, "Clear", wxArtProvider::GetBitmap(wxART_NEW, wxART_TOOLBAR, art),
+                      "Clear the Message");
+    toolbar_->AddTool(ID_SAVE_DRAFT, "Save Draft",
+                      wxArtProvider::GetBitmap(wxART_FILE_SAVE, wxART_TOOLBAR, art), "Save Draft");
+    toolbar_->AddSeparator();
+    toolbar_->AddTool(ID_OPEN_TEMPLATE, "Open from Template",
+                      wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_TOOLBAR, art), "Open from Template");
+    toolbar_->AddTool(ID_SAVE_TEMPLATE, "Save as Template",
+                      wxArtProvider::GetBitmap(wxART_FILE_SAVE_AS, wxART_TOOLBAR, art), "Save as Template");
+    toolbar_->AddSeparator();
+    toolbar_->AddTool(wxID_CUT, "Cut", wxArtProvider::GetBitmap(wxART_CUT, wxART_TOOLBAR, art), "Cut");
+    toolbar_->AddTool(wxID_COPY, "Copy", wxArtProvider::GetBitmap(wxART_COPY, wxART_TOOLBAR, art), "Copy");
+    toolbar_->AddTool(wxID_PASTE, "Paste", wxArtProvider::GetBitmap(wxART_PASTE, wxART_TOOLBAR, art),
+                      "Paste");
+    toolbar_->AddTool(wxID_UNDO, "Undo", wxArtProvider::GetBitmap(wxART_UNDO, wxART_TOOLBAR, art), "Undo");
+    toolbar_->AddSeparator();
+    toolbar_->AddControl(new wxStaticText(toolbar_, wxID_ANY, " Personalize: "));
+    tokens_ = new wxChoice(toolbar_, IDC_TOKENS, wxDefaultPosition, wxSize(100, -1));
+    for (const std::u16string& token : PersonalisationTokens(withPrsSignature_))
+        tokens_->Append(FromU16(token));
+    tokens_->SetToolTip("Insert personalized (mail merge) token");
+    toolbar_->AddControl(tokens_);
+    toolbar_->Realize();
+    top->Add(toolbar_, 0, wxEXPAND);
+
+    auto* grid = new wxFlexGridSizer(2, 6, 6);
+    grid->AddGrowableCol(1, 1);
+    toButton_ = new wxButton(this, IDC_TO_BUTTON, CComposeBase::kToCaption);
+    to_ = new wxTextCtrl(this, IDC_TO);
+    groupButton_ = new wxButton(this, IDC_GROUP_BUTTON, CComposeBase::kGroupCaption);
+    group_ = new wxTextCtrl(this, IDC_GROUP);
+    fromButton_ = new wxButton(this, IDC_FROM_BUTTON, "From...");
+    sender_ = new wxChoice(this, IDC_SENDER);
+    grid->Add(toButton_, 0, wxEXPAND);
+    grid->Add(to_, 1, wxEXPAND);
+    grid->Add(groupButton_, 0, wxEXPAND);
+    grid->Add(group_, 1, wxEXPAND);
+    grid->Add(fromButton_, 0, wxEXPAND);
+    grid->Add(sender_, 1, wxEXPAND);
+    top->Add(grid, 0, wxALL | wxEXPAND, 8);
+
+    attach_ = new wxCheckBox(this, IDC_ATTACH, "Attach a Lumi-card ");
+    attach_->Hide();
+    top->Add(attach_, 0, wxLEFT | wxRIGHT, 8);
+    body_ = new CRichEditCtrlEx(this, IDC_BODY);
+    body_->SetMinSize(wxSize(440, 160));
+    top->Add(body_, 1, wxLEFT | wxRIGHT | wxEXPAND, 8);
+
+    auto* signatureRow = new wxBoxSizer(wxHORIZONTAL);
+    signatureCheck_ = new wxCheckBox(this, IDC_SIGNATURE_CHECK, "Append Signature :");
+    signature_ = new wxTextCtrl(this, IDC_SIGNATURE);
+    signatureRow->Add(signatureCheck_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    signatureRow->Add(signature_, 1, wxEXPAND);
+    top->Add(signatureRow, 0, wxALL | wxEXPAND, 8);
+
+    long_ = new wxCheckBox(this, IDC_LONG,
+                           "Enable Long Messaging at additional cost. 2 Message parts, 312 characters.");
+    long_->Hide();
+    counter_ = new wxStaticText(this, IDC_COUNTER, "160 characters available");
+    top->Add(long_, 0, wxLEFT | wxRIGHT, 8);
+    top->Add(counter_, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
+    notice_ = new wxHtmlWindow(this, IDC_NOTICE, wxDefaultPosition, wxSize(-1, 90), wxHW_SCROLLBAR_NEVER);
+    notice_->Hide();
+    top->Add(notice_, 0, wxALL | wxEXPAND, 8);
+    tagline_ = new wxCheckBox(this, IDC_TAGLINE, "Use Tagline Discount");
+    tagline_->SetValue(true);
+    tagline_->Hide();
+    top->Add(tagline_, 0, wxLEFT, 8);
+
+    top->Add(new wxStaticLine(this, 260), 0, wxALL | wxEXPAND, 4);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    scheduleButton_ = new wxButton(this, IDC_SCHEDULE_BUTTON, "&Schedule...");
+    schedule_ = new wxStaticText(this, IDC_SCHEDULE, wxString());
+    send_ = new wxButton(this, IDC_SEND, "&Preview");
+    send_->SetDefault();
+    cancel_ = new wxButton(this, wxID_CANCEL, "Cancel");
+    bottom->Add(scheduleButton_, 0, wxRIGHT, 6);
+    bottom->Add(schedule_, 1, wxALIGN_CENTER_VERTICAL);
+    bottom->Add(send_, 0, wxRIGHT, 6);
+    bottom->Add(cancel_, 0);
+    top->Add(bottom, 0, wxALL | wxEXPAND, 8);
+    SetSizerAndFit(top);
+    SetEscapeId(wxID_NONE);
+
+    Bind(wxEVT_TEXT, &CComposeExtMsgDlg::OnToChanged, this, IDC_TO);
+    Bind(wxEVT_TEXT, &CComposeExtMsgDlg::OnGroupChanged, this, IDC_GROUP);
+    Bind(
+        wxEVT_TEXT, [this](wxCommandEvent&) { UpdateCounter(); }, IDC_BODY);
+    Bind(
+        wxEVT_TEXT, [this](wxCommandEvent&) { UpdateCounter(); }, IDC_SIGNATURE);
+    Bind(
+        wxEVT_CHECKBOX,
+        [this](wxCommandEvent&) {
+            signature_->Enable(signatureCheck_->GetValue());
+            UpdateCounter();
+        },
+        IDC_SIGNATURE_CHECK);
+    Bind(
+        wxEVT_CHECKBOX,
+        [this](wxCommandEvent&) {
+            ShowLengthNotice(false, {});
+            UpdateCounter();
+        },
+        IDC_LONG);
+    Bind(wxEVT_BUTTON, &CComposeExtMsgDlg::OnToButton, this, IDC_TO_BUTTON);
+    Bind(wxEVT_BUTTON, &CComposeExtMsgDlg::OnGroupButton, this, IDC_GROUP_BUTTON);
+    Bind(wxEVT_BUTTON, &CComposeExtMsgDlg::OnScheduleButton, this, IDC_SCHEDULE_BUTTON);
+    Bind(
+        wxEVT_BUTTON,
+        [](wxCommandEvent&) {
+            MessageBoxes().Show("Manage Sender ID's is not available yet.", BoxIcon::Information);
+        },
+        IDC_FROM_BUTTON);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnPreview(); }, IDC_SEND);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { RequestClose(); }, wxID_CANCEL);
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { Clear(); }, ID_CLEAR);
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { SaveDraft(); }, ID_SAVE_DRAFT);
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { SaveAsTemplate(); }, ID_SAVE_TEMPLATE);
+    Bind(
+        wxEVT_TOOL,
+        [this](wxCommandEvent&) {
+            if (services_.templates == nullptr) return;
+            wxBusyCursor wait;
+            CDlgSelectTemplate dlg(this, *services_.templates, false, true);
+            if (dlg.ShowModal() == wxID_OK) OpenFromTemplate(dlg.GetTemplate());
+        },
+        ID_OPEN_TEMPLATE);
+    for (const int id : {wxID_CUT, wxID_COPY, wxID_PASTE, wxID_UNDO, wxID_SELECTALL}) {
+        Bind(wxEVT_TOOL, &CComposeExtMsgDlg::OnEditCommand, this, id);
+        Bind(wxEVT_UPDATE_UI, &CComposeExtMsgDlg::OnUpdateEditCommand, this, id);
+    }
+    Bind(
+        wxEVT_CHOICE, [this](wxCommandEvent& e) { InsertTokenAt(e.GetSelection()); }, IDC_TOKENS);
+    notice_->Bind(wxEVT_HTML_LINK_CLICKED, &CComposeExtMsgDlg::OnNoticeLink, this);
+}
+
+void CComposeExtMsgDlg::FillFromRequest(const ComposeRequest& request) {
+    const CSettingsFile& settings = GetSettingsFile();
+    const COutboxRow& row = base_.row;
+    const ComposeMode mode = base_.mode;
+    // Sender list: the account default first, then the row's own sender.
+    sender_->Append("(Default)");
+    if (!row.senderId.empty()) sender_->Append(FromUtf8(row.senderId));
+    sender_->SetSelection(row.senderId.empty() || mode == kComposeNew ? 0 : 1);
+    if (settings.GetInt(settings_keys::kCountryCode) == 27) {
+        sender_->Hide();
+        fromButton_->Hide();
+    }
+    body_->ClearAndSetPlainText();
+    if (IsTemplateMode(mode)) {
+        scheduleButton_->Hide();
+        schedule_->Hide();
+    }
+    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+
+    std::u16string body;
+    switch (mode) {
+        case kComposeNew:
+            break;
+        case kComposeReply:
+            if (!request.body.empty())
+                body = u"\n\nReplying to >> " + WithoutCarriageReturns(request.body).substr(0, 35) + u"...";
+            break;
+        case kComposeForward:
+            body = WithoutCarriageReturns(request.body);
+            break;
+        default:
+            if (row.unicodeFlag != 0 || row.sideFileFlag != 0) {
+                const std::u16string* wide = base_.row.GetUnicodeText(services_.dataFolder);
+                body = wide != nullptr && !wide->empty() ? *wide : Utf16FromUtf8(row.messageText);
+            } else {
+                body = Utf16FromUtf8(row.messageText);
+            }
+            body = WithoutCarriageReturns(body);
+    }
+    base_.body = body;
+    body_->SetUnicodeText(body);
+
+    std::string toText = mode == kComposeNew || mode == kComposeReply ? request.toText : row.recipientsText;
+    if (mode == kComposeNew && toText.empty()) toText = request.toText;
+    std::string groupText = mode == kComposeNew || mode == kComposeReply ? std::string() : row.groupsText;
+    if (!row.fileBaseName.empty() && (mode == kComposeEditOutbox || mode == kComposeEditDraft) &&
+        services_.stores != nullptr) {
+        const LoadedRecipients loaded =
+            LoadRecipients(*services_.stores, services_.dataFolder, row.fileBaseName);
+        if (!loaded.to.text.empty() || !loaded.groups.text.empty()) {
+            toText = loaded.to.text;
+            groupText = loaded.groups.text;
+            base_.toContactIds = loaded.to.ids;
+            base_.toCount = loaded.to.resolvedCount;
+            base_.toResolved = loaded.to.allResolved;
+            base_.groupIds = loaded.groups.ids;
+            base_.groupMemberTotal = loaded.groups.memberTotal;
+            base_.groupsResolved = loaded.groups.allResolved;
+        }
+    }
+    base_.toText = toText;
+    base_.groupText = groupText;
+    to_->ChangeValue(FromUtf8(toText));
+    group_->ChangeValue(FromUtf8(groupText));
+    base_.toCheckPending = !toText.empty() && !base_.toResolved;
+    base_.groupCheckPending = !groupText.empty() && !base_.groupsResolved;
+    toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
+    groupButton_->SetLabel(base_.groupCheckPending ? CComposeBase::kCheckCaption
+                                                   : CComposeBase::kGroupCaption);
+
+    // Signature.
+    const bool templateLike = mode == kComposeFromTemplate || IsTemplateMode(mode);
+    const bool shown =
+        settings.GetInt(settings_keys::kUseStdSignature) != 0 || (templateLike && row.signatureFlag != 0);
+    const std::string standard = settings.GetValue(settings_keys::kStdSignature);
+    bool ticked = false;
+    std::string text;
+    if (shown) {
+        switch (mode) {
+            case kComposeFromTemplate:
+                ticked = row.signatureFlag != 0;
+                text = row.signatureText.empty() ? standard : row.signatureText;
+                break;
+            case kComposeEditDraft:
+                ticked = row.signatureFlag != 0;
+                text = row.signatureText;
+                break;
+            case kComposeEditOutbox:
+                // The stored text already carries its signature.
+                signatureCheck_->Disable();
+                break;
+            default:
+                ticked = true;
+                text = mode == kComposeEditTemplate ? row.signatureText : standard;
+        }
+        if (IsTemplateMode(mode)) ticked = row.signatureFlag != 0;
+    } else {
+        signatureCheck_->Hide();
+        signature_->Hide();
+    }
+    signatureCheck_->SetValue(ticked);
+    signature_->ChangeValue(FromUtf8(text));
+    signature_->Enable(ticked && signatureCheck_->IsEnabled());
+    if (!toText.empty() || !groupText.empty())
+        body_->SetFocus();
+    else
+        to_->SetFocus();
+    Layout();
+}
+
+ComposeExtForm CComposeExtMsgDlg::ReadForm() const {
+    ComposeExtForm form;
+    form.body = body_->GetUnicodeText();
+    form.signature = ToU16(signature_->GetValue());
+    form.signatureTicked = signatureCheck_->IsShown() && signatureCheck_->GetValue();
+    form.longMessages = long_->IsShown() && long_->GetValue();
+    form.senderIndex = sender_->GetSelection() < 0 ? 0 : sender_->GetSelection();
+    form.senderText = sender_->GetStringSelection().utf8_string();
+    return form;
+}
+
+wxString CComposeExtMsgDlg::GetShownCounterText() const {
+    return long_->IsShown() ? long_->GetLabel() : counter_->GetLabel();
+}
+
+void CComposeExtMsgDlg::UpdateCounter() {
+    const ComposeExtForm form = ReadForm();
+    base_.body = form.body;
+    if (base_.ready) base_.modified = true;
+    const ComposeCounter counter = ComputeCounter(form, base_.mode);
+    ShowLengthNotice(counter.overLength, counter);
+    if (counter.showLongCheck) {
+        long_->SetLabel(FromUtf8(counter.text));
+        long_->Show();
+        counter_->Hide();
+    } else {
+        counter_->SetLabel(FromUtf8(counter.text));
+        counter_->Show();
+        if (!long_->GetValue()) long_->Hide();
+    }
+    send_->SetLabel(FromUtf8(counter.sendCaption));
+    Layout();
+}
+
+void CComposeExtMsgDlg::ShowLengthNotice(bool show, const ComposeCounter& counter) {
+    if (!show) {
+        if (notice_->IsShown()) {
+            notice_->Hide();
+            noticeShown_.clear();
+            Layout();
+        }
+        return;
+    }
+    std::string variant, title, text;
+    if (counter.calc.unicode != 0) {
+        variant = "unicode";
+        title = "This message is now longer than 70 characters";
+        text =
+            "You can remove the non standard (Unicode) characters to allow a longer message or you can <a "
+            "href=\"hlink_rm\">convert this message to a Lumi-card</a>.";
+    } else if (counter.calc.personalised != 0) {
+        variant = "personalised";
+        title = "This message is now longer than 160 characters";
+        text =
+            "You can remove the Personalized fields to enable the Long Message feature,  or you can <a "
+            "href=\"hlink_rm\">convert this message to a Lumi-card</a>.";
+    } else {
+        variant = "plain";
+        title = "This message is now longer than 160 characters";
+        text =
+            "You can <a href=\"hlink_lm\">enable the Long Messages feature</a> or you can <a "
+            "href=\"hlink_rm\">convert this message to a Lumi-card</a>.";
+    }
+    if (noticeShown_ == variant && notice_->IsShown()) return;
+    noticeShown_ = variant;
+    notice_->SetPage(wxString::Format(kNoticeStyle, FromUtf8(title), FromUtf8(text)));
+    notice_->Show();
+    Layout();
+}
+
+void CComposeExtMsgDlg::RunNoticeLink(const wxString& target) {
+    if (target == "hlink_close") {
+        ShowLengthNotice(false, {});
+    } else if (target == "hlink_lm") {
+        long_->Show();
+        long_->SetValue(true);
+        ShowLengthNotice(false, {});
+        UpdateCounter();
+    } else if (target == "hlink_rm") {
+        MessageBoxes().Show("Lumi-cards are not available yet.", BoxIcon::Information);
+    }
+}
+
+void CComposeExtMsgDlg::OnNoticeLink(wxHtmlLinkEvent& event) {
+    RunNoticeLink(event.GetLinkInfo().GetHref());
+}
+
+IRecipientChooser& CComposeExtMsgDlg::Chooser() {
+    if (chooser_ != nullptr) return *chooser_;
+    if (!ownChooser_) ownChooser_ = std::make_unique<CWxRecipientChooser>(this, *services_.stores);
+    return *ownChooser_;
+}
+
+void CComposeExtMsgDlg::OnToChanged(wxCommandEvent&) {
+    toButton_->SetLabel(FromUtf8(base_.OnToEdited(to_->GetValue().utf8_string())));
+}
+
+void CComposeExtMsgDlg::OnGroupChanged(wxCommandEvent&) {
+    groupButton_->SetLabel(FromUtf8(base_.OnGroupEdited(group_->GetValue().utf8_string())));
+}
+
+void CComposeExtMsgDlg::OnToButton(wxCommandEvent&) {
+    if (services_.stores == nullptr) return;
+    wxBusyCursor wait;
+    const bool pending = base_.toCheckPending;
+    const bool resolved = base_.ResolveTo(*services_.stores, Chooser());
+    to_->ChangeValue(FromUtf8(base_.toText));
+    if (pending || !resolved) {
+        toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
+        body_->SetFocus();
+        return;
+    }
+    std::vector<std::uint32_t> ids = base_.toContactIds;
+    CContactSelectDlg dlg(this, *services_.stores, &ids);
+    dlg.GetModel().m_bLimitIndividual = true;
+    dlg.Init();
+    if (dlg.ShowModal() == wxID_OK) {
+        base_.SetToContacts(*services_.stores, ids);
+        to_->ChangeValue(FromUtf8(base_.toText));
+        toButton_->SetLabel(CComposeBase::kToCaption);
+        base_.modified = true;
+    }
+    body_->SetFocus();
+}
+
+void CComposeExtMsgDlg::OnGroupButton(wxCommandEvent&) {
+    if (services_.stores == nullptr) return;
+    wxBusyCursor wait;
+    const bool pending = base_.groupCheckPending;
+    const bool resolved = base_.ResolveGroups(*services_.stores, Chooser(), false);
+    group_->ChangeValue(FromUtf8(base_.groupText));
+    groupButton_->SetLabel(CComposeBase::kGroupCaption);
+    if (pending || !resolved) {
+        body_->SetFocus();
+        return;
+    }
+    std::vector<std::uint32_t> ids = base_.groupIds;
+    CContactSelectDlg dlg(this, *services_.stores, &ids);
+    dlg.GetModel().m_bSelectGroups = true;
+    dlg.Init();
+    if (dlg.ShowModal() == wxID_OK) {
+        base_.SetGroups(*services_.stores, ids);
+        group_->ChangeValue(FromUtf8(base_.groupText));
+        base_.modified = true;
+    }
+    body_->SetFocus();
+}
+
+void CComposeExtMsgDlg::OnScheduleButton(wxCommandEvent&) {
+    ScheduleChoice choice;
+    choice.scheduled = base_.row.scheduledFlag != 0;
+    choice.deliveryTime = base_.row.scheduledTime;
+    CDlgSchedule dlg(this, choice);
+    if (dlg.ShowModal() != wxID_OK) return;
+    base_.SetSchedule(dlg.GetChoice().scheduled, dlg.GetChoice().deliveryTime);
+    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+    Layout();
+}
+
+void CComposeExtMsgDlg::OnPreview() {
+    if (busy_ || ended_) return;
+    if (IsTemplateMode(base_.mode)) {
+        if (SaveAsTemplate()) End();
+        return;
+    }
+    if (services_.stores == nullptr || services_.outbox == nullptr) return;
+    // With the caret in a line, the click only checks the names there.
+    wxWindow* focus = FindFocus();
+    if (focus == to_ || focus == group_) {
+        const bool isTo = focus == to_;
+        if (isTo)
+            base_.ResolveTo(*services_.stores, Chooser());
+        else
+            base_.ResolveGroups(*services_.stores, Chooser(), true);
+        wxTextCtrl* line = isTo ? to_ : group_;
+        line->ChangeValue(FromUtf8(isTo ? base_.toText : base_.groupText));
+        line->SetInsertionPointEnd();
+        toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
+        groupButton_->SetLabel(CComposeBase::kGroupCaption);
+        return;
+    }
+    wxBusyCursor wait;
+    busy_ = true;
+    bool sent = false;
+    {
+        wxWindowDisabler disabler(this);
+        sent = logic_.Send(ReadForm(), Chooser());
+    }
+    busy_ = false;
+    to_->ChangeValue(FromUtf8(base_.toText));
+    group_->ChangeValue(FromUtf8(base_.groupText));
+    toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
+    groupButton_->SetLabel(CComposeBase::kGroupCaption);
+    if (sent) End();
+}
+
+bool CComposeExtMsgDlg::SaveDraft() {
+    if (busy_ || ended_) return false;
+    if (!logic_.SaveDraft(ReadForm())) return false;
+    End();
+    return true;
+}
+
+bool CComposeExtMsgDlg::SaveAsTemplate() {
+    if (services_.templates == nullptr) return false;
+    CWxTemplateNameAsker own(this, *services_.templates);
+    return logic_.SaveAsTemplate(ReadForm(), asker_ != nullptr ? *asker_ : own);
+}
+
+void CComposeExtMsgDlg::OpenFromTemplate(const CTemplateEntry& templ) {
+    const std::u16string body = logic_.OpenFromTemplate(templ);
+    to_->ChangeValue(FromUtf8(base_.toText));
+    group_->ChangeValue(FromUtf8(base_.groupText));
+    toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
+    groupButton_->SetLabel(base_.groupCheckPending ? CComposeBase::kCheckCaption
+                                                   : CComposeBase::kGroupCaption);
+    body_->SetUnicodeText(WithoutCarriageReturns(body));
+    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+    UpdateCounter();
+}
+
+void CComposeExtMsgDlg::Clear() {
+    if (!logic_.Clear()) return;
+    to_->ChangeValue(wxString());
+    group_->ChangeValue(wxString());
+    body_->ChangeValue(wxString());
+    schedule_->SetLabel(wxString());
+    toButton_->SetLabel(CComposeBase::kToCaption);
+    groupButton_->SetLabel(CComposeBase::kGroupCaption);
+    UpdateCounter();
+    base_.modified = false;
+}
+
+void CComposeExtMsgDlg::InsertTokenAt(int choice) {
+    if (long_->IsShown() && long_->GetValue()) {
+        // Tokens and long messages do not go together: the switch goes off when the text fits without it.
+        ComposeExtForm form = ReadForm();
+        form.longMessages = false;
+        if (ComputeCounter(form, base_.mode).calc.GetRemaining() < 0) {
+            MessageBoxes().Show(
+                "This version of the Missivant doesn't permit the simultaneous use of Long Messages and "
+                "Personalized Messages.\n\nYou should reduce the length of the Message, then try again.",
+                BoxIcon::Information, "Restriction");
+        } else {
+            long_->SetValue(false);
+            UpdateCounter();
+        }
+        return;
+    }
+    if (choice < 0 || choice >= static_cast<int>(tokens_->GetCount())) return;
+    const TokenInsertion inserted =
+        InsertToken(body_->GetUnicodeText(), body_->GetInsertionPoint(), ToU16(tokens_->GetString(choice)));
+    body_->SetUnicodeText(inserted.body);
+    body_->SetFocus();
+    body_->SetInsertionPoint(inserted.caret);
+    UpdateCounter();
+}
+
+wxWindow* CComposeExtMsgDlg::FocusedEditWindow() const {
+    wxWindow* focus = FindFocus();
+    if (focus == to_ || focus == group_ || focus == body_) return focus;
+    return nullptr;
+}
+
+void CComposeExtMsgDlg::OnEditCommand(wxCommandEvent& event) {
+    if (event.GetId() == wxID_SELECTALL) {
+        body_->SelectAll();
+        return;
+    }
+    auto* text = dynamic_cast<wxTextCtrl*>(FocusedEditWindow());
+    if (text == nullptr) return;
+    switch (event.GetId()) {
+        case wxID_CUT:
+            text->Cut();
+            break;
+        case wxID_COPY:
+            text->Copy();
+            break;
+        case wxID_PASTE:
+            text->Paste();
+            break;
+        case wxID_UNDO:
+            text->Undo();
+            break;
+        default:
+            break;
+    }
+}
+
+void CComposeExtMsgDlg::OnUpdateEditCommand(wxUpdateUIEvent& event) {
+    auto* text = dynamic_cast<wxTextCtrl*>(FocusedEditWindow());
+    switch (event.GetId()) {
+        case wxID_CUT:
+        case wxID_COPY:
+            event.Enable(text != nullptr && text->CanCopy());
+            break;
+        case wxID_PASTE:
+            event.Enable(text != nullptr && (text != body_ || text->CanPaste()));
+            break;
+        case wxID_UNDO:
+            event.Enable(text != nullptr && text->CanUndo());
+            break;
+        default:
+            event.Enable(true);
+    }
+}
+
+bool CComposeExtMsgDlg::RequestClose() {
+    if (busy_) return false;
+    if (ended_) return true;
+    switch (logic_.AskOnClose()) {
+        case CloseChoice::StayOpen:
+            return false;
+        case CloseChoice::SaveDraft:
+            return SaveDraft();
+        case CloseChoice::Discard:
+            break;
+    }
+    logic_.ReleaseEditedRow();
+    End();
+    return true;
+}
+
+void CComposeExtMsgDlg::OnCloseWindow(wxCloseEvent& event) {
+    if (ended_) {
+        event.Skip();
+        return;
+    }
+    // No close while a build runs; otherwise the same as Cancel.
+    if (busy_ || !RequestClose()) {
+        if (event.CanVeto()) event.Veto();
+        return;
+    }
+}
+
+void CComposeExtMsgDlg::End() {
+    if (ended_) return;
+    ended_ = true;
+    ComposeFrame().AddOpenCompose(-1);
+    if (onEnded_) onEnded_(this);
+    Hide();
+    Destroy();
+}
+
+// --- the factory --------------------------------------------------------------------
+
+bool CComposeWindows::Open(const ComposeRequest& request) {
+    if (request.kind != ComposeWindowKind::Extended) return false;
+    const std::optional<ComposeServices> services = services_ ? services_() : std::nullopt;
+    if (!services) return false;
+    // No parent: the window has its own task-bar button and outlives no frame's child list.
+    auto* window = new CComposeExtMsgDlg(nullptr, request, *services);
+    last_ = window;
+    window->Show();
+    window->Raise();
+    return true;
+}
+
+}  // namespace missivant

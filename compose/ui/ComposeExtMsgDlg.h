@@ -1,0 +1,170 @@
+// CComposeExtMsgDlg (dialog 1109): the main compose window. New messages,
+// replies, forwards, Outbox messages and drafts opened again, messages from a
+// template and standard templates open in it. A modeless top-level dialog with
+// its own task-bar button that ends itself (send, draft, template saved, Cancel,
+// close box). Its decisions are CComposeExtMsgLogic's and CComposeBase's
+// (compose/ComposeExtMsgLogic.h); this class wires the controls to them.
+// CComposeWindows is the openers' factory of these windows. UI thread only.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/weakref.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "compose/ComposeExtMsgLogic.h"
+#include "compose/ComposeOpeners.h"
+
+class wxButton;
+class wxCheckBox;
+class wxChoice;
+class wxHtmlLinkEvent;
+class wxHtmlWindow;
+class wxStaticText;
+class wxTextCtrl;
+class wxToolBar;
+
+namespace missivant {
+
+class CRichEditCtrlEx;
+class IRecipientChooser;
+
+class CComposeExtMsgDlg : public wxDialog {
+public:
+    enum {
+        IDD = 1109,
+        IDC_TO_BUTTON = 1061,
+        IDC_TO = 800,
+        IDC_GROUP_BUTTON = 1063,
+        IDC_GROUP = 802,
+        IDC_FROM_BUTTON = 1064,
+        IDC_SENDER = 1881,
+        IDC_ATTACH = 253,
+        IDC_BODY = 803,
+        IDC_SIGNATURE_CHECK = 3030,
+        IDC_SIGNATURE = 1612,
+        IDC_LONG = 259,
+        IDC_COUNTER = 257,
+        IDC_NOTICE = 256,
+        IDC_SCHEDULE_BUTTON = 809,
+        IDC_SCHEDULE = 811,
+        IDC_SEND = 1019,
+        IDC_TAGLINE = 3032,
+        IDC_TOKENS = 3000,
+        ID_CLEAR = 32884,
+        ID_SAVE_DRAFT = 32876,
+        ID_OPEN_TEMPLATE = 32878,
+        ID_SAVE_TEMPLATE = 32877,
+    };
+
+    CComposeExtMsgDlg(wxWindow* parent, const ComposeRequest& request, const ComposeServices& services);
+    ~CComposeExtMsgDlg() override;
+
+    CComposeBase& GetBase() { return base_; }
+    CComposeExtMsgLogic& GetLogic() { return logic_; }
+    CRichEditCtrlEx* GetBody() const { return body_; }
+    wxTextCtrl* GetToLine() const { return to_; }
+    wxTextCtrl* GetGroupLine() const { return group_; }
+    wxStaticText* GetCounter() const { return counter_; }
+    wxCheckBox* GetLongCheck() const { return long_; }
+    wxButton* GetSendButton() const { return send_; }
+    wxChoice* GetTokenList() const { return tokens_; }
+    wxToolBar* GetToolBar() const { return toolbar_; }
+    wxHtmlWindow* GetNotice() const { return notice_; }
+    // The counter text shown now (static or long-message switch).
+    wxString GetShownCounterText() const;
+
+    // Tests script the resolving and the name dialog; the defaults open dialogs.
+    void SetRecipientChooser(IRecipientChooser* chooser) { chooser_ = chooser; }
+    void SetTemplateNameAsker(ITemplateNameAsker* asker) { asker_ = asker; }
+    // Called once as the window ends.
+    void SetOnEnded(std::function<void(CComposeExtMsgDlg*)> onEnded) { onEnded_ = std::move(onEnded); }
+
+    // The commands (also what the buttons and the toolbar run).
+    void UpdateCounter();
+    void OnPreview();
+    bool SaveDraft();
+    bool SaveAsTemplate();
+    void OpenFromTemplate(const CTemplateEntry& templ);
+    void Clear();
+    void InsertTokenAt(int choice);
+    // Cancel / close box: asks about unsaved changes; true when the window ended.
+    bool RequestClose();
+    // The notice's link action ("hlink_lm", "hlink_rm", "hlink_close").
+    void RunNoticeLink(const wxString& target);
+    bool IsEnded() const { return ended_; }
+
+private:
+    void BuildControls();
+    void FillFromRequest(const ComposeRequest& request);
+    ComposeExtForm ReadForm() const;
+    void ShowLengthNotice(bool show, const ComposeCounter& counter);
+    void End();
+    IRecipientChooser& Chooser();
+    wxWindow* FocusedEditWindow() const;
+
+    void OnToChanged(wxCommandEvent& event);
+    void OnGroupChanged(wxCommandEvent& event);
+    void OnToButton(wxCommandEvent& event);
+    void OnGroupButton(wxCommandEvent& event);
+    void OnScheduleButton(wxCommandEvent& event);
+    void OnEditCommand(wxCommandEvent& event);
+    void OnUpdateEditCommand(wxUpdateUIEvent& event);
+    void OnNoticeLink(wxHtmlLinkEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+
+    CComposeBase base_;
+    ComposeServices services_;
+    CComposeExtMsgLogic logic_;
+    std::unique_ptr<IRecipientChooser> ownChooser_;
+    IRecipientChooser* chooser_ = nullptr;
+    ITemplateNameAsker* asker_ = nullptr;
+    std::function<void(CComposeExtMsgDlg*)> onEnded_;
+    bool busy_ = false;
+    bool ended_ = false;
+    bool withPrsSignature_ = false;
+    std::string noticeShown_;
+
+    wxToolBar* toolbar_ = nullptr;
+    wxChoice* tokens_ = nullptr;
+    wxButton* toButton_ = nullptr;
+    wxTextCtrl* to_ = nullptr;
+    wxButton* groupButton_ = nullptr;
+    wxTextCtrl* group_ = nullptr;
+    wxButton* fromButton_ = nullptr;
+    wxChoice* sender_ = nullptr;
+    wxCheckBox* attach_ = nullptr;
+    CRichEditCtrlEx* body_ = nullptr;
+    wxCheckBox* signatureCheck_ = nullptr;
+    wxTextCtrl* signature_ = nullptr;
+    wxCheckBox* long_ = nullptr;
+    wxStaticText* counter_ = nullptr;
+    wxHtmlWindow* notice_ = nullptr;
+    wxButton* scheduleButton_ = nullptr;
+    wxStaticText* schedule_ = nullptr;
+    wxButton* send_ = nullptr;
+    wxButton* cancel_ = nullptr;
+    wxCheckBox* tagline_ = nullptr;
+};
+
+// The openers' factory: makes the extended window for a request while a profile
+// is open (`services` answers nothing otherwise). Personalised windows are not
+// made here.
+class CComposeWindows final : public IComposeWindowFactory {
+public:
+    CComposeWindows(wxWindow* parent, std::function<std::optional<ComposeServices>()> services)
+        : parent_(parent), services_(std::move(services)) {}
+    bool Open(const ComposeRequest& request) override;
+    // The window opened last, while it is open (tests and the frame's pointer).
+    CComposeExtMsgDlg* GetLastWindow() const { return last_.get(); }
+    void SetParent(wxWindow* parent) { parent_ = parent; }
+
+private:
+    wxWindow* parent_;
+    std::function<std::optional<ComposeServices>()> services_;
+    wxWeakRef<CComposeExtMsgDlg> last_;
+};
+
+}  // namespace missivant

@@ -1,0 +1,338 @@
+// The compose windows on Xvfb: the body editor's text and menu, the resolve,
+// schedule and template dialogs with their texts and results, and the extended
+// compose window opened through the openers: titles, controls, counter, tokens,
+// notice links, and a message typed and sent into the Outbox.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/frame.h>
+#include <wx/html/htmlwin.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/timectrl.h>
+#include <wx/toolbar.h>
+
+#include <filesystem>
+
+#include "compose/ComposeOpeners.h"
+#include "compose/ui/ComposeDialogs.h"
+#include "compose/ui/ComposeExtMsgDlg.h"
+#include "compose/ui/ResolveRecipientDialog.h"
+#include "compose/ui/RichEditCtrlEx.h"
+#include "contacts/ContactStores.h"
+#include "gateway/OutboxManager.h"
+#include "platform/TextCodec.h"
+#include "platform/UiServices.h"
+#include "storage/ContactEntry.h"
+#include "storage/FileUtils.h"
+#include "storage/OutboxFile.h"
+#include "storage/SettingsFile.h"
+#include "storage/TemplateManager.h"
+#include "support/ScriptedBoxes.h"
+#include "support/TestSupport.h"
+
+namespace missivant {
+namespace {
+
+void Click(wxWindow* window, int id, wxEventType type = wxEVT_BUTTON) {
+    wxWindow* control = window->FindWindow(id);
+    ASSERT_NE(control, nullptr) << id;
+    wxCommandEvent event(type, id);
+    event.SetEventObject(control);
+    control->ProcessWindowEvent(event);
+}
+
+class ComposeWindowsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        CSettingsFile& settings = GetSettingsFile();
+        settings.Clear(true);
+        data = (dir.path() / "tester").string();
+        std::filesystem::create_directories(GetMessagesFolder(data));
+        settings.SetDataFolder(data);
+        settings.SetUsername("tester");
+        SetMessageBoxes(&boxes);
+        ASSERT_TRUE(stores.Open(data));
+        outbox.SetFolder(data);
+        ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+        templates.SetDataFolder(data);
+        ASSERT_TRUE(templates.Open());
+        SetComposeWindowFactory(&windows);
+    }
+    void TearDown() override {
+        if (CComposeExtMsgDlg* open = windows.GetLastWindow()) open->Destroy();
+        wxTheApp->ProcessIdle();
+        SetComposeWindowFactory(nullptr);
+        templates.Close();
+        outbox.Close();
+        stores.Close();
+        SetMessageBoxes(nullptr);
+        GetSettingsFile().Clear(true);
+    }
+    std::uint32_t AddContact(const std::string& name, const std::string& number) {
+        CContactEntry entry;
+        entry.SetDisplayName(name);
+        entry.SetMobileNumber(number);
+        entry.SetInternational(true);
+        entry.UpdateContactID();
+        return stores.Contacts().AddContact(entry, true) ? entry.GetContactID() : 0;
+    }
+    ComposeServices Services() {
+        ComposeServices s;
+        s.outbox = &outbox;
+        s.stores = &stores;
+        s.templates = &templates;
+        s.dataFolder = data;
+        return s;
+    }
+    std::int32_t AddTemplate(const std::string& name, const std::string& text, bool personalised) {
+        CTemplateEntry entry;
+        entry.SetName(name);
+        entry.SetText(text);
+        entry.SetBatch(personalised);
+        EXPECT_TRUE(templates.AddTemplate(entry));
+        return entry.GetTemplateID();
+    }
+
+    test::TempDir dir;
+    std::string data;
+    test::ScriptedBoxes boxes;
+    CContactStores stores;
+    COutboxManager outbox;
+    CTemplateManager templates;
+    CComposeWindows windows{nullptr, [this]() -> std::optional<ComposeServices> { return Services(); }};
+};
+
+TEST_F(ComposeWindowsTest, TheEditorRoundTripsTextOutsideTheBasicPlaneAndHidesEditingWhenReadOnly) {
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    auto* editor = new CRichEditCtrlEx(frame, wxID_ANY);
+    const std::u16string text = u"Smile \U0001F600 line\nnext \u20AC";
+    editor->SetUnicodeText(text);
+    EXPECT_EQ(editor->GetUnicodeText(), text);
+    int bytes = 0;
+    GsmTextAnalysis analysis;
+    EXPECT_EQ(editor->AnalyzeText(bytes, analysis), text);
+    EXPECT_EQ(bytes, static_cast<int>(text.size() * 2));
+    EXPECT_TRUE(analysis.unicode);
+    const std::u16string longText(3000, u'x');
+    editor->SetUnicodeText(longText);
+    EXPECT_EQ(editor->GetUnicodeText(), longText);
+    editor->SetUnicodeText(u"");
+    EXPECT_TRUE(editor->GetUnicodeText().empty());
+
+    std::unique_ptr<wxMenu> menu(editor->BuildContextMenu());
+    EXPECT_NE(menu->FindItem(wxID_PASTE), nullptr);
+    EXPECT_NE(menu->FindItem(wxID_UNDO), nullptr);
+    editor->SetReadOnly(true);
+    menu.reset(editor->BuildContextMenu());
+    EXPECT_EQ(menu->FindItem(wxID_PASTE), nullptr);
+    EXPECT_EQ(menu->FindItem(wxID_CUT), nullptr);
+    EXPECT_EQ(menu->FindItem(wxID_UNDO), nullptr);
+    EXPECT_NE(menu->FindItem(wxID_COPY), nullptr);
+    EXPECT_NE(menu->FindItem(wxID_SELECTALL), nullptr);
+    EXPECT_EQ(menu->GetMenuItemCount(), 4u);  // Copy, Select All and the two separators
+    frame->Destroy();
+}
+
+TEST_F(ComposeWindowsTest, TheScheduleDialogEnablesItsPickersWithTheBoxAndReturnsTheLocalTime) {
+    CDlgSchedule dlg(nullptr, ScheduleChoice{});
+    EXPECT_EQ(dlg.GetTitle(), "Message Options");
+    EXPECT_FALSE(dlg.GetDatePicker()->IsEnabled());
+    dlg.GetScheduledBox()->SetValue(true);
+    Click(&dlg, CDlgSchedule::IDC_SCHEDULED, wxEVT_CHECKBOX);
+    EXPECT_TRUE(dlg.GetDatePicker()->IsEnabled());
+    EXPECT_TRUE(dlg.GetTimePicker()->IsEnabled());
+    dlg.GetDatePicker()->SetValue(wxDateTime(4, wxDateTime::May, 2031));
+    dlg.GetTimePicker()->SetTime(9, 30, 0);
+    ASSERT_TRUE(dlg.Accept());
+    EXPECT_TRUE(dlg.GetChoice().scheduled);
+    EXPECT_EQ(dlg.GetChoice().deliveryTime, *MakeDeliveryTime(2031, 5, 4, 9, 30, 0));
+    EXPECT_EQ(FormatScheduleText(dlg.GetChoice().deliveryTime), "Will be delivered Sun 2031/05/04 09:30:00");
+
+    // Opened on that schedule, the pickers show it; unticking returns "not scheduled".
+    CDlgSchedule again(nullptr, dlg.GetChoice());
+    EXPECT_TRUE(again.GetScheduledBox()->GetValue());
+    EXPECT_EQ(again.GetDatePicker()->GetValue().GetDay(), 4);
+    again.GetScheduledBox()->SetValue(false);
+    Click(&again, CDlgSchedule::IDC_SCHEDULED, wxEVT_CHECKBOX);
+    EXPECT_FALSE(again.GetTimePicker()->IsEnabled());
+    ASSERT_TRUE(again.Accept());
+    EXPECT_FALSE(again.GetChoice().scheduled);
+}
+
+TEST_F(ComposeWindowsTest, TheTemplateDialogsOfferTheirKindAndCheckNames) {
+    AddTemplate("Weekly News", "Hello all", false);
+    AddTemplate("Personal", "Dear {First Name}", true);
+    CDlgSelectTemplate select(nullptr, templates, false, true);
+    EXPECT_EQ(select.GetTitle(), "Open from Template");
+    ASSERT_EQ(select.GetList()->GetItemCount(), 1);
+    EXPECT_EQ(select.GetList()->GetItemText(0, 0), "Weekly News");
+    EXPECT_EQ(select.GetList()->GetItemText(0, 1), "Hello all");
+    EXPECT_FALSE(select.Accept());  // nothing selected
+    select.GetList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    ASSERT_TRUE(select.Accept());
+    EXPECT_EQ(select.GetTemplate().GetText(), "Hello all");
+    CDlgSelectTemplate none(nullptr, templates, false, false);
+    EXPECT_EQ(none.GetList()->GetItemCount(), 0);
+
+    CDlgTemplateName name(nullptr, templates, "");
+    EXPECT_EQ(name.GetTitle(), "Save Template");
+    EXPECT_FALSE(name.Accept());
+    EXPECT_EQ(boxes.shown.back().first, "Please give this template a descriptive name.");
+    name.GetNameBox()->SetValue("weekly news");
+    boxes.answers = {BoxAnswer::No};
+    EXPECT_FALSE(name.Accept());
+    EXPECT_EQ(boxes.asked.back(), "A template with this name already exists. Overwrite?");
+    boxes.answers = {BoxAnswer::Yes};
+    ASSERT_TRUE(name.Accept());
+    EXPECT_TRUE(name.IsOverwrite());
+    EXPECT_NE(name.GetExistingId(), 0);
+    CDlgTemplateName described(nullptr, templates, "T", "Caption", "Described");
+    EXPECT_EQ(described.GetTitle(), "Caption");
+    EXPECT_EQ(described.GetDescription()->GetLabel(), "Described");
+}
+
+TEST_F(ComposeWindowsTest, TheResolveDialogShowsTheNameAndReturnsTheChosenSuggestion) {
+    const std::vector<RecipientCandidate> candidates = {{11, "Jo Bloggs (+44 7700 900001)", -1},
+                                                        {12, "Joanne (+44 7700 900002)", -1}};
+    CResolveRecipientDialog dlg(nullptr, stores, candidates, "Jo", false);
+    EXPECT_EQ(dlg.GetTitle(), "Resolve Contacts / Groups");
+    EXPECT_EQ(dlg.GetNameText()->GetLabel(), "Jo");
+    EXPECT_TRUE(dlg.GetChangeRadio()->GetValue());
+    ASSERT_EQ(dlg.GetList()->GetItemCount(), 2);
+    EXPECT_EQ(dlg.GetList()->GetItemText(1, 1), "Joanne (+44 7700 900002)");
+    EXPECT_FALSE(dlg.Accept());
+    EXPECT_EQ(boxes.shown.back().first, "Nothing has been selected. Select an option, then try again.");
+    dlg.GetList()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    ASSERT_TRUE(dlg.Accept());
+    EXPECT_EQ(dlg.GetResult()->id, 12u);
+
+    CResolveRecipientDialog empty(nullptr, stores, {}, "Nobody", true);
+    EXPECT_EQ(empty.GetList()->GetItemText(0, 0), "[No suggestions]");
+    EXPECT_FALSE(empty.GetList()->IsEnabled());
+    EXPECT_FALSE(empty.Accept());
+    empty.GetCreateRadio()->SetValue(true);
+    empty.createItem = [] { return std::optional<RecipientCandidate>(RecipientCandidate{99, "Nobody", -1}); };
+    ASSERT_TRUE(empty.Accept());
+    EXPECT_EQ(empty.GetResult()->id, 99u);
+}
+
+TEST_F(ComposeWindowsTest, TheWindowOpensInEachModeWithItsTitleAndControls) {
+    const int before = ComposeFrame().GetOpenComposeCount();
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Extended));
+    CComposeExtMsgDlg* window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->GetTitle().StartsWith("Message "));
+    EXPECT_EQ(window->GetSendButton()->GetLabel(), "Send");
+    EXPECT_EQ(window->GetShownCounterText(), "160 characters available");
+    EXPECT_NE(window->FindWindow(CComposeExtMsgDlg::IDC_SCHEDULE_BUTTON), nullptr);
+    EXPECT_TRUE(window->FindWindow(CComposeExtMsgDlg::IDC_SCHEDULE_BUTTON)->IsShown());
+    EXPECT_EQ(window->GetTokenList()->GetString(0), "{Title}");
+    EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before + 1);
+    EXPECT_TRUE(window->RequestClose());  // nothing typed: no question
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before);
+
+    CTemplateEntry templ;
+    templ.SetName("Weekly");
+    templ.SetText("Template text");
+    ASSERT_TRUE(OpenTemplate(kComposeEditTemplate, templ, ComposeWindowKind::Extended));
+    window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTitle(), "Edit Message Template: Weekly");
+    EXPECT_EQ(window->GetSendButton()->GetLabel(), "Save");
+    EXPECT_FALSE(window->FindWindow(CComposeExtMsgDlg::IDC_SCHEDULE_BUTTON)->IsShown());
+    EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"Template text");
+    EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before + 1);  // a template window counts itself
+    EXPECT_TRUE(window->RequestClose());
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before);
+
+    ASSERT_TRUE(ReplyOrForwardMessage(kComposeReply, std::string("447700900123"), u"Are you coming?", 160));
+    window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTitle(), "Reply to message received from 447700900123");
+    EXPECT_EQ(window->GetToLine()->GetValue(), "447700900123");
+    EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"\n\nReplying to >> Are you coming?...");
+}
+
+TEST_F(ComposeWindowsTest, TypingUpdatesTheCounterAndTokensGoInAtTheCaret) {
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Extended));
+    CComposeExtMsgDlg* window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    window->GetBody()->SetValue("Hello");  // sends the change event
+    EXPECT_EQ(window->GetShownCounterText(), "5 of 160 characters. 155 remaining");
+    window->GetBody()->SetValue(wxString('a', 170));
+    EXPECT_TRUE(window->GetLongCheck()->IsShown());
+    EXPECT_TRUE(window->GetNotice()->IsShown());
+    // The notice's link turns long messages on.
+    window->RunNoticeLink("hlink_lm");
+    EXPECT_TRUE(window->GetLongCheck()->GetValue());
+    EXPECT_FALSE(window->GetNotice()->IsShown());
+    EXPECT_EQ(window->GetShownCounterText(),
+              "Enable Long Messages at additional cost. Using 170 of 918 characters in 2 message parts");
+
+    window->GetLongCheck()->SetValue(false);
+    window->GetBody()->SetValue("one\ntwo");
+    window->GetBody()->SetInsertionPoint(4);
+    window->InsertTokenAt(1);  // {First Name}
+    EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"one\n{First Name}two");
+    EXPECT_EQ(window->GetBody()->GetInsertionPoint(), 16);
+    EXPECT_EQ(window->GetSendButton()->GetLabel(), "Send...");
+}
+
+TEST_F(ComposeWindowsTest, AMessageTypedToANumberAndAContactGoesToTheOutbox) {
+    AddContact("Anna", "447700900001");
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Extended));
+    CComposeExtMsgDlg* window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    window->GetToLine()->SetValue("Anna; 447700900555");
+    EXPECT_EQ(window->FindWindow(CComposeExtMsgDlg::IDC_TO_BUTTON)->GetLabel(), "Check...");
+    window->GetBody()->SetValue("See you at noon");
+    window->GetBody()->SetFocus();
+    const int before = ComposeFrame().GetOpenComposeCount();
+    Click(window, CComposeExtMsgDlg::IDC_SEND);
+    EXPECT_TRUE(window->IsEnded()) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before - 1);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(windows.GetLastWindow(), nullptr);
+    std::vector<COutboxRow> queued;
+    COutboxRow row;
+    for (bool ok = outbox.GetQueue().GetFirst(row); ok; ok = outbox.GetQueue().GetNext(row))
+        queued.push_back(row);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].recipientCount, 2);
+    EXPECT_EQ(queued[0].messageText, "See you at noon");
+    EXPECT_EQ(outbox.IsSendPending(), 1);
+}
+
+TEST_F(ComposeWindowsTest, SaveDraftClosesTheWindowAndTheDraftReopens) {
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Extended));
+    CComposeExtMsgDlg* window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    window->GetToLine()->SetValue("447700900555");
+    window->GetBody()->SetValue("Later");
+    ASSERT_TRUE(window->SaveDraft());
+    wxTheApp->ProcessIdle();
+    // Find the draft and open it again.
+    COutboxRow draft;
+    {
+        auto lock = outbox.Lock();
+        ASSERT_TRUE(outbox.GetFile().ReadFirstRow(draft));
+    }
+    EXPECT_EQ(draft.draftFlag, 1);
+    ASSERT_TRUE(OpenOutboxMessage(outbox, draft, ComposeWindowKind::Extended));
+    window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetBase().mode, kComposeEditDraft);
+    EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"Later");
+    EXPECT_EQ(window->GetToLine()->GetValue(), "447700900555");
+}
+
+}  // namespace
+}  // namespace missivant

@@ -4,11 +4,14 @@
 #include <wx/sound.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "account/ProfileManager.h"
 #include "account/ui/DlgRedeemCredits.h"
 #include "account/ui/DlgSignOn.h"
 #include "account/ui/SetupWizardDlg.h"
+#include "compose/ComposeOpeners.h"
+#include "compose/ui/ComposeExtMsgDlg.h"
 #include "gateway/ui/DlgTestCommsPath.h"
 #include "platform/UiServices.h"
 #include "res/Commands.h"
@@ -24,6 +27,7 @@
 #include "shell/ui/SetupWizardHost.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
+#include "storage/SettingsFile.h"
 #include "storage/SystemUtils.h"
 
 namespace missivant {
@@ -62,6 +66,21 @@ public:
 
 private:
     CDlgStaticMessage* dialog_;
+};
+
+// The main frame's compose counts as the openers see them.
+class CFrameComposeCounts final : public IComposeFrame {
+public:
+    explicit CFrameComposeCounts(CMainFrame& frame) : frame_(frame) {}
+    void AddOpenCompose(int delta) override {
+        for (; delta > 0; --delta) frame_.ComposeWindowOpened();
+        for (; delta < 0; ++delta) frame_.ComposeWindowClosed();
+    }
+    int NextMessageNumber() override { return frame_.GetComposeWindowsOpened() + 1; }
+    int GetOpenComposeCount() const override { return frame_.GetOpenComposeWindows(); }
+
+private:
+    CMainFrame& frame_;
 };
 
 }  // namespace
@@ -117,12 +136,27 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     hooks.createStaticMessage = [](wxWindow* parent) -> std::unique_ptr<IStaticMessageWindow> {
         return std::make_unique<CStaticMessageWindow>(parent);
     };
+    composeCounts_ = std::make_unique<CFrameComposeCounts>(frame_);
+    composeWindows_ = std::make_unique<CComposeWindows>(&frame_, [this]() -> std::optional<ComposeServices> {
+        if (!session_.IsOpen() || !session_.GetContactStores().IsOpen()) return std::nullopt;
+        ComposeServices services;
+        services.outbox = &session_.GetOutbox();
+        services.sentbox = &session_.GetSentbox();
+        services.stores = &session_.GetContactStores().Stores();
+        services.templates = &session_.GetTemplates();
+        services.dataFolder = GetSettingsFile().GetDataFolder();
+        return services;
+    });
+    SetComposeFrame(composeCounts_.get());
+    SetComposeWindowFactory(composeWindows_.get());
     InstallCommands();
     session_.SetWindows(this);
 }
 
 CFrameSession::~CFrameSession() {
     timer_.Stop();
+    SetComposeWindowFactory(nullptr);
+    SetComposeFrame(nullptr);
     session_.SetWindows(nullptr);
     // The managers must not reach the views once the frame goes.
     session_.GetOutbox().SetViews(nullptr);
@@ -155,6 +189,18 @@ void CFrameSession::InstallCommands() {
         CDlgRedeemCredits dialog(nullptr);
         if (dialog.ShowModal() == wxID_OK && session_.IsOpen()) UpdateCreditsPane();
     });
+    for (const int id : {res::ID_NEW_MESSAGE, res::ID_NEW_MESSAGE_ALT, res::ID_NEW_SMS_MESSAGE}) {
+        frame_.SetCommandHandler(id, [this] {
+            if (session_.IsOpen()) OpenNewMessage(ComposeWindowKind::Extended);
+        });
+        frame_.SetCommandState(id, [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
+    }
+    frame_.SetCommandHandler(res::ID_NEW_STD_TEMPLATE, [this] {
+        if (session_.IsOpen())
+            OpenTemplate(kComposeNewTemplate, CTemplateEntry(), ComposeWindowKind::Extended);
+    });
+    frame_.SetCommandState(res::ID_NEW_STD_TEMPLATE,
+                           [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
     frame_.GetAppCommands().SetExitAction([this] { Exit(); });
     for (const int id : kViewCommands) {
         frame_.SetCommandHandler(id, [this, id] { commands_->Execute(id); });

@@ -25,7 +25,9 @@
 
 namespace missivant {
 
+class CComposeWindows;
 class CFolderViewFactory;
+class IComposeFrame;
 class CRichViewFactory;
 class CFrameViewCommands;
 class CSettingsFrameCommandsHost;
@@ -142,6 +144,9 @@ private:
     CWxLauncher launcher_;
     std::unique_ptr<CSettingsFrameCommandsHost> commandsHost_;
     std::unique_ptr<CFrameViewCommands> commands_;
+    // The compose windows the openers make, and the frame's compose counts for them.
+    std::unique_ptr<CComposeWindows> composeWindows_;
+    std::unique_ptr<IComposeFrame> composeCounts_;
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;

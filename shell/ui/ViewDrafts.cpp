@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "compose/ComposeOpeners.h"
 #include "gateway/BoxViews.h"
 #include "gateway/OutboxManager.h"
 #include "shell/kit/DraftsActions.h"
@@ -34,9 +35,13 @@ CViewDrafts::CViewDrafts(wxWindow* parent, COutboxManager& outbox, std::string d
         Bind(wxEVT_UPDATE_UI, &CViewDrafts::OnUpdateNeedsSelection, this, cmd);
     Bind(
         wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdSelectAll);
-    // Editing needs the compose windows.
+    // Editing opens the compose window on the one selected draft.
     Bind(
-        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, kCmdEditDraft);
+        wxEVT_MENU, [this](wxCommandEvent&) { EditSelected(); }, kCmdEditDraft);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(Model().GetSelectedCount() == 1); },
+        kCmdEditDraft);
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { EditSelected(); });
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewDrafts::OnRightClick, this);
 }
 
@@ -86,6 +91,16 @@ void CViewDrafts::OnRowSelected(int index) {
         if (!outbox_.GetFile().IsOpen() || !outbox_.GetFile().ReloadRow(row)) return;
     }
     pane_->ShowOutboxRow(&row, false);
+}
+
+void CViewDrafts::EditSelected() {
+    PullSelection();
+    const auto selection = Model().SnapshotSelection();
+    if (selection.size() != 1) return;
+    COutboxRow row;
+    row.recordPosition = selection[0].first;
+    row.messageId = static_cast<std::int32_t>(selection[0].second);
+    OpenOutboxMessage(outbox_, row, ComposeWindowKind::Extended);
 }
 
 void CViewDrafts::DeleteSelected() {

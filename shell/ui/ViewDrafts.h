@@ -1,7 +1,7 @@
 // CViewDrafts: the list of drafts (outbox records with the draft flag). Fills
 // itself from the outbox file (newest on top), shows the selected draft in the
 // message pane, prints it through the pane and moves drafts to Deleted Items (no
-// question). Edit waits for the compose windows and stays disabled.
+// question). Edit opens the compose window.
 //
 // Made by the view manager with the outbox manager and the profile's data folder;
 // the message pane, box views and status sink are set afterwards. UI thread only.
@@ -36,6 +36,8 @@ public:
     bool RemoveRow(std::int32_t position) { return DeleteItemByData(position); }
 
     void DeleteSelected();
+    // Opens the one selected draft in the compose window.
+    void EditSelected();
 
 protected:
     void OnRowSelected(int index) override;

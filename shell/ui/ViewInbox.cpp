@@ -9,11 +9,14 @@
 #include <optional>
 #include <vector>
 
+#include "compose/ComposeOpeners.h"
 #include "gateway/BoxViews.h"
 #include "gateway/ContactLookup.h"
 #include "gateway/InboxManager.h"
 #include "gateway/SentboxManager.h"
 #include "gateway/SentboxRow.h"
+#include "gateway/ServiceContext.h"
+#include "platform/TextCodec.h"
 #include "platform/UiServices.h"
 #include "shell/kit/ListIds.h"
 #include "shell/kit/MessageListRows.h"
@@ -66,10 +69,18 @@ void CViewInbox::BindCommands() {
         wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdCopy);
     Bind(
         wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdSelectAll);
-    // Reply, forward, contacts, groups and conversations need the compose and
+    // Reply and forward open the compose window on the one selected message.
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ReplyToSelected(kComposeReply); }, kCmdReply);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ReplyToSelected(kComposeForward); }, kCmdForward);
+    for (int id : {kCmdReply, kCmdForward})
+        Bind(
+            wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(Model().GetSelectedCount() == 1); }, id);
+    // Reply links, contacts, groups and conversations need the reply-link and
     // contacts windows.
-    for (int id : {kCmdReply, kCmdReplyWithLink, kCmdForward, kCmdAddToContacts, kCmdEditContact,
-                   kCmdAddToContactsAndGroups, kCmdShowConversation})
+    for (int id : {kCmdReplyWithLink, kCmdAddToContacts, kCmdEditContact, kCmdAddToContactsAndGroups,
+                   kCmdShowConversation})
         Bind(
             wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewInbox::OnRightClick, this);
@@ -140,6 +151,21 @@ void CViewInbox::OnRowSelected(int index) {
     if (inbox_.UpdateRow(row)) UpdateRow(row);
     if (trayReset_) trayReset_();
     pane_->ShowMessage(&row, answered ? &sentRow : nullptr, false);
+}
+
+void CViewInbox::ReplyToSelected(int mode) {
+    PullSelection();
+    const auto selection = Model().SnapshotSelection();
+    if (selection.size() != 1) return;
+    CInboxRow row;
+    if (!ReloadRow(selection[0].first, selection[0].second, row)) return;
+    const std::u16string* wide = row.GetUnicodeText(inbox_.GetFolder());
+    const std::u16string text = wide != nullptr ? *wide : Utf16FromUtf8(row.messageText);
+    if (mode == kComposeReply)
+        ReplyOrForwardMessage(kComposeReply, row.senderNumber, text,
+                              GetServiceContext().GetMaxMessageChars());
+    else
+        ReplyOrForwardMessage(kComposeForward, std::nullopt, text, GetServiceContext().GetMaxMessageChars());
 }
 
 void CViewInbox::DeleteSelected() {

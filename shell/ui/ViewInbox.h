@@ -61,6 +61,9 @@ public:
 
     // Commands.
     void DeleteSelected();
+    // Opens the compose window replying to (kComposeReply) or forwarding
+    // (kComposeForward) the one selected message.
+    void ReplyToSelected(int mode);
     void MarkSelected(bool read);
     // Copies the selected rows; false when nothing was put on the clipboard.
     bool CopySelectedRows();

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "compose/ComposeOpeners.h"
 #include "gateway/BoxViews.h"
 #include "gateway/OutboxManager.h"
+#include "gateway/ServiceContext.h"
+#include "platform/TextCodec.h"
 #include "platform/UiServices.h"
 #include "shell/kit/ListIds.h"
 #include "shell/kit/MessageListRows.h"
@@ -35,10 +38,15 @@ CViewOutbox::CViewOutbox(wxWindow* parent, COutboxManager& outbox, std::string d
         Bind(wxEVT_UPDATE_UI, &CViewOutbox::OnUpdateNeedsSelection, this, cmd);
     Bind(
         wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdSelectAll);
-    // Editing and forwarding need the compose windows.
+    // Editing and forwarding open the compose window on the one selected message.
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { EditSelected(false); }, kCmdEditMessage);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { EditSelected(true); }, kCmdForward);
     for (int cmd : {kCmdEditMessage, kCmdForward})
         Bind(
-            wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, cmd);
+            wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(Model().GetSelectedCount() == 1); }, cmd);
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { EditSelected(false); });
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewOutbox::OnRightClick, this);
 }
 
@@ -111,6 +119,21 @@ void CViewOutbox::OnRowSelected(int index) {
     const FolderListRow& shown = Model().GetRow(index);
     COutboxRow row;
     if (outbox_.GetQueue().Lookup(shown.messageId, row)) pane_->ShowOutboxRow(&row, false);
+}
+
+void CViewOutbox::EditSelected(bool forward) {
+    PullSelection();
+    const auto selection = Model().SnapshotSelection();
+    if (selection.size() != 1) return;
+    COutboxRow row;
+    if (!outbox_.GetQueue().Lookup(selection[0].second, row)) return;
+    if (!forward) {
+        OpenOutboxMessage(outbox_, row, ComposeWindowKind::Extended);
+        return;
+    }
+    const std::u16string* wide = row.GetUnicodeText(dataFolder_);
+    const std::u16string text = wide != nullptr ? *wide : Utf16FromUtf8(row.messageText);
+    ReplyOrForwardMessage(kComposeForward, std::nullopt, text, GetServiceContext().GetMaxMessageChars());
 }
 
 void CViewOutbox::DeleteSelected() {

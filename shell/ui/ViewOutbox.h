@@ -1,8 +1,8 @@
 // CViewOutbox: the list of queued messages (the outbox manager's send queue,
 // oldest first so the newest ends on top), following the send thread's phases,
 // showing the selected message in the message pane and deleting messages (with
-// the question; to Deleted Items through IBoxViews). Edit and forward wait for
-// the compose windows and stay disabled.
+// the question; to Deleted Items through IBoxViews). Edit and forward open the
+// compose window.
 //
 // Made by the view manager with the outbox manager and the profile's data folder
 // (for Unicode side files); the message pane, box views and status sink are set
@@ -45,6 +45,8 @@ public:
 
     // Asks, then deletes the selected messages.
     void DeleteSelected();
+    // Opens the one selected message in the compose window (to edit, or forwarded).
+    void EditSelected(bool forward);
 
 protected:
     void OnRowSelected(int index) override;

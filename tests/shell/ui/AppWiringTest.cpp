@@ -8,6 +8,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
 
@@ -19,6 +20,8 @@
 #include "account/AccountTestSupport.h"
 #include "account/ui/DlgRedeemCredits.h"
 #include "account/ui/DlgSignOn.h"
+#include "compose/ui/ComposeExtMsgDlg.h"
+#include "compose/ui/RichEditCtrlEx.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/ServiceContextSource.h"
 #include "gateway/SimFixture.h"
@@ -223,6 +226,37 @@ TEST_F(AppWiringTest, SendReceiveFillsTheInboxLogOutSignsOutAndLogInOpensAgain) 
     EXPECT_TRUE(frame->IsLoggedInLayout());
     EXPECT_TRUE(frameSession->IsTimerRunning());
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(CMainStatusPanes::kUser), "demo");
+}
+
+TEST_F(AppWiringTest, NewMessageOpensTheComposeWindowWhoseMessageIsSentToTheService) {
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    auto composeWindow = [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* compose = dynamic_cast<CComposeExtMsgDlg*>(window); compose && !compose->IsEnded())
+                return compose;
+        return static_cast<CComposeExtMsgDlg*>(nullptr);
+    };
+    frame->RunCommand(res::ID_NEW_MESSAGE);
+    CComposeExtMsgDlg* compose = composeWindow();
+    ASSERT_NE(compose, nullptr);
+    EXPECT_EQ(compose->GetTitle(), "Message 1");
+    EXPECT_EQ(frame->GetOpenComposeWindows(), 1);
+    compose->GetToLine()->SetValue("447700900555");
+    compose->GetBody()->SetValue("Typed in the window");
+    compose->GetBody()->SetFocus();
+    compose->OnPreview();
+    ASSERT_TRUE(compose->IsEnded()) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(frame->GetOpenComposeWindows(), 0);
+    EXPECT_EQ(session.GetOutbox().IsSendPending(), 1);
+
+    frame->RunCommand(res::ID_SEND_RECEIVE);
+    ASSERT_TRUE(PumpUntil([&] { return !simulator->RequestsTo("/eapi/submission/send_sms/2/2.0").empty(); }));
+    const auto sends = simulator->RequestsTo("/eapi/submission/send_sms/2/2.0");
+    EXPECT_NE(sends[0].body.find("msisdn=447700900555"), std::string::npos) << sends[0].body;
+    EXPECT_NE(sends[0].body.find("message=Typed%20in%20the%20window"), std::string::npos) << sends[0].body;
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
 }
 
 TEST_F(AppWiringTest, TheClaimCommandOpensTheClaimDialog) {

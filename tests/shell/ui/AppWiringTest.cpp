@@ -259,6 +259,34 @@ TEST_F(AppWiringTest, NewMessageOpensTheComposeWindowWhoseMessageIsSentToTheServ
     ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
 }
 
+TEST_F(AppWiringTest, ReplyOnAnInboxRowOpensTheComposeWindowToItsSender) {
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    frame->RunCommand(res::ID_SEND_RECEIVE);
+    ASSERT_TRUE(PumpUntil([&] { return InboxCaption() == "Inbox (2)"; })) << InboxCaption();
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    CViewManager& views = frameSession->GetViewManager();
+    views.SwitchAppView(view_id::kInbox);
+    views.LoadView(view_id::kInbox, {});
+    auto* inbox = dynamic_cast<CInboxListView*>(views.GetInboxView());
+    ASSERT_NE(inbox, nullptr);
+    inbox->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    wxTheApp->Yield(true);
+    frame->RunCommand(res::ID_REPLY);
+    CComposeExtMsgDlg* compose = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<CComposeExtMsgDlg*>(window); found && !found->IsEnded())
+            compose = found;
+    ASSERT_NE(compose, nullptr);
+    EXPECT_EQ(compose->GetTitle(), "Reply to message received from 447700900123");
+    EXPECT_EQ(compose->GetToLine()->GetValue(), "447700900123");
+    EXPECT_EQ(compose->GetBody()->GetValue(), "\n\nReplying to >> Hello from the service...");
+    EXPECT_TRUE(compose->RequestClose());  // nothing typed: closes without a question
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(frame->GetOpenComposeWindows(), 0);
+}
+
 TEST_F(AppWiringTest, TheClaimCommandOpensTheClaimDialog) {
     bool shown = false;
     std::function<void()> answer = [&] {

@@ -33,8 +33,13 @@ inline bool RegisterSqliteOdbc() {
         const auto dir =
             std::filesystem::temp_directory_path() / ("missivant-odbc-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        std::ofstream(dir / "odbcinst.ini") << "[MissivantSQLite3]\nDescription=SQLite3\nDriver=" << driver
-                                            << "\nSetup=" << driver << "\nThreading=2\n";
+        std::ofstream ini(dir / "odbcinst.ini");
+        ini << "[MissivantSQLite3]\nDescription=SQLite3\nDriver=" << driver << "\nThreading=2\n";
+        for (const char* pg :
+             {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so", "/usr/lib/aarch64-linux-gnu/odbc/psqlodbcw.so"})
+            if (std::filesystem::exists(pg))
+                ini << "[MissivantPostgreSQL]\nDescription=PostgreSQL\nDriver=" << pg << "\n";
+        ini.close();
         std::ofstream(dir / "odbc.ini") << "";
         ::setenv("ODBCSYSINI", dir.c_str(), 1);
         ::setenv("ODBCINSTINI", "odbcinst.ini", 1);

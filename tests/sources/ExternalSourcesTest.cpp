@@ -396,6 +396,27 @@ TEST_F(SqliteSourceTest, AwkwardTableNamesAreQuotedWithTheDriversQuote) {
     EXPECT_EQ(s.index.contacts.GetContactCount(), 1);
 }
 
+TEST_F(SqliteSourceTest, ReplacingASourceRebuildsItAndRenewsItsReferences) {
+    MakeRows(5);
+    CXDBDataSources all;
+    all.sources.push_back(Source("Shop", 100));
+    ASSERT_TRUE(all.sources[0].BuildIndex(data.string()));
+    all.AddSubGroupReferences(all.sources[0], 0);
+    ASSERT_EQ(all.references.size(), 1u);
+    EXPECT_EQ(all.references[0].contactCount, 5);
+
+    const CXDBDataSource old = all.sources[0];
+    CXDBDataSource edited = Source("Shop", 2, 1);
+    EXPECT_EQ(edited.index.subGroups.size(), 0u);  // copies never carry an index
+    ASSERT_TRUE(all.ReplaceSource(old, edited, data.string()));
+    EXPECT_EQ(all.sources[0].index.subGroups.size(), 3u);
+    ASSERT_EQ(all.references.size(), 3u);
+    EXPECT_EQ(all.references[2].groupName, "Shop: Group 3 (5 to 5)");
+    CXDBDataSource unknown = edited;
+    unknown.uniqueName = "Nobody";
+    EXPECT_FALSE(all.ReplaceSource(old, unknown, data.string()));
+}
+
 // --- the manager ------------------------------------------------------------------
 
 class RecordingHost : public IXDBManagerHost {

@@ -158,7 +158,8 @@ bool FileKey(const fs::path& file, ProtectionKey& key, std::string& error) {
         error = "Unable to keep the connection key.";
         return false;
     }
-    std::string hex = KeyToHex(key) + "\n";
+    std::string hex = KeyToHex(key);
+    hex += '\n';
     const bool ok =
         ::write(fd, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size()) && ::fsync(fd) == 0;
     OPENSSL_cleanse(hex.data(), hex.size());
@@ -252,7 +253,7 @@ bool ProtectConnectString(const std::string& plain, std::string& protectedText, 
         error = "Unable to protect the connection.";
         return false;
     }
-    protectedText = std::string(kMarker) + Base64(blob.data(), blob.size());
+    protectedText = std::string(kMarker).append(Base64(blob.data(), blob.size()));
     return true;
 }
 

@@ -49,7 +49,7 @@ bool HexDecode(const std::string& hex, std::string& text) {
 std::string OutlookLinkFilePath(const std::string& dataFolder, const std::string& entryId) {
     std::string ignored;
     const bool hex = !entryId.empty() && HexDecode(entryId, ignored);
-    return (fs::path(dataFolder) / (hex ? entryId : HexEncode(entryId))).string() + ".olp";
+    return (fs::path(dataFolder) / (hex ? entryId : HexEncode(entryId))).string().append(".olp");
 }
 
 namespace {
@@ -80,7 +80,7 @@ std::vector<std::string> ParseCategoryFilter(const std::string& filter) {
     const std::string head = "[Categories] = '";
     for (;;) {
         if (filter.compare(i, head.size(), head) != 0)
-            throw COutlookAutomationError("The filter is not understood: " + filter);
+            throw COutlookAutomationError(std::string("The filter is not understood: ").append(filter));
         i += head.size();
         std::string name;
         for (;;) {
@@ -173,9 +173,9 @@ std::vector<std::string> SubFolders(const fs::path& root, const std::string& rel
         if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
         const std::string name = it->path().filename().string();
         if (name.empty() || name[0] == '.') continue;
-        out.push_back(relative.empty() ? name : relative + "/" + name);
+        out.push_back(relative.empty() ? name : std::string(relative).append("/").append(name));
     }
-    if (ec) throw COutlookAutomationError("Unable to list the folder " + folder.string());
+    if (ec) throw COutlookAutomationError(std::string("Unable to list the folder ").append(folder.string()));
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -201,7 +201,7 @@ public:
                 if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
             if (it->is_regular_file(ec) && (ext == ".vcf" || ext == ".vcard")) files.push_back(it->path());
         }
-        if (ec) throw COutlookAutomationError("Unable to read the folder " + relative_);
+        if (ec) throw COutlookAutomationError(std::string("Unable to read the folder ").append(relative_));
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
             CVCardReader reader;
@@ -257,7 +257,7 @@ class VCardApplication final : public IOutlookApplication {
 public:
     explicit VCardApplication(fs::path root) : root_(std::move(root)) {}
     std::unique_ptr<IOutlookNamespace> GetNamespace(const std::string& type) override {
-        if (type != "MAPI") throw COutlookAutomationError("Unknown namespace " + type);
+        if (type != "MAPI") throw COutlookAutomationError(std::string("Unknown namespace ").append(type));
         return std::make_unique<VCardNamespace>(root_);
     }
 

@@ -185,25 +185,25 @@ std::string OdbcConnectValue(const std::string& value) {
         out += c;
         if (c == '}') out += '}';
     }
-    return out + "}";
+    out += '}';
+    return out;
 }
 
 std::string QuoteSqlIdentifier(const std::string& name, const std::string& quote) {
-    std::string q = quote;
-    if (q.empty() || q == " ") {
-        if (IsPlainIdentifier(name)) return name;
-        q = "\"";
-    }
-    std::string out = q;
+    const bool none = quote.empty() || quote == " ";
+    if (none && IsPlainIdentifier(name)) return name;
+    const std::string q = none ? std::string(1, '"') : quote;
+    std::string out(q);
     for (std::size_t i = 0; i < name.size();) {
         if (name.compare(i, q.size(), q) == 0) {
-            out += q + q;
+            out.append(q).append(q);
             i += q.size();
         } else {
             out += name[i++];
         }
     }
-    return out + q;
+    out.append(q);
+    return out;
 }
 
 }  // namespace missivant

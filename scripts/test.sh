@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Missivant with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # every test (the window tests under Xvfb); then builds the engine with
-# ThreadSanitizer and runs the engine tests that use threads (gateway, shell, account).
+# ThreadSanitizer and runs the engine tests that use threads (gateway, shell, account,
+# sources).
 # Last it builds the benchmarks in Release and runs each once, briefly
 # (scripts/bench-smoke.sh; MISSIVANT_SKIP_BENCH=1 skips it).
 # Exits non-zero when any test fails.
@@ -18,10 +19,10 @@ cmake --build "$BUILD_DIR"
 if [ "${MISSIVANT_SKIP_TSAN:-0}" != 1 ]; then
     cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMISSIVANT_GUI=OFF \
         -DMISSIVANT_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-    cmake --build "$TSAN_DIR" --target test_gateway test_shell test_account
+    cmake --build "$TSAN_DIR" --target test_gateway test_shell test_account test_sources
     # TSan needs the classic address-space layout on kernels with many random mmap bits.
     (cd "$TSAN_DIR" && TSAN_OPTIONS="halt_on_error=1" setarch "$(uname -m)" -R \
-        ctest --output-on-failure -j "$JOBS" -R '^(gateway|shell|account)$')
+        ctest --output-on-failure -j "$JOBS" -R '^(gateway|shell|account|sources)$')
 fi
 
 # The benchmarks, built in Release and each run once briefly.

@@ -1,15 +1,39 @@
 #include "shell/ProfileContacts.h"
 
 #include "contacts/ContactStores.h"
+#include "sources/LinkedContactSources.h"
+#include "storage/SettingsFile.h"
 
 namespace missivant {
 
-CProfileContacts::CProfileContacts() : stores_(std::make_unique<CContactStores>()) {}
+CProfileContacts::CProfileContacts()
+    : linked_(std::make_unique<CLinkedContactSources>()), stores_(std::make_unique<CContactStores>()) {
+    stores_->SetLinkedSources(linked_.get());
+}
 
-CProfileContacts::~CProfileContacts() = default;
+CProfileContacts::~CProfileContacts() {
+    linked_->Close();
+}
 
 bool CProfileContacts::Open(const std::string& dataFolder) {
+    linked_->Open(dataFolder);
     return stores_->Open(dataFolder);
+}
+
+void CProfileContacts::AutoloadLinkedSources() {
+    CSettingsFile& settings = GetSettingsFile();
+    if (settings.GetInt(settings_keys::kXdbAutoload) != 0 && !linked_->Manager().IsLoaded() &&
+        !linked_->Manager().IsLoading()) {
+        linked_->Manager().SetAutoload(true);
+        linked_->Manager().LoadAll(true);
+    }
+    if (settings.GetInt(settings_keys::kOutlookAutoload) != 0 &&
+        !settings.GetValue(kContactFolderRootKey).empty())
+        linked_->Link().Load();
+}
+
+void CProfileContacts::CloseLinkedSources() {
+    linked_->Close();
 }
 
 bool CProfileContacts::Close() {

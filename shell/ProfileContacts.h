@@ -11,6 +11,7 @@
 namespace missivant {
 
 class CContactStores;
+class CLinkedContactSources;
 class IContactGroupStore;
 class IContactLookup;
 
@@ -21,9 +22,16 @@ public:
     CProfileContacts(const CProfileContacts&) = delete;
     CProfileContacts& operator=(const CProfileContacts&) = delete;
 
-    // Loads groups.dat and contacts_fs2.dat of `dataFolder` (held until Close).
+    // Loads groups.dat and contacts_fs2.dat of `dataFolder` (held until Close) and
+    // gives the stores the profile's linked contact folders and external sources.
     bool Open(const std::string& dataFolder);
     bool Close();
+    // Starts what the settings ask for at opening: the external sources in the
+    // background (xdb_autoload) and the contact folders (outlook_autoload).
+    void AutoloadLinkedSources();
+    // Cancels and joins a background load and drops the linked sources (profile close).
+    void CloseLinkedSources();
+    CLinkedContactSources& Linked() { return *linked_; }
     bool IsOpen() const;
 
     CContactStores& Stores() { return *stores_; }
@@ -31,6 +39,7 @@ public:
     IContactLookup& Lookup();
 
 private:
+    std::unique_ptr<CLinkedContactSources> linked_;
     std::unique_ptr<CContactStores> stores_;
 };
 

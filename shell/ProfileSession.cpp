@@ -145,6 +145,7 @@ bool CProfileSession::OpenProfile(int index, bool minimised) {
     LoadInternetSettings();
     InstallTransferEnvironment();
     windows.ShowHomePage();
+    if (!placeholder_) contacts_.AutoloadLinkedSources();
 
     if (!placeholder_) {
         const int country = std::atoi(settings.GetCountryCode().c_str());
@@ -199,6 +200,7 @@ void CProfileSession::CloseStores(std::string* errors) {
     note(templates_.Close(), "Error closing the Templates\n");
     inbox_.SetContactGroupStore(nullptr);
     inbox_.SetEventSink(nullptr);
+    contacts_.CloseLinkedSources();
     note(contacts_.Close(), "Error closing the Contacts\n");
 }
 

@@ -7,6 +7,7 @@
 #include "contacts/ContactsManager.h"
 #include "contacts/GroupsManager.h"
 #include "platform/UiServices.h"
+#include "sources/ExternalSources.h"
 #include "sources/VCardReader.h"
 #include "storage/FileUtils.h"
 #include "storage/SettingsFile.h"
@@ -115,9 +116,14 @@ bool CImportEngine::ReadSource(int& ready, int& blank) {
         case IMPORT_TYPE_COLLECTION:
             carried_.assign(std::begin(kAllTexts), std::end(kAllTexts));
             return ReadContactCollection(ready, blank);
+        case IMPORT_TYPE_CONTACT_FOLDERS:
+            carried_.assign(std::begin(kAllTexts), std::end(kAllTexts));
+            return ReadOutlookContacts(ready, blank);
+        case IMPORT_TYPE_EXTERNAL_SOURCE:
+            carried_.assign(std::begin(kAllTexts), std::end(kAllTexts));
+            return ReadExternalSubGroup(ready, blank);
         default:
-            // Types 4 and 6 (contact folders, external sources) have readers of their own;
-            // type 5 is a rule still to be opened.
+            // Type 5 is a rule still to be opened.
             return false;
     }
 }
@@ -486,6 +492,103 @@ bool CImportEngine::WriteGroups(const std::vector<std::uint32_t>& imported) {
         if (MessageBoxes().AskYesNo(question) == BoxAnswer::Yes) host_->SplitGroups(groups_, kGroupLimit);
     }
     return failedNames.empty();
+}
+
+}  // namespace missivant
+
+namespace missivant {
+
+bool CImportEngine::ReadOutlookContacts(int& ready, int& /*blank*/) {
+    host_->ShowStaticMessage("Opening Outlook Address Book...");
+    COutlookAddressBook book;
+    book.SetApplicationFactory(folderApplication_);
+    book.SetDataFolder(GetSettingsFile().GetDataFolder());
+    book.SetBeforeMessage([this] { host_->CloseStaticMessage(); });
+    bool loaded = false;
+    int count = 0;
+    try {
+        if (!book.Open()) {
+            host_->CloseStaticMessage();
+            return false;
+        }
+        host_->ShowStaticMessage("Reading Address Book..");
+        loaded = book.LoadAllFolders();
+        host_->CloseStaticMessage();
+        auto& folders = book.GetFolders();
+        ProgressGuard progress("Loading Contacts...", static_cast<int>(folders.size()));
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            Progress().Update(static_cast<int>(i), "Loading Contacts...");
+            CContactEntry entry;
+            CContacts& contacts = folders[i].contacts;
+            for (bool ok = contacts.GetFirstContact(entry); ok; ok = contacts.GetNextContact(entry)) {
+                CContactEntry contact = entry;
+                contact.SetOutlookMarker(1);
+                contact.SetFilePosition(-1);
+                parsed_.push_back(std::move(contact));
+                Progress().Update(++count);
+            }
+        }
+    } catch (const COutlookAutomationError&) {
+        loaded = false;
+        MessageBoxes().Show("Unable to open Outlook Contacts.", BoxIcon::Warning);
+    }
+    host_->CloseStaticMessage();
+    ready = count;
+    return loaded;
+}
+
+bool CImportEngine::ReadExternalSubGroup(int& ready, int& /*blank*/) {
+    ProgressGuard progress("Reading external contacts...", 0);
+    std::string item;
+    if (!host_->GetSelectedPaneItem(item)) {
+        MessageBoxes().Show("Error. Cannot determine what needs to be imported.", BoxIcon::Warning);
+        return false;
+    }
+    CXDBSubGroupReference ref;
+    if (!externalSources_ || !externalSources_->FindSubGroupReference(item, ref)) {
+        MessageBoxes().Show("Error. Unable to get a group reference.", BoxIcon::Warning);
+        return false;
+    }
+    if (ref.sourceIndex < 0 || ref.sourceIndex >= externalSources_->Count()) {
+        MessageBoxes().Show("Error. Invalid group reference.", BoxIcon::Warning);
+        return false;
+    }
+    CXDBDataSource& source = externalSources_->sources[static_cast<std::size_t>(ref.sourceIndex)];
+    if (!source.IsNamed(ref.sourceName)) {
+        MessageBoxes().Show("Error. Datasource failed to validate.", BoxIcon::Warning);
+        return false;
+    }
+    IQVRXContactCollection* collection = &source.index.contacts;
+    if (source.hugeList) {
+        auto& groups = source.index.subGroups;
+        if (ref.subGroupIndex < 0 || ref.subGroupIndex >= static_cast<int>(groups.size())) {
+            MessageBoxes().Show("Error. Invalid group reference.", BoxIcon::Warning);
+            return false;
+        }
+        CXDBSubGroup& group = groups[static_cast<std::size_t>(ref.subGroupIndex)];
+        if (group.contacts.GetContactCount() == 0 && !source.LoadSubGroup(group)) {
+            MessageBoxes().Show(std::string("Unable to build subgroup ")
+                                    .append(group.name)
+                                    .append(".\n\n")
+                                    .append(source.errorText),
+                                BoxIcon::Warning);
+            return false;
+        }
+        collection = &group.contacts;
+    }
+    Progress().Show("Importing external contacts...", collection->GetContactCount());
+    int count = 0;
+    CContactEntry entry;
+    for (bool ok = collection->GetFirstContact(entry); ok; ok = collection->GetNextContact(entry)) {
+        CContactEntry contact = entry;
+        contact.SetOutlookMarker(0);
+        contact.SetFilePosition(-1);
+        parsed_.push_back(std::move(contact));
+        Progress().Update(++count);
+    }
+    host_->RefreshContactsCount();
+    ready = count;
+    return true;
 }
 
 }  // namespace missivant

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "sources/ContactFolders.h"
 #include "sources/ImportSettings.h"
 #include "sources/ImportSources.h"
 
@@ -27,6 +28,7 @@ namespace missivant {
 
 class CContactsManager;
 class CGroupsManager;
+class CXDBDataSources;
 class IQVRXContactCollection;
 
 // What the engine asks of the wizard and the main window. Every call has a default
@@ -44,6 +46,13 @@ public:
     virtual bool SplitGroups(CGroupsManager& groups, int limit);
     // The default address book (a vCard file or folder named in the settings).
     virtual std::string DefaultAddressBookPath() { return {}; }
+    // The text of the navigation pane's selected item; false when there is none.
+    virtual bool GetSelectedPaneItem(std::string& /*text*/) { return false; }
+    // The main window's one-line wait message.
+    virtual void ShowStaticMessage(const std::string& /*text*/) {}
+    virtual void CloseStaticMessage() {}
+    // The Contacts view's status-pane count.
+    virtual void RefreshContactsCount() {}
 };
 
 class CImportEngine {
@@ -66,6 +75,12 @@ public:
     void SetWorkbook(std::unique_ptr<IWorkbook> workbook) { workbook_ = std::move(workbook); }
     IWorkbook* GetWorkbook() { return workbook_.get(); }
     void CloseWorkbook();
+    // The application whose contact folders type 4 reads (default: none).
+    void SetContactFolderApplication(OutlookApplicationFactory factory) {
+        folderApplication_ = std::move(factory);
+    }
+    // The external sources type 6 reads from (not owned; null: none).
+    void SetExternalSources(CXDBDataSources* sources) { externalSources_ = sources; }
     // The address-book reader of type 3 (default: CVCardReader).
     void SetAddressBookReader(std::unique_ptr<IAddressBookReader> reader) {
         addressBook_ = std::move(reader);
@@ -83,6 +98,8 @@ public:
     bool ReadWorkbook(int& ready, int& blank);
     bool ReadAddressBook(int& ready, int& blank);
     bool ReadContactCollection(int& ready, int& blank);
+    bool ReadOutlookContacts(int& ready, int& blank);
+    bool ReadExternalSubGroup(int& ready, int& blank);
 
     // The main import of the parsed list. False when the groups could not be prepared
     // or written (GetFailureText says why); the contacts written stay.
@@ -120,6 +137,8 @@ private:
     IQVRXContactCollection* given_ = nullptr;
     std::unique_ptr<IWorkbook> workbook_;
     std::unique_ptr<IAddressBookReader> addressBook_;
+    OutlookApplicationFactory folderApplication_;
+    CXDBDataSources* externalSources_ = nullptr;
     std::vector<CContactEntry> parsed_;
     // The properties the reader of this run carries: only these overwrite an
     // existing contact when updating.

@@ -40,6 +40,8 @@ struct AddressBookContact {
     std::string surname;
     std::string displayName;
     std::string mobileNumber;
+    // The card's categories, separated by commas (a comma inside a name is lost).
+    std::string categories;
 };
 
 class IAddressBookReader {

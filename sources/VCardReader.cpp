@@ -222,6 +222,14 @@ std::vector<AddressBookContact> CVCardReader::Parse(const std::string& text) {
             haveN = true;
         } else if (p.name == "FN") {
             fullName = TrimBlanks(Unescape(DecodeValue(p)));
+        } else if (p.name == "CATEGORIES") {
+            // Names separated by unescaped commas; kept as one comma-separated text.
+            for (const std::string& part : SplitValue(DecodeValue(p), ',')) {
+                const std::string name = TrimBlanks(part);
+                if (name.empty()) continue;
+                if (!card.categories.empty()) card.categories += ",";
+                card.categories += name;
+            }
         } else if (p.name == "TEL" && !haveCell && IsCell(p)) {
             std::string number = TrimBlanks(Unescape(DecodeValue(p)));
             if (Upper(number.substr(0, 4)) == "TEL:") number.erase(0, 4);

@@ -13,6 +13,9 @@
 #include "gateway/TransferEnvironment.h"
 #include "gateway/UpdateServices.h"
 #include "shell/ShellTestSupport.h"
+#include "sources/ExternalSources.h"
+#include "sources/LinkedContactSources.h"
+#include "sources/OdbcFixture.h"
 #include "storage/InboxFile.h"
 #include "storage/OutboxFile.h"
 #include "storage/SentboxFile.h"
@@ -351,6 +354,44 @@ TEST_F(ProfileSessionTest, TheDestructorSavesAndClosesWithoutTheWindows) {
     EXPECT_EQ(GetTransferEnvironment().senderIds, nullptr);
     EXPECT_EQ(ReadSettings(folder)["StdSignature"], "kept at exit");
     EXPECT_TRUE(IsClosed<CInboxFile>(CInboxFile::kFileName));
+}
+
+}  // namespace
+}  // namespace missivant::test
+
+namespace missivant::test {
+namespace {
+
+TEST_F(ProfileSessionTest, ClosingDuringTheBackgroundLoadOfExternalSourcesJoinsIt) {
+    if (!RegisterSqliteOdbc()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    FixedKeyStore keys;
+    ScopedKeyStore scopedKeys(&keys);
+    const fs::path db = folder / "people.db";
+    RunSql(db, {"CREATE TABLE people(id INTEGER PRIMARY KEY, mobile TEXT)",
+                "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<40000) "
+                "INSERT INTO people SELECT x, '0821' || substr('000000' || x, -6, 6) FROM c"});
+    CXDBDataSource source;
+    source.uniqueName = "People";
+    source.connect = SqliteConnect(db);
+    source.sql = "SELECT mobile FROM people";
+    source.maxGroupSize = 100000;
+    source.columnMap = {{0, CONTACT_PROPERTY_MOBILE_NO}};
+    ASSERT_TRUE(source.SaveToFile((folder / "People.qxdb").string()));
+    SetSetting("xdb_autoload", "1");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(session->OpenProfile(index, false));
+        CLinkedContactSources& linked = session->GetContactStores().Linked();
+        EXPECT_EQ(linked.GetSourceCount(), 1);
+        if (round == 1) {
+            ASSERT_TRUE(ui.RunUntil([&] { return !linked.Manager().IsLoading(); }, 20000));
+            EXPECT_EQ(linked.Manager().Sources().sources[0].index.contacts.GetContactCount(), 40000);
+        }
+        EXPECT_TRUE(session->CloseProfile());
+        EXPECT_FALSE(linked.Manager().IsLoading());
+        EXPECT_EQ(linked.GetSourceCount(), 0);
+        ui.RunPending();
+        EXPECT_EQ(linked.GetSourceCount(), 0);
+    }
 }
 
 }  // namespace

@@ -223,7 +223,7 @@ public:
 TEST_F(ImportEngineTest, AddressBookContactsCarryTheMarkerAndBlanksAreCounted) {
     auto book = std::make_unique<FakeBook>();
     book->cards = {
-        {"Ann", "Lee", "Ann Lee", "07700900123"}, {"", "", " ", "07700900124"}, {"Bob", "", "Bob ", ""}};
+        {"Ann", "Lee", "Ann Lee", "07700900123", ""}, {"", "", " ", "07700900124", ""}, {"Bob", "", "Bob ", "", ""}};
     engine->SetAddressBookReader(std::move(book));
     engine->Settings().importType = IMPORT_TYPE_ADDRESS_BOOK;
     engine->Settings().filePath = "x.vcf";

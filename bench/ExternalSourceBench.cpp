@@ -1,0 +1,141 @@
+// Speed of the linked contact sources, as ratios to plain tools doing the same reads:
+//   IndexSqlite     CXDBDataSource::BuildIndex of a 100,000-row SQLite table through the
+//                   SQLite ODBC driver (counter "ratio_to_sqlite3_csv": to `sqlite3 -csv`
+//                   running the same statement into /dev/null)
+//   LoadVCardFolder COutlookLink::Load of a vCard folder of 10,000 cards (counter
+//                   "ratio_to_cat": to `cat` of its files into /dev/null)
+//
+//   build-bench/bench/ExternalSourceBench
+// Needs the SQLite ODBC driver (libsqliteodbc) and the sqlite3 program; without them
+// IndexSqlite is skipped.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/BenchSupport.h"
+#include "platform/UiServices.h"
+#include "sources/ContactFolders.h"
+#include "sources/ExternalSources.h"
+
+namespace missivant {
+namespace {
+
+namespace fs = std::filesystem;
+using bench::BenchDir;
+
+constexpr int kRows = 100000;
+constexpr int kCards = 10000;
+constexpr const char* kStatement = "SELECT first, surname, mobile FROM people";
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double TimeCommand(const std::string& command) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) return -1;
+    return Seconds(std::chrono::steady_clock::now() - t0);
+}
+
+const char* SqliteDriver() {
+    for (const char* p : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
+                          "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so"})
+        if (fs::exists(p)) return p;
+    return nullptr;
+}
+
+void BM_IndexSqlite(benchmark::State& state) {
+    const char* driver = SqliteDriver();
+    if (!driver || std::system("command -v sqlite3 > /dev/null") != 0) {
+        state.SkipWithError("the SQLite ODBC driver or sqlite3 is missing");
+        return;
+    }
+    BenchDir dir;
+    std::ofstream(dir / "odbcinst.ini") << "[BenchSQLite3]\nDriver=" << driver << "\n";
+    ::setenv("ODBCSYSINI", dir.str().c_str(), 1);
+    const fs::path db = dir / "people.db";
+    const std::string make =
+        std::string("sqlite3 '")
+            .append(db.string())
+            .append("' \"CREATE TABLE people(first TEXT, surname TEXT, mobile TEXT); ")
+            .append("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<")
+            .append(std::to_string(kRows))
+            .append(") INSERT INTO people SELECT 'First'||x, 'Surname'||x, '082'||(1000000+x) ")
+            .append("FROM c;\"");
+    if (std::system(make.c_str()) != 0) {
+        state.SkipWithError("sqlite3 could not make the table");
+        return;
+    }
+    const double yardstick = TimeCommand(std::string("sqlite3 -csv '")
+                                             .append(db.string())
+                                             .append("' '")
+                                             .append(kStatement)
+                                             .append("' > /dev/null"));
+    fs::create_directories(dir / "data");
+    CXDBDataSource source;
+    source.uniqueName = "People";
+    source.connect = std::string("DRIVER={BenchSQLite3};Database=").append(db.string());
+    source.sql = kStatement;
+    source.maxGroupSize = kRows * 2;
+    source.columnMap = {
+        {0, CONTACT_PROPERTY_FIRST_NAME}, {1, CONTACT_PROPERTY_SURNAME}, {2, CONTACT_PROPERTY_MOBILE_NO}};
+    source.fileName = "People.qxdb";
+    source.SaveToFile((dir / "data" / source.fileName).string());
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!source.BuildIndex((dir / "data").string())) state.SkipWithError(source.errorText.c_str());
+        total += Seconds(std::chrono::steady_clock::now() - t0);
+        ++runs;
+        benchmark::DoNotOptimize(source.index.contacts.GetContactCount());
+    }
+    if (yardstick > 0 && runs > 0) state.counters["ratio_to_sqlite3_csv"] = total / runs / yardstick;
+    state.counters["contacts"] = source.index.contacts.GetContactCount();
+}
+BENCHMARK(BM_IndexSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadVCardFolder(benchmark::State& state) {
+    BenchDir dir;
+    const fs::path folder = dir / "tree" / "Store" / "Contacts";
+    fs::create_directories(folder);
+    for (int f = 0; f < kCards / 100; ++f) {
+        std::ofstream out(folder / std::string("cards").append(std::to_string(1000 + f)).append(".vcf"),
+                          std::ios::binary);
+        for (int i = 0; i < 100; ++i) {
+            const int n = f * 100 + i;
+            out << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Surname" << n << ";First" << n << ";;;\r\nFN:First" << n
+                << " Surname" << n << "\r\nTEL;TYPE=CELL:082" << (1000000 + n)
+                << "\r\nCATEGORIES:Friends,Work\r\nEND:VCARD\r\n";
+        }
+    }
+    const double yardstick =
+        TimeCommand(std::string("cat '").append(folder.string()).append("'/*.vcf > /dev/null"));
+    const std::string root = (dir / "tree").string();
+    double total = 0;
+    int runs = 0;
+    int loaded = 0;
+    for (auto _ : state) {
+        COutlookLink link;
+        link.SetDataFolder(dir.str());
+        link.GetAddressBook().SetApplicationFactory([root] { return MakeVCardFolderApplication(root); });
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!link.Load()) state.SkipWithError("the folder did not link");
+        total += Seconds(std::chrono::steady_clock::now() - t0);
+        ++runs;
+        loaded = link.GetFolders().empty() ? 0 : link.GetFolders()[0].contacts.GetContactCount();
+    }
+    if (yardstick > 0 && runs > 0) state.counters["ratio_to_cat"] = total / runs / yardstick;
+    state.counters["contacts"] = loaded;
+}
+BENCHMARK(BM_LoadVCardFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace missivant
+
+BENCHMARK_MAIN();

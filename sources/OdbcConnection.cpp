@@ -1,0 +1,209 @@
+#include "sources/OdbcConnection.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <vector>
+
+namespace missivant {
+
+namespace {
+
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+    std::string text;
+    for (SQLSMALLINT i = 1; i < 20; ++i) {
+        SQLCHAR state[8] = {};
+        SQLINTEGER native = 0;
+        SQLCHAR message[1024] = {};
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length);
+        if (!SQL_SUCCEEDED(rc)) break;
+        if (!text.empty()) text += "\n";
+        text += reinterpret_cast<const char*>(state);
+        text += ": ";
+        text += reinterpret_cast<const char*>(message);
+    }
+    if (text.empty()) text = "Unknown ODBC error";
+    return text;
+}
+
+bool IsPlainIdentifier(const std::string& name) {
+    if (name.empty()) return false;
+    for (const char c : name) {
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+COdbcConnection::~COdbcConnection() {
+    Close();
+}
+
+bool COdbcConnection::Open(const std::string& connect, std::string& error) {
+    Close();
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
+        error = "Unable to start the ODBC driver manager.";
+        return false;
+    }
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+        error = Diagnostics(SQL_HANDLE_ENV, env);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        return false;
+    }
+    std::vector<SQLCHAR> in(connect.begin(), connect.end());
+    in.push_back(0);
+    SQLCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc =
+        SQLDriverConnect(dbc, nullptr, in.data(), SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        error = Diagnostics(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        return false;
+    }
+    env_ = env;
+    dbc_ = dbc;
+    return true;
+}
+
+void COdbcConnection::Close() {
+    if (dbc_) {
+        SQLDisconnect(static_cast<SQLHDBC>(dbc_));
+        SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_));
+        dbc_ = nullptr;
+    }
+    if (env_) {
+        SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
+        env_ = nullptr;
+    }
+}
+
+std::string COdbcConnection::IdentifierQuote() {
+    if (!dbc_) return "\"";
+    SQLCHAR buffer[16] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(static_cast<SQLHDBC>(dbc_), SQL_IDENTIFIER_QUOTE_CHAR, buffer,
+                                  sizeof buffer, &length)))
+        return "\"";
+    return std::string(reinterpret_cast<const char*>(buffer));
+}
+
+COdbcStatement::COdbcStatement(COdbcConnection& connection) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!connection.IsOpen() ||
+        !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(connection.Handle()), &stmt)))
+        throw COdbcError(connection.IsOpen()
+                             ? Diagnostics(SQL_HANDLE_DBC, static_cast<SQLHDBC>(connection.Handle()))
+                             : std::string("The connection is not open."));
+    stmt_ = stmt;
+    SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
+}
+
+COdbcStatement::~COdbcStatement() {
+    Close();
+}
+
+void COdbcStatement::Close() {
+    if (stmt_) {
+        SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(stmt_));
+        stmt_ = nullptr;
+    }
+}
+
+void COdbcStatement::Execute(const std::string& sql) {
+    if (!stmt_) throw COdbcError("The statement is closed.");
+    std::vector<SQLCHAR> text(sql.begin(), sql.end());
+    text.push_back(0);
+    columns_ = -1;
+    const SQLRETURN rc = SQLExecDirect(static_cast<SQLHSTMT>(stmt_), text.data(), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) throw COdbcError(Diagnostics(SQL_HANDLE_STMT, stmt_));
+}
+
+bool COdbcStatement::Fetch() {
+    const SQLRETURN rc = SQLFetch(static_cast<SQLHSTMT>(stmt_));
+    if (rc == SQL_NO_DATA) return false;
+    if (!SQL_SUCCEEDED(rc)) throw COdbcError(Diagnostics(SQL_HANDLE_STMT, stmt_));
+    return true;
+}
+
+int COdbcStatement::ColumnCount() {
+    if (columns_ < 0) {
+        SQLSMALLINT n = 0;
+        if (!SQL_SUCCEEDED(SQLNumResultCols(static_cast<SQLHSTMT>(stmt_), &n))) n = 0;
+        columns_ = n;
+    }
+    return columns_;
+}
+
+std::string COdbcStatement::ColumnName(int column) {
+    SQLCHAR name[256] = {};
+    SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    if (!SQL_SUCCEEDED(SQLDescribeCol(static_cast<SQLHSTMT>(stmt_), static_cast<SQLUSMALLINT>(column + 1),
+                                      name, sizeof name, &length, &type, &size, &digits, &nullable)))
+        return {};
+    return std::string(reinterpret_cast<const char*>(name));
+}
+
+bool COdbcStatement::GetText(int column, std::string& out) {
+    out.clear();
+    char buffer[512];
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(static_cast<SQLHSTMT>(stmt_), static_cast<SQLUSMALLINT>(column + 1),
+                                        SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA) return true;
+        if (!SQL_SUCCEEDED(rc)) {
+            out.clear();
+            return false;
+        }
+        if (indicator == SQL_NULL_DATA) return true;
+        std::size_t got = 0;
+        if (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof buffer))
+            got = sizeof buffer - 1;
+        else
+            got = static_cast<std::size_t>(indicator);
+        out.append(buffer, got);
+        if (rc == SQL_SUCCESS) return true;
+    }
+}
+
+std::string OdbcConnectValue(const std::string& value) {
+    const bool plain = value.find_first_of(";{}") == std::string::npos &&
+                       (value.empty() || (value.front() != ' ' && value.back() != ' '));
+    if (plain) return value;
+    std::string out = "{";
+    for (const char c : value) {
+        out += c;
+        if (c == '}') out += '}';
+    }
+    out += '}';
+    return out;
+}
+
+std::string QuoteSqlIdentifier(const std::string& name, const std::string& quote) {
+    const bool none = quote.empty() || quote == " ";
+    if (none && IsPlainIdentifier(name)) return name;
+    const std::string q = none ? std::string(1, '"') : quote;
+    std::string out(q);
+    for (std::size_t i = 0; i < name.size();) {
+        if (name.compare(i, q.size(), q) == 0) {
+            out.append(q).append(q);
+            i += q.size();
+        } else {
+            out += name[i++];
+        }
+    }
+    out.append(q);
+    return out;
+}
+
+}  // namespace missivant

@@ -32,7 +32,9 @@ void StoreCountry(const CCountryFields& country) {
 }  // namespace
 
 std::string FormattedNumberText(std::string_view diallingCode, std::string_view mobile) {
-    return " " + (mobile.empty() ? std::string() : NormalizeMobileNumber(diallingCode, mobile));
+    std::string text(" ");
+    if (!mobile.empty()) text.append(NormalizeMobileNumber(diallingCode, mobile));
+    return text;
 }
 
 std::string DiallingCodeText(long itemData) {
@@ -60,10 +62,14 @@ PageCheck CheckAccountCredentials(CAccountPageForm& form) {
 }
 
 std::string VerifyFailureText(int code, const std::string& text) {
-    return "Unable to LogIn.\r\n\r\n" + text + " (" + std::to_string(code) +
-           ")\r\n\r\nThis product doesn't currently support multi factor authentication (MFA). Please "
-           "contact " +
-           GetResourceLibrary().LoadString(res::IDS_SUPPORT_EMAIL) + " to discuss possible solutions";
+    return std::string("Unable to LogIn.\r\n\r\n")
+        .append(text)
+        .append(" (")
+        .append(std::to_string(code))
+        .append(")\r\n\r\nThis product doesn't currently support multi factor authentication (MFA). Please "
+                "contact ")
+        .append(GetResourceLibrary().LoadString(res::IDS_SUPPORT_EMAIL))
+        .append(" to discuss possible solutions");
 }
 
 PageCheck CheckAccountDetails(const CAccountPageForm& form) {

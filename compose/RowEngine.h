@@ -248,7 +248,7 @@ private:
     RowBuildOutcome Expand(const RowComposeState& state, CUniqueRecipients& unique);
     bool JudgeRows(const RowComposeState& state, const std::u16string& templ, const CUniqueRecipients& unique,
                    int sequenceNo);
-    bool QueueRow(COutboxRow& row, bool duplicateAnsweredYes);
+    bool QueueRow(COutboxRow& row, ComposeMode mode, bool duplicateAnsweredYes);
 
     COutboxManager& outbox_;
     CSentboxManager* sentbox_;
@@ -264,6 +264,8 @@ private:
     std::uint32_t messageId_ = 0;
     bool tookId_ = false;
     int sequenceNo_ = 0;
+    bool builtSkipInvalid_ = false;  // the filters of the last build
+    bool builtOnlyInvalid_ = false;
     COutboxRow row_;
     CStagedSideFiles staged_;
 };

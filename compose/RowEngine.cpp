@@ -282,8 +282,13 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
         }
     }
     CUniqueRecipients unique;
-    if (const RowBuildOutcome expanded = Expand(state, unique); expanded != RowBuildOutcome::Built)
-        return expanded;
+    {
+        ProgressGuard progress(
+            "Building message and unique Contact list...",
+            static_cast<int>(state.recipients.toContactIds.size() + state.recipients.groupIds.size()));
+        if (const RowBuildOutcome expanded = Expand(state, unique); expanded != RowBuildOutcome::Built)
+            return expanded;
+    }
     const int uniqueCount = static_cast<int>(unique.Count());
 
     IRichPageSeam& seam = RichPageSeam();
@@ -363,7 +368,10 @@ bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& t
     bool unicode = AnalyzeGsmText(templ).unicode;
     CContactEntry entry;
     CContactEntryW wide;
+    ProgressGuard progress("Writing message to disk...", static_cast<int>(unique.Count()));
+    int step = 0;
     for (const auto& [id, collected] : unique.Entries()) {
+        Progress().Update(step++);
         if (!contacts.FindContactByID(id, entry, true) || entry.GetContactID() != id) continue;
         std::string number = entry.GetFormattedNumberText();
         if (number.empty()) number = entry.GetFormattedNumber();

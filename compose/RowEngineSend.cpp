@@ -228,14 +228,15 @@ bool CRowEngine::WriteBatchFile(const RowComposeState& state) {
 
 bool CRowEngine::QueueRow(COutboxRow& row, ComposeMode mode, bool duplicateAnsweredYes) {
     const std::int64_t now = GetClock().Now();
-    const bool rewrite = (mode == kComposeEditOutbox || mode == kComposeEditDraft) && row.recordPosition != 0;
+    const bool rewrite = mode == kComposeEditOutbox || mode == kComposeEditDraft;
     if (!rewrite) {
         row.draftFlag = 0;
         row.timeStamp = now;
         return outbox_.AddRow(row);
     }
-    const bool failedBefore =
-        row.sentFlag != 0 || row.lastHttpStatus != 0 || row.attemptCount > 2 || row.IsExpired();
+    // A draft was never queued: its age is no earlier failure.
+    const bool failedBefore = row.sentFlag != 0 || row.lastHttpStatus != 0 || row.attemptCount > 2 ||
+                              (row.draftFlag == 0 && row.IsExpired());
     if (!failedBefore || duplicateAnsweredYes || Ask("Would you like to try and send this message again?")) {
         row.sentFlag = 0;
         row.attemptCount = 0;

@@ -314,6 +314,35 @@ TEST_F(RowEngineTest, PersonalisedMessageReachesTheServiceOneLinePerValidRow) {
     EXPECT_EQ(sim->Account().Batches()[0].text, "Hello Anna, see you");
 }
 
+TEST_F(RowEngineTest, ADraftBecomesAnOutboxRowOnlyOnceItIsRewritten) {
+    COutboxRow draft;
+    draft.messageId = static_cast<std::int32_t>(outbox.GetNextMessageId());
+    draft.messageText = "Hi {First Name}";
+    draft.fileBaseName = MakeMessageBaseName(static_cast<std::uint32_t>(draft.messageId));
+    draft.draftFlag = 1;
+    ASSERT_TRUE(outbox.AddRow(draft));
+    const int drafts = outbox.GetDraftsCount();
+    ASSERT_EQ(outbox.GetQueue().GetCount(), 0);
+
+    CRowEngine& e = Engine();
+    RowComposeState state = State(u"Hi {First Name}", {team});
+    state.mode = kComposeEditDraft;
+    state.row = draft;
+    state.skipInvalid = true;
+    ASSERT_EQ(e.BuildRows(state), RowBuildOutcome::Built);
+    EXPECT_FALSE(e.TookMessageId());
+    EXPECT_EQ(e.MessageId(), static_cast<std::uint32_t>(draft.messageId));
+    boxes.answers = {BoxAnswer::Yes};
+    ASSERT_EQ(e.SendPreviewedMessage(state), RowSendOutcome::Queued);
+    EXPECT_EQ(outbox.GetDraftsCount(), drafts - 1);
+    EXPECT_EQ(outbox.GetQueue().GetCount(), 1);
+    const COutboxRow queued = QueuedRow(draft.messageId);
+    EXPECT_EQ(queued.draftFlag, 0);
+    EXPECT_EQ(queued.batchFlag, 1);
+    EXPECT_EQ(queued.timeStamp, kNow);
+    EXPECT_EQ(BatchEntries(static_cast<std::uint32_t>(draft.messageId)).size(), 2u);
+}
+
 TEST_F(RowEngineTest, ListModelAnswersByRow) {
     CRowEngine& e = Engine();
     ASSERT_EQ(e.BuildRows(State(u"Hi {First Name}", {team})), RowBuildOutcome::Built);

@@ -433,12 +433,15 @@ bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& t
     }
     counts_.invalid = counts_.missing + counts_.tooLong;
     counts_.listed = static_cast<int>(rows_.size());
-    bool written = true;
-    for (CRecipientRecord& record : records)
-        if (!recipients.AddRecipient(record)) {
-            written = false;
-            break;
-        }
+    // One write for every record of the file.
+    std::vector<std::uint8_t> images;
+    images.reserve(records.size() * CRecipientRecord::kRecordSize);
+    for (CRecipientRecord& record : records) {
+        const std::uint8_t* image = record.ToRecord();
+        images.insert(images.end(), image, image + CRecipientRecord::kRecordSize);
+    }
+    const bool written = records.empty() || recipients.AppendRecords(
+                                                images.data(), CRecipientRecord::kRecordSize, records.size());
     if (!recipients.Close() || !written) {
         Warn("Unable to write the [Recipient] file.");
         return false;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "compose/RowEngine.h"
 #include "gateway/OutboxManager.h"
@@ -185,19 +186,29 @@ bool CRowEngine::WriteBatchFile(const RowComposeState& state) {
     std::string batchText;
     int rowCount = 0;
     bool written = true;
+    // Entries go out in blocks, one write per block.
+    constexpr std::size_t kBlock = 256;
+    std::vector<std::uint8_t> block;
+    block.reserve(kBlock * CBatchEntryW::kRecordSize);
+    const auto flush = [&] {
+        const std::size_t count = block.size() / CBatchEntryW::kRecordSize;
+        if (count > 0 && written)
+            written = file.AppendRecords(block.data(), CBatchEntryW::kRecordSize, count);
+        block.clear();
+    };
+    CBatchEntryW entry;
     for (const ComposeRow& row : rows_) {
         if (row.state != RowState::Valid) continue;  // only valid rows are ever sent
-        CBatchEntryW entry;
         entry.number = row.number;
         entry.text = CutBatchText(row.text);
-        if (!file.AddEntryW(entry)) {
-            written = false;
-            break;
-        }
+        const std::uint8_t* image = entry.ToRecord();
+        block.insert(block.end(), image, image + CBatchEntryW::kRecordSize);
+        if (block.size() >= kBlock * CBatchEntryW::kRecordSize) flush();
         if (!batchText.empty()) batchText += ',';
         batchText += Utf8FromUtf16(row.number);
         ++rowCount;
     }
+    flush();
     if (!written) {
         file.Close();
         Warn("Unable to write batch file. This message cannot be sent.");

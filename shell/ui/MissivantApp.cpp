@@ -200,6 +200,7 @@ bool CMissivantApp::OnInit() {
     onlineCheck_ = std::make_unique<GioOnlineCheck>();  // on this thread, whose main loop keeps it current
     SetOnlineCheck(onlineCheck_.get());
     SetDefaultAccountStore(&defaultAccount_);
+    SetRichPageSeam(&richPageSeam_);
     installed_ = true;
 
     // One instance per user: a second start leaves the first one alone.
@@ -328,6 +329,7 @@ int CMissivantApp::OnExit() {
         SetOnlineCheck(nullptr);
         SetMessagePump(nullptr);
         SetDefaultAccountStore(nullptr);
+        SetRichPageSeam(nullptr);
     }
     if (instanceServer_) {
         instanceServer_.reset();

@@ -24,6 +24,7 @@
 #include "platform/GioOnlineCheck.h"
 #include "platform/ui/WxDispatcher.h"
 #include "platform/ui/WxMessageBoxes.h"
+#include "richpages/RichPageSeamImpl.h"
 #include "shell/ProfileSession.h"
 #include "shell/kit/ui/ProgressDisplay.h"
 #include "shell/kit/ui/WxPumpMessages.h"
@@ -130,6 +131,7 @@ private:
     std::unique_ptr<wxServer> instanceServer_;
     std::string instanceFolder_;  // <XDG data>/<product folder>
     CWxDefaultAccountStore defaultAccount_;
+    CRichPageSeam richPageSeam_;  // what compose's row road needs of rich pages
     CProfileManager profiles_;
     CProfileSession session_{profiles_};
     CCountryListUpdater countryList_;

@@ -9,6 +9,7 @@
 
 namespace missivant {
 class CContactStores;
+class CContactEntry;
 }
 
 namespace missivant::test {
@@ -21,6 +22,10 @@ public:
     // A contact with the number as typed (international unless it starts with "0");
     // its id, 0 on failure.
     std::uint32_t AddContact(const std::string& name, const std::string& number);
+    // A contact as given (its id computed from its number); its id, 0 on failure.
+    std::uint32_t AddContact(CContactEntry entry);
+    // Changes a stored contact's first name; false when it cannot be saved.
+    bool SetFirstName(std::uint32_t id, const std::string& name);
     // A group holding `members`; its id, 0 on failure.
     std::uint32_t AddGroup(const std::string& name, const std::vector<std::uint32_t>& members);
     CContactStores& Stores();

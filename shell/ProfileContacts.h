@@ -25,6 +25,9 @@ public:
     bool Open(const std::string& dataFolder);
     bool Close();
     bool IsOpen() const;
+    // The contact views take the custom field names of the settings; true while
+    // the stores are closed, false when a view failed.
+    bool UpdateCustomFieldTitles();
 
     CContactStores& Stores() { return *stores_; }
     IContactGroupStore& GroupStore();

@@ -26,6 +26,7 @@
 namespace missivant {
 
 class CFolderViewFactory;
+class CFrameConfigHost;
 class CRichViewFactory;
 class CFrameViewCommands;
 class CSettingsFrameCommandsHost;
@@ -52,6 +53,7 @@ public:
     CFrameTick& GetTick() { return tick_; }
     CFrameViewCommands& GetViewCommands() { return *commands_; }
     CWxLauncher& GetLauncher() { return launcher_; }
+    CFrameConfigHost& GetConfigHost() { return *configHost_; }
     bool IsTimerRunning() const { return timer_.IsRunning(); }
     bool AreTransfersEnabled() const { return transfersEnabled_; }
 
@@ -129,6 +131,9 @@ private:
     void SendReceive();
     void CompactFolders();
     void TestConnectivity();
+    // Settings (32891): the settings dialog; after OK a changed user or server resets
+    // the credits shown, and the inbox is checked.
+    void ShowSettings();
     // The view of the outbox or sent items as transfer notices (null when not built).
     ITransferNotices* ViewNotices(wxWindow* view) const;
 
@@ -142,6 +147,7 @@ private:
     CWxLauncher launcher_;
     std::unique_ptr<CSettingsFrameCommandsHost> commandsHost_;
     std::unique_ptr<CFrameViewCommands> commands_;
+    std::unique_ptr<CFrameConfigHost> configHost_;  // the settings dialog's application
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;

@@ -13,6 +13,7 @@
 #include "account/DefaultAccount.h"
 #include "account/ProfileFolders.h"
 #include "account/ui/DlgSignOn.h"
+#include "account/ui/ProxyCredentialsDlg.h"
 #include "account/ui/SetupWizardDlg.h"
 #include "account/ui/WxUpdateSettings.h"
 #include "gateway/RestClient.h"
@@ -200,6 +201,7 @@ bool CMissivantApp::OnInit() {
     onlineCheck_ = std::make_unique<GioOnlineCheck>();  // on this thread, whose main loop keeps it current
     SetOnlineCheck(onlineCheck_.get());
     SetDefaultAccountStore(&defaultAccount_);
+    SetProxyCredentialsPrompt(MakeWxProxyCredentialsPrompt());
     installed_ = true;
 
     // One instance per user: a second start leaves the first one alone.
@@ -328,6 +330,7 @@ int CMissivantApp::OnExit() {
         SetOnlineCheck(nullptr);
         SetMessagePump(nullptr);
         SetDefaultAccountStore(nullptr);
+        SetProxyCredentialsPrompt({});
     }
     if (instanceServer_) {
         instanceServer_.reset();

@@ -13,10 +13,12 @@
 #include "account/ConfigPageLogic.h"
 #include "account/DefaultAccount.h"
 #include "account/NotifySound.h"
+#include "account/ProfileFolders.h"
 #include "account/StartupShortcut.h"
 #include "gateway/TransferFixture.h"
 #include "storage/SettingsFile.h"
 #include "support/ScriptedBoxes.h"
+#include "tools/service-sim/LocalProxy.h"
 
 namespace missivant {
 namespace {
@@ -406,6 +408,60 @@ TEST_F(ConfigTest, NetworkTestUsesTheUnsavedProxyAndPort) {
     EXPECT_TRUE(direct.proxyAddress.empty());
     EXPECT_TRUE(direct.secure);
     EXPECT_TRUE(settings.GetAllValues().empty());
+}
+
+// The proxy stored by the Network page carries both schemes, POST and GET, and
+// its prompt asks through the installed prompt.
+TEST_F(ConfigTest, StoredProxyReachesTheServiceOverBothSchemes) {
+    if (sim::LocalProxy::ProgramPath().empty()) GTEST_SKIP() << "tinyproxy is not installed";
+    ASSERT_TRUE(test::Pki().ok);
+    sim::ServiceSimulator sim(test::SimOptionsWith(test::Pki().good));
+    ASSERT_TRUE(sim.Start());
+    test::TempDir dir;
+    sim::LocalProxy proxy;
+    const std::string user = test::RandomToken("pu"), password = test::RandomToken("pp");
+    std::string error;
+    ASSERT_TRUE(proxy.Start(dir.path(), user, password, &error)) << error;
+    int asked = 0;
+    SetProxyCredentialsPrompt([&](std::string& u, std::string& p) {
+        ++asked;
+        u = user;
+        p = password;
+        return true;
+    });
+    RecordingHost host;
+    for (const bool prompt : {false, true}) {
+        for (const int port : {443, 80}) {
+            CConfigNetworkLogic::Form form;
+            form.accessType = kAccessNamedProxy;
+            form.proxyAddress = "127.0.0.1";
+            form.proxyPort = std::to_string(proxy.Port());
+            form.proxyUser = user;
+            form.proxyPassword = prompt ? std::string() : password;
+            form.prompt = prompt;
+            form.port = port;
+            CConfigNetworkLogic::Commit(form, host);
+            CInternetSettings s = MakeInternetSettings();
+            EXPECT_EQ(s.secure, port == 443);
+            s.host = "127.0.0.1";
+            s.portMap = sim.PortMap();
+            s.extraCaFile = test::Pki().good.caCert.string();
+            CHttpResponse post;
+            EXPECT_TRUE(
+                HttpPostForm(s,
+                             {"username=" + sim.Options().user + "&password=" + sim.Options().password,
+                              "/eapi/user/get_credits/1/1.1"},
+                             post))
+                << post.httpStatus << " port " << port;
+            CHttpResponse get;
+            EXPECT_TRUE(HttpGetBasicAuth(s, {"", "v1/messages"}, get,
+                                         test::Base64(sim.Options().user + ":" + sim.Options().password)));
+            EXPECT_EQ(get.httpStatus, 200) << "port " << port;
+        }
+    }
+    EXPECT_GE(asked, 2);
+    SetProxyCredentialsPrompt({});
+    EXPECT_EQ(sim.Requests().size(), 8u);
 }
 
 // --- Message and preference pages ------------------------------------------------------

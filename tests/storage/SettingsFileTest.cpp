@@ -188,6 +188,14 @@ TEST_F(SettingsTest, EmptyFileUsesBackupOnlyWhenNothingIsHeld) {
     ASSERT_TRUE(holding.Load());
     EXPECT_EQ(holding.GetValue("Kept"), "1");
     EXPECT_FALSE(holding.HasValue("Username"));
+
+    // A missing file is no read: the backup is read even while values are held.
+    fs::remove(File());
+    CSettingsFile missing;
+    missing.SetDataFolder(folder.string());
+    missing.SetLastResponseID(7);  // kept across Clear
+    ASSERT_TRUE(missing.Load());
+    EXPECT_EQ(missing.GetUsername(), "anna");
 }
 
 TEST_F(SettingsTest, LoadFailsWhenBothFilesAreUnreadable) {

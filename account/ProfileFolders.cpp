@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "gateway/ServiceContext.h"
@@ -52,6 +53,18 @@ bool PrepareProfileFolders(const std::string& dataFolder, CProfileFolders& folde
     return true;
 }
 
+namespace {
+
+std::mutex g_promptMutex;
+ProxyCredentialsPrompt g_prompt;
+
+}  // namespace
+
+void SetProxyCredentialsPrompt(ProxyCredentialsPrompt prompt) {
+    std::lock_guard lock(g_promptMutex);
+    g_prompt = std::move(prompt);
+}
+
 CInternetSettings MakeInternetSettings() {
     namespace keys = settings_keys;
     CSettingsFile& file = GetSettingsFile();
@@ -69,6 +82,8 @@ CInternetSettings MakeInternetSettings() {
     if (s.promptForProxyCredentials) {
         s.proxyUserName.clear();
         s.proxyPassword.clear();
+        std::lock_guard lock(g_promptMutex);
+        s.proxyCredentialsPrompt = g_prompt;
     }
     ServiceUrl url;
     if (GetServiceContext().GetServiceUrlOverride(url)) ApplyServiceUrl(url, s);

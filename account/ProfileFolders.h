@@ -26,8 +26,12 @@ bool PrepareProfileFolders(const std::string& dataFolder, CProfileFolders& folde
 
 // The connection settings of the open profile: API host, port, access type, proxy,
 // SSL and keep-alive from the settings file; with "PromptProxyCR" the proxy
-// credentials are left empty (they are asked for). MISSIVANT_SERVICE_URL, when set
+// credentials are left empty and asked for through the installed prompt. MISSIVANT_SERVICE_URL, when set
 // to a valid address, points every call at that address.
 CInternetSettings MakeInternetSettings();
+
+// The prompt for proxy credentials that MakeInternetSettings hands out (the
+// program installs one that asks on the UI thread); empty: none is asked.
+void SetProxyCredentialsPrompt(ProxyCredentialsPrompt prompt);
 
 }  // namespace missivant

@@ -14,7 +14,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libexpat1-dev libcairo2-dev
     libzip-dev libfreexl-dev python3-openpyxl python3-xlwt python3-vobject libxml2-utils
-    xvfb xauth tinyproxy
+    xvfb xauth tinyproxy desktop-file-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

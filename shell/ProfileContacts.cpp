@@ -40,6 +40,10 @@ bool CProfileContacts::Close() {
     return stores_->Close();
 }
 
+bool CProfileContacts::UpdateCustomFieldTitles() {
+    return !IsOpen() || stores_->Contacts().UpdateCustomFieldTitles();
+}
+
 bool CProfileContacts::IsOpen() const {
     return stores_->IsOpen();
 }

@@ -33,6 +33,9 @@ public:
     void CloseLinkedSources();
     CLinkedContactSources& Linked() { return *linked_; }
     bool IsOpen() const;
+    // The contact views take the custom field names of the settings; true while
+    // the stores are closed, false when a view failed.
+    bool UpdateCustomFieldTitles();
 
     CContactStores& Stores() { return *stores_; }
     IContactGroupStore& GroupStore();

@@ -366,7 +366,8 @@ bool CSettingsFile::Load() {
     bool exists;
     if (!ReadSettingsFile(folder / kFileName, data, exists)) return false;
     Map read;
-    if (ParseFile(data, read) && (!read.empty() || !values_.empty())) {
+    // A missing file is no read: values kept across a Clear must not stand in for it.
+    if (exists && ParseFile(data, read) && (!read.empty() || !values_.empty())) {
         for (auto& [key, value] : read) values_[key] = std::move(value);
         LookUpSecrets();
         return true;
@@ -388,8 +389,9 @@ CSettingsFile::Map CSettingsFile::ValuesForFile() {
     for (const auto key : kSecretKeys) {
         const auto it = out.find(key);
         const std::string secret = it == out.end() ? std::string() : it->second;
-        // The account password reaches the disk only when the user asked to remember it.
-        const bool keep = !secret.empty() && (key != keys::kPassword || remember);
+        // The account and proxy passwords reach the disk only when the user asked to
+        // remember passwords.
+        const bool keep = !secret.empty() && (key == keys::kOutlookProfilePassword || remember);
         if (secrets_) {
             // The store is asked only when what it should hold has changed.
             const std::string slot = dataFolder_ + '\n' + std::string(key);

@@ -8,10 +8,12 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <cstdint>
 
 #include "account/ProfileFolders.h"
+#include "account/ui/ConfigMainDlg.h"
 #include "gateway/ui/ResourceBitmap.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
@@ -52,6 +54,7 @@ CDlgSignOn::CDlgSignOn(wxWindow* parent, CProfileManager& profiles, CSignOnLogic
     status_ = new wxStaticText(this, IDC_STATUS, "");
     logIn_ = new wxButton(this, IDC_LOG_IN, "Log In");
     new_ = new wxButton(this, IDC_NEW, "New...");
+    auto* options = new wxButton(this, IDC_OPTIONS, "Options...");
     auto* cancel = new wxButton(this, IDC_CANCEL, "Cancel");
     logIn_->SetDefault();
     SetAffirmativeId(wxID_NONE);  // "Log In" runs the check first
@@ -74,6 +77,7 @@ CDlgSignOn::CDlgSignOn(wxWindow* parent, CProfileManager& profiles, CSignOnLogic
     box->SetMinSize(wxSize(group_->GetTextExtent(group_->GetLabel()).x + 48, -1));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new_, 0, wxRIGHT, 4);
+    buttons->Add(options, 0, wxRIGHT, 4);
     buttons->AddStretchSpacer();
     buttons->Add(logIn_, 0, wxRIGHT, 4);
     buttons->Add(cancel, 0);
@@ -90,6 +94,7 @@ CDlgSignOn::CDlgSignOn(wxWindow* parent, CProfileManager& profiles, CSignOnLogic
     profile_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnProfileChanged(); });
     logIn_->Bind(wxEVT_BUTTON, &CDlgSignOn::OnLogIn, this);
     new_->Bind(wxEVT_BUTTON, &CDlgSignOn::OnNew, this);
+    options->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowStartupOptions(); });
     cancel->Bind(wxEVT_BUTTON, &CDlgSignOn::OnCancel, this);
     Bind(wxEVT_CLOSE_WINDOW, &CDlgSignOn::OnClose, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PollCheck(); });
@@ -104,6 +109,22 @@ CDlgSignOn::CDlgSignOn(wxWindow* parent, CProfileManager& profiles, CSignOnLogic
 CDlgSignOn::~CDlgSignOn() {
     pollTimer_.Stop();
     logic_.reset();  // gives up a running check and joins its worker
+}
+
+void CDlgSignOn::ShowStartupOptions() {
+    // The start-up options only: the profiles of this dialog fill the default-profile choice.
+    class ProfilesHost final : public IConfigHost {
+    public:
+        explicit ProfilesHost(CProfileManager& profiles) : profiles_(profiles) {}
+        CProfileManager* GetProfiles() override { return &profiles_; }
+
+    private:
+        CProfileManager& profiles_;
+    } host(profiles_);
+    wxBusyCursor wait;
+    CConfigMainDlg dialog(this, &host);
+    dialog.showStartupOptionsOnly = true;
+    dialog.ShowModal();
 }
 
 // --- IProfileCombo ---------------------------------------------------------------

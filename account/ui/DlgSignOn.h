@@ -42,6 +42,7 @@ public:
         IDC_USER_NAME = 1882,  // the new-profile form's user name
         IDC_STATUS = 1883,     // "Authenticating, please wait..." while a check runs
         IDC_CANCEL = wxID_CANCEL,
+        IDC_OPTIONS = 2949,  // the command 32949 ("Options...")
     };
 
     // `check` answers the log-in check (none: the service); `connection` gives the
@@ -61,6 +62,8 @@ public:
     using WizardRunner = std::function<int(wxWindow* parent, bool atAccountPage)>;
     void SetWizardRunner(WizardRunner runner) { wizard_ = std::move(runner); }
     bool IsNewProfileForm() const { return newForm_; }
+    // "Options...": the settings dialog on its start-up options only, modal.
+    void ShowStartupOptions();
 
     // One poll of a running check (the timer calls it; tests call it directly).
     void PollCheck();

@@ -9,6 +9,7 @@
 
 #include "account/ProfileFolders.h"
 #include "account/ProfileManager.h"
+#include "account/ui/ConfigMainDlg.h"
 #include "account/ui/DlgRedeemCredits.h"
 #include "account/ui/SetupwizPages.h"
 #include "account/ui/SetupwizRegOnlineDlg.h"
@@ -24,8 +25,6 @@
 namespace missivant {
 
 namespace {
-
-constexpr const char* kNetworkSettingsMissingText = "Network Settings are not available yet.";
 
 std::string Title() {
     return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
@@ -97,8 +96,11 @@ CSetupWizardDlg::CSetupWizardDlg(wxWindow* parent, CProfileManager& profiles, IS
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {
-            if (!host_.ShowNetworkSettings())
-                MessageBoxes().Show(kNetworkSettingsMissingText, BoxIcon::Information);
+            // The application may show its own; otherwise the network page alone, here.
+            if (host_.ShowNetworkSettings()) return;
+            ConfigSinglePageFlags flags;
+            flags.networkOnly = true;
+            RunConfigDialog(this, nullptr, flags);
         },
         IDC_NETWORK);
     Bind(wxEVT_CLOSE_WINDOW, &CSetupWizardDlg::OnClose, this);

@@ -22,6 +22,7 @@
 #include "shell/kit/ui/SplitterWndEx2.h"
 #include "shell/ui/DlgSendReceiveStatus.h"
 #include "shell/ui/FolderViews.h"
+#include "shell/ui/FrameConfigHost.h"
 #include "shell/ui/FrameViewCommands.h"
 #include "shell/ui/RichViews.h"
 #include "shell/ui/SetupWizardHost.h"
@@ -120,6 +121,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     commandsHost_ = std::make_unique<CSettingsFrameCommandsHost>([this] { return session_.IsOpen(); },
                                                                  [this] { EnsureLoggedIn(); });
     commands_ = std::make_unique<CFrameViewCommands>(&frame_, *views_, *commandsHost_, launcher_);
+    configHost_ = std::make_unique<CFrameConfigHost>(frame_, session_, commands_->GetCommands());
     commands_->SetInboxSource(
         [this]() -> CInboxManager* { return session_.IsOpen() ? &session_.GetInbox() : nullptr; });
     commands_->SetGroupStoreSource([this]() -> IContactGroupStore* {
@@ -201,6 +203,7 @@ void CFrameSession::InstallCommands() {
     });
     frame_.SetCommandState(res::ID_NEW_STD_TEMPLATE,
                            [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
+    frame_.SetCommandHandler(res::ID_SETTINGS, [this] { ShowSettings(); });
     frame_.GetAppCommands().SetExitAction([this] { Exit(); });
     for (const int id : kViewCommands) {
         frame_.SetCommandHandler(id, [this, id] { commands_->Execute(id); });
@@ -268,6 +271,19 @@ void CFrameSession::CompactFolders() {
                 "\n\nCompaction has been stopped and Missivant should ideally exit to preserve "
                 "data integrity.",
             BoxIcon::Warning);
+}
+
+void CFrameSession::ShowSettings() {
+    CSettingsFile& settings = GetSettingsFile();
+    const std::string user = settings.GetUsername(), server = settings.GetSelectedServer();
+    if (configHost_->ShowSettings() != wxID_OK || !session_.IsOpen()) return;
+    if (settings.GetUsername() != user || settings.GetSelectedServer() != server) {
+        ShowUserName(settings.GetUsername());
+        settings.SetInt(settings_keys::kCreditCountValid, 0);
+        settings.SetAvailableCredits(0);
+        UpdateCreditsPane();
+    }
+    if (!session_.IsPlaceholder()) tick_.StartReceive();
 }
 
 void CFrameSession::TestConnectivity() {

@@ -28,6 +28,7 @@ namespace missivant {
 class CComposeWindows;
 class CFolderViewFactory;
 class IComposeFrame;
+class CFrameConfigHost;
 class CRichViewFactory;
 class CFrameViewCommands;
 class CSettingsFrameCommandsHost;
@@ -54,6 +55,7 @@ public:
     CFrameTick& GetTick() { return tick_; }
     CFrameViewCommands& GetViewCommands() { return *commands_; }
     CWxLauncher& GetLauncher() { return launcher_; }
+    CFrameConfigHost& GetConfigHost() { return *configHost_; }
     bool IsTimerRunning() const { return timer_.IsRunning(); }
     bool AreTransfersEnabled() const { return transfersEnabled_; }
 
@@ -131,6 +133,9 @@ private:
     void SendReceive();
     void CompactFolders();
     void TestConnectivity();
+    // Settings (32891): the settings dialog; after OK a changed user or server resets
+    // the credits shown, and the inbox is checked.
+    void ShowSettings();
     // The view of the outbox or sent items as transfer notices (null when not built).
     ITransferNotices* ViewNotices(wxWindow* view) const;
 
@@ -147,6 +152,7 @@ private:
     // The compose windows the openers make, and the frame's compose counts for them.
     std::unique_ptr<CComposeWindows> composeWindows_;
     std::unique_ptr<IComposeFrame> composeCounts_;
+    std::unique_ptr<CFrameConfigHost> configHost_;  // the settings dialog's application
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;

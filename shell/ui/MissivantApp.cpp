@@ -13,6 +13,7 @@
 #include "account/DefaultAccount.h"
 #include "account/ProfileFolders.h"
 #include "account/ui/DlgSignOn.h"
+#include "account/ui/ProxyCredentialsDlg.h"
 #include "account/ui/SetupWizardDlg.h"
 #include "account/ui/WxUpdateSettings.h"
 #include "gateway/RestClient.h"
@@ -201,6 +202,7 @@ bool CMissivantApp::OnInit() {
     SetOnlineCheck(onlineCheck_.get());
     SetDefaultAccountStore(&defaultAccount_);
     SetRichPageSeam(&richPageSeam_);
+    SetProxyCredentialsPrompt(MakeWxProxyCredentialsPrompt());
     installed_ = true;
 
     // One instance per user: a second start leaves the first one alone.
@@ -330,6 +332,7 @@ int CMissivantApp::OnExit() {
         SetMessagePump(nullptr);
         SetDefaultAccountStore(nullptr);
         SetRichPageSeam(nullptr);
+        SetProxyCredentialsPrompt({});
     }
     if (instanceServer_) {
         instanceServer_.reset();

@@ -1,6 +1,6 @@
 // The setup wizard's way into the application: it opens the profile that the
 // wizard made through the frame session, and keeps the wizard's notice in the
-// main window's event list. The network settings dialog is not built yet.
+// main window's event list. "Network Settings..." stays with the wizard.
 #pragma once
 
 #include "account/SetupWizardFinish.h"

@@ -188,6 +188,14 @@ TEST_F(SettingsTest, EmptyFileUsesBackupOnlyWhenNothingIsHeld) {
     ASSERT_TRUE(holding.Load());
     EXPECT_EQ(holding.GetValue("Kept"), "1");
     EXPECT_FALSE(holding.HasValue("Username"));
+
+    // A missing file is no read: the backup is read even while values are held.
+    fs::remove(File());
+    CSettingsFile missing;
+    missing.SetDataFolder(folder.string());
+    missing.SetLastResponseID(7);  // kept across Clear
+    ASSERT_TRUE(missing.Load());
+    EXPECT_EQ(missing.GetUsername(), "anna");
 }
 
 TEST_F(SettingsTest, LoadFailsWhenBothFilesAreUnreadable) {
@@ -546,7 +554,7 @@ TEST_F(SettingsTest, PasswordReachesTheFileOnlyWhenRemembered) {
     ASSERT_TRUE(settings.Save(true));
     EXPECT_EQ(ReadFile(File()).find("s3cret"), std::string::npos);
     EXPECT_EQ(Reload()->GetPassword(), "");
-    EXPECT_EQ(Reload()->GetValue("ProxyPassword"), "proxy-pass");
+    EXPECT_EQ(Reload()->GetValue("ProxyPassword"), "");
     EXPECT_EQ(settings.GetPassword(), "s3cret-pass");  // still known for this run
 
     settings.SetInt("RememberPassword", 1);
@@ -555,6 +563,7 @@ TEST_F(SettingsTest, PasswordReachesTheFileOnlyWhenRemembered) {
     EXPECT_EQ(file.find("s3cret"), std::string::npos);  // scrambled, not in the clear
     EXPECT_NE(file.find(Scrambled("s3cret-pass")), std::string::npos);
     EXPECT_EQ(Reload()->GetPassword(), "s3cret-pass");
+    EXPECT_EQ(Reload()->GetValue("ProxyPassword"), "proxy-pass");
 }
 
 TEST_F(SettingsTest, SecretStoreKeepsPasswordsOutOfTheFile) {

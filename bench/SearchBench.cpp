@@ -63,7 +63,11 @@ void PrepareSettings(const BenchDir& dir) {
 std::string Name(int i) {
     static const char* first[] = {"Anna", "Bob", "Carla", "Dmitri", "Eve", "Farid", "Greta", "Hugo"};
     static const char* last[] = {"Lee", "Marsh", "Okafor", "Novak", "Quinn", "Ruiz", "Sato", "Toivonen"};
-    return std::string(first[i % 8]).append(" ").append(last[(i / 8) % 8]).append(" ").append(std::to_string(i));
+    return std::string(first[i % 8])
+        .append(" ")
+        .append(last[(i / 8) % 8])
+        .append(" ")
+        .append(std::to_string(i));
 }
 
 // A sink that only counts, so the searches are timed without a list.
@@ -138,7 +142,8 @@ double RawRead(const std::string& path) {
         const int fd = ::open(path.c_str(), O_RDONLY);
         std::vector<char> block(256 * 1024);
         std::size_t total = 0;
-        for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;) total += static_cast<std::size_t>(n);
+        for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;)
+            total += static_cast<std::size_t>(n);
         ::close(fd);
         benchmark::DoNotOptimize(total);
     });
@@ -153,8 +158,9 @@ void MessageSearch(benchmark::State& state) {
         for (int i = 1; i <= kSentRows; ++i) {
             CSentboxRow row;
             row.messageId = i;
-            row.messageText = std::string("Sent message ").append(std::to_string(i)).append(
-                ": the meeting moves to Thursday at ten.");
+            row.messageText = std::string("Sent message ")
+                                  .append(std::to_string(i))
+                                  .append(": the meeting moves to Thursday at ten.");
             row.recipientsText = "Anna; Bob";
             row.groupsText = "Team";
             row.fileBaseName = "msg_" + std::to_string(i);
@@ -207,7 +213,8 @@ void BuildFailCountsCase(benchmark::State& state) {
             row.messageText = "x";
             file.AddRow(row);
             CRecipientFile recipients;
-            const std::string name = MakeRecipientFileName(MakeMessageBaseName(static_cast<std::uint32_t>(i)));
+            const std::string name =
+                MakeRecipientFileName(MakeMessageBaseName(static_cast<std::uint32_t>(i)));
             recipients.Open(messages, name);
             for (int r = 0; r < 3; ++r) {
                 CRecipientRecord record;
@@ -224,7 +231,8 @@ void BuildFailCountsCase(benchmark::State& state) {
         std::size_t total = 0;
         for (const std::string& path : paths) {
             const int fd = ::open(path.c_str(), O_RDONLY);
-            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) total += static_cast<std::size_t>(n);
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                total += static_cast<std::size_t>(n);
             ::close(fd);
         }
         benchmark::DoNotOptimize(total);

@@ -67,7 +67,8 @@ public:
                 joined_.clear();
                 joined_.append(c.DisplayName()).append(c.GetFirstName()).append(c.GetSurname());
                 joined_.append(c.GetMobileNumber());
-                for (int i = 0; i < CContactEntry::kCustomFieldCount; ++i) joined_.append(c.GetCustomField(i));
+                for (int i = 0; i < CContactEntry::kCustomFieldCount; ++i)
+                    joined_.append(c.GetCustomField(i));
                 return joined_;
             default:
                 if (criterion_ >= kCritCustom1 && criterion_ <= kCritCustom5)
@@ -88,21 +89,25 @@ public:
                 return FieldView(image, kMobilePlace, scratch_);
             case kCritAnyField: {
                 joined_.clear();
-                for (const FieldPlace place : {kDisplayNamePlace, kFirstNamePlace, kSurnamePlace, kMobilePlace})
+                for (const FieldPlace place :
+                     {kDisplayNamePlace, kFirstNamePlace, kSurnamePlace, kMobilePlace})
                     joined_.append(FieldView(image, place, scratch_));
                 for (int i = 0; i < CContactEntry::kCustomFieldCount; ++i)
-                    joined_.append(FieldView(
-                        image, {kCustomPlace.offset + kCustomPlace.width * static_cast<std::size_t>(i), kCustomPlace.width},
-                        scratch_));
+                    joined_.append(
+                        FieldView(image,
+                                  {kCustomPlace.offset + kCustomPlace.width * static_cast<std::size_t>(i),
+                                   kCustomPlace.width},
+                                  scratch_));
                 return joined_;
             }
             default:
                 if (criterion_ >= kCritCustom1 && criterion_ <= kCritCustom5)
-                    return FieldView(image,
-                                     {kCustomPlace.offset + kCustomPlace.width *
-                                                                static_cast<std::size_t>(criterion_ - kCritCustom1),
-                                      kCustomPlace.width},
-                                     scratch_);
+                    return FieldView(
+                        image,
+                        {kCustomPlace.offset +
+                             kCustomPlace.width * static_cast<std::size_t>(criterion_ - kCritCustom1),
+                         kCustomPlace.width},
+                        scratch_);
                 return {};
         }
     }
@@ -119,7 +124,8 @@ std::unordered_set<std::uint32_t> CollectGroupMembers(CGroupsManager& groups) {
     std::unordered_set<std::uint32_t> members;
     for (const CGroupEntry& group : groups.GetGroups().GetAll()) {
         CGroupEntryFile file;
-        if (!file.OpenExisting(groups.GetDataFolder(), groups.GetGroupFileName(group.GetGroupID(), false), true))
+        if (!file.OpenExisting(groups.GetDataFolder(), groups.GetGroupFileName(group.GetGroupID(), false),
+                               true))
             continue;
         CGroupMember member;
         for (bool ok = file.ReadFirstMember(member); ok; ok = file.ReadNextMember(member))
@@ -244,7 +250,8 @@ bool SearchContacts(const CSearchFilterParameters& filter, const ContactSearchSt
     }
 
     // A linked collection: criterion 14 never matches there.
-    const auto searchCollection = [&](IQVRXContactCollection* contacts, const std::string& source, bool external) {
+    const auto searchCollection = [&](IQVRXContactCollection* contacts, const std::string& source,
+                                      bool external) {
         if (!contacts || criterion == kCritNoGroup) return;
         CContactEntry contact;
         for (bool ok = contacts->GetFirstContact(contact); ok; ok = contacts->GetNextContact(contact)) {

@@ -25,7 +25,8 @@ using namespace search;
 
 // A text field of a record image as the row codecs read it, without a copy when
 // the field is UTF-8.
-std::string_view FieldView(const std::uint8_t* image, std::size_t offset, std::size_t width, std::string& scratch) {
+std::string_view FieldView(const std::uint8_t* image, std::size_t offset, std::size_t width,
+                           std::string& scratch) {
     const char* p = reinterpret_cast<const char*>(image + offset);
     const void* nul = std::memchr(p, 0, width);
     const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - p) : width;
@@ -35,9 +36,13 @@ std::string_view FieldView(const std::uint8_t* image, std::size_t offset, std::s
     return scratch;
 }
 
-bool InRange(std::int64_t t, const CSearchFilterParameters& f) { return f.startTime <= t && t <= f.endTime; }
+bool InRange(std::int64_t t, const CSearchFilterParameters& f) {
+    return f.startTime <= t && t <= f.endTime;
+}
 
-std::string Trimmed(const std::string& text) { return TrimBlanks(text); }
+std::string Trimmed(const std::string& text) {
+    return TrimBlanks(text);
+}
 
 CSearchResultRow MessageRow(int image, bool deleted, const char* type, std::string toFrom, std::string group,
                             std::int64_t time, std::string message, std::string status, std::int32_t position,
@@ -59,7 +64,9 @@ CSearchResultRow MessageRow(int image, bool deleted, const char* type, std::stri
 }
 
 // Criteria that read the recipient file; the others are decided on the record image.
-bool ByRecipient(int criterion) { return criterion == kCritSentTo || criterion == kCritSentOrReceived; }
+bool ByRecipient(int criterion) {
+    return criterion == kCritSentTo || criterion == kCritSentOrReceived;
+}
 
 // The list texts of a row ("To" then "Group", joined).
 template <class Record>
@@ -78,7 +85,8 @@ bool MatchOutgoingImage(const std::uint8_t* image, const CSearchFilterParameters
         case kCritToGroupText:
             return matcher.Match(ListTexts<Record>(image, joined, scratch));
         case kCritMessageText:
-            return matcher.Match(FieldView(image, Record::kMessageTextAt, Record::kMessageTextWidth, scratch));
+            return matcher.Match(
+                FieldView(image, Record::kMessageTextAt, Record::kMessageTextWidth, scratch));
         case kCritDateSent:
             return InRange(GetI64(image + Record::kTimeStampAt), filter);
         default:
@@ -115,7 +123,8 @@ void SearchSent(const CSearchFilterParameters& filter, const MessageSearchStores
     if (!candidates.empty()) {
         std::vector<std::pair<std::uint32_t, std::int32_t>> found;
         for (const auto& candidate : candidates)
-            if (IsMessageRecipient(stores.dataFolder, candidate.first, filter.value)) found.push_back(candidate);
+            if (IsMessageRecipient(stores.dataFolder, candidate.first, filter.value))
+                found.push_back(candidate);
         auto lock = sent.LockFile();
         for (const auto& [id, position] : found) {
             CSentboxRow row;
@@ -127,8 +136,8 @@ void SearchSent(const CSearchFilterParameters& filter, const MessageSearchStores
     for (const CSentboxRow& row : matches) writer.Add(MakeSentMessageRow(row));
 }
 
-void SearchInbox(const CSearchFilterParameters& filter, const MessageSearchStores& stores, bool includeDeleted,
-                 const CSearchMatcher& matcher, CSearchResultWriter& writer) {
+void SearchInbox(const CSearchFilterParameters& filter, const MessageSearchStores& stores,
+                 bool includeDeleted, const CSearchMatcher& matcher, CSearchResultWriter& writer) {
     using R = InboxRecord;
     CInboxManager& inbox = *stores.inbox;
     std::vector<CInboxRow> matches;
@@ -165,8 +174,8 @@ void SearchInbox(const CSearchFilterParameters& filter, const MessageSearchStore
     for (const CInboxRow& row : matches) writer.Add(MakeInboxMessageRow(row, stores.contacts));
 }
 
-void SearchOutbox(const CSearchFilterParameters& filter, const MessageSearchStores& stores, bool includeDeleted,
-                  const CSearchMatcher& matcher, CSearchResultWriter& writer) {
+void SearchOutbox(const CSearchFilterParameters& filter, const MessageSearchStores& stores,
+                  bool includeDeleted, const CSearchMatcher& matcher, CSearchResultWriter& writer) {
     using R = OutboxRecord;
     COutboxManager& outbox = *stores.outbox;
     std::vector<COutboxRow> matches;
@@ -199,7 +208,8 @@ void SearchOutbox(const CSearchFilterParameters& filter, const MessageSearchStor
     if (!candidates.empty()) {
         std::vector<std::pair<std::uint32_t, std::int32_t>> found;
         for (const auto& candidate : candidates)
-            if (IsMessageRecipient(stores.dataFolder, candidate.first, filter.value)) found.push_back(candidate);
+            if (IsMessageRecipient(stores.dataFolder, candidate.first, filter.value))
+                found.push_back(candidate);
         auto lock = outbox.Lock();
         for (const auto& [id, position] : found) {
             COutboxRow row;
@@ -216,8 +226,8 @@ void SearchOutbox(const CSearchFilterParameters& filter, const MessageSearchStor
 bool IsMessageRecipient(const std::string& dataFolder, std::uint32_t messageId, const std::string& number) {
     if (dataFolder.empty()) return false;
     CRecipientFile file;
-    if (!file.OpenExisting(GetMessagesFolder(dataFolder), MakeRecipientFileName(MakeMessageBaseName(messageId)),
-                           true))
+    if (!file.OpenExisting(GetMessagesFolder(dataFolder),
+                           MakeRecipientFileName(MakeMessageBaseName(messageId)), true))
         return false;
     CRecipientRecord record;
     for (bool ok = file.ReadFirstRecipient(record); ok; ok = file.ReadNextRecipient(record))
@@ -253,8 +263,8 @@ CSearchResultRow MakeInboxMessageRow(const CInboxRow& row, IContactLookup* conta
         if (!name.empty()) from = std::move(name);
     }
     return MessageRow(resultimage::kInbox, row.deletedFlag != 0, "Inbox", std::move(from), std::string(),
-                      row.timeStamp, row.messageText, row.readFlag == 1 ? "Read" : "Unread", row.recordPosition,
-                      row.messageId);
+                      row.timeStamp, row.messageText, row.readFlag == 1 ? "Read" : "Unread",
+                      row.recordPosition, row.messageId);
 }
 
 CSearchResultRow MakeOutboxMessageRow(const COutboxRow& row) {
@@ -271,8 +281,8 @@ bool SearchMessages(const CSearchFilterParameters& filter, const MessageSearchSt
     const int c = filter.criterion;
     const bool outgoing = c == kCritSentTo || c == kCritSentOrReceived || c == kCritToGroupText ||
                           c == kCritMessageText || c == kCritDateSent;
-    const bool incoming = c == kCritReceivedFrom || c == kCritSentOrReceived || c == kCritMessageText ||
-                          c == kCritDateReceived;
+    const bool incoming =
+        c == kCritReceivedFrom || c == kCritSentOrReceived || c == kCritMessageText || c == kCritDateReceived;
     if (stores.sent && HasScope(filter.scope, kScopeSentbox) && outgoing)
         SearchSent(filter, stores, includeDeleted, matcher, writer);
     if (stores.inbox && HasScope(filter.scope, kScopeInbox) && incoming)

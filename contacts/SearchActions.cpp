@@ -18,7 +18,8 @@ namespace {
 
 using namespace searchcmd;
 
-constexpr const char* kOutOfDate = "The Search result window is out of date.\n\nWould you like to refresh this view?";
+constexpr const char* kOutOfDate =
+    "The Search result window is out of date.\n\nWould you like to refresh this view?";
 
 std::string Format(const char* pattern, int n) {
     std::string out;
@@ -33,19 +34,26 @@ std::string Format(const char* pattern, int n) {
     return out;
 }
 
-const char* ContactWord(int n) { return n == 1 ? "Contact" : "Contacts"; }
-const char* Verb(int n) { return n == 1 ? "is" : "are"; }
+const char* ContactWord(int n) {
+    return n == 1 ? "Contact" : "Contacts";
+}
+const char* Verb(int n) {
+    return n == 1 ? "is" : "are";
+}
 
 void NotAvailable(const std::string& what) {
     MessageBoxes().Show(std::string(what).append(" is not available yet."), BoxIcon::Information);
 }
 
-bool IsOutgoingEditable(int kind) { return kind == kFolderOutbox || kind == kFolderDraft; }
+bool IsOutgoingEditable(int kind) {
+    return kind == kFolderOutbox || kind == kFolderDraft;
+}
 
 // Re-reads the row of (id, position) under the manager's lock and runs `change` on
 // it; a position below 0 is never read.
 template <class Row, class Manager, class Lock, class Change>
-bool WithStoredRow(Manager& manager, [[maybe_unused]] Lock lock, std::uint32_t id, std::int32_t position, Row& row, Change change) {
+bool WithStoredRow(Manager& manager, [[maybe_unused]] Lock lock, std::uint32_t id, std::int32_t position,
+                   Row& row, Change change) {
     if (position < 0 || !manager.GetFile().IsOpen()) return false;
     row.messageId = static_cast<std::int32_t>(id);
     row.SetRecordPosition(position);
@@ -180,8 +188,9 @@ void CSearchActions::NewMessage(bool personalised) {
 
 void CSearchActions::ManageGroups() {
     if (model_.GetContactCount() < 1) {
-        MessageBoxes().Show("Nothing selected.\n\nFirst select the Contacts you wish to manage, then try again.",
-                            BoxIcon::Information);
+        MessageBoxes().Show(
+            "Nothing selected.\n\nFirst select the Contacts you wish to manage, then try again.",
+            BoxIcon::Information);
         return;
     }
     host_.ManageGroups(&model_);
@@ -193,7 +202,8 @@ void CSearchActions::EditContact() {
     CContactEntry contact;
     if (!model_.LoadContactAt(index, contact)) {
         AskRefresh(
-            "Unable to load the contact. Has the underlying content changed? You should refresh the screen and try "
+            "Unable to load the contact. Has the underlying content changed? You should refresh the screen "
+            "and try "
             "again.\n\nRefresh now?");
         return;
     }
@@ -220,8 +230,9 @@ void CSearchActions::Export() {
     }
     ChooseRowsForBulk();
     if (model_.GetMessageCount() == 0) {
-        MessageBoxes().Show("No messages have been selected for export. Please select messages, then try again.",
-                            BoxIcon::Information);
+        MessageBoxes().Show(
+            "No messages have been selected for export. Please select messages, then try again.",
+            BoxIcon::Information);
         return;
     }
     if (!SearchExporter().IsAvailable()) return NotAvailable("Export");
@@ -363,20 +374,20 @@ void CSearchActions::DeleteMessages() {
             case kFolderOutbox:
                 outbox.push_back(s.messageId);
                 if (stores_.outbox)
-                    permanent |= IsStoredDeleted<COutboxRow>(*stores_.outbox, stores_.outbox->Lock(), s.messageId,
-                                                              s.recordPosition);
+                    permanent |= IsStoredDeleted<COutboxRow>(*stores_.outbox, stores_.outbox->Lock(),
+                                                             s.messageId, s.recordPosition);
                 break;
             case kFolderInbox:
                 inbox.push_back(s.messageId);
                 if (stores_.inbox)
-                    permanent |= IsStoredDeleted<CInboxRow>(*stores_.inbox, stores_.inbox->LockFile(), s.messageId,
-                                                             s.recordPosition);
+                    permanent |= IsStoredDeleted<CInboxRow>(*stores_.inbox, stores_.inbox->LockFile(),
+                                                            s.messageId, s.recordPosition);
                 break;
             case kFolderSentbox:
                 sent.push_back(s.messageId);
                 if (stores_.sent)
-                    permanent |= IsStoredDeleted<CSentboxRow>(*stores_.sent, stores_.sent->LockFile(), s.messageId,
-                                                               s.recordPosition);
+                    permanent |= IsStoredDeleted<CSentboxRow>(*stores_.sent, stores_.sent->LockFile(),
+                                                              s.messageId, s.recordPosition);
                 break;
             default:
                 break;
@@ -384,10 +395,12 @@ void CSearchActions::DeleteMessages() {
     }
     if (count >= 1) {
         const std::string question =
-            permanent ? Format("You are about to Delete %d messages.\n\nMessages that are already deleted will be "
-                               "deleted permanently.\n\nContinue?",
-                               count)
-                      : Format("You are about to Delete %d messages.\n\nContinue?", count);
+            permanent
+                ? Format(
+                      "You are about to Delete %d messages.\n\nMessages that are already deleted will be "
+                      "deleted permanently.\n\nContinue?",
+                      count)
+                : Format("You are about to Delete %d messages.\n\nContinue?", count);
         if (MessageBoxes().AskYesNo(question) != BoxAnswer::Yes) {
             host_.EnableControls(true);
             return;
@@ -419,7 +432,8 @@ void CSearchActions::EditMessage() {
     }
     if (!found) return;
     if (row.purgedFlag) {
-        AskRefresh("This message has already been permanently deleted.\n\nWould you like to refresh this view?");
+        AskRefresh(
+            "This message has already been permanently deleted.\n\nWould you like to refresh this view?");
         return;
     }
     if (s.folderKind == kFolderDraft && row.draftFlag == 0) {
@@ -431,8 +445,9 @@ void CSearchActions::EditMessage() {
         return;
     }
     if (row.deletedFlag) {
-        MessageBoxes().Show("This message has been deleted.\n\nYou can undelete this message from the Deleted Items view.",
-                            BoxIcon::Information);
+        MessageBoxes().Show(
+            "This message has been deleted.\n\nYou can undelete this message from the Deleted Items view.",
+            BoxIcon::Information);
         return;
     }
     if (!SearchComposeOpeners().IsAvailable()) return NotAvailable("Edit");
@@ -517,8 +532,10 @@ void CSearchActions::UndeleteMessages() {
         changed = true;
         if (host_.IsDeletedItemsLoaded() && !host_.DeleteDeletedItemsRow(s.recordPosition, s.messageId)) {
             MessageBoxes().Show(
-                "A Message was undeleted, but the Deleted Item View could not be updated.\n\nYou should close the "
-                "Search screen, then execute the Compact Folders function from the file menu before you continue.",
+                "A Message was undeleted, but the Deleted Item View could not be updated.\n\nYou should "
+                "close the "
+                "Search screen, then execute the Compact Folders function from the file menu before you "
+                "continue.",
                 BoxIcon::Warning);
             if (inboxChanged) stores_.inbox->Recount();
             return;
@@ -529,7 +546,8 @@ void CSearchActions::UndeleteMessages() {
     if (inboxChanged) stores_.inbox->Recount();
     if (changed)
         AskRefresh(
-            "One or more messages were undeleted and the Search result window is now out of date.\n\nWould you like "
+            "One or more messages were undeleted and the Search result window is now out of date.\n\nWould "
+            "you like "
             "to refresh this view?");
 }
 

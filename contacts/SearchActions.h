@@ -58,7 +58,9 @@ public:
     // The Deleted Items view of the main window.
     virtual bool IsDeletedItemsLoaded() { return false; }
     virtual bool DeletedItemsHasRow(std::int32_t /*position*/, std::uint32_t /*messageId*/) { return false; }
-    virtual bool DeleteDeletedItemsRow(std::int32_t /*position*/, std::uint32_t /*messageId*/) { return false; }
+    virtual bool DeleteDeletedItemsRow(std::int32_t /*position*/, std::uint32_t /*messageId*/) {
+        return false;
+    }
     // The main window's "please wait" message.
     virtual void ShowStaticMessage(const std::string& /*text*/) {}
     virtual void CloseStaticMessage() {}

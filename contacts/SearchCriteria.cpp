@@ -69,15 +69,20 @@ std::int64_t LocalTime(int year, int month, int day, int h, int m, int s) {
 }
 }  // namespace
 
-std::int64_t LocalDayStart(int year, int month, int day) { return LocalTime(year, month, day, 0, 0, 0); }
-std::int64_t LocalDayEnd(int year, int month, int day) { return LocalTime(year, month, day, 23, 59, 59); }
+std::int64_t LocalDayStart(int year, int month, int day) {
+    return LocalTime(year, month, day, 0, 0, 0);
+}
+std::int64_t LocalDayEnd(int year, int month, int day) {
+    return LocalTime(year, month, day, 23, 59, 59);
+}
 
 std::vector<CContactEntry> CSearchContactResolver::Candidates(const std::string& name) {
     std::vector<CContactEntry> out;
     const std::string wanted = LowerCaseUtf8(TrimBlanks(name));
     if (wanted.empty()) return out;
     const auto take = [&](CContactEntry contact) {
-        if (LowerCaseUtf8(contact.GetDisplayName()) == wanted || LowerCaseUtf8(contact.GetDisplayText()) == wanted)
+        if (LowerCaseUtf8(contact.GetDisplayName()) == wanted ||
+            LowerCaseUtf8(contact.GetDisplayText()) == wanted)
             out.push_back(std::move(contact));
     };
     CContactEntry contact;
@@ -87,8 +92,10 @@ std::vector<CContactEntry> CSearchContactResolver::Candidates(const std::string&
     }
     if (sources_) {
         for (int f = 0; f < sources_->GetFolderCount(); ++f) {
-            IQVRXContactCollection* c = sources_->IsFolderLoaded(f) ? sources_->GetFolderContacts(f) : nullptr;
-            for (bool ok = c && c->GetFirstContact(contact); ok; ok = c->GetNextContact(contact)) take(contact);
+            IQVRXContactCollection* c =
+                sources_->IsFolderLoaded(f) ? sources_->GetFolderContacts(f) : nullptr;
+            for (bool ok = c && c->GetFirstContact(contact); ok; ok = c->GetNextContact(contact))
+                take(contact);
         }
         for (int s = 0; s < sources_->GetSourceCount(); ++s) {
             IQVRXContactCollection* c = sources_->IsSplit(s) ? nullptr : sources_->GetSourceContacts(s);
@@ -138,16 +145,19 @@ bool CSearchContactResolver::Find(std::uint32_t contactId, CContactEntry& out) {
     return contacts_ && contacts_->FindContactByID(contactId, out, false);
 }
 
-bool GetSearchParameters(SearchPageState& state, CSearchContactResolver& resolver, CSearchFilterParameters& out) {
+bool GetSearchParameters(SearchPageState& state, CSearchContactResolver& resolver,
+                         CSearchFilterParameters& out) {
     out.Reset();
-    out.searchType = state.searchType == kTypeContacts || state.searchType == kTypeMessages ? state.searchType : 0;
+    out.searchType =
+        state.searchType == kTypeContacts || state.searchType == kTypeMessages ? state.searchType : 0;
     out.criterion = state.criterion;
     out.valueKind = GetValueKind(out.searchType, out.criterion);
     if (state.op >= 0)
         out.op = state.op;
     else
         out.op = state.criterion == kCritNoGroup ? kOpNoGroup : kOpNone;
-    if (out.op == kOpNone) MessageBoxes().Show("Please select search criteria, then try again.", BoxIcon::Warning);
+    if (out.op == kOpNone)
+        MessageBoxes().Show("Please select search criteria, then try again.", BoxIcon::Warning);
 
     bool complete = true;
     switch (out.valueKind) {

@@ -40,14 +40,14 @@ std::int64_t LocalDayEnd(int year, int month, int day);
 
 // The state of the two pages when Find is pressed.
 struct SearchPageState {
-    int searchType = 0;       // item data of the type list (0 none)
-    int criterion = -1;       // item data of the criterion list (-1 none)
-    int op = -1;              // item data of the operator list (-1 none)
-    std::string text;         // 1011
-    std::string number;       // 1934
+    int searchType = 0;  // item data of the type list (0 none)
+    int criterion = -1;  // item data of the criterion list (-1 none)
+    int op = -1;         // item data of the operator list (-1 none)
+    std::string text;    // 1011
+    std::string number;  // 1934
     int startYear = 0, startMonth = 0, startDay = 0;
     int endYear = 0, endMonth = 0, endDay = 0;
-    std::string contactName;  // 1027
+    std::string contactName;      // 1027
     std::uint32_t contactId = 0;  // chosen with " Select..." or resolved before
     std::string formattedNumber;  // 1517
     int scope = -1;               // item data of the scope list (-1 none)
@@ -86,6 +86,7 @@ private:
 // then try again." when no operator is chosen. For "this Contact" the name is
 // resolved when no contact id is held; `state.contactId` and `state.contactName`
 // receive the resolved contact. False when the record cannot be completed.
-bool GetSearchParameters(SearchPageState& state, CSearchContactResolver& resolver, CSearchFilterParameters& out);
+bool GetSearchParameters(SearchPageState& state, CSearchContactResolver& resolver,
+                         CSearchFilterParameters& out);
 
 }  // namespace missivant

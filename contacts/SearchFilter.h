@@ -103,7 +103,9 @@ inline constexpr int kDefaultMessageScopeIndex = 2;
 int GetValueKind(int searchType, int criterion);
 
 // Whether the source or box `bit` takes part: scope AND bit equals bit.
-inline bool HasScope(int scope, int bit) { return (scope & bit) == bit; }
+inline bool HasScope(int scope, int bit) {
+    return (scope & bit) == bit;
+}
 
 }  // namespace search
 
@@ -122,9 +124,9 @@ public:
     std::int32_t op = 0;
     std::int32_t criterion = 0;
     std::int32_t scope = 0;
-    std::string value;             // trimmed at both ends
-    std::int64_t startTime = 0;    // local 00:00:00 of the start date
-    std::int64_t endTime = 0;      // local 23:59:59 of the end date
+    std::string value;           // trimmed at both ends
+    std::int64_t startTime = 0;  // local 00:00:00 of the start date
+    std::int64_t endTime = 0;    // local 23:59:59 of the end date
     bool caseSensitive = false;
     bool keepResults = false;
 };

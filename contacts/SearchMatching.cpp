@@ -9,7 +9,9 @@ namespace missivant {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 bool FoldsCase(int valueKind) {
     return valueKind == search::kKindText || valueKind == search::kKindTextOrNumber ||
@@ -92,8 +94,8 @@ CSearchMatcher::CSearchMatcher(int valueKind, int op, std::string_view value, bo
             break;
     }
     fold_ = !caseSensitive && FoldsCase(valueKind);
-    if (fold_ && (kind_ == Kind::kContains || kind_ == Kind::kBegins || kind_ == Kind::kEnds ||
-                  kind_ == Kind::kExact))
+    if (fold_ &&
+        (kind_ == Kind::kContains || kind_ == Kind::kBegins || kind_ == Kind::kEnds || kind_ == Kind::kExact))
         FoldInto(value, value_);
     else
         value_.assign(value);

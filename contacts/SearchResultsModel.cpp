@@ -66,14 +66,19 @@ void CSearchResultsModel::SetResultMode(int mode) {
                     {"Display Name", 100, false, false},
                     {"Mobile Number", 80, true, false}};
         for (int i = 0; i < CContactEntry::kCustomFieldCount; ++i)
-            columns_.push_back(
-                {i < static_cast<int>(customTitles_.size()) ? customTitles_[i] : std::string(), 100, false, false});
+            columns_.push_back({i < static_cast<int>(customTitles_.size()) ? customTitles_[i] : std::string(),
+                                100, false, false});
     } else if (mode == search::kModeMessages) {
-        columns_ = {{" ", 45, false, false},        {"Type", 80, false, false},
-                    {"To / From", 160, false, false}, {"Group", 160, false, false},
-                    {"Sent/Recieved", 130, false, false}, {"Message", 250, false, false},
-                    {"Status", 100, false, false},    {"Deleted", 0, false, true},
-                    {"Filepos", 0, false, true},      {"Dirty", 0, false, true}};
+        columns_ = {{" ", 45, false, false},
+                    {"Type", 80, false, false},
+                    {"To / From", 160, false, false},
+                    {"Group", 160, false, false},
+                    {"Sent/Recieved", 130, false, false},
+                    {"Message", 250, false, false},
+                    {"Status", 100, false, false},
+                    {"Deleted", 0, false, true},
+                    {"Filepos", 0, false, true},
+                    {"Dirty", 0, false, true}};
     }
     Changed();
 }
@@ -120,7 +125,8 @@ void CSearchResultsModel::DeselectAll() {
 }
 
 int CSearchResultsModel::GetSelectedCount() const {
-    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const auto& r) { return r.selected; }));
+    return static_cast<int>(
+        std::count_if(rows_.begin(), rows_.end(), [](const auto& r) { return r.selected; }));
 }
 
 void CSearchResultsModel::SetChecked(int index, bool checked) {
@@ -133,7 +139,8 @@ void CSearchResultsModel::CheckAll(bool checked) {
 }
 
 int CSearchResultsModel::GetCheckedCount() const {
-    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const auto& r) { return r.checked; }));
+    return static_cast<int>(
+        std::count_if(rows_.begin(), rows_.end(), [](const auto& r) { return r.checked; }));
 }
 
 void CSearchResultsModel::SortByColumn(int column, bool ascending) {
@@ -185,8 +192,8 @@ bool CSearchResultsModel::LoadContactAt(int index, CContactEntry& out) {
     if (index < 0 || index >= GetRowCount()) return false;
     currentRow_ = index;
     if (!source_) return false;
-    return source_->LoadContact(GetCell(index, resultcol::kSource), rows_[static_cast<std::size_t>(index)].itemData,
-                                out);
+    return source_->LoadContact(GetCell(index, resultcol::kSource),
+                                rows_[static_cast<std::size_t>(index)].itemData, out);
 }
 
 bool CSearchResultsModel::ReadMessageAt(int index, CMessageSummary& out) {
@@ -210,9 +217,13 @@ bool CSearchResultsModel::ReadMessageAt(int index, CMessageSummary& out) {
     return true;
 }
 
-bool CSearchResultsModel::GetFirstContact(CContactEntry& out) { return LoadContactAt(GetFirstRowIndex(), out); }
+bool CSearchResultsModel::GetFirstContact(CContactEntry& out) {
+    return LoadContactAt(GetFirstRowIndex(), out);
+}
 
-bool CSearchResultsModel::GetNextContact(CContactEntry& out) { return LoadContactAt(GetNextRowIndex(), out); }
+bool CSearchResultsModel::GetNextContact(CContactEntry& out) {
+    return LoadContactAt(GetNextRowIndex(), out);
+}
 
 bool CSearchResultsModel::RemoveContact(const CContactEntry& contact) {
     CContactEntry loaded;

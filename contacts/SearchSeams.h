@@ -24,7 +24,8 @@ public:
     virtual void OpenMessageInPersComposeDlg(const COutboxRow& /*row*/) {}
     virtual void OpenSearchResultInExtComposeDlg(const COutboxRow& /*row*/) {}
     // A reply (mode 1) to `sender` or a forward (mode 4) of `text`.
-    virtual void ReplyOrForwardMessage(int /*mode*/, const std::string& /*sender*/, const std::string& /*text*/) {}
+    virtual void ReplyOrForwardMessage(int /*mode*/, const std::string& /*sender*/,
+                                       const std::string& /*text*/) {}
 };
 
 class ISearchExporter {

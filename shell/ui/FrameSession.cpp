@@ -24,6 +24,7 @@
 #include "shell/ui/SetupWizardHost.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
+#include "contacts/SearchActions.h"
 #include "storage/SystemUtils.h"
 
 namespace missivant {
@@ -156,6 +157,7 @@ void CFrameSession::InstallCommands() {
         if (dialog.ShowModal() == wxID_OK && session_.IsOpen()) UpdateCreditsPane();
     });
     frame_.GetAppCommands().SetExitAction([this] { Exit(); });
+    InstallFindCommands();
     for (const int id : kViewCommands) {
         frame_.SetCommandHandler(id, [this, id] { commands_->Execute(id); });
         frame_.SetCommandState(id, [this, id](wxUpdateUIEvent& event) {

@@ -26,6 +26,8 @@
 namespace missivant {
 
 class CFolderViewFactory;
+class CSearchFilterParameters;
+class ISearchActionHost;
 class CRichViewFactory;
 class CFrameViewCommands;
 class CSettingsFrameCommandsHost;
@@ -62,6 +64,8 @@ public:
     void Exit();
     // Signs on and opens listed profile `index` (start-up and Log In).
     bool OpenProfile(int index);
+    // A new Find and Manage window over the open profile, with an optional preset.
+    void OpenSearchDialog(const CSearchFilterParameters* preset);
 
     // IProfileWindows.
     void StopTimer() override;
@@ -125,6 +129,7 @@ public:
 private:
     void InstallCommands();
     void InstallRichViews();
+    void InstallFindCommands();
     void OnTimer(wxTimerEvent& event);
     void SendReceive();
     void CompactFolders();
@@ -142,6 +147,7 @@ private:
     CWxLauncher launcher_;
     std::unique_ptr<CSettingsFrameCommandsHost> commandsHost_;
     std::unique_ptr<CFrameViewCommands> commands_;
+    std::unique_ptr<ISearchActionHost> searchHost_;
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;

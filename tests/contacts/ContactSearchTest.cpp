@@ -44,7 +44,7 @@ TEST_F(ContactSearchTest, InternalRowsCellByCellForEachCriterion) {
         {kCritMobileNo, kOpLess, "100", {ann}},  // "+44 7700 900111" reads as 44
         {kCritMobileNo, kOpGreater, "44", {bob}},
         {kCritCustom1, kOpEqual, "12", {ann}},
-        {kCritCustom1, kOpEqual, "0", {bob}},  // empty field reads as 0
+        {kCritCustom1, kOpEqual, "0", {bob}},             // empty field reads as 0
         {kCritAnyField, kOpContains, "bobbybob", {bob}},  // display name then first name
         {kCritAnyField, kOpContains, "annlee+44", {ann}},
         {kCritDisplayName, kOpContains, "", {ann, bob}},
@@ -97,8 +97,8 @@ TEST_F(ContactSearchTest, ScopesAndSources) {
     EXPECT_EQ(rows[2], "|Crm|||Ann External|447700900333||||||");  // formatted number
     EXPECT_EQ(model.GetRow(2).image, resultimage::kNone);
 
-    for (const auto& [scope, count] : std::vector<std::pair<int, int>>{{kScopeInternal, 1}, {kScopeOutlook, 1},
-                                                                       {kScopeExternal, 1}, {3, 2}}) {
+    for (const auto& [scope, count] : std::vector<std::pair<int, int>>{
+             {kScopeInternal, 1}, {kScopeOutlook, 1}, {kScopeExternal, 1}, {3, 2}}) {
         Run(Filter(kTypeContacts, kCritDisplayName, kOpBeginsWith, "ann", scope));
         EXPECT_EQ(model.GetRowCount(), count) << scope;
     }
@@ -163,7 +163,8 @@ TEST_F(ContactSearchTest, KeptResultsTakeTheNewRowsAfterTheFirstKeptRow) {
     // The other search type clears the rows and replaces the columns.
     AddSent(Sent(9, "x", "hello", kDay));
     OpenBoxes();
-    CSearchFilterParameters messages = Filter(kTypeMessages, kCritMessageText, kOpContains, "", kScopeSentbox);
+    CSearchFilterParameters messages =
+        Filter(kTypeMessages, kCritMessageText, kOpContains, "", kScopeSentbox);
     messages.keepResults = true;
     Run(messages);
     EXPECT_EQ(Ids(), std::vector<std::uint32_t>{9});

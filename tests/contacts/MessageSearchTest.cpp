@@ -86,7 +86,8 @@ TEST_F(MessageSearchTest, ScopesLeaveOutBoxesAndDeletedRows) {
         Run(Filter(kTypeMessages, kCritMessageText, kOpContains, "HELLO", c.scope));
         EXPECT_EQ(Ids(), c.ids) << c.scope;
     }
-    CSearchFilterParameters exact = Filter(kTypeMessages, kCritMessageText, kOpContains, "HELLO", kScopeEverything);
+    CSearchFilterParameters exact =
+        Filter(kTypeMessages, kCritMessageText, kOpContains, "HELLO", kScopeEverything);
     exact.caseSensitive = true;
     Run(exact);
     EXPECT_EQ(model.GetRowCount(), 0);

@@ -31,7 +31,9 @@ public:
     void NewMessageToContacts(IQVRXContactCollection* c, bool p) override {
         calls.push_back("New " + std::to_string(c->GetContactCount()) + (p ? " pers" : ""));
     }
-    void OpenMessageInPersComposeDlg(const COutboxRow& r) override { calls.push_back("Pers " + std::to_string(r.messageId)); }
+    void OpenMessageInPersComposeDlg(const COutboxRow& r) override {
+        calls.push_back("Pers " + std::to_string(r.messageId));
+    }
     void OpenSearchResultInExtComposeDlg(const COutboxRow& r) override {
         calls.push_back("Ext " + std::to_string(r.messageId));
     }
@@ -50,7 +52,9 @@ protected:
         SetSearchComposeOpeners(nullptr);
         SearchFixture::TearDown();
     }
-    CSearchActions Actions() { return CSearchActions(model, {&stores, &inbox, &outbox, &sent, &views}, host); }
+    CSearchActions Actions() {
+        return CSearchActions(model, {&stores, &inbox, &outbox, &sent, &views}, host);
+    }
     void SelectOnly(std::uint32_t id) {
         model.DeselectAll();
         for (int i = 0; i < model.GetRowCount(); ++i)
@@ -126,9 +130,10 @@ TEST_F(SearchActionsTest, MixedDeleteRemovesOnlyTheInternalContacts) {
     boxes.answers = {BoxAnswer::Yes};
     Actions().DeleteContacts();
     ASSERT_EQ(boxes.asked.size(), 1u);
-    EXPECT_EQ(boxes.asked[0],
-              "2 Contacts are ready for deletion.\n1 Contact is ready-only and cannot be deleted.\n\nDelete 2 "
-              "Contacts Now?");
+    EXPECT_EQ(
+        boxes.asked[0],
+        "2 Contacts are ready for deletion.\n1 Contact is ready-only and cannot be deleted.\n\nDelete 2 "
+        "Contacts Now?");
     EXPECT_EQ(Ids(), std::vector<std::uint32_t>{ext.GetContactID()});
     EXPECT_FALSE(contacts().HasContact(ann));
     EXPECT_FALSE(contacts().HasContact(bob));
@@ -141,7 +146,8 @@ TEST_F(SearchActionsTest, MixedDeleteRemovesOnlyTheInternalContacts) {
     // Nothing chosen.
     model.DeselectAll();
     Actions().DeleteContacts();
-    EXPECT_EQ(boxes.shown.back().first, "No Contacts have been selected.\n\nSelect one of more Contacts, then try again.");
+    EXPECT_EQ(boxes.shown.back().first,
+              "No Contacts have been selected.\n\nSelect one of more Contacts, then try again.");
 }
 
 TEST_F(SearchActionsTest, AContactWithoutARecordIsNotDeleted) {
@@ -156,9 +162,10 @@ TEST_F(SearchActionsTest, AContactWithoutARecordIsNotDeleted) {
     Actions().DeleteContacts();
     EXPECT_TRUE(contacts().HasContact(ann));
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].first,
-              "Not all selected contacts were deleted.\n\nSelected for deletion:1\nDeleted:0\n\nPlease contact "
-              "support if error persist");
+    EXPECT_EQ(
+        boxes.shown[0].first,
+        "Not all selected contacts were deleted.\n\nSelected for deletion:1\nDeleted:0\n\nPlease contact "
+        "support if error persist");
 }
 
 class SearchMessageActionsTest : public SearchActionsTest {
@@ -195,11 +202,8 @@ TEST_F(SearchMessageActionsTest, EnableRulesFollowTheFirstMessage) {
         std::uint32_t id;
         bool edit, reply, delivery, undelete;
     } cases[] = {
-        {1, false, false, true, false},
-        {2, false, false, true, true},
-        {11, false, true, false, false},
-        {21, true, false, false, false},
-        {22, true, false, false, false},
+        {1, false, false, true, false},  {2, false, false, true, true},   {11, false, true, false, false},
+        {21, true, false, false, false}, {22, true, false, false, false},
     };
     for (const Case& c : cases) {
         SelectOnly(c.id);
@@ -233,7 +237,9 @@ TEST_F(SearchMessageActionsTest, EditOpensTheStoredRowUnlessItChangedMeanwhile) 
     }
     boxes.answers = {BoxAnswer::Yes};
     Actions().EditMessage();
-    EXPECT_EQ(boxes.asked, std::vector<std::string>{"This message has already been sent.\n\nWould you like to refresh this view?"});
+    EXPECT_EQ(boxes.asked,
+              std::vector<std::string>{
+                  "This message has already been sent.\n\nWould you like to refresh this view?"});
     EXPECT_EQ(openers.calls.size(), 2u);
     EXPECT_EQ(host.calls, std::vector<std::string>{"Refresh"});
 }
@@ -255,7 +261,8 @@ TEST_F(SearchMessageActionsTest, UndeleteMarksTheRowDirtyAndASecondUndeleteSkips
     EXPECT_EQ(boxes.asked.size(), 2u);  // out of date: the refresh question again
     // A dirty row asks to refresh before showing its delivery status.
     Actions().ViewDeliveryStatus();
-    EXPECT_EQ(boxes.asked.back(), "The Search result window is out of date.\n\nWould you like to refresh this view?");
+    EXPECT_EQ(boxes.asked.back(),
+              "The Search result window is out of date.\n\nWould you like to refresh this view?");
     SelectOnly(1);
     Actions().DoubleClick();
     EXPECT_EQ(host.calls, std::vector<std::string>{"Delivery 1"});

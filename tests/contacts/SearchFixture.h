@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "contacts/ContactSearch.h"
+#include "contacts/ContactsFixture.h"
 #include "contacts/MessageSearch.h"
 #include "contacts/SearchResultsModel.h"
-#include "contacts/ContactsFixture.h"
 #include "gateway/FakeBoxViews.h"
 #include "gateway/InboxManager.h"
 #include "gateway/OutboxManager.h"
@@ -49,7 +49,9 @@ private:
 class WalkableSources : public FakeLinkedSources {
 public:
     IQVRXContactCollection* GetFolderContacts(int f) override { return Fill(walks_[f], folders[f].contacts); }
-    IQVRXContactCollection* GetSourceContacts(int s) override { return Fill(walks_[100 + s], sources[s].contacts); }
+    IQVRXContactCollection* GetSourceContacts(int s) override {
+        return Fill(walks_[100 + s], sources[s].contacts);
+    }
 
 private:
     static IQVRXContactCollection* Fill(VectorContacts& c, const std::map<std::uint32_t, CContactEntry>& m) {
@@ -116,9 +118,11 @@ protected:
         ASSERT_TRUE(sent.Open(CSentboxFile::kFileName));
     }
     // The recipient file of a message: (key, number, status) per recipient.
-    void WriteRecipients(std::uint32_t messageId, const std::vector<std::tuple<std::uint32_t, std::string, int>>& list) {
+    void WriteRecipients(std::uint32_t messageId,
+                         const std::vector<std::tuple<std::uint32_t, std::string, int>>& list) {
         CRecipientFile file;
-        ASSERT_TRUE(file.Open(GetMessagesFolder(folder()), MakeRecipientFileName(MakeMessageBaseName(messageId))));
+        ASSERT_TRUE(
+            file.Open(GetMessagesFolder(folder()), MakeRecipientFileName(MakeMessageBaseName(messageId))));
         for (const auto& [key, number, status] : list) {
             CRecipientRecord r;
             r.key = static_cast<std::int32_t>(key);
@@ -127,7 +131,8 @@ protected:
             ASSERT_TRUE(file.AddRecipient(r));
         }
     }
-    static CSentboxRow Sent(std::int32_t id, const std::string& to, const std::string& text, std::int64_t time) {
+    static CSentboxRow Sent(std::int32_t id, const std::string& to, const std::string& text,
+                            std::int64_t time) {
         CSentboxRow r;
         r.messageId = id;
         r.recipientsText = to;
@@ -136,7 +141,8 @@ protected:
         r.fileBaseName = "msg_" + std::to_string(id);
         return r;
     }
-    static CInboxRow Inbox(std::int32_t id, const std::string& from, const std::string& text, std::int64_t time) {
+    static CInboxRow Inbox(std::int32_t id, const std::string& from, const std::string& text,
+                           std::int64_t time) {
         CInboxRow r;
         r.messageId = id;
         r.senderNumber = from;
@@ -144,7 +150,8 @@ protected:
         r.timeStamp = time;
         return r;
     }
-    static COutboxRow Outbox(std::int32_t id, const std::string& to, const std::string& text, std::int64_t time) {
+    static COutboxRow Outbox(std::int32_t id, const std::string& to, const std::string& text,
+                             std::int64_t time) {
         COutboxRow r;
         r.messageId = id;
         r.recipientsText = to;
@@ -154,12 +161,11 @@ protected:
         return r;
     }
 
-    ContactSearchStores ContactStoresOf() {
-        return {&contacts(), &groups(), &linked, &sent, folder()};
-    }
+    ContactSearchStores ContactStoresOf() { return {&contacts(), &groups(), &linked, &sent, folder()}; }
     MessageSearchStores MessageStoresOf() { return {&sent, &inbox, &outbox, &stores, folder()}; }
 
-    static CSearchFilterParameters Filter(int type, int criterion, int op, const std::string& value, int scope) {
+    static CSearchFilterParameters Filter(int type, int criterion, int op, const std::string& value,
+                                          int scope) {
         CSearchFilterParameters f;
         f.searchType = type;
         f.criterion = criterion;

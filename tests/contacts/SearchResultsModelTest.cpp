@@ -14,8 +14,16 @@ protected:
         for (int i = 0; i < rows; ++i) {
             CSearchResultRow row;
             row.itemData = static_cast<std::uint32_t>(100 + i);
-            row.cells = {"", i == 0 ? "Inbox" : "Sentbox", "447700900111", "G", "d", "text " + std::to_string(i),
-                         "s", i == 0 ? "1" : "0", std::to_string(i * 10), ""};
+            row.cells = {"",
+                         i == 0 ? "Inbox" : "Sentbox",
+                         "447700900111",
+                         "G",
+                         "d",
+                         "text " + std::to_string(i),
+                         "s",
+                         i == 0 ? "1" : "0",
+                         std::to_string(i * 10),
+                         ""};
             model.InsertRow(i, row);
         }
     }

@@ -94,7 +94,7 @@ void ContactSearch(benchmark::State& state) {
         file.Open(dir.str(), CContactsFile::kFileName);
         for (int i = 0; i < kContacts; ++i) {
             CContactEntry e;
-            e.SetMobileNumber("4477" + std::to_string(10000000 + i));
+            e.SetMobileNumber(std::string("4477").append(std::to_string(10000000 + i)));
             e.SetDisplayName(Name(i));
             e.UpdateContactID();
             file.AddContact(e);
@@ -163,7 +163,7 @@ void MessageSearch(benchmark::State& state) {
                                   .append(": the meeting moves to Thursday at ten.");
             row.recipientsText = "Anna; Bob";
             row.groupsText = "Team";
-            row.fileBaseName = "msg_" + std::to_string(i);
+            row.fileBaseName = std::string("msg_").append(std::to_string(i));
             row.timeStamp = 1750000000 + i;
             file.AddRow(row);
         }
@@ -219,11 +219,11 @@ void BuildFailCountsCase(benchmark::State& state) {
             for (int r = 0; r < 3; ++r) {
                 CRecipientRecord record;
                 record.key = 1700000000 + (i * 3 + r) % 5000;
-                record.number = "447700" + std::to_string(900000 + r);
+                record.number = std::string("447700").append(std::to_string(900000 + r));
                 record.status = (i + r) % 4 == 0 ? 22 : 0;
                 recipients.AddRecipient(record);
             }
-            paths.push_back(messages + "/" + name);
+            paths.push_back(std::string(messages).append("/").append(name));
         }
     }
     const double baseline = Seconds([&] {

@@ -509,8 +509,9 @@ CSearchDlg::CSearchDlg(wxWindow* parent, const SearchDlgContext& context,
     status_ = new wxStaticText(this, IDC_STATUS, "-");
     top->Add(status_, 0, wxEXPAND | wxALL, 10);
     SetSizer(top);
+    // Row changes made by a search or a command are shown once, at its end.
     model_.SetChangeHandler([this] {
-        if (list_) list_->Reload();
+        if (list_ && batch_ == 0) list_->Reload();
     });
     // The pages were made before each other: fill what depends on the others now.
     criteria_->OnChangeSearchType(false);
@@ -574,6 +575,7 @@ void CSearchDlg::ShowResultCount() {
 void CSearchDlg::OnFind() {
     if (searching_) return;
     searching_ = true;
+    ++batch_;
     EnableControls(false);
     wxBusyCursor busy;
     status_->SetLabel("");
@@ -607,15 +609,18 @@ void CSearchDlg::OnFind() {
     }
     EnableControls(true);
     searching_ = false;
+    --batch_;
 }
 
 void CSearchDlg::RunCommand(int command) {
     list_->SyncSelection();
+    ++batch_;
     if (command == 0) {
         actions_->DoubleClick();
     } else if (actions_->IsEnabled(command)) {
         actions_->Execute(command);
     }
+    --batch_;
     list_->Reload();
 }
 

@@ -213,6 +213,7 @@ private:
     int sortColumn_ = -1;
     bool sortAscending_ = true;
     bool searching_ = false;
+    int batch_ = 0;  // above 0: row changes are shown at the end
 };
 
 }  // namespace missivant

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "contacts/ContactStores.h"
 #include "contacts/ui/SearchDlg.h"
@@ -66,6 +67,9 @@ protected:
         context_.contacts = &stores_;
         context_.sent = &sent_;
         context_.dataFolder = dir_.path().string();
+        std::ofstream(dir_ / "countries.dat", std::ios::binary)
+            << "GB\t44\tUnited Kingdom\r\nUS\t1\tUnited States\r\n";
+        context_.folders = ListFolders{dir_ / "none", dir_.path()};
     }
     void TearDown() override {
         frame_->Destroy();

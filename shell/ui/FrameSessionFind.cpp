@@ -72,7 +72,7 @@ void CFrameSession::InstallFindCommands() {
         preset.searchType = search::kTypeContacts;
         preset.valueKind = search::kKindFailPreset;
         preset.op = search::kOpGreater;
-        preset.value = "0";
+        preset.value.push_back('0');  // contacts with any failed delivery
         OpenSearchDialog(&preset);
     });
     frame_.SetCommandHandler(res::ID_FIND_UNALLOCATED_CONTACTS, [this] {

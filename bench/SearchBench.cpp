@@ -109,7 +109,7 @@ void ContactSearch(benchmark::State& state) {
         return;
     }
     // Values that few contacts match, so the comparisons are timed rather than the rows.
-    const std::string value = op == search::kOpEqual     ? "5"
+    const std::string value = op == search::kOpEqual        ? "5"
                               : op == search::kOpBeginsWith ? "eve quinn 1"
                                                             : "quinn 19";
     const std::string folded = LowerCaseUtf8(value);

@@ -271,7 +271,10 @@ void CPPSrchContactBasic::OnChangeCriterion() {
 }
 
 void CPPSrchContactBasic::ShowValueInputs() {
-    const SearchInputs in = InputsForOperator(SelectedData(operator_));
+    int op = SelectedData(operator_);
+    // "not belonging to any group" offers no operator: it is 12, and the list hides.
+    if (op < 0 && SelectedData(criterion_) == kCritNoGroup) op = kOpNoGroup;
+    const SearchInputs in = InputsForOperator(op);
     text_->Show(in.text);
     number_->Show(in.number);
     for (wxWindow* w : std::initializer_list<wxWindow*>{startLabel_, start_, endLabel_, end_, datesNote_})

@@ -4,6 +4,7 @@
 #include <wx/datectrl.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>

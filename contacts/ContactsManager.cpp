@@ -189,6 +189,16 @@ bool CContacts::GetNextContact(CContactEntry& out) {
     return false;
 }
 
+void CContacts::ForEachContactView(
+    const std::function<bool(const CContactEntry* entry, const std::uint8_t* image)>& visit) const {
+    for (const auto& [id, entry] : set_)
+        if (!visit(&entry, nullptr)) return;
+    for (const auto& [id, at] : loaded_) {
+        std::int32_t position = 0;
+        if (IsLoaded(id, position) && position == at && !visit(nullptr, image_ + position)) return;
+    }
+}
+
 // --- CContactsManager -----------------------------------------------------------
 
 CContactsManager::CContactsManager()
@@ -333,6 +343,16 @@ void CContactsManager::DeleteContacts(IQVRXContactCollection* contacts) {
     progress.reset();
     listener_->ContactsDeleted();
 }
+
+void CContactsManager::ForgetContact(std::uint32_t contactId) {
+    modified_ = true;
+    if (groups_) groups_->RemoveContactFromAllGroups(contactId);
+    contacts_.RemoveKey(contactId);  // before the index, which tells the map its loaded records
+    index_.RemoveKey(contactId);
+    listener_->ContactRemoved(contactId);
+}
+
+void CContactsManager::NotifyContactsDeleted() { listener_->ContactsDeleted(); }
 
 bool CContactsManager::Rebuild() {
     auto fail = [](const std::string& text) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -74,6 +75,12 @@ public:
     int GetContactCount() override { return static_cast<int>(set_.size() + loadedCount_); }
     // Removes the entry under the contact's id; ends the walk in progress.
     bool RemoveContact(const CContactEntry& contact) override { return RemoveKey(contact.GetContactID()); }
+    // A walk in the collection's order without decoding, for scans over many
+    // contacts: `visit` gets a contact's record image (`entry` null) when it is a
+    // record of the last load, else its entry (`image` null); the walk stops when
+    // `visit` answers false. Does not move the collection's cursor.
+    void ForEachContactView(
+        const std::function<bool(const CContactEntry* entry, const std::uint8_t* image)>& visit) const;
 
 private:
     // Whether `id` is one of the loaded records still in the map; gives its position.
@@ -135,6 +142,11 @@ public:
     // one Rebuild. Hands out no contact twice and ends after at most count + 1
     // rounds, whatever the collection's RemoveContact answers.
     void DeleteContacts(IQVRXContactCollection* contacts);
+    // After a contact's record was flagged deleted by its caller: removes the id from
+    // every group, the map and the index, and its rows from the views.
+    void ForgetContact(std::uint32_t contactId);
+    // Tells the views that a delete of contacts ended (item counts).
+    void NotifyContactsDeleted();
     // After a bulk delete: prunes the member files, reloads groups.dat and the
     // contacts file, then lets the views refill. Reports the failing step; false.
     bool Rebuild();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "storage/ContactCollection.h"
 #include "storage/ContactEntry.h"
 
 namespace missivant {
@@ -43,6 +44,8 @@ public:
     virtual bool FindInFolder(int /*folder*/, std::uint32_t /*contactId*/, CContactEntry& /*out*/) {
         return false;
     }
+    // The folder's contacts as a collection (null: none), walked by the search.
+    virtual IQVRXContactCollection* GetFolderContacts(int /*folder*/) { return nullptr; }
     // The linked folder of that entry id; false when none has it.
     virtual bool GetFolderReference(const std::string& /*entryId*/, COutlookFolderReference& /*out*/) {
         return false;
@@ -60,6 +63,8 @@ public:
     // Whether the sub-group's contacts are in memory; loads them. False on failure.
     virtual bool IsSubGroupLoaded(int /*source*/, int /*subGroup*/) { return false; }
     virtual bool LoadSubGroup(int /*source*/, int /*subGroup*/) { return false; }
+    // The contacts of a source that is not split, as a collection (null: none).
+    virtual IQVRXContactCollection* GetSourceContacts(int /*source*/) { return nullptr; }
     // The contact of that id in a source that is not split / in one sub-group.
     virtual bool FindInSource(int /*source*/, std::uint32_t /*contactId*/, CContactEntry& /*out*/) {
         return false;

@@ -29,6 +29,7 @@
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
 #include "storage/SettingsFile.h"
+#include "contacts/SearchActions.h"
 #include "storage/SystemUtils.h"
 
 namespace missivant {
@@ -205,6 +206,7 @@ void CFrameSession::InstallCommands() {
                            [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
     frame_.SetCommandHandler(res::ID_SETTINGS, [this] { ShowSettings(); });
     frame_.GetAppCommands().SetExitAction([this] { Exit(); });
+    InstallFindCommands();
     for (const int id : kViewCommands) {
         frame_.SetCommandHandler(id, [this, id] { commands_->Execute(id); });
         frame_.SetCommandState(id, [this, id](wxUpdateUIEvent& event) {

@@ -29,6 +29,8 @@ class CComposeWindows;
 class CFolderViewFactory;
 class IComposeFrame;
 class CFrameConfigHost;
+class CSearchFilterParameters;
+class ISearchActionHost;
 class CRichViewFactory;
 class CFrameViewCommands;
 class CSettingsFrameCommandsHost;
@@ -66,6 +68,8 @@ public:
     void Exit();
     // Signs on and opens listed profile `index` (start-up and Log In).
     bool OpenProfile(int index);
+    // A new Find and Manage window over the open profile, with an optional preset.
+    void OpenSearchDialog(const CSearchFilterParameters* preset);
 
     // IProfileWindows.
     void StopTimer() override;
@@ -129,6 +133,7 @@ public:
 private:
     void InstallCommands();
     void InstallRichViews();
+    void InstallFindCommands();
     void OnTimer(wxTimerEvent& event);
     void SendReceive();
     void CompactFolders();
@@ -153,6 +158,7 @@ private:
     std::unique_ptr<CComposeWindows> composeWindows_;
     std::unique_ptr<IComposeFrame> composeCounts_;
     std::unique_ptr<CFrameConfigHost> configHost_;  // the settings dialog's application
+    std::unique_ptr<ISearchActionHost> searchHost_;
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;

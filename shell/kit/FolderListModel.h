@@ -103,6 +103,8 @@ public:
     void InsertTop(FolderListRow row);
     // Puts the row at the bottom (loading in shown order).
     void Append(FolderListRow row);
+    // Puts the row at `index` of the shown order (clamped to the rows there are).
+    void InsertAt(int index, FolderListRow row);
     // Index of the first row whose position is `position`, or -1.
     int FindByPosition(std::int32_t position) const;
     // Removes the row at `position`; false when no row carries it.

@@ -25,6 +25,7 @@
 
 namespace missivant {
 
+class CContactViewFactory;
 class CFolderViewFactory;
 class CRichViewFactory;
 class CFrameViewCommands;
@@ -51,6 +52,7 @@ public:
     CShortcutPaneMail* GetNavigationPane() const { return pane_; }
     CFrameTick& GetTick() { return tick_; }
     CFrameViewCommands& GetViewCommands() { return *commands_; }
+    CContactViewFactory& GetContactViews() { return *contactViews_; }
     CWxLauncher& GetLauncher() { return launcher_; }
     bool IsTimerRunning() const { return timer_.IsRunning(); }
     bool AreTransfersEnabled() const { return transfersEnabled_; }
@@ -125,6 +127,7 @@ public:
 private:
     void InstallCommands();
     void InstallRichViews();
+    void InstallContactViews();
     void OnTimer(wxTimerEvent& event);
     void SendReceive();
     void CompactFolders();
@@ -138,6 +141,7 @@ private:
     std::unique_ptr<CViewManager> views_;
     std::unique_ptr<CFolderViewFactory> folderViews_;
     std::unique_ptr<CRichViewFactory> richViews_;
+    std::unique_ptr<CContactViewFactory> contactViews_;
     CShortcutPaneMail* pane_ = nullptr;
     CWxLauncher launcher_;
     std::unique_ptr<CSettingsFrameCommandsHost> commandsHost_;

@@ -150,7 +150,8 @@ void BM_GroupFill(benchmark::State& state) {
     }
     stores.Close();
     state.counters["base_ms"] = benchmark::Counter(baseTotal * 1000 / state.iterations());
-    state.counters["ratio_to_read_and_lookup"] = benchmark::Counter(baseTotal > 0 ? fillTotal / baseTotal : 0);
+    state.counters["ratio_to_read_and_lookup"] =
+        benchmark::Counter(baseTotal > 0 ? fillTotal / baseTotal : 0);
 }
 BENCHMARK(BM_GroupFill)->Unit(benchmark::kMillisecond);
 

@@ -119,7 +119,8 @@ std::vector<std::uint32_t> CContactRows::SelectedIds() const {
     return ids;
 }
 
-int CContactRows::LoadAll(CContactsManager& contacts, int previousCount, const std::function<void(int)>& step) {
+int CContactRows::LoadAll(CContactsManager& contacts, int previousCount,
+                          const std::function<void(int)>& step) {
     model_.Clear();
     const bool progress = previousCount > kContactLoadProgressAbove;
     CContacts& map = contacts.GetContacts();

@@ -124,9 +124,8 @@ public:
     bool GetNextContact(CContactEntry& out) override { return walk_.Next(out); }
     int GetContactCount() override { return walk_.Count(); }
     bool RemoveContact(const CContactEntry& contact) override {
-        return walk_.RemoveCurrent(contact, [this](std::uint32_t id) {
-            return model_.RemoveByPosition(CContactRows::Key(id));
-        });
+        return walk_.RemoveCurrent(
+            contact, [this](std::uint32_t id) { return model_.RemoveByPosition(CContactRows::Key(id)); });
     }
 
 private:

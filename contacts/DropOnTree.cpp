@@ -72,7 +72,8 @@ CDropOnTree::Outcome CDropOnTree::Drop(const CDropTreeItem& target, const CDropT
                 return Outcome::Nothing;
         }
     } else if (target.kind == kDropKindGroup) {
-        if (!groups.GetGroups().Lookup(static_cast<std::uint32_t>(target.data), group)) return Outcome::Nothing;
+        if (!groups.GetGroups().Lookup(static_cast<std::uint32_t>(target.data), group))
+            return Outcome::Nothing;
     } else {
         return Outcome::Nothing;
     }
@@ -191,8 +192,9 @@ void CDropOnTree::Report(const CGroupEntry* group, bool add, DragSource source) 
                                : created_ == 1 ? std::string(drop_texts::kOneCreated)
                                                : Fill(drop_texts::kManyCreated, std::to_string(created_)));
             } else {
-                views_.ShowTip(drop_texts::kGroupTitle + group->GetName(),
-                               changed_ == 1 ? drop_texts::kOneRemoved : Fill(drop_texts::kManyRemoved, count));
+                views_.ShowTip(
+                    drop_texts::kGroupTitle + group->GetName(),
+                    changed_ == 1 ? drop_texts::kOneRemoved : Fill(drop_texts::kManyRemoved, count));
             }
         }
     }

@@ -49,7 +49,9 @@ public:
     // group has no view.
     virtual bool AddOrUpdateGroupViewRow(const std::string& /*group*/, const CContactEntry&) { return true; }
     // The contact's row removed from the group's view; true also when there is none.
-    virtual bool DeleteGroupViewRow(const std::string& /*group*/, std::uint32_t /*contactId*/) { return true; }
+    virtual bool DeleteGroupViewRow(const std::string& /*group*/, std::uint32_t /*contactId*/) {
+        return true;
+    }
     // The main window's tip.
     virtual void ShowTip(const std::string& /*title*/, const std::string& /*text*/) {}
     // After a drop that did something: the shown group view's count, the source's
@@ -107,7 +109,7 @@ public:
         Nothing,    // no group, the selected item, not a drop target: nothing said
         Cancelled,  // the question was not answered Yes
         Done,
-        Failed,     // a failure message was shown
+        Failed,  // a failure message was shown
     };
 
     CDropOnTree(CContactStores& stores, IDropViews& views) : stores_(stores), views_(views) {}
@@ -124,9 +126,10 @@ public:
 
 private:
     bool Ask(bool add, DragSource source);
-    bool OneByOne(const CGroupEntry* group, bool add, DragSource source, const std::vector<CContactEntry>& contacts,
-                  std::string& failure);
-    bool Bulk(const CGroupEntry& group, bool add, const std::vector<CContactEntry>& contacts, std::string& failure);
+    bool OneByOne(const CGroupEntry* group, bool add, DragSource source,
+                  const std::vector<CContactEntry>& contacts, std::string& failure);
+    bool Bulk(const CGroupEntry& group, bool add, const std::vector<CContactEntry>& contacts,
+              std::string& failure);
     void Report(const CGroupEntry* group, bool add, DragSource source);
 
     CContactStores& stores_;

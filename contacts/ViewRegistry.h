@@ -37,7 +37,8 @@ public:
     bool AddView(View* view) {
         if (view == nullptr) return false;
         view->SetRegisteredName(currentName_);
-        if constexpr (requires(View* v) { v->SetRegisteredIndex(0); }) view->SetRegisteredIndex(currentIndex_);
+        if constexpr (requires(View * v) { v->SetRegisteredIndex(0); })
+            view->SetRegisteredIndex(currentIndex_);
         views_.push_back(view);
         return true;
     }

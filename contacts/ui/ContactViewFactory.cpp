@@ -47,8 +47,9 @@ public:
         : stores_(stores),
           hooks_(std::move(hooks)),
           viewHooks_(std::make_shared<CContactViewHooks>()),
-          contactDialogs_(nullptr, stores, ListFolders{GetSettingsFile().GetProfilesRoot(),
-                                                       GetResourceLibrary().GetProgramFolder()}),
+          contactDialogs_(
+              nullptr, stores,
+              ListFolders{GetSettingsFile().GetProfilesRoot(), GetResourceLibrary().GetProgramFolder()}),
           groupDialogs_(nullptr, stores, &contactDialogs_),
           groupViews_(true) {
         viewHooks_->status = hooks_.status;
@@ -82,7 +83,8 @@ public:
         SetOwners();
         switch (id) {
             case kViewContacts:
-                if (contacts_ == nullptr) contacts_ = new CViewContacts(parent, stores_, viewHooks_, &contactDialogs_);
+                if (contacts_ == nullptr)
+                    contacts_ = new CViewContacts(parent, stores_, viewHooks_, &contactDialogs_);
                 return contacts_;
             case kViewGroup: {
                 if (CViewContactsGroup* kept = groupViews_.Peek(name)) return kept;
@@ -134,7 +136,8 @@ public:
         const bool hasSelection = hooks_.selectedTreeItem && hooks_.selectedTreeItem(kind, data);
         switch (id) {
             case kCmdNewContact: {
-                const std::uint32_t preset = hasSelection && kind == kViewGroup ? static_cast<std::uint32_t>(data) : 0;
+                const std::uint32_t preset =
+                    hasSelection && kind == kViewGroup ? static_cast<std::uint32_t>(data) : 0;
                 CContactEntry entry;
                 if (contactDialogs_.NewContact(entry, preset) && hooks_.updateSenderNames)
                     hooks_.updateSenderNames(entry.GetContactID(), entry.GetDisplayText());
@@ -221,7 +224,8 @@ public:
     bool UpdateCustomFieldTitles(const std::vector<std::string>& titles) override {
         bool ok = true;
         if (contacts_ != nullptr) ok = contacts_->UpdateCustomColumnTitles(titles) && ok;
-        for (CViewContactsGroup* view : groupViews_.Views()) ok = view->UpdateCustomColumnTitles(titles) && ok;
+        for (CViewContactsGroup* view : groupViews_.Views())
+            ok = view->UpdateCustomColumnTitles(titles) && ok;
         return ok;
     }
     bool GroupAdded(const CGroupEntry& group) override {
@@ -407,9 +411,12 @@ wxWindow* CContactViewFactory::FindNamedView(int id, const std::string& name) {
 }
 
 const std::vector<int>& CContactViewFactory::FrameCommands() {
-    static const std::vector<int> commands = {kCmdNewContact,        kCmdNewGroup,
-                                              kCmdSplitGroups,       kCmdDeleteViewedGroup,
-                                              kCmdDeleteViewedGroupAndContacts, kCmdEditTreeGroup};
+    static const std::vector<int> commands = {kCmdNewContact,
+                                              kCmdNewGroup,
+                                              kCmdSplitGroups,
+                                              kCmdDeleteViewedGroup,
+                                              kCmdDeleteViewedGroupAndContacts,
+                                              kCmdEditTreeGroup};
     return commands;
 }
 

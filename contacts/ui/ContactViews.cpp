@@ -73,7 +73,9 @@ const char kContactDragFormat[] = "application/x-missivant-contact-rows";
 
 std::string EncodeDragPayload(DragSource source, const std::vector<CContactEntry>& contacts) {
     std::string text = "source=";
-    text += source == DragSource::Inbox ? "inbox" : source == DragSource::GroupContacts ? "group" : "contacts";
+    text += source == DragSource::Inbox           ? "inbox"
+            : source == DragSource::GroupContacts ? "group"
+                                                  : "contacts";
     text += '\n';
     auto clean = [](std::string s) {
         for (char& c : s)
@@ -323,7 +325,8 @@ std::vector<CContactEntry> CViewContactsBase::GetDragContacts() {
 }
 
 void CViewContactsBase::AfterEdit(CContactEntry& entry) {
-    if (hooks_ && hooks_->updateSenderNames) hooks_->updateSenderNames(entry.GetContactID(), entry.GetDisplayText());
+    if (hooks_ && hooks_->updateSenderNames)
+        hooks_->updateSenderNames(entry.GetContactID(), entry.GetDisplayText());
 }
 
 void CViewContactsBase::EditSelectedContact() {
@@ -348,14 +351,15 @@ void CViewContactsBase::DeleteSelectedContacts() {
 // ---------------------------------------------------------------------------------
 // CViewContacts
 
-CViewContacts::CViewContacts(wxWindow* parent, CContactStores& stores, std::shared_ptr<CContactViewHooks> hooks,
-                             IContactDialogs* dialogs)
+CViewContacts::CViewContacts(wxWindow* parent, CContactStores& stores,
+                             std::shared_ptr<CContactViewHooks> hooks, IContactDialogs* dialogs)
     : CViewContactsBase(parent, stores, ContactListTable(), std::move(hooks), dialogs) {
     // An empty custom field name gets its default in the settings.
     CSettingsFile& settings = GetSettingsFile();
     for (int i = 1; i <= contactcol::kCustomCount; ++i) {
         const std::string key = std::string("Custom").append(std::to_string(i)).append("Name");
-        if (settings.GetValue(key).empty()) settings.SetValue(key, std::string("Custom ").append(std::to_string(i)));
+        if (settings.GetValue(key).empty())
+            settings.SetValue(key, std::string("Custom ").append(std::to_string(i)));
     }
     UpdateCustomColumnTitles(CContactsManager::GetCustomFieldTitles());
 }
@@ -364,6 +368,7 @@ void CViewContacts::LoadContacts() {
     CSettingsFile& settings = GetSettingsFile();
     const int previous = settings.GetContactItemCount();
     int rows = 0;
+    const bool shown = IsShown();  // a view filled while another is on display stays hidden
     BeginModelChange();
     Hide();
     {
@@ -373,7 +378,7 @@ void CViewContacts::LoadContacts() {
         rows = Rows().LoadAll(stores_.Contacts(), previous, [](int step) { Progress().Update(step); });
     }
     EndModelChange();
-    Show();
+    Show(shown);
     if (Model().GetSortColumn() >= 0 && WindowColumn(Model().GetSortColumn()) >= 0)
         ShowSortIndicator(WindowColumn(Model().GetSortColumn()), Model().IsSortAscending());
     settings.SetContactItemCount(rows);
@@ -409,6 +414,7 @@ void CViewContactsGroup::LoadGroupContacts() {
         groupId_ = group.GetGroupID();
     }
     const int members = groups.GetGroupMemberCount(groupId_);
+    const bool shown = IsShown();
     BeginModelChange();
     Hide();
     {
@@ -417,7 +423,7 @@ void CViewContactsGroup::LoadGroupContacts() {
                          [](int step) { Progress().Update(step); });
     }
     EndModelChange();
-    Show();
+    Show(shown);
     loaded_ = true;
 }
 
@@ -563,16 +569,19 @@ bool CViewGroups::DeleteSelectedGroups(bool withContacts) {
     if (n <= 0) return true;
     std::string question;
     if (n == 1)
-        question = withContacts ? "The selected Group (including contacts) is about to be deleted.\n\nThis group "
-                                  "and its Contacts will be permanently deleted from Missivant.\n\nContinue?"
-                                : "The selected Group is about to be deleted.\n\nThe Contacts in this Group will "
-                                  "not be deleted.\n\nContinue?";
-    else
         question = withContacts
-                       ? WithCount("You have selected %d Groups (including Contacts) for deletion.\n\nContinue?", n)
-                       : WithCount("You have selected %d Groups for deletion.\n\nThe Contacts in these Groups "
-                                   "will not be deleted.\n\nContinue?",
-                                   n);
+                       ? "The selected Group (including contacts) is about to be deleted.\n\nThis group "
+                         "and its Contacts will be permanently deleted from Missivant.\n\nContinue?"
+                       : "The selected Group is about to be deleted.\n\nThe Contacts in this Group will "
+                         "not be deleted.\n\nContinue?";
+    else
+        question =
+            withContacts
+                ? WithCount("You have selected %d Groups (including Contacts) for deletion.\n\nContinue?", n)
+                : WithCount(
+                      "You have selected %d Groups for deletion.\n\nThe Contacts in these Groups "
+                      "will not be deleted.\n\nContinue?",
+                      n);
     if (MessageBoxes().AskYesNo(question) != BoxAnswer::Yes) return true;
 
     wxBusyCursor wait;
@@ -582,7 +591,8 @@ bool CViewGroups::DeleteSelectedGroups(bool withContacts) {
         rows.emplace_back(static_cast<std::uint32_t>(Model().GetRow(index).position),
                           std::string(Model().GetCell(index, groupcol::kName)));
     if (static_cast<int>(rows.size()) < n) {
-        MessageBoxes().Show("Internal error. Please try to delete one group at a time.", BoxIcon::Information);
+        MessageBoxes().Show("Internal error. Please try to delete one group at a time.",
+                            BoxIcon::Information);
         return false;
     }
     CGroupsManager& groups = stores_.Groups();
@@ -599,8 +609,9 @@ bool CViewGroups::DeleteSelectedGroups(bool withContacts) {
     if (!rebuilt) warning += "Warning. Bulk delete cleanup was not successful.\n";
     if (deleted < n) warning += "Warning. Some Groups may not have been deleted successfully.\n";
     if (!warning.empty()) {
-        warning += "\n\nPlease select 'Compact Folders' from the File menu, then check that your requested "
-                   "Groups were deleted.";
+        warning +=
+            "\n\nPlease select 'Compact Folders' from the File menu, then check that your requested "
+            "Groups were deleted.";
         MessageBoxes().Show(warning, BoxIcon::Warning);
     }
     UpdateStatusBarCount();

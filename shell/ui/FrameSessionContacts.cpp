@@ -52,13 +52,15 @@ void CFrameSession::InstallContactViews() {
     };
     hooks.selectedTreeItem = [this](int& kind, std::int32_t& data) {
         CFolderInfo info;
-        if (pane_ == nullptr || !pane_->GetModel().GetFolderInfo(pane_->GetSelectedItem(), info)) return false;
+        if (pane_ == nullptr || !pane_->GetModel().GetFolderInfo(pane_->GetSelectedItem(), info))
+            return false;
         kind = info.kind;
         data = info.data;
         return true;
     };
     hooks.addGroupItem = [this](std::uint32_t groupId, const std::string& name) {
-        if (pane_ != nullptr && FindGroupItem(*pane_, groupId) == 0) pane_->AddGroupItem(CGroupChoice{groupId, name});
+        if (pane_ != nullptr && FindGroupItem(*pane_, groupId) == 0)
+            pane_->AddGroupItem(CGroupChoice{groupId, name});
     };
     hooks.removeGroupItem = [this](std::uint32_t groupId, const std::string&) {
         if (pane_ == nullptr) return;
@@ -78,7 +80,8 @@ void CFrameSession::InstallContactViews() {
         views_->SwitchAppView(view_id::kGroups);
         if (!views_->IsViewLoaded(view_id::kGroups, {})) views_->LoadView(view_id::kGroups, {});
     };
-    contactViews_ = std::make_unique<CContactViewFactory>(session_.GetContactStores().Stores(), std::move(hooks));
+    contactViews_ =
+        std::make_unique<CContactViewFactory>(session_.GetContactStores().Stores(), std::move(hooks));
     views_->SetGroupViewFinder([this](const std::string& name) {
         return contactViews_->FindNamedView(view_id::kContactsGroup, name);
     });
@@ -87,14 +90,14 @@ void CFrameSession::InstallContactViews() {
         frame_.SetCommandState(id, [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
     }
     if (pane_ != nullptr)
-        contactViews_->InstallTreeDropTarget(pane_->GetTree(), [this](const wxTreeItemId& item, int& kind,
-                                                                      std::int32_t& data) {
-            CFolderInfo info;
-            if (!pane_->GetModel().GetFolderInfo(pane_->GetModelItem(item), info)) return false;
-            kind = info.kind;
-            data = info.data;
-            return true;
-        });
+        contactViews_->InstallTreeDropTarget(
+            pane_->GetTree(), [this](const wxTreeItemId& item, int& kind, std::int32_t& data) {
+                CFolderInfo info;
+                if (!pane_->GetModel().GetFolderInfo(pane_->GetModelItem(item), info)) return false;
+                kind = info.kind;
+                data = info.data;
+                return true;
+            });
 }
 
 }  // namespace missivant

@@ -128,13 +128,15 @@ TEST_F(ContactRowsTest, LoadAllListsLiveContactsAndSortsOnlyBelowTheThreshold) {
 TEST_F(ContactRowsTest, GroupLoadSkipsMembersNotInTheStore) {
     const std::uint32_t group = AddGroup("Team");
     std::vector<std::uint32_t> ids;
-    for (int i = 0; i < 25; ++i) ids.push_back(Add("0770090" + std::to_string(1000 + i), "P" + std::to_string(i)));
+    for (int i = 0; i < 25; ++i)
+        ids.push_back(Add("0770090" + std::to_string(1000 + i), "P" + std::to_string(i)));
     for (int i = 0; i < 3; ++i) {  // three members point to contacts that left the store
         contacts().GetContacts().RemoveKey(ids[static_cast<std::size_t>(i)]);
     }
     ASSERT_TRUE(groups().ReplaceMembers(group, ids));
     std::vector<int> steps;
-    EXPECT_TRUE(rows.LoadGroup(groups(), contacts().GetContacts(), group, [&steps](int s) { steps.push_back(s); }));
+    EXPECT_TRUE(
+        rows.LoadGroup(groups(), contacts().GetContacts(), group, [&steps](int s) { steps.push_back(s); }));
     EXPECT_EQ(model.GetCount(), 22);
     EXPECT_EQ(steps, (std::vector<int>{10, 20}));
     // A group without a member file: empty.

@@ -27,7 +27,9 @@ public:
         calls.push_back("row- " + g + " " + std::to_string(id));
         return true;
     }
-    void ShowTip(const std::string& title, const std::string& text) override { tips.emplace_back(title, text); }
+    void ShowTip(const std::string& title, const std::string& text) override {
+        tips.emplace_back(title, text);
+    }
     void AfterDrop(DragSource) override { calls.push_back("after"); }
 };
 
@@ -65,8 +67,8 @@ TEST_F(DropOnTreeTest, AddsContactsToTheGroupOfTheItemOneByOne) {
     const std::uint32_t group = AddGroup("Team");
     const auto people = People(3);
     boxes.promptAnswers.push_back(Answer(true));
-    EXPECT_EQ(drop.Drop(Item(kDropKindGroup, static_cast<std::int32_t>(group)), Item(kDropKindContacts), false,
-                        DragSource::Contacts, people),
+    EXPECT_EQ(drop.Drop(Item(kDropKindGroup, static_cast<std::int32_t>(group)), Item(kDropKindContacts),
+                        false, DragSource::Contacts, people),
               CDropOnTree::Outcome::Done);
     ASSERT_EQ(boxes.prompted.size(), 1u);
     EXPECT_EQ(boxes.prompted[0].caption, drop_texts::kAddCaption);
@@ -95,11 +97,11 @@ TEST_F(DropOnTreeTest, DropsThatActOnNothingSayNothing) {
         bool targetIsSelected;
     };
     const std::vector<Case> cases = {
-        {CDropTreeItem{}, Item(kDropKindContacts), false},                       // missed every item
+        {CDropTreeItem{}, Item(kDropKindContacts), false},                        // missed every item
         {Item(kDropKindGroup, static_cast<std::int32_t>(group)), Item(7), true},  // the selected item
-        {Item(1, 0), Item(kDropKindContacts), false},       // the Inbox folder, though a group has its name
-        {Item(kDropKindGroup, 999), Item(kDropKindContacts), false},               // no such group
-        {Item(kDropKindContacts), Item(1), false},            // remove mode without a group shown
+        {Item(1, 0), Item(kDropKindContacts), false},  // the Inbox folder, though a group has its name
+        {Item(kDropKindGroup, 999), Item(kDropKindContacts), false},  // no such group
+        {Item(kDropKindContacts), Item(1), false},                    // remove mode without a group shown
         {Item(kDropKindContacts), Item(kDropKindGroup, 999), false},
     };
     for (const Case& c : cases)
@@ -144,8 +146,8 @@ TEST_F(DropOnTreeTest, RemovesFromTheShownGroupAndItsView) {
     const auto people = People(3);
     for (const auto& p : people) ASSERT_TRUE(groups().UpdateGroupMembership(group, p.GetContactID(), true));
     boxes.promptAnswers.push_back(Answer(true));
-    EXPECT_EQ(drop.Drop(Item(kDropKindContacts), Item(kDropKindGroup, static_cast<std::int32_t>(group)), false,
-                        DragSource::GroupContacts, {people[0], people[2]}),
+    EXPECT_EQ(drop.Drop(Item(kDropKindContacts), Item(kDropKindGroup, static_cast<std::int32_t>(group)),
+                        false, DragSource::GroupContacts, {people[0], people[2]}),
               CDropOnTree::Outcome::Done);
     EXPECT_EQ(Members(group), (std::vector<std::uint32_t>{people[1].GetContactID()}));
     EXPECT_EQ(std::count_if(views.calls.begin(), views.calls.end(),
@@ -193,14 +195,15 @@ TEST_F(DropOnTreeTest, AFailedBulkRewriteIsReportedAndLeavesTheMemberFile) {
     const std::string before = ReadFile(dir / GetGroupFileName(group));
     GetSettingsFile().SetBool(settings_keys::kDontPromptRemoveGroupContacts, 1);
     groups().SetAppendHook([](std::uint32_t) { return false; });
-    EXPECT_EQ(drop.Drop(Item(kDropKindGroup, static_cast<std::int32_t>(group)), Item(kDropKindContacts), false,
-                        DragSource::Contacts, people),
+    EXPECT_EQ(drop.Drop(Item(kDropKindGroup, static_cast<std::int32_t>(group)), Item(kDropKindContacts),
+                        false, DragSource::Contacts, people),
               CDropOnTree::Outcome::Failed);
     groups().SetAppendHook({});
     EXPECT_EQ(ReadFile(dir / GetGroupFileName(group)), before);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].first,
-              "Missivant was unable to add contacts to the Big Group. Please contact support if errors persist.");
+    EXPECT_EQ(
+        boxes.shown[0].first,
+        "Missivant was unable to add contacts to the Big Group. Please contact support if errors persist.");
     EXPECT_EQ(boxes.shown[0].second, BoxIcon::Warning);
     EXPECT_TRUE(views.tips.empty());
 }
@@ -223,7 +226,8 @@ TEST_F(DropOnTreeTest, InboxSendersAreCreatedOnTheContactsItemWithoutAQuestion) 
     EXPECT_FALSE(stored.IsInternational());  // begins with the user's dialling code
     ASSERT_TRUE(contacts().GetContacts().Lookup(senders[2].GetContactID(), stored));
     EXPECT_TRUE(stored.IsInternational());
-    EXPECT_EQ(views.tips.back(), std::make_pair(std::string("Contacts:"), std::string("  2 new Contacts were created")));
+    EXPECT_EQ(views.tips.back(),
+              std::make_pair(std::string("Contacts:"), std::string("  2 new Contacts were created")));
 
     drop.Drop(Item(kDropKindContacts), Item(1), false, DragSource::Inbox, senders);
     EXPECT_EQ(views.tips.back().second, "  Contact(s) already exist. Nothing new added.");
@@ -237,8 +241,8 @@ TEST_F(DropOnTreeTest, InboxSendersDroppedOnAGroupJoinItOneByOne) {
         senders[static_cast<std::size_t>(i)].UpdateContactID();
     }
     boxes.promptAnswers.push_back(Answer(true));
-    EXPECT_EQ(drop.Drop(Item(kDropKindGroup, static_cast<std::int32_t>(group)), Item(1), false, DragSource::Inbox,
-                        senders),
+    EXPECT_EQ(drop.Drop(Item(kDropKindGroup, static_cast<std::int32_t>(group)), Item(1), false,
+                        DragSource::Inbox, senders),
               CDropOnTree::Outcome::Done);
     EXPECT_FALSE(drop.WasBulk());
     EXPECT_EQ(drop.GetCreatedCount(), 12);
@@ -252,8 +256,8 @@ TEST_F(DropOnTreeTest, NothingChangedStillSaysSoWhenTipsAreOff) {
     GetSettingsFile().SetBool(settings_keys::kDontPromptRemoveGroupContacts, 1);
     CContactEntry gone;
     gone.SetContactID(123456789);  // not in the store
-    EXPECT_EQ(drop.Drop(Item(kDropKindGroup, static_cast<std::int32_t>(group)), Item(kDropKindContacts), false,
-                        DragSource::Contacts, {gone}),
+    EXPECT_EQ(drop.Drop(Item(kDropKindGroup, static_cast<std::int32_t>(group)), Item(kDropKindContacts),
+                        false, DragSource::Contacts, {gone}),
               CDropOnTree::Outcome::Done);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].first, drop_texts::kNoneCopied);

@@ -124,7 +124,8 @@ protected:
         g.SetGroupID(Stores().Groups().NextGroupID());
         g.SetName(name);
         EXPECT_TRUE(Stores().Groups().AddGroup(g));
-        for (std::uint32_t id : members) EXPECT_TRUE(Stores().Groups().UpdateGroupMembership(g.GetGroupID(), id, true));
+        for (std::uint32_t id : members)
+            EXPECT_TRUE(Stores().Groups().UpdateGroupMembership(g.GetGroupID(), id, true));
         return g.GetGroupID();
     }
 

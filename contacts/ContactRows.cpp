@@ -1,7 +1,10 @@
 #include "contacts/ContactRows.h"
 
+#include <unordered_set>
+
 #include "contacts/ContactsManager.h"
 #include "contacts/GroupsManager.h"
+#include "storage/SettingsFile.h"
 
 namespace missivant {
 
@@ -16,8 +19,10 @@ ListTable MakeTable(std::vector<ListColumn> columns, std::vector<ListSortMap> so
 }
 
 // Fills a row from a contact the caller may change (the formatted number is
-// computed into it).
-FolderListRow BuildContactRow(CContactEntry& contact, std::size_t columns) {
+// computed into it). `countryCode`: the user's dialling code, read once by loaders.
+FolderListRow BuildContactRow(CContactEntry& contact, std::size_t columns,
+                              const std::string* countryCode = nullptr) {
+    if (countryCode != nullptr && contact.GetCountryCode().empty()) contact.SetCountryCode(*countryCode);
     FolderListRow row;
     row.position = CContactRows::Key(contact.GetContactID());
     row.image = 0;
@@ -125,13 +130,14 @@ int CContactRows::LoadAll(CContactsManager& contacts, int previousCount,
     const bool progress = previousCount > kContactLoadProgressAbove;
     CContacts& map = contacts.GetContacts();
     const std::size_t columns = model_.GetColumnCount();
+    const std::string countryCode = GetSettingsFile().GetCountryCode();
     CContactEntry entry;
     int walked = 0;
     for (bool ok = map.GetFirstContact(entry); ok; ok = map.GetNextContact(entry)) {
         ++walked;
         if (progress && step) step(walked);
         if (entry.IsDeleted()) continue;
-        model_.Append(BuildContactRow(entry, columns));
+        model_.Append(BuildContactRow(entry, columns, &countryCode));
     }
     if (previousCount < kContactLoadSortBelow) model_.Sort(contactcol::kDisplayName, true);
     return model_.GetCount();
@@ -143,14 +149,17 @@ bool CContactRows::LoadGroup(CGroupsManager& groups, CContacts& map, std::uint32
     std::vector<std::uint32_t> ids;
     if (!groups.ReadMemberIds(groupId, ids)) return false;
     const std::size_t columns = model_.GetColumnCount();
+    const std::string countryCode = GetSettingsFile().GetCountryCode();
+    std::unordered_set<std::uint32_t> shown;
+    shown.reserve(ids.size());
     CContactEntry entry;
     int read = 0;
     for (const std::uint32_t id : ids) {
         ++read;
         if (step && read % kGroupLoadProgressEvery == 0) step(read);
+        if (!shown.insert(id).second) continue;  // a member listed twice shows once
         if (!map.Lookup(id, entry) || entry.IsDeleted()) continue;
-        if (FindRow(id) >= 0) continue;  // a member listed twice shows once
-        model_.Append(BuildContactRow(entry, columns));
+        model_.Append(BuildContactRow(entry, columns, &countryCode));
     }
     if (model_.GetCount() < kContactLoadSortBelow) model_.Sort(contactcol::kDisplayName, true);
     return true;

@@ -188,6 +188,30 @@ TEST_F(DropOnTreeTest, ElevenContactsTakeTheBulkPathAndPatchOrUnloadTheView) {
     EXPECT_EQ(Members(small).size(), 10u);
 }
 
+TEST_F(DropOnTreeTest, ElevenRemovedTakeTheBulkPathAndLeaveTheViewRowByRow) {
+    const std::uint32_t group = AddGroup("Big");
+    const auto people = People(13);
+    for (const auto& p : people) ASSERT_TRUE(groups().UpdateGroupMembership(group, p.GetContactID(), true));
+    GetSettingsFile().SetBool(settings_keys::kDontPromptAddGroupContacts, 1);
+    views.loaded = true;
+    views.rowCount = 13;
+    const std::vector<CContactEntry> removed(people.begin(), people.begin() + 11);
+    EXPECT_EQ(drop.Drop(Item(kDropKindContacts), Item(kDropKindGroup, static_cast<std::int32_t>(group)),
+                        false, DragSource::GroupContacts, removed),
+              CDropOnTree::Outcome::Done);
+    EXPECT_TRUE(drop.WasBulk());
+    EXPECT_TRUE(boxes.prompted.empty());
+    EXPECT_EQ(drop.GetChangedCount(), 11);
+    EXPECT_EQ(Sorted(Members(group)), Sorted({people[11].GetContactID(), people[12].GetContactID()}));
+    EXPECT_EQ(std::count_if(views.calls.begin(), views.calls.end(),
+                            [](const std::string& c) { return c.rfind("row- Big", 0) == 0; }),
+              11);
+    EXPECT_EQ(views.tips.back().second, "  11 Contacts were removed from the Group");
+    CGroupEntry stored;
+    ASSERT_TRUE(groups().GetGroups().Lookup(group, stored));
+    EXPECT_EQ(stored.GetMemberCount(), 2);
+}
+
 TEST_F(DropOnTreeTest, AFailedBulkRewriteIsReportedAndLeavesTheMemberFile) {
     const std::uint32_t group = AddGroup("Big");
     const auto people = People(12);

@@ -154,15 +154,48 @@ bool CContactRows::LoadGroup(CGroupsManager& groups, CContacts& map, std::uint32
     shown.reserve(ids.size());
     CContactEntry entry;
     int read = 0;
+    const bool bare = ids.size() >= static_cast<std::size_t>(kContactLoadSortBelow);
     for (const std::uint32_t id : ids) {
         ++read;
         if (step && read % kGroupLoadProgressEvery == 0) step(read);
         if (!shown.insert(id).second) continue;  // a member listed twice shows once
+        if (bare) {
+            // The map holds live contacts only; the texts come when the row is shown.
+            if (!map.Contains(id)) continue;
+            FolderListRow row;
+            row.position = Key(id);
+            row.image = 0;
+            model_.Append(std::move(row));
+            continue;
+        }
         if (!map.Lookup(id, entry) || entry.IsDeleted()) continue;
         model_.Append(BuildContactRow(entry, columns, &countryCode));
     }
     if (model_.GetCount() < kContactLoadSortBelow) model_.Sort(contactcol::kDisplayName, true);
     return true;
+}
+
+void CContactRows::FillRow(int index, const CContacts& map) {
+    if (index < 0 || index >= model_.GetCount() || !IsBare(model_.GetRow(index))) return;
+    CContactEntry entry;
+    const std::size_t columns = model_.GetColumnCount();
+    FolderListRow row;
+    if (map.Lookup(IdAt(index), entry)) {
+        row = BuildContactRow(entry, columns);
+    } else {
+        for (std::size_t c = 0; c < columns; ++c) row.AppendCell({});
+    }
+    model_.SetCells(index, std::move(row.cells));
+}
+
+bool CContactRows::FillAll(const CContacts& map) {
+    bool any = false;
+    for (int i = 0, n = model_.GetCount(); i < n; ++i) {
+        if (!IsBare(model_.GetRow(i))) continue;
+        FillRow(i, map);
+        any = true;
+    }
+    return any;
 }
 
 namespace {

@@ -82,10 +82,19 @@ public:
     int LoadAll(CContactsManager& contacts, int previousCount, const std::function<void(int)>& step = {});
     // Fills the model with the members of a group whose contact is in the map and
     // not deleted, in member-file order; `step` gets every tenth member count.
-    // Sorted by display name below 1000 rows. False when the member file could not
-    // be read (the model is then empty).
+    // Sorted by display name below 1000 rows. From 1000 members on the rows carry
+    // only their contact id until their texts are asked for (FillRow / FillAll: the
+    // window fills the rows it paints, and every row before a sort). False when the
+    // member file could not be read (the model is then empty).
     bool LoadGroup(CGroupsManager& groups, CContacts& map, std::uint32_t groupId,
                    const std::function<void(int)>& step = {});
+
+    // A row that carries only its id.
+    static bool IsBare(const FolderListRow& row) { return row.cells.empty(); }
+    // Gives a bare row its texts from the map (a contact that left it: empty texts).
+    void FillRow(int index, const CContacts& map);
+    // Fills every bare row; false when there was none.
+    bool FillAll(const CContacts& map);
 
     static std::int32_t Key(std::uint32_t contactId) { return static_cast<std::int32_t>(contactId); }
 

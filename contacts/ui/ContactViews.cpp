@@ -184,6 +184,24 @@ void CViewContactsBase::BindCommands() {
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewContactsBase::OnRightDown, this);
     Bind(wxEVT_LIST_BEGIN_DRAG, &CViewContactsBase::OnBeginDrag, this);
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &CViewContactsBase::OnActivated, this);
+    Bind(wxEVT_LIST_COL_CLICK, &CViewContactsBase::OnColumnClick, this);
+}
+
+wxString CViewContactsBase::OnGetItemText(long item, long column) const {
+    auto* self = const_cast<CViewContactsBase*>(this);
+    if (item >= 0 && item < self->Model().GetCount() &&
+        CContactRows::IsBare(self->Model().GetRow(static_cast<int>(item))))
+        self->Rows().FillRow(static_cast<int>(item), stores_.Contacts().GetContacts());
+    return CXTListViewEx::OnGetItemText(item, column);
+}
+
+void CViewContactsBase::OnColumnClick(wxListEvent& event) {
+    // Every row needs its texts before a sort; the list's own handler sorts. Once
+    // both handlers ran, the sort is made again over the filled rows (the same order
+    // when they were filled first).
+    const bool filled = Rows().FillAll(stores_.Contacts().GetContacts());
+    event.Skip();
+    if (filled) CallAfter([this] { SortByColumn(Model().GetSortColumn(), Model().IsSortAscending()); });
 }
 
 void CViewContactsBase::OnCommand(int command) {

@@ -158,7 +158,8 @@ public:
 protected:
     void OnSelectionChanged() override;
     void OnDeleteKey() override { DeleteSelectedContacts(); }
-    virtual int GetContextMenuId() const { return 27004; }
+    // Rows that carry only their id get their texts when painted.
+    wxString OnGetItemText(long item, long column) const override;
     // Whether a row's edit after the dialog tells the Inbox.
     void AfterEdit(CContactEntry& entry);
 
@@ -173,6 +174,7 @@ private:
     void OnRightDown(wxListEvent& event);
     void OnBeginDrag(wxListEvent& event);
     void OnActivated(wxListEvent& event);
+    void OnColumnClick(wxListEvent& event);
 
     std::unique_ptr<wxImageList> images_;
     std::string name_;

@@ -114,6 +114,8 @@ public:
     const FolderListRow& GetRow(int index) const { return rows_[static_cast<std::size_t>(index)]; }
     std::string_view GetCell(int index, int column) const { return GetRow(index).Cell(column); }
     void SetCell(int index, int column, std::string_view text);
+    // Replaces every text of the row at `index` (cells as FolderListRow keeps them).
+    void SetCells(int index, std::string cells) { Mutable(index).cells = std::move(cells); }
     void SetImage(int index, int image) { Mutable(index).image = static_cast<std::int16_t>(image); }
 
     // Sorts every row by what a click on `clickedColumn` sorts by (the sort table);

@@ -129,6 +129,29 @@ TEST_F(ContactViewsTest, GroupViewShowsLiveMembers) {
     EXPECT_EQ(orphan->wxListCtrl::GetItemCount(), 0);
 }
 
+TEST_F(ContactViewsTest, ALargeGroupFillsItsRowsWhenShownAndBeforeASort) {
+    OpenWith(1200);
+    AddGroup("Large", ids);
+    auto* view = new CViewContactsGroup(frame, stores, hooks, nullptr);
+    view->SetRegisteredName("Large");
+    view->LoadGroupContacts();
+    EXPECT_EQ(view->wxListCtrl::GetItemCount(), 1200);
+    EXPECT_TRUE(CContactRows::IsBare(view->Model().GetRow(5)));
+    EXPECT_EQ(view->GetItemText(5, 3), "Person 1195");  // member order, filled when asked
+    EXPECT_FALSE(CContactRows::IsBare(view->Model().GetRow(5)));
+    wxListEvent click(wxEVT_LIST_COL_CLICK, view->GetId());
+    click.SetEventObject(view);
+    click.m_col = 3;
+    view->GetEventHandler()->ProcessEvent(click);
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    EXPECT_EQ(view->Model().GetSortColumn(), 3);
+    EXPECT_TRUE(view->Model().IsSortAscending());
+    EXPECT_EQ(view->GetItemText(0, 3), "Person 1");
+    EXPECT_EQ(view->GetItemText(1, 3), "Person 10");
+    EXPECT_FALSE(CContactRows::IsBare(view->Model().GetRow(1199)));
+}
+
 TEST_F(ContactViewsTest, GroupsViewLoadsSortsAndDeletes) {
     OpenWith(3);
     const std::uint32_t nine = AddGroup("Nine", {ids[0]});

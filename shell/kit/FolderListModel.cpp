@@ -200,6 +200,16 @@ void CFolderListModel::Append(FolderListRow row) {
     rows_.push_back(std::move(row));
 }
 
+void CFolderListModel::InsertAt(int index, FolderListRow row) {
+    if (index < 0 || index >= GetCount()) {
+        Append(std::move(row));
+        return;
+    }
+    if (row.selected) ++selectedCount_;
+    rows_.insert(rows_.begin() + index, std::move(row));
+    IndexDirty();
+}
+
 void CFolderListModel::BuildIndex() const {
     index_.clear();
     index_.reserve(rows_.size());

@@ -103,6 +103,8 @@ public:
     void InsertTop(FolderListRow row);
     // Puts the row at the bottom (loading in shown order).
     void Append(FolderListRow row);
+    // Puts the row at `index` of the shown order (clamped to the rows there are).
+    void InsertAt(int index, FolderListRow row);
     // Index of the first row whose position is `position`, or -1.
     int FindByPosition(std::int32_t position) const;
     // Removes the row at `position`; false when no row carries it.
@@ -112,6 +114,8 @@ public:
     const FolderListRow& GetRow(int index) const { return rows_[static_cast<std::size_t>(index)]; }
     std::string_view GetCell(int index, int column) const { return GetRow(index).Cell(column); }
     void SetCell(int index, int column, std::string_view text);
+    // Replaces every text of the row at `index` (cells as FolderListRow keeps them).
+    void SetCells(int index, std::string cells) { Mutable(index).cells = std::move(cells); }
     void SetImage(int index, int image) { Mutable(index).image = static_cast<std::int16_t>(image); }
 
     // Sorts every row by what a click on `clickedColumn` sorts by (the sort table);

@@ -12,6 +12,7 @@
 #include "account/ui/SetupWizardDlg.h"
 #include "compose/ComposeOpeners.h"
 #include "compose/ui/ComposeExtMsgDlg.h"
+#include "contacts/ui/ContactViewFactory.h"
 #include "gateway/ui/DlgTestCommsPath.h"
 #include "platform/UiServices.h"
 #include "res/Commands.h"
@@ -100,8 +101,10 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     folderViews_->SetStatusSink(
         [this](const std::string& text) { frame_.GetStatusPanes().SetMessageText(text.c_str()); });
     InstallRichViews();
-    views_->SetListViewFactory([this](wxWindow* parent, int id, const std::string&) {
+    views_->SetListViewFactory([this](wxWindow* parent, int id, const std::string& name) {
         wxWindow* view = folderViews_->MakeListView(parent, id);
+        if (view != nullptr && id == kInboxViewId) CContactViewFactory::AttachInboxDrag(view);
+        if (view == nullptr) view = contactViews_->MakeListView(parent, id, name);
         return view != nullptr ? view : richViews_->MakeListView(parent, id);
     });
     views_->SetContentViewFactory([this](wxWindow* parent, int contentId) {
@@ -118,6 +121,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     pane_ = new CShortcutPaneMail(frame_.GetNavigationParent(), views_.get());
     frame_.SetNavigationWindow(pane_);
     views_->SetNavigationPane(pane_);
+    InstallContactViews();
 
     commandsHost_ = std::make_unique<CSettingsFrameCommandsHost>([this] { return session_.IsOpen(); },
                                                                  [this] { EnsureLoggedIn(); });

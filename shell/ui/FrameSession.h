@@ -26,6 +26,7 @@
 namespace missivant {
 
 class CComposeWindows;
+class CContactViewFactory;
 class CFolderViewFactory;
 class IComposeFrame;
 class CFrameConfigHost;
@@ -56,6 +57,7 @@ public:
     CShortcutPaneMail* GetNavigationPane() const { return pane_; }
     CFrameTick& GetTick() { return tick_; }
     CFrameViewCommands& GetViewCommands() { return *commands_; }
+    CContactViewFactory& GetContactViews() { return *contactViews_; }
     CWxLauncher& GetLauncher() { return launcher_; }
     CFrameConfigHost& GetConfigHost() { return *configHost_; }
     bool IsTimerRunning() const { return timer_.IsRunning(); }
@@ -134,6 +136,7 @@ private:
     void InstallCommands();
     void InstallRichViews();
     void InstallFindCommands();
+    void InstallContactViews();
     void OnTimer(wxTimerEvent& event);
     void SendReceive();
     void CompactFolders();
@@ -150,6 +153,7 @@ private:
     std::unique_ptr<CViewManager> views_;
     std::unique_ptr<CFolderViewFactory> folderViews_;
     std::unique_ptr<CRichViewFactory> richViews_;
+    std::unique_ptr<CContactViewFactory> contactViews_;
     CShortcutPaneMail* pane_ = nullptr;
     CWxLauncher launcher_;
     std::unique_ptr<CSettingsFrameCommandsHost> commandsHost_;

@@ -7,26 +7,13 @@
 
 #include <cstdint>
 
+#include "shell/kit/ui/ManagedView.h"
+
 namespace missivant {
 
 class CInboxRow;
 class COutboxRow;
 class CSentboxRow;
-
-class IManagedView {
-public:
-    virtual ~IManagedView() = default;
-    // Whether the view has been filled from its store, and filling it.
-    virtual bool IsLoaded() = 0;
-    virtual void Load() = 0;
-    // Marks it not filled (it is filled again when next shown).
-    virtual void MarkNotLoaded() {}
-    virtual int GetItemCount() = 0;
-    // Clears the list's selection (a list view shown again starts unselected).
-    virtual void ClearSelection() {}
-    // Empties the view (the message view, before another list view is shown).
-    virtual void ClearContent() {}
-};
 
 class IFolderListRows {
 public:

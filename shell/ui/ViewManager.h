@@ -46,6 +46,11 @@ public:
     CViewManager& operator=(const CViewManager&) = delete;
 
     void SetListViewFactory(ListViewFactory factory) { listFactory_ = std::move(factory); }
+    // The group contacts views (7) are kept in the contact views' own registry: found
+    // there (nullptr when none) and not kept here, so a renamed or removed group's
+    // view is never reached under a stale name.
+    using GroupViewFinder = std::function<wxWindow*(const std::string& name)>;
+    void SetGroupViewFinder(GroupViewFinder finder) { groupFinder_ = std::move(finder); }
     void SetContentViewFactory(ContentViewFactory factory) { contentFactory_ = std::move(factory); }
     void SetNavigationPane(CShortcutPaneMail* pane) { pane_ = pane; }
     CShortcutPaneMail* GetNavigationPane() const { return pane_; }
@@ -135,6 +140,7 @@ private:
     CViewManagerModel model_;
     CIncomingMessageNotice incoming_;
     ListViewFactory listFactory_;
+    GroupViewFinder groupFinder_;
     ContentViewFactory contentFactory_;
     std::map<std::string, wxWindow*> listViews_;  // by CViewManagerModel::ViewKey
     std::map<int, wxWindow*> contentViews_;

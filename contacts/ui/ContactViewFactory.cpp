@@ -1,0 +1,457 @@
+#include "contacts/ui/ContactViewFactory.h"
+
+#include <wx/dnd.h>
+#include <wx/listctrl.h>
+#include <wx/treectrl.h>
+#include <wx/utils.h>
+
+#include "contacts/ContactStores.h"
+#include "contacts/DropOnTree.h"
+#include "contacts/StoreListener.h"
+#include "contacts/ViewRegistry.h"
+#include "contacts/ui/ContactPropertiesDlg.h"
+#include "contacts/ui/ContactViews.h"
+#include "contacts/ui/GroupPropertiesDlg.h"
+#include "platform/UiServices.h"
+#include "storage/ResourceLibrary.h"
+#include "storage/SettingsFile.h"
+
+namespace missivant {
+
+namespace {
+
+constexpr int kViewContacts = 6;
+constexpr int kViewGroup = 7;
+constexpr int kViewPurged = 8;
+constexpr int kViewGroups = 9;
+constexpr int kViewInteract = 14;
+constexpr int kKindGroupsBranch = 9;
+
+constexpr int kCmdNewContact = 32791;
+constexpr int kCmdNewGroup = 32792;
+constexpr int kCmdSplitGroups = 33075;
+constexpr int kCmdDeleteViewedGroup = 33126;
+constexpr int kCmdDeleteViewedGroupAndContacts = 33127;
+constexpr int kCmdEditTreeGroup = 33071;
+
+template <class F>
+auto Call(const F& f, decltype(f()) fallback) {
+    return f ? f() : fallback;
+}
+
+}  // namespace
+
+class CContactViewFactory::Impl final : public IContactStoreListener, public IDropViews {
+public:
+    Impl(CContactStores& stores, CContactFrameHooks hooks)
+        : stores_(stores),
+          hooks_(std::move(hooks)),
+          viewHooks_(std::make_shared<CContactViewHooks>()),
+          contactDialogs_(
+              nullptr, stores,
+              ListFolders{GetSettingsFile().GetProfilesRoot(), GetResourceLibrary().GetProgramFolder()}),
+          groupDialogs_(nullptr, stores, &contactDialogs_),
+          groupViews_(true) {
+        viewHooks_->status = hooks_.status;
+        viewHooks_->updateSenderNames = hooks_.updateSenderNames;
+        viewHooks_->currentViewId = hooks_.currentViewId;
+        viewHooks_->groupRenamed = [this](const std::string& oldName, const CGroupEntry& group) {
+            groupViews_.RenameView(oldName, group.GetName());
+            if (hooks_.renameGroupItem) hooks_.renameGroupItem(group.GetGroupID(), group.GetName());
+        };
+        groupViews_.SetDestroy([this](CViewContactsGroup* view) { DestroyView(view); });
+        stores_.SetListener(this);
+        stores_.SetGroupDialogs(&groupDialogs_);
+    }
+    ~Impl() override {
+        stores_.SetListener(nullptr);
+        stores_.SetGroupDialogs(nullptr);
+    }
+
+    void DestroyView(wxWindow* view) {
+        if (hooks_.viewClosing) hooks_.viewClosing(view);
+        view->Destroy();
+    }
+
+    wxWindow* Owner() { return hooks_.owner ? hooks_.owner() : nullptr; }
+    void SetOwners() {
+        contactDialogs_.SetParent(Owner());
+        groupDialogs_.SetParent(Owner());
+    }
+
+    wxWindow* Make(wxWindow* parent, int id, const std::string& name) {
+        SetOwners();
+        switch (id) {
+            case kViewContacts:
+                if (contacts_ == nullptr)
+                    contacts_ = new CViewContacts(parent, stores_, viewHooks_, &contactDialogs_);
+                return contacts_;
+            case kViewGroup: {
+                if (CViewContactsGroup* kept = groupViews_.Peek(name)) return kept;
+                auto* view = new CViewContactsGroup(parent, stores_, viewHooks_, &contactDialogs_);
+                groupViews_.SetCurrentName(name);
+                groupViews_.AddView(view);
+                CGroupEntry group;
+                if (FindGroupExact(name, group)) view->SetGroupId(group.GetGroupID());
+                return view;
+            }
+            case kViewPurged:
+                return new CViewPurgedContacts(parent);
+            case kViewGroups:
+                if (groupsView_ == nullptr) groupsView_ = new CViewGroups(parent, stores_, viewHooks_);
+                return groupsView_;
+            case kViewInteract:
+                return new CViewInteract(parent);
+            default:
+                return nullptr;
+        }
+    }
+
+    bool FindGroupExact(const std::string& name, CGroupEntry& out) {
+        for (const CGroupEntry& g : stores_.Groups().GetGroups().GetAll()) {
+            if (g.GetName() != name) continue;
+            out = g;
+            return true;
+        }
+        return stores_.Groups().FindGroupByName(name, out);
+    }
+
+    CViewContactsGroup* GroupViewById(std::uint32_t id) {
+        for (CViewContactsGroup* view : groupViews_.Views())
+            if (view->GetGroupId() == id) return view;
+        return nullptr;
+    }
+
+    void ShowCountIfCurrent() {
+        if (hooks_.showItemCount) hooks_.showItemCount();
+    }
+
+    // --- frame commands ------------------------------------------------------
+    void RunCommand(int id) {
+        SetOwners();
+        if (!stores_.IsOpen()) return;
+        CGroupsManager& groups = stores_.Groups();
+        int kind = 0;
+        std::int32_t data = 0;
+        const bool hasSelection = hooks_.selectedTreeItem && hooks_.selectedTreeItem(kind, data);
+        switch (id) {
+            case kCmdNewContact: {
+                const std::uint32_t preset =
+                    hasSelection && kind == kViewGroup ? static_cast<std::uint32_t>(data) : 0;
+                CContactEntry entry;
+                if (contactDialogs_.NewContact(entry, preset) && hooks_.updateSenderNames)
+                    hooks_.updateSenderNames(entry.GetContactID(), entry.GetDisplayText());
+                return;
+            }
+            case kCmdNewGroup: {
+                CGroupEntry group;
+                groups.NewGroupDialog(group, false, false, false);
+                return;
+            }
+            case kCmdSplitGroups: {
+                CGroupSplitDlg dialog(Owner());
+                if (dialog.ShowModal() == wxID_OK) {
+                    wxBusyCursor wait;
+                    groups.SplitGroups(dialog.m_nMaxPerGroup);
+                }
+                return;
+            }
+            case kCmdDeleteViewedGroup:
+            case kCmdDeleteViewedGroupAndContacts: {
+                if (Call(hooks_.currentViewId, 0) != kViewGroup) return;
+                CGroupEntry group;
+                if (!groups.FindGroupByName(Call(hooks_.currentGroupName, std::string()), group)) return;
+                if (!groups.DeleteGroup(&group, id == kCmdDeleteViewedGroupAndContacts, true, false))
+                    MessageBoxes().Show(contact_view_texts::kGroupsDeleteFailed, BoxIcon::Warning);
+                return;
+            }
+            case kCmdEditTreeGroup: {
+                if (!hasSelection || kind != kViewGroup) return;
+                wxBusyCursor wait;
+                const std::string failure = groups.EditGroup(static_cast<std::uint32_t>(data));
+                if (!failure.empty()) MessageBoxes().Show(failure, BoxIcon::Warning);
+                return;
+            }
+            default:
+                return;
+        }
+    }
+
+    // --- IContactStoreListener ------------------------------------------------
+    bool ContactAdded(const CContactEntry& contact) override {
+        if (contacts_ == nullptr || !contacts_->IsLoaded()) return true;
+        const bool ok = contacts_->InsertContactRow(contact, 0);
+        ShowCountIfCurrent();
+        return ok;
+    }
+    bool ContactChanged(const CContactEntry& contact) override {
+        for (CViewContactsGroup* view : groupViews_.Views())
+            if (view->IsLoaded()) view->UpdateContactRow(contact);
+        if (contacts_ == nullptr || !contacts_->IsLoaded()) return true;
+        return contacts_->UpdateContactRow(contact);
+    }
+    void ContactRemoved(std::uint32_t contactId) override {
+        if (contacts_ != nullptr) contacts_->DeleteContactRow(contactId);
+        for (CViewContactsGroup* view : groupViews_.Views()) view->DeleteContactRow(contactId);
+        if (hooks_.updateSenderNames) hooks_.updateSenderNames(contactId, {});
+    }
+    void ContactsDeleted() override {
+        const int current = Call(hooks_.currentViewId, 0);
+        if (current == kViewGroup) {
+            if (CViewContactsGroup* view = groupViews_.Peek(Call(hooks_.currentGroupName, std::string())))
+                view->LoadGroupContacts();
+        }
+        ShowCountIfCurrent();
+    }
+    bool ReloadGroupsView() override {
+        if (groupsView_ == nullptr) return true;
+        return groupsView_->LoadGroups(&stores_.Groups().GetGroups());
+    }
+    void ReloadContactsView() override {
+        if (contacts_ == nullptr) return;
+        if (Call(hooks_.currentViewId, 0) == kViewContacts)
+            contacts_->LoadContacts();
+        else
+            contacts_->MarkNotLoaded();
+    }
+    void ReloadInboxView() override {
+        if (hooks_.reloadInbox) hooks_.reloadInbox();
+    }
+    int GetGroupViewCount() override { return groupViews_.GetCount(); }
+    void UnloadGroupView(int index) override {
+        if (index >= 0 && index < groupViews_.GetCount()) groupViews_.At(index)->MarkNotLoaded();
+    }
+    bool UpdateCustomFieldTitles(const std::vector<std::string>& titles) override {
+        bool ok = true;
+        if (contacts_ != nullptr) ok = contacts_->UpdateCustomColumnTitles(titles) && ok;
+        for (CViewContactsGroup* view : groupViews_.Views())
+            ok = view->UpdateCustomColumnTitles(titles) && ok;
+        return ok;
+    }
+    bool GroupAdded(const CGroupEntry& group) override {
+        if (hooks_.addGroupItem) hooks_.addGroupItem(group.GetGroupID(), group.GetName());
+        if (groupsView_ == nullptr || !groupsView_->IsLoaded()) return true;
+        return groupsView_->InsertGroupRow(group);
+    }
+    void GroupChanged(const CGroupEntry& group) override {
+        if (groupsView_ != nullptr && groupsView_->IsLoaded()) groupsView_->UpdateGroupRow(group);
+        FollowRename(group);
+    }
+    void GroupRemoved(const CGroupEntry& group) override {
+        if (groupsView_ != nullptr) groupsView_->DeleteGroupRow(group);
+        if (hooks_.removeGroupItem) hooks_.removeGroupItem(group.GetGroupID(), group.GetName());
+        if (CViewContactsGroup* view = GroupViewById(group.GetGroupID())) {
+            groupViews_.RemoveView(view->GetRegisteredName());
+        } else {
+            groupViews_.RemoveView(group.GetName());
+        }
+    }
+    bool HasNavigationTree() override { return true; }
+    bool GroupRenamed(const CGroupEntry& group) override {
+        FollowRename(group);
+        if (hooks_.renameGroupItem) hooks_.renameGroupItem(group.GetGroupID(), group.GetName());
+        return true;
+    }
+    bool GroupsRebuilt() override {
+        if (hooks_.rebuildGroupItems) hooks_.rebuildGroupItems();
+        for (CViewContactsGroup* view : groupViews_.Views()) {
+            CGroupEntry group;
+            if (stores_.Groups().GetGroups().Lookup(view->GetGroupId(), group)) FollowRename(group);
+        }
+        return ReloadGroupsView();
+    }
+    void FollowRename(const CGroupEntry& group) {
+        CViewContactsGroup* view = GroupViewById(group.GetGroupID());
+        if (view != nullptr && view->GetRegisteredName() != group.GetName())
+            groupViews_.RenameView(view->GetRegisteredName(), group.GetName());
+    }
+
+    // --- IDropViews -----------------------------------------------------------
+    bool IsGroupViewLoaded(const std::string& group) override {
+        CViewContactsGroup* view = groupViews_.Peek(group);
+        return view != nullptr && view->IsLoaded();
+    }
+    int GetGroupViewRowCount(const std::string& group) override {
+        CViewContactsGroup* view = groupViews_.Peek(group);
+        return view != nullptr ? view->GetItemCount() : 0;
+    }
+    void UnloadGroupView(const std::string& group) override {
+        if (CViewContactsGroup* view = groupViews_.Peek(group)) view->MarkNotLoaded();
+    }
+    void BeginGroupViewChange(const std::string& group) override {
+        if (CViewContactsGroup* view = groupViews_.Peek(group)) view->Freeze();
+    }
+    void EndGroupViewChange(const std::string& group) override {
+        if (CViewContactsGroup* view = groupViews_.Peek(group)) view->Thaw();
+    }
+    bool AddOrUpdateGroupViewRow(const std::string& group, const CContactEntry& contact) override {
+        CViewContactsGroup* view = groupViews_.Peek(group);
+        if (view == nullptr || !view->IsLoaded()) return true;
+        return view->AddOrUpdateContactRow(contact, view->GetItemCount(), true);
+    }
+    bool DeleteGroupViewRow(const std::string& group, std::uint32_t contactId) override {
+        if (CViewContactsGroup* view = groupViews_.Peek(group)) view->DeleteContactRow(contactId);
+        return true;  // a row that is not shown is gone already
+    }
+    void ShowTip(const std::string& title, const std::string& text) override {
+        if (hooks_.showTip) hooks_.showTip(title, text);
+    }
+    void AfterDrop(DragSource source) override {
+        if (Call(hooks_.currentViewId, 0) == kViewGroup) ShowCountIfCurrent();
+        if (source == DragSource::Contacts && contacts_ != nullptr) contacts_->DeselectAll();
+        if (source == DragSource::GroupContacts) {
+            if (CViewContactsGroup* view = groupViews_.Peek(Call(hooks_.currentGroupName, std::string())))
+                view->DeselectAll();
+        }
+    }
+
+    CContactStores& stores_;
+    CContactFrameHooks hooks_;
+    std::shared_ptr<CContactViewHooks> viewHooks_;
+    CWxContactDialogs contactDialogs_;
+    CWxGroupDialogs groupDialogs_;
+    CViewContacts* contacts_ = nullptr;
+    CViewGroups* groupsView_ = nullptr;
+    CViewRegistry<CViewContactsGroup> groupViews_;
+};
+
+// ---------------------------------------------------------------------------------
+// The navigation tree as a drop target.
+
+namespace {
+
+class CContactTreeDropTarget final : public wxDropTarget {
+public:
+    CContactTreeDropTarget(wxTreeCtrl* tree, TreeItemInfo info, CContactViewFactory::Impl& views)
+        : tree_(tree), info_(std::move(info)), views_(views) {
+        data_ = new wxCustomDataObject(wxDataFormat(kContactDragFormat));
+        SetDataObject(data_);
+    }
+
+    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override {
+        const wxTreeItemId item = ItemAt(x, y);
+        if (item != highlighted_) ClearHighlight();
+        int kind = 0;
+        std::int32_t data = 0;
+        if (!item.IsOk() || !info_(item, kind, data)) return wxDragNone;
+        if (kind == kKindGroupsBranch) {
+            tree_->Expand(item);
+            return wxDragNone;
+        }
+        if (kind != kViewContacts && kind != kViewGroup) return wxDragNone;
+        // The selected item never shows the highlight: a drop there does nothing.
+        if (item == tree_->GetSelection()) return wxDragNone;
+        tree_->SetItemDropHighlight(item, true);
+        highlighted_ = item;
+        return def == wxDragMove ? wxDragCopy : def;
+    }
+    void OnLeave() override { ClearHighlight(); }
+    wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult def) override {
+        ClearHighlight();
+        if (!GetData()) return wxDragNone;
+        const std::string payload(static_cast<const char*>(data_->GetData()), data_->GetSize());
+        return Deliver(ItemAt(x, y), payload) ? def : wxDragNone;
+    }
+
+    bool Deliver(const wxTreeItemId& item, const std::string& payload) {
+        ClearHighlight();
+        DragSource source = DragSource::Contacts;
+        std::vector<CContactEntry> contacts;
+        if (!item.IsOk() || !DecodeDragPayload(payload, source, contacts)) return false;
+        CDropTreeItem target;
+        target.exists = info_(item, target.kind, target.data);
+        CDropTreeItem selected;
+        const wxTreeItemId selection = tree_->GetSelection();
+        selected.exists = selection.IsOk() && info_(selection, selected.kind, selected.data);
+        CDropOnTree drop(views_.stores_, views_);
+        wxBusyCursor wait;
+        return drop.Drop(target, selected, selection.IsOk() && selection == item, source, contacts) ==
+               CDropOnTree::Outcome::Done;
+    }
+
+private:
+    wxTreeItemId ItemAt(wxCoord x, wxCoord y) const {
+        int flags = 0;
+        const wxTreeItemId item = tree_->HitTest(wxPoint(x, y), flags);
+        return (flags & (wxTREE_HITTEST_ONITEMLABEL | wxTREE_HITTEST_ONITEMICON)) ? item : wxTreeItemId();
+    }
+    void ClearHighlight() {
+        if (highlighted_.IsOk()) tree_->SetItemDropHighlight(highlighted_, false);
+        highlighted_ = wxTreeItemId();
+    }
+
+    wxTreeCtrl* tree_;
+    TreeItemInfo info_;
+    CContactViewFactory::Impl& views_;
+    wxCustomDataObject* data_;
+    wxTreeItemId highlighted_;
+};
+
+}  // namespace
+
+bool DeliverContactDrop(wxDropTarget* target, const wxTreeItemId& item, const std::string& payload) {
+    auto* contacts = dynamic_cast<CContactTreeDropTarget*>(target);
+    return contacts != nullptr && contacts->Deliver(item, payload);
+}
+
+// ---------------------------------------------------------------------------------
+
+CContactViewFactory::CContactViewFactory(CContactStores& stores, CContactFrameHooks hooks)
+    : impl_(std::make_unique<Impl>(stores, std::move(hooks))) {}
+
+CContactViewFactory::~CContactViewFactory() = default;
+
+wxWindow* CContactViewFactory::MakeListView(wxWindow* parent, int id, const std::string& name) {
+    return impl_->Make(parent, id, name);
+}
+
+wxWindow* CContactViewFactory::FindNamedView(int id, const std::string& name) {
+    if (id != kViewGroup) return nullptr;
+    return impl_->groupViews_.Peek(name);
+}
+
+const std::vector<int>& CContactViewFactory::FrameCommands() {
+    static const std::vector<int> commands = {kCmdNewContact,
+                                              kCmdNewGroup,
+                                              kCmdSplitGroups,
+                                              kCmdDeleteViewedGroup,
+                                              kCmdDeleteViewedGroupAndContacts,
+                                              kCmdEditTreeGroup};
+    return commands;
+}
+
+void CContactViewFactory::RunCommand(int id) {
+    impl_->RunCommand(id);
+}
+
+void CContactViewFactory::AttachInboxDrag(wxWindow* inboxView) {
+    auto* senders = dynamic_cast<IQVRXContactCollection*>(inboxView);
+    if (senders == nullptr) return;
+    inboxView->Bind(wxEVT_LIST_BEGIN_DRAG, [inboxView, senders](wxListEvent&) {
+        std::vector<CContactEntry> contacts;
+        CContactEntry entry;
+        for (bool ok = senders->GetFirstContact(entry); ok; ok = senders->GetNextContact(entry))
+            contacts.push_back(entry);
+        StartContactDrag(inboxView, DragSource::Inbox, contacts);
+    });
+}
+
+wxDropTarget* CContactViewFactory::InstallTreeDropTarget(wxTreeCtrl* tree, TreeItemInfo info) {
+    auto* target = new CContactTreeDropTarget(tree, std::move(info), *impl_);
+    tree->SetDropTarget(target);  // the tree owns it
+    return target;
+}
+
+wxWindow* CContactViewFactory::GetContactsView() const {
+    return impl_->contacts_;
+}
+
+wxWindow* CContactViewFactory::GetGroupsView() const {
+    return impl_->groupsView_;
+}
+
+int CContactViewFactory::GetGroupViewCount() const {
+    return impl_->groupViews_.GetCount();
+}
+
+}  // namespace missivant

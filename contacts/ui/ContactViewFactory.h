@@ -1,0 +1,96 @@
+// CContactViewFactory: the contact subsystem's part of the main window. The
+// frame's view manager asks it for the contact views (ids 6, 7, 8, 9, 14) and for
+// the kept view of a group by name; it keeps one view per group in a registry
+// that follows renames and removes a deleted group's view. It is the contact and
+// group stores' windows (their listener) and their dialogs, runs the frame's
+// contact commands (New Contact, New Group, Split Groups, Edit Group, the deletes
+// of the group on display) and makes the navigation tree a drop target for
+// dragged contacts. The frame reaches it through this header only, which names
+// no contact type. What it needs of the frame comes in CContactFrameHooks.
+// UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxTreeCtrl;
+class wxTreeItemId;
+class wxWindow;
+class wxDropTarget;
+
+namespace missivant {
+
+class CContactStores;
+
+struct CContactFrameHooks {
+    // The owner of the dialogs (the main window).
+    std::function<wxWindow*()> owner;
+    // The main window's current list view id and the group the view manager shows.
+    std::function<int()> currentViewId;
+    std::function<std::string()> currentGroupName;
+    // The status pane's message, the item count of the view on display, the tip.
+    std::function<void(const std::string&)> status;
+    std::function<void()> showItemCount;
+    std::function<void(const std::string& title, const std::string& text)> showTip;
+    // The Inbox: sender names after an edit, after a delete; a reload after a rebuild.
+    std::function<void(std::uint32_t contactId, const std::string& displayText)> updateSenderNames;
+    std::function<void()> reloadInbox;
+    // The tree's selected item: its folder kind and data (false when none).
+    std::function<bool(int& kind, std::int32_t& data)> selectedTreeItem;
+    // The Groups branch of the tree.
+    std::function<void(std::uint32_t groupId, const std::string& name)> addGroupItem;
+    std::function<void(std::uint32_t groupId, const std::string& name)> removeGroupItem;
+    std::function<void(std::uint32_t groupId, const std::string& name)> renameGroupItem;
+    std::function<void()> rebuildGroupItems;
+    // A view is about to be destroyed (the frame stops showing it first).
+    std::function<void(wxWindow* view)> viewClosing;
+};
+
+// Folder kind and data of a tree item; false when the item carries none.
+using TreeItemInfo = std::function<bool(const wxTreeItemId& item, int& kind, std::int32_t& data)>;
+
+class CContactViewFactory {
+public:
+    // Becomes the stores' listener and group dialogs (given back in the destructor).
+    CContactViewFactory(CContactStores& stores, CContactFrameHooks hooks);
+    ~CContactViewFactory();
+    CContactViewFactory(const CContactViewFactory&) = delete;
+    CContactViewFactory& operator=(const CContactViewFactory&) = delete;
+
+    // The view of a list view id (6, 7 with a group name, 8, 9, 14); nullptr for others.
+    wxWindow* MakeListView(wxWindow* parent, int id, const std::string& name);
+    // The kept view of a named view (7: a group's); nullptr when none is kept.
+    wxWindow* FindNamedView(int id, const std::string& name);
+    static bool IsNamedView(int id) { return id == 7; }
+
+    // The frame commands it runs.
+    static const std::vector<int>& FrameCommands();
+    void RunCommand(int id);
+
+    // Lets the Inbox view's selected messages be dragged (their senders) onto the tree;
+    // `inboxView` must be a contact collection of senders.
+    static void AttachInboxDrag(wxWindow* inboxView);
+
+    // Makes `tree` accept dragged contacts; `info` tells the kind of its items.
+    wxDropTarget* InstallTreeDropTarget(wxTreeCtrl* tree, TreeItemInfo info);
+
+    // The views made so far (nullptr while not made).
+    wxWindow* GetContactsView() const;
+    wxWindow* GetGroupsView() const;
+    int GetGroupViewCount() const;
+
+    class Impl;
+    Impl& GetImpl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Delivers `payload` (the drag data of contact rows) to a tree's contact drop
+// target as if it was dropped on `item`; false when nothing was done.
+bool DeliverContactDrop(wxDropTarget* target, const wxTreeItemId& item, const std::string& payload);
+
+}  // namespace missivant

@@ -1,0 +1,103 @@
+// The contact views of the frame session: the contact subsystem's view factory
+// over the frame (owner, tip, status pane), the view manager (current view and
+// group), the navigation pane (the Groups branch, the drop target) and the Inbox
+// view (sender names); the frame's contact commands go to it.
+#include <wx/treectrl.h>
+
+#include "contacts/ui/ContactViewFactory.h"
+#include "shell/ViewIds.h"
+#include "shell/ui/FrameSession.h"
+#include "shell/ui/ShortcutPaneMail.h"
+#include "shell/ui/ViewInbox.h"
+#include "shell/ui/ViewManager.h"
+
+namespace missivant {
+
+namespace {
+
+// The item of a group under the Groups branch; 0 when none.
+FolderItemId FindGroupItem(const CShortcutPaneMail& pane, std::uint32_t groupId) {
+    const CFolderTreeModel& model = pane.GetModel();
+    const CFolderItem* root = model.GetItem(pane.GetGroupsRoot());
+    if (root == nullptr) return 0;
+    for (const FolderItemId child : root->children) {
+        CFolderInfo info;
+        if (model.GetFolderInfo(child, info) && info.kind == view_id::kContactsGroup &&
+            static_cast<std::uint32_t>(info.data) == groupId)
+            return child;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void CFrameSession::InstallContactViews() {
+    CContactFrameHooks hooks;
+    hooks.owner = [this]() -> wxWindow* { return &frame_; };
+    hooks.currentViewId = [this] { return views_->GetModel().GetCurrentListView(); };
+    hooks.currentGroupName = [this] { return views_->GetModel().GetCurrentGroupName(); };
+    hooks.status = [this](const std::string& text) { frame_.GetStatusPanes().SetMessageText(text.c_str()); };
+    hooks.showItemCount = [this] { views_->ShowItemCount(); };
+    hooks.showTip = [this](const std::string& title, const std::string& text) {
+        frame_.ShowTip(wxString::FromUTF8(title), wxString::FromUTF8(text));
+    };
+    hooks.updateSenderNames = [this](std::uint32_t contactId, const std::string& text) {
+        if (auto* inbox = dynamic_cast<CViewInbox*>(views_->GetInboxView()))
+            inbox->UpdateSenderNames(contactId, text);
+    };
+    hooks.reloadInbox = [this] {
+        if (!views_->IsViewLoaded(view_id::kInbox)) return;
+        views_->ClearView(view_id::kInbox);
+        if (views_->GetModel().GetCurrentListView() == view_id::kInbox) views_->LoadView(view_id::kInbox, {});
+    };
+    hooks.selectedTreeItem = [this](int& kind, std::int32_t& data) {
+        CFolderInfo info;
+        if (pane_ == nullptr || !pane_->GetModel().GetFolderInfo(pane_->GetSelectedItem(), info))
+            return false;
+        kind = info.kind;
+        data = info.data;
+        return true;
+    };
+    hooks.addGroupItem = [this](std::uint32_t groupId, const std::string& name) {
+        if (pane_ != nullptr && FindGroupItem(*pane_, groupId) == 0)
+            pane_->AddGroupItem(CGroupChoice{groupId, name});
+    };
+    hooks.removeGroupItem = [this](std::uint32_t groupId, const std::string&) {
+        if (pane_ == nullptr) return;
+        if (const FolderItemId item = FindGroupItem(*pane_, groupId)) pane_->DeleteFolderItem(item);
+    };
+    hooks.renameGroupItem = [this](std::uint32_t groupId, const std::string& name) {
+        if (pane_ == nullptr) return;
+        if (const FolderItemId item = FindGroupItem(*pane_, groupId)) pane_->SetItemText(item, name);
+    };
+    hooks.rebuildGroupItems = [this] {
+        if (pane_ != nullptr && session_.GetContactStores().IsOpen())
+            pane_->RebuildGroups(&session_.GetContactStores().GroupStore());
+    };
+    hooks.viewClosing = [this](wxWindow* view) {
+        // A group's view that goes while shown gives its place to the Groups view.
+        if (frame_.GetListWindow() != view) return;
+        views_->SwitchAppView(view_id::kGroups);
+        if (!views_->IsViewLoaded(view_id::kGroups, {})) views_->LoadView(view_id::kGroups, {});
+    };
+    contactViews_ =
+        std::make_unique<CContactViewFactory>(session_.GetContactStores().Stores(), std::move(hooks));
+    views_->SetGroupViewFinder([this](const std::string& name) {
+        return contactViews_->FindNamedView(view_id::kContactsGroup, name);
+    });
+    for (const int id : CContactViewFactory::FrameCommands()) {
+        frame_.SetCommandHandler(id, [this, id] { contactViews_->RunCommand(id); });
+        frame_.SetCommandState(id, [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
+    }
+    if (pane_ != nullptr)
+        contactViews_->InstallTreeDropTarget(
+            pane_->GetTree(), [this](const wxTreeItemId& item, int& kind, std::int32_t& data) {
+                CFolderInfo info;
+                if (!pane_->GetModel().GetFolderInfo(pane_->GetModelItem(item), info)) return false;
+                kind = info.kind;
+                data = info.data;
+                return true;
+            });
+}
+
+}  // namespace missivant

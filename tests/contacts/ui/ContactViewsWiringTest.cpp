@@ -1,0 +1,239 @@
+// The contact views inside the main window, as the application wires them over an
+// open profile: picking Contacts, Groups and a group in the tree shows the right
+// list with its columns; deleting selected contacts reaches the files, the maps
+// and the group views; renaming a custom field retitles every contact view; a
+// drop delivered to the tree's drop target adds the contacts to that group.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dnd.h>
+#include <wx/listctrl.h>
+#include <wx/treectrl.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "account/AccountTestSupport.h"
+#include "contacts/ContactStores.h"
+#include "contacts/ui/ContactViewFactory.h"
+#include "contacts/ui/ContactViews.h"
+#include "gateway/ServiceContext.h"
+#include "gateway/ServiceContextSource.h"
+#include "gateway/SimFixture.h"
+#include "platform/ui/WxDispatcher.h"
+#include "shell/ShellTestSupport.h"
+#include "shell/ViewIds.h"
+#include "shell/ui/FrameSession.h"
+#include "shell/ui/MainFrame.h"
+#include "shell/ui/ShortcutPaneMail.h"
+#include "shell/ui/ViewManager.h"
+
+namespace missivant::test {
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done, int ceilingMs = 60'000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+std::string ColumnTitle(wxListCtrl* list, int column) {
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT);
+    list->GetColumn(column, item);
+    return item.GetText().utf8_string();
+}
+
+class ContactViewsWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim::SimOptions options;
+        options.user = "demo";
+        options.password = RandomToken("pw");
+        simulator = std::make_unique<sim::ServiceSimulator>(options);
+        std::string error;
+        ASSERT_TRUE(simulator->Start(&error)) << error;
+        setenv(kServiceUrlVariable, ("http://127.0.0.1:" + std::to_string(simulator->HttpPort())).c_str(), 1);
+        GetServiceContext().Reset();
+        GetServiceContext().SetSource(&source);
+        online.online = true;
+        SetOnlineCheck(&online);
+        SetMessageBoxes(&boxes);
+        WriteSettings(home.ProfilesRoot() / "demo", {{"Username", "demo"},
+                                                     {"Password", options.password},
+                                                     {"RememberPassword", "1"},
+                                                     {"FirstTime", "1"},
+                                                     {"CountryCode", "44"}});
+        ASSERT_TRUE(profiles.FindProfilesRoot());
+        ASSERT_TRUE(profiles.LoadProfiles());
+        index = profiles.FindProfile("demo");
+        ASSERT_GE(index, 0);
+        frame = new CMainFrame();
+        auto attached = std::make_unique<CFrameSession>(*frame, session);
+        frameSession = attached.get();
+        frame->Attach(std::move(attached));
+        frame->Show();
+        wxTheApp->Yield(true);
+        ASSERT_TRUE(frameSession->OpenProfile(index));
+        ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    }
+    void TearDown() override {
+        if (frame) {
+            frame->Destroy();
+            wxTheApp->ProcessIdle();
+        }
+        if (session.IsOpen()) session.CloseProfile();
+        SetOnlineCheck(nullptr);
+        SetMessageBoxes(nullptr);
+        GetServiceContext().SetSource(nullptr);
+        unsetenv(kServiceUrlVariable);
+        GetServiceContext().Reset();
+    }
+    bool Idle() {
+        return !session.GetOutbox().IsRunning() && !session.GetSentbox().IsRunning() &&
+               !session.GetInbox().IsRunning() && !session.GetSenderIds().IsRunning();
+    }
+    CContactStores& Stores() { return session.GetContactStores().Stores(); }
+    CShortcutPaneMail& Pane() { return *frameSession->GetNavigationPane(); }
+    FolderItemId ItemNamed(FolderItemId parent, const std::string& text) {
+        for (const FolderItemId id : Pane().GetModel().GetChildren(parent))
+            if (Pane().GetModel().GetItem(id)->text == text) return id;
+        return 0;
+    }
+    void Select(FolderItemId id) {
+        ASSERT_NE(id, 0);
+        Pane().SelectItem(id);
+        wxTheApp->Yield(true);
+    }
+    wxListCtrl* Shown() { return dynamic_cast<wxListCtrl*>(frame->GetListWindow()); }
+    std::uint32_t AddContact(const std::string& number, const std::string& name) {
+        CContactEntry c;
+        c.SetMobileNumber(number);
+        c.SetDisplayName(name);
+        EXPECT_TRUE(Stores().Contacts().AddContact(c, true));
+        return c.GetContactID();
+    }
+    std::uint32_t AddGroup(const std::string& name, const std::vector<std::uint32_t>& members) {
+        CGroupEntry g;
+        g.SetGroupID(Stores().Groups().NextGroupID());
+        g.SetName(name);
+        EXPECT_TRUE(Stores().Groups().AddGroup(g));
+        for (std::uint32_t id : members)
+            EXPECT_TRUE(Stores().Groups().UpdateGroupMembership(g.GetGroupID(), id, true));
+        return g.GetGroupID();
+    }
+
+    ScopedXdgHome home;
+    std::unique_ptr<sim::ServiceSimulator> simulator;
+    ProfileServiceContextSource source;
+    SwitchableOnlineCheck online;
+    ScriptedBoxes boxes;
+    WxDispatcher dispatcher;
+    ScopedUiDispatcher scopedUi{&dispatcher};
+    CProfileManager profiles;
+    CProfileSession session{profiles};
+    CMainFrame* frame = nullptr;
+    CFrameSession* frameSession = nullptr;
+    int index = -1;
+};
+
+TEST_F(ContactViewsWiringTest, TreeSelectionsShowTheContactViewsAndCommandsReachThem) {
+    const std::uint32_t ann = AddContact("07700900001", "Ann");
+    const std::uint32_t bob = AddContact("07700900002", "Bob");
+    const std::uint32_t cy = AddContact("07700900003", "Cy");
+    const std::uint32_t team = AddGroup("Team", {ann, bob});
+    const FolderItemId root = Pane().GetModel().GetRoot();
+    const FolderItemId teamItem = ItemNamed(Pane().GetGroupsRoot(), "Team");
+    ASSERT_NE(teamItem, 0);  // the new group's item came with it
+
+    Select(ItemNamed(root, "Contacts"));
+    auto* contactsView = dynamic_cast<CViewContacts*>(Shown());
+    ASSERT_NE(contactsView, nullptr);
+    EXPECT_TRUE(contactsView->IsLoaded());
+    EXPECT_EQ(contactsView->wxListCtrl::GetItemCount(), 3);
+    EXPECT_EQ(contactsView->GetColumnCount(), 11);  // the id column is hidden
+    EXPECT_EQ(ColumnTitle(contactsView, 3), "Display Name");
+    EXPECT_EQ(ColumnTitle(contactsView, 6), "Custom 1");
+    EXPECT_EQ(contactsView->GetItemText(0, 3), "Ann");
+
+    Select(Pane().GetGroupsRoot());
+    auto* groupsView = dynamic_cast<CViewGroups*>(Shown());
+    ASSERT_NE(groupsView, nullptr);
+    EXPECT_EQ(groupsView->GetColumnCount(), 3);
+    EXPECT_EQ(groupsView->GetItemText(0, 1), "Team");
+    EXPECT_EQ(groupsView->GetItemText(0, 2), "2");
+
+    Select(teamItem);
+    auto* teamView = dynamic_cast<CViewContactsGroup*>(Shown());
+    ASSERT_NE(teamView, nullptr);
+    EXPECT_EQ(teamView->GetRegisteredName(), "Team");
+    EXPECT_EQ(teamView->wxListCtrl::GetItemCount(), 2);
+
+    // A custom field renamed: every contact view takes the new title.
+    GetSettingsFile().SetValue("Custom1Name", "Birthday");
+    EXPECT_TRUE(Stores().Contacts().UpdateCustomFieldTitles());
+    EXPECT_EQ(ColumnTitle(contactsView, 6), "Birthday");
+    EXPECT_EQ(ColumnTitle(teamView, 6), "Birthday");
+
+    // Delete (32773) from the Contacts view: the file, the maps and the group's view follow.
+    Select(ItemNamed(root, "Contacts"));
+    ASSERT_EQ(Shown(), contactsView);
+    contactsView->SelectOnly(0);  // Ann
+    boxes.answers.push_back(BoxAnswer::Yes);
+    frame->RunCommand(contact_cmd::kDelete);
+    EXPECT_EQ(boxes.asked.back(), "The selected Contact is about to be deleted. Continue?");
+    EXPECT_FALSE(Stores().Contacts().HasContact(ann));
+    EXPECT_EQ(contactsView->wxListCtrl::GetItemCount(), 2);
+    EXPECT_EQ(teamView->wxListCtrl::GetItemCount(), 1);
+    std::vector<std::uint32_t> members;
+    ASSERT_TRUE(Stores().Groups().ReadMemberIds(team, members));
+    EXPECT_EQ(members, (std::vector<std::uint32_t>{bob}));
+
+    // A drop on the group's tree item adds the contacts (no mouse: the data is delivered).
+    CContactEntry dropped;
+    ASSERT_TRUE(Stores().Contacts().GetContacts().Lookup(cy, dropped));
+    boxes.promptAnswers.push_back(PromptResult{BoxAnswer::Ok, false});
+    wxDropTarget* target = Pane().GetTree()->GetDropTarget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(DeliverContactDrop(target, Pane().GetTreeItem(teamItem),
+                                   EncodeDragPayload(DragSource::Contacts, {dropped})));
+    ASSERT_TRUE(Stores().Groups().ReadMemberIds(team, members));
+    std::sort(members.begin(), members.end());
+    std::vector<std::uint32_t> expected = {bob, cy};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(members, expected);
+    EXPECT_EQ(teamView->wxListCtrl::GetItemCount(), 2);
+    // A drop on the selected item (Contacts) does nothing.
+    EXPECT_FALSE(DeliverContactDrop(target, Pane().GetTreeItem(ItemNamed(root, "Contacts")),
+                                    EncodeDragPayload(DragSource::Contacts, {dropped})));
+}
+
+TEST_F(ContactViewsWiringTest, GroupCommandsAndAGroupsDeletion) {
+    const std::uint32_t ann = AddContact("07700900001", "Ann");
+    AddGroup("Old", {ann});
+    const FolderItemId oldItem = ItemNamed(Pane().GetGroupsRoot(), "Old");
+    Select(oldItem);
+    auto* view = dynamic_cast<CViewContactsGroup*>(Shown());
+    ASSERT_NE(view, nullptr);
+
+    // Deleting the group on display (33126, after its own question) removes its view
+    // and its tree item; the Groups view takes its place.
+    boxes.answers.push_back(BoxAnswer::Yes);
+    frame->RunCommand(command_id::kDeleteViewedGroup);
+    wxTheApp->Yield(true);
+    CGroupEntry found;
+    EXPECT_FALSE(Stores().Groups().FindGroupByName("Old", found));
+    EXPECT_EQ(ItemNamed(Pane().GetGroupsRoot(), "Old"), 0);
+    EXPECT_NE(dynamic_cast<CViewGroups*>(Shown()), nullptr);
+    EXPECT_EQ(frameSession->GetContactViews().GetGroupViewCount(), 0);
+    EXPECT_EQ(frameSession->GetViewManager().GetListView(view_id::kContactsGroup, "Old"), nullptr);
+}
+
+}  // namespace
+}  // namespace missivant::test

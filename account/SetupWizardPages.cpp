@@ -43,9 +43,11 @@ std::string DiallingCodeText(long itemData) {
 
 std::string IntroText() {
     const std::string title = GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
-    std::string text = kIntroTextFormat;
-    const std::size_t at = text.find("%s");
-    text.replace(at, 2, title);
+    const std::string_view format(kIntroTextFormat);
+    const std::size_t at = format.find("%s");
+    if (at == std::string_view::npos) return std::string(format);
+    std::string text(format.substr(0, at));
+    text.append(title).append(format.substr(at + 2));
     return text;
 }
 

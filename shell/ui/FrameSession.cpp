@@ -31,6 +31,7 @@
 #include "shell/ui/ViewManager.h"
 #include "storage/SettingsFile.h"
 #include "contacts/SearchActions.h"
+#include "contacts/SearchSeams.h"
 #include "storage/SystemUtils.h"
 
 namespace missivant {
@@ -164,6 +165,7 @@ CFrameSession::~CFrameSession() {
     timer_.Stop();
     SetComposeWindowFactory(nullptr);
     SetComposeFrame(nullptr);
+    SetSearchComposeOpeners(nullptr);
     session_.SetWindows(nullptr);
     // The managers must not reach the views once the frame goes.
     session_.GetOutbox().SetViews(nullptr);
@@ -211,6 +213,7 @@ void CFrameSession::InstallCommands() {
     frame_.SetCommandHandler(res::ID_SETTINGS, [this] { ShowSettings(); });
     frame_.GetAppCommands().SetExitAction([this] { Exit(); });
     InstallFindCommands();
+    InstallSearchOpeners();
     for (const int id : kViewCommands) {
         frame_.SetCommandHandler(id, [this, id] { commands_->Execute(id); });
         frame_.SetCommandState(id, [this, id](wxUpdateUIEvent& event) {

@@ -32,6 +32,7 @@ class IComposeFrame;
 class CFrameConfigHost;
 class CSearchFilterParameters;
 class ISearchActionHost;
+class ISearchComposeOpeners;
 class CRichViewFactory;
 class CFrameViewCommands;
 class CSettingsFrameCommandsHost;
@@ -136,6 +137,7 @@ private:
     void InstallCommands();
     void InstallRichViews();
     void InstallFindCommands();
+    void InstallSearchOpeners();
     void InstallContactViews();
     void OnTimer(wxTimerEvent& event);
     void SendReceive();
@@ -163,6 +165,7 @@ private:
     std::unique_ptr<IComposeFrame> composeCounts_;
     std::unique_ptr<CFrameConfigHost> configHost_;  // the settings dialog's application
     std::unique_ptr<ISearchActionHost> searchHost_;
+    std::unique_ptr<ISearchComposeOpeners> searchOpeners_;  // the compose windows for Find and Manage
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;

@@ -4,6 +4,10 @@
 #include <wx/utils.h>
 
 #include "account/ProfileFolders.h"
+#include "compose/ComposeOpeners.h"
+#include "contacts/SearchSeams.h"
+#include "gateway/ServiceContext.h"
+#include "platform/TextCodec.h"
 #include "contacts/ContactStores.h"
 #include "contacts/SearchFilter.h"
 #include "contacts/ui/SearchDlg.h"
@@ -12,6 +16,8 @@
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/ViewDeletedItems.h"
 #include "shell/ui/ViewManager.h"
+#include "storage/ContactCollection.h"
+#include "storage/ContactEntry.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {
@@ -47,7 +53,48 @@ private:
     CViewManager& views_;
 };
 
+// The compose windows the Find and Manage window opens: a new message to the contacts
+// found (their display texts on the To line, which the window resolves), an Outbox
+// or Draft message, a reply and a forward.
+class CFrameSearchOpeners final : public ISearchComposeOpeners {
+public:
+    explicit CFrameSearchOpeners(CProfileSession& session) : session_(session) {}
+    bool IsAvailable() const override { return session_.IsOpen(); }
+    void NewMessageToContacts(IQVRXContactCollection* contacts, bool /*personalised*/) override {
+        // Personalised messages are written in the same window: its tokens make them so.
+        std::string toText;
+        CContactEntry entry;
+        if (contacts) {
+            for (bool more = contacts->GetFirstContact(entry); more; more = contacts->GetNextContact(entry)) {
+                if (!toText.empty()) toText.append("; ");
+                toText.append(entry.GetDisplayText());
+            }
+        }
+        OpenNewMessage(ComposeWindowKind::Extended, toText);
+    }
+    void OpenMessageInPersComposeDlg(const COutboxRow& row) override { OpenSearchResultInExtComposeDlg(row); }
+    void OpenSearchResultInExtComposeDlg(const COutboxRow& row) override {
+        if (session_.IsOpen()) OpenOutboxMessage(session_.GetOutbox(), row, ComposeWindowKind::Extended);
+    }
+    void ReplyOrForwardMessage(int mode, const std::string& sender, const std::string& text) override {
+        const std::u16string body = Utf16FromUtf8(text);
+        if (mode == kComposeReply)
+            missivant::ReplyOrForwardMessage(kComposeReply, sender, body, GetServiceContext().GetMaxMessageChars());
+        else
+            missivant::ReplyOrForwardMessage(kComposeForward, std::nullopt, body,
+                                             GetServiceContext().GetMaxMessageChars());
+    }
+
+private:
+    CProfileSession& session_;
+};
+
 }  // namespace
+
+void CFrameSession::InstallSearchOpeners() {
+    searchOpeners_ = std::make_unique<CFrameSearchOpeners>(session_);
+    SetSearchComposeOpeners(searchOpeners_.get());
+}
 
 void CFrameSession::OpenSearchDialog(const CSearchFilterParameters* preset) {
     if (!session_.IsOpen()) return;

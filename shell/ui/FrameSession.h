@@ -62,6 +62,12 @@ public:
     void Exit();
     // Signs on and opens listed profile `index` (start-up and Log In).
     bool OpenProfile(int index);
+    // The desktop session ends (the application's wxEVT_QUERY_END_SESSION and
+    // wxEVT_END_SESSION): first the settings are saved (a failure is reported, the
+    // end is never refused); then the timer stops, the profile closes in order and
+    // the frame closes without a question.
+    void OnQueryEndSession();
+    void OnEndSession();
 
     // IProfileWindows.
     void StopTimer() override;
@@ -126,6 +132,8 @@ private:
     void InstallCommands();
     void InstallRichViews();
     void OnTimer(wxTimerEvent& event);
+    void OnAppQueryEndSession(wxCloseEvent& event);
+    void OnAppEndSession(wxCloseEvent& event);
     void SendReceive();
     void CompactFolders();
     void TestConnectivity();

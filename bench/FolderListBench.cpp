@@ -5,15 +5,21 @@
 //    std::sort of the same keys alone ("ratio_to_key_sort");
 //  - InsertIntoLoaded: 10,000 new rows on top of a loaded model, as a ratio of the
 //    same into an empty one ("ratio_to_empty");
-//  - bytes_per_row: what the model holds per row (row object and its texts).
+//  - bytes_per_row: what the model holds per row (row object and its texts);
+//  - ModelMemory: the resident memory a loaded 100,000-row model takes, per row
+//    ("rss_bytes_per_row", with its position index built), and the peak resident
+//    memory of the process ("peak_rss_mb").
 //
 //   build/bench/FolderListBench
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -157,6 +163,41 @@ void BM_InsertIntoLoaded(benchmark::State& state) {
     state.counters["ratio_to_empty"] = loadedTime / emptyTime;
 }
 BENCHMARK(BM_InsertIntoLoaded)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Resident memory of the process now, in bytes (/proc/self/statm).
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+void BM_ModelMemory(benchmark::State& state) {
+    Fixture();
+    for (auto _ : state) {
+        // The rows are read first, so that only the model's own memory is counted.
+        std::vector<CInboxRow> rows;
+        {
+            CInboxFile file;
+            file.OpenExisting(Fixture().folder(), CInboxFile::kFileName);
+            CInboxRow row;
+            for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row)) rows.push_back(row);
+            file.Close();
+        }
+        CNullContactLookup none;
+        malloc_trim(0);  // memory freed by the cases before goes back, so it is not reused unseen
+        const double before = ResidentBytes();
+        CFolderListModel model(InboxListTable());
+        for (const auto& row : rows) InsertInboxListRow(model, row, none);
+        benchmark::DoNotOptimize(model.FindByPosition(0));  // builds the position index
+        const double after = ResidentBytes();
+        state.counters["rss_bytes_per_row"] = (after - before) / model.GetCount();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_ModelMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace missivant

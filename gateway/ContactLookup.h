@@ -1,9 +1,9 @@
 // IContactLookup: finds a contact of the open profile by its contact id, for the
 // windows that show a recipient's or a sender's name beside a number (the sent
 // item results and the send/receive status dialogs). The contacts subsystem's
-// store implements it over its id index and its external sources; until that is
-// installed, CRecordFileContactLookup reads the profile's contacts file. The null
-// lookup finds nothing. UI thread only.
+// stores implement it over their id index, the linked folders and the external
+// sources, and the application hands them to those windows. The null lookup finds
+// nothing. UI thread only.
 #pragma once
 
 #include <cstdint>

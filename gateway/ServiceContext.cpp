@@ -289,6 +289,12 @@ int CServiceContext::GetScreenScale() const {
     return screenScale_;
 }
 
+void CServiceContext::SetScreenScale(int percent) {
+    if (percent < 1) return;
+    std::lock_guard lock(mutex_);
+    screenScale_ = percent;
+}
+
 void CServiceContext::Reset() {
     {
         std::lock_guard lock(mutex_);

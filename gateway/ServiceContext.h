@@ -82,6 +82,9 @@ public:
     int GetMaxRichMessageSizeKB() const;
     void SetMaxRichMessageSizeKB(int sizeKb);
     int GetScreenScale() const;
+    // The scale of the display the main window is placed on, in percent (values
+    // below 1 are ignored). Kept by Reset; a new source sets it again.
+    void SetScreenScale(int percent);
 
     // Forgets the API host, source id, brand code, folders, limits and site number,
     // and clears the signed-on flag and the rich-message limits. Keeps the resource

@@ -16,7 +16,6 @@
 
 #include "gateway/ContactLookup.h"
 #include "gateway/MessagePanePrinter.h"
-#include "gateway/RecordFileContactLookup.h"
 #include "gateway/SentboxManager.h"
 #include "gateway/ui/ResourceBitmap.h"
 #include "storage/SettingsFile.h"
@@ -56,6 +55,7 @@ void SetButtonIcon(wxButton* button, int id) {
 CSentItemResultsDlg::CSentItemResultsDlg(wxWindow* parent)
     : wxDialog(parent, IDD, kCaption, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      contacts_(&CNullContactLookup::Instance()),
       pane_(&CNullMessagePanePrinter::Instance()) {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
@@ -142,8 +142,10 @@ void CSentItemResultsDlg::InitResultList() {
 }
 
 CSentItemResultsDlg* CSentItemResultsDlg::Open(wxWindow* parent, CSentboxManager& manager,
-                                               std::int32_t messageId, std::int32_t position) {
+                                               std::int32_t messageId, std::int32_t position,
+                                               IContactLookup& contacts) {
     auto* dlg = new CSentItemResultsDlg(parent);
+    dlg->SetContactLookup(&contacts);
     if (!dlg->ShowMessage(manager, messageId, position)) {
         dlg->Destroy();
         return nullptr;
@@ -166,6 +168,10 @@ bool CSentItemResultsDlg::ShowMessage(CSentboxManager& manager, std::int32_t mes
     return true;
 }
 
+void CSentItemResultsDlg::SetContactLookup(IContactLookup* contacts) {
+    contacts_ = contacts ? contacts : &CNullContactLookup::Instance();
+}
+
 void CSentItemResultsDlg::SetMessagePane(IMessagePanePrinter* pane) {
     pane_ = pane ? pane : &CNullMessagePanePrinter::Instance();
 }
@@ -173,12 +179,7 @@ void CSentItemResultsDlg::SetMessagePane(IMessagePanePrinter* pane) {
 void CSentItemResultsDlg::LoadResults() {
     list_->DeleteAllItems();
     const std::string folder = dataFolder_.empty() ? GetSettingsFile().GetDataFolder() : dataFolder_;
-    if (contacts_) {
-        results_.Load(folder, filter_->GetSelection(), *contacts_);
-    } else {
-        CRecordFileContactLookup contacts(folder);
-        results_.Load(folder, filter_->GetSelection(), contacts);
-    }
+    results_.Load(folder, filter_->GetSelection(), *contacts_);
     FillList();
     totals_->SetLabel(Utf8(results_.GetTotalsText()));
     ApplyPrintScope();

@@ -72,14 +72,14 @@ public:
     // results when the reload succeeds. When it fails the window is destroyed and
     // null is given.
     static CSentItemResultsDlg* Open(wxWindow* parent, CSentboxManager& manager, std::int32_t messageId,
-                                     std::int32_t position);
+                                     std::int32_t position, IContactLookup& contacts);
     // Points the window at another message (reloaded from Sent Items) and loads its
     // results; false, changing nothing shown, when the reload fails.
     bool ShowMessage(CSentboxManager& manager, std::int32_t messageId, std::int32_t position);
 
-    // Where the recipients' contacts come from; without one, the contacts file of
-    // the data folder is read at each load.
-    void SetContactLookup(IContactLookup* contacts) { contacts_ = contacts; }
+    // Where the recipients' names come from: the open profile's contact stores,
+    // handed over by the creator (null: no recipient shows a name).
+    void SetContactLookup(IContactLookup* contacts);
     // The message pane that prints (null: print and preview do nothing).
     void SetMessagePane(IMessagePanePrinter* pane);
     // The profile's data folder (default: the settings' data folder).
@@ -111,7 +111,7 @@ private:
     void OnCloseWindow(wxCloseEvent& event);
 
     CSentItemResults results_;
-    IContactLookup* contacts_ = nullptr;
+    IContactLookup* contacts_;
     IMessagePanePrinter* pane_;
     std::string dataFolder_;
     std::function<void()> onClosed_;

@@ -117,6 +117,7 @@ bool Restore(Manager& manager, std::unique_lock<std::recursive_mutex> lock, std:
 
 int PurgeSelectedDeletedRows(const DeletedItemsStores& stores, CFolderListModel& list) {
     int purged = 0;
+    std::vector<int> purgedRows;
     for (const auto& [position, id] : list.SnapshotSelection()) {
         const int index = FindDeletedRowById(list, position, id);
         if (index < 0) continue;
@@ -136,15 +137,17 @@ int PurgeSelectedDeletedRows(const DeletedItemsStores& stores, CFolderListModel&
                 break;
         }
         if (done) {
-            list.RemoveAt(index);
+            purgedRows.push_back(index);  // removed together below: the position map stays built
             ++purged;
         }
     }
+    list.RemoveRows(std::move(purgedRows));
     return purged;
 }
 
 int UndeleteSelectedDeletedRows(const DeletedItemsStores& stores, CFolderListModel& list, IBoxViews& views) {
     int restored = 0;
+    std::vector<int> restoredRows;
     bool inboxChanged = false;
     for (const auto& [position, id] : list.SnapshotSelection()) {
         const int index = FindDeletedRowById(list, position, id);
@@ -191,10 +194,11 @@ int UndeleteSelectedDeletedRows(const DeletedItemsStores& stores, CFolderListMod
                 break;
         }
         if (done) {
-            list.RemoveAt(FindDeletedRowById(list, position, id));
+            restoredRows.push_back(index);  // removed together below: the position map stays built
             ++restored;
         }
     }
+    list.RemoveRows(std::move(restoredRows));
     if (inboxChanged) stores.inbox->Recount();
     return restored;
 }

@@ -230,6 +230,24 @@ void CFolderListModel::RemoveAt(int index) {
     IndexDirty();
 }
 
+void CFolderListModel::RemoveRows(std::vector<int> indexes) {
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    auto next = indexes.begin();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        while (next != indexes.end() && *next < static_cast<int>(i)) ++next;
+        if (next != indexes.end() && *next == static_cast<int>(i)) {
+            if (rows_[i].selected) --selectedCount_;
+            continue;
+        }
+        if (kept != i) rows_[kept] = std::move(rows_[i]);
+        ++kept;
+    }
+    rows_.resize(kept);
+    IndexDirty();
+}
+
 bool CFolderListModel::RemoveByPosition(std::int32_t position) {
     const int index = FindByPosition(position);
     if (index < 0) return false;

@@ -110,6 +110,9 @@ public:
     // Removes the row at `position`; false when no row carries it.
     bool RemoveByPosition(std::int32_t position);
     void RemoveAt(int index);
+    // Removes the rows at `indexes` (any order, repeats and bad indexes ignored) in
+    // one pass, so that removing many rows costs one walk of the list.
+    void RemoveRows(std::vector<int> indexes);
 
     const FolderListRow& GetRow(int index) const { return rows_[static_cast<std::size_t>(index)]; }
     std::string_view GetCell(int index, int column) const { return GetRow(index).Cell(column); }

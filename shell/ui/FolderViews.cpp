@@ -34,6 +34,29 @@ void CMessagePaneSlot::PreviewShown() {
     if (CViewMessage* pane = Pane(false)) pane->PreviewShown();
 }
 
+IMessagePanePrinter& CMessagePaneSlot::Printer() {
+    if (CViewMessage* pane = Pane(false)) return *pane;
+    return CNullMessagePanePrinter::Instance();
+}
+
+void CMessagePaneSlot::ShowSentRow(const CSentboxRow& row) {
+    if (CViewMessage* pane = Pane(true)) pane->ShowSentRow(row);
+}
+
+void RefillViewsAfterCompaction(CViewManager& views) {
+    // Sent Items records moved: the replies' index is built again when next asked.
+    if (auto* inbox = dynamic_cast<CViewInbox*>(views.GetInboxView()))
+        inbox->GetSentReplyIndex().Invalidate();
+    for (const int id :
+         {view_id::kInbox, view_id::kOutbox, view_id::kDrafts, view_id::kSentItems, view_id::kTemplates}) {
+        auto* view = dynamic_cast<IManagedView*>(views.GetListView(id));
+        if (view == nullptr || !view->IsLoaded()) continue;
+        view->MarkNotLoaded();
+        view->Load();
+    }
+    if (auto* deleted = dynamic_cast<IManagedView*>(views.GetDeletedItemsView())) deleted->MarkNotLoaded();
+}
+
 CFolderViewFactory::CFolderViewFactory(CProfileSession& session, CViewManager& views)
     : session_(session), views_(views), pane_(views) {}
 
@@ -56,7 +79,7 @@ wxWindow* CFolderViewFactory::MakeListView(wxWindow* parent, int id) {
     if (id == view_id::kSentItems) {
         auto* view = new CSentboxListView(parent, session_.GetSentbox(), GetSettingsFile().GetDataFolder(),
                                           session_.GetContactStores().Lookup());
-        view->SetMessagePane(&pane_);
+        view->SetMessagePane(&pane_, &pane_);  // the recipient report prints through the message view
         view->SetBoxViews(&views_);
         view->SetStatusSink(statusSink_);
         return view;

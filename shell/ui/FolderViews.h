@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gateway/InboxManager.h"
+#include "gateway/MessagePanePrinter.h"
 #include "gateway/TransferNotices.h"
 #include "shell/kit/MessagePane.h"
 #include "shell/ui/ManagedView.h"
@@ -39,6 +40,7 @@ public:
     void ClearSelection() override { CViewInbox::ClearSelection(); }
 
     int InsertInboxRow(const CInboxRow& row) override { return InsertRow(row); }
+    void OnSentRowAdded(const CSentboxRow& row) override { GetSentReplyIndex().Add(row); }
     bool DeleteItemByData(std::int32_t position) override { return RemoveRow(position); }
     void ClearList() override { CViewInbox::ClearList(); }
 
@@ -149,8 +151,9 @@ public:
 };
 
 // The message pane the lists talk to: the message view of the content row, made
-// and shown (unless the preview pane is off) when a message is to be shown.
-class CMessagePaneSlot final : public IMessagePane {
+// and shown (unless the preview pane is off) when a message is to be shown. It is
+// also the printer of the recipient report (available while the message view exists).
+class CMessagePaneSlot final : public IMessagePane, public IMessagePanePrinter {
 public:
     explicit CMessagePaneSlot(CViewManager& views) : views_(views) {}
 
@@ -160,12 +163,32 @@ public:
     void PrintShown() override;
     void PreviewShown() override;
 
+    // IMessagePanePrinter.
+    bool IsAvailable() override { return Pane(false) != nullptr; }
+    void SetSkipRecipientResults(bool skip) override { Printer().SetSkipRecipientResults(skip); }
+    void ClearRecipientLines() override { Printer().ClearRecipientLines(); }
+    void AddRecipientLine(const std::string& line) override { Printer().AddRecipientLine(line); }
+    int GetRecipientLineCount() override { return Printer().GetRecipientLineCount(); }
+    void SetShownMessageKind(int kind) override { Printer().SetShownMessageKind(kind); }
+    std::string GetShownMessageText() override { return Printer().GetShownMessageText(); }
+    void ShowSentRow(const CSentboxRow& row) override;
+    void Print() override { Printer().Print(); }
+    void PrintPreview() override { Printer().PrintPreview(); }
+
 private:
     // The message view, made and put in the content row when `show`.
     CViewMessage* Pane(bool show);
+    // The message view as printer; the null printer while it does not exist.
+    IMessagePanePrinter& Printer();
 
     CViewManager& views_;
 };
+
+// After a compaction (every record position may have moved): the folder lists
+// that were loaded (Inbox, Outbox, Drafts, Sent Items, Templates) filled again from
+// their files; Deleted Items emptied and marked not loaded (filled when next shown);
+// the Inbox's index of Sent Items dropped (built again when next needed).
+void RefillViewsAfterCompaction(CViewManager& views);
 
 // Makes the folder views of the open profile for the view manager.
 class CFolderViewFactory {

@@ -1,5 +1,6 @@
 #include "shell/ui/FrameSession.h"
 
+#include <wx/app.h>
 #include <wx/ribbon/bar.h>
 #include <wx/sound.h>
 
@@ -54,6 +55,7 @@ constexpr int kViewCommands[] = {
     command_id::kManageRules,
     command_id::kManageInboxRules,
     command_id::kNewInboxRule,
+    command_id::kEmptyDeletedItems,
 };
 
 // The frame's "please wait" window over the kit's static message dialog.
@@ -159,9 +161,17 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     SetComposeWindowFactory(composeWindows_.get());
     InstallCommands();
     session_.SetWindows(this);
+    if (wxTheApp) {
+        wxTheApp->Bind(wxEVT_QUERY_END_SESSION, &CFrameSession::OnAppQueryEndSession, this);
+        wxTheApp->Bind(wxEVT_END_SESSION, &CFrameSession::OnAppEndSession, this);
+    }
 }
 
 CFrameSession::~CFrameSession() {
+    if (wxTheApp) {
+        wxTheApp->Unbind(wxEVT_QUERY_END_SESSION, &CFrameSession::OnAppQueryEndSession, this);
+        wxTheApp->Unbind(wxEVT_END_SESSION, &CFrameSession::OnAppEndSession, this);
+    }
     timer_.Stop();
     SetComposeWindowFactory(nullptr);
     SetComposeFrame(nullptr);
@@ -265,6 +275,26 @@ void CFrameSession::Exit() {
     frame_.CloseForExit();
 }
 
+void CFrameSession::OnQueryEndSession() {
+    const std::string warning = CFrameRules::OnEndSession();
+    if (!warning.empty()) MessageBoxes().Show(warning, BoxIcon::Warning);
+}
+
+void CFrameSession::OnEndSession() {
+    timer_.Stop();
+    if (session_.IsOpen()) session_.CloseProfile();
+    frame_.Close(true);  // forced: no compose-window refusal, the frame goes
+}
+
+void CFrameSession::OnAppQueryEndSession(wxCloseEvent& event) {
+    OnQueryEndSession();
+    event.Skip(false);  // never vetoed: the session may always end
+}
+
+void CFrameSession::OnAppEndSession(wxCloseEvent&) {
+    OnEndSession();
+}
+
 void CFrameSession::SendReceive() {
     if (!CFrameRules::IsSendReceiveEnabled(transfersEnabled_, session_.IsOpen(), session_.IsPlaceholder()))
         return;
@@ -343,9 +373,7 @@ void CFrameSession::ShowHomePage() {
 }
 
 void CFrameSession::RefreshAfterCompaction() {
-    for (const int id : {view_id::kInbox, view_id::kOutbox, view_id::kSentItems, view_id::kDrafts}) {
-        if (views_->IsViewLoaded(id)) views_->ClearView(id);
-    }
+    RefillViewsAfterCompaction(*views_);
     if (pane_ && session_.GetContactStores().IsOpen())
         pane_->RebuildGroups(&session_.GetContactStores().GroupStore());
     views_->ShowHomePage();

@@ -73,6 +73,12 @@ public:
     bool OpenProfile(int index);
     // A new Find and Manage window over the open profile, with an optional preset.
     void OpenSearchDialog(const CSearchFilterParameters* preset);
+    // The desktop session ends (the application's wxEVT_QUERY_END_SESSION and
+    // wxEVT_END_SESSION): first the settings are saved (a failure is reported, the
+    // end is never refused); then the timer stops, the profile closes in order and
+    // the frame closes without a question.
+    void OnQueryEndSession();
+    void OnEndSession();
 
     // IProfileWindows.
     void StopTimer() override;
@@ -140,6 +146,8 @@ private:
     void InstallSearchOpeners();
     void InstallContactViews();
     void OnTimer(wxTimerEvent& event);
+    void OnAppQueryEndSession(wxCloseEvent& event);
+    void OnAppEndSession(wxCloseEvent& event);
     void SendReceive();
     void CompactFolders();
     void TestConnectivity();

@@ -1,9 +1,12 @@
 #include "shell/ui/FrameViewCommands.h"
 
+#include <wx/utils.h>
+
 #include "shell/ViewIds.h"
 #include "shell/ViewManagerModel.h"
 #include "shell/ui/FrameMenus.h"
 #include "shell/ui/RulesCommands.h"
+#include "shell/ui/ViewDeletedItems.h"
 #include "shell/ui/ViewManager.h"
 
 namespace missivant {
@@ -30,6 +33,7 @@ bool CFrameViewCommands::Handles(int command) {
         case kManageRules:
         case kManageInboxRules:
         case kNewInboxRule:
+        case kEmptyDeletedItems:
         case kContactAction:
             return true;
         default:
@@ -83,10 +87,24 @@ bool CFrameViewCommands::Execute(int command) {
                 RunInboxRulesDialog(nullptr, *inbox, groups);
             break;
         }
+        case kEmptyDeletedItems:
+            EmptyDeletedItems();
+            break;
         default:
             break;  // kept enabled only
     }
     return true;
+}
+
+bool CFrameViewCommands::EmptyDeletedItems() {
+    auto* view = dynamic_cast<CViewDeletedItems*>(views_.GetDeletedItemsView());
+    return commands_.OnEmptyDeletedItems(view != nullptr, [view] {
+        wxBusyCursor wait;
+        // A view emptied by a compaction is filled again first, so that the
+        // records the folder holds are the ones purged.
+        if (!view->IsLoaded()) view->LoadDeletedItems();
+        view->PurgeAll();
+    });
 }
 
 bool CFrameViewCommands::GetState(int command, bool& enabled, bool& checked) const {
@@ -103,6 +121,7 @@ bool CFrameViewCommands::GetState(int command, bool& enabled, bool& checked) con
         case kManageRules:
         case kManageInboxRules:
         case kNewInboxRule:
+        case kEmptyDeletedItems:
             enabled = inbox_ && inbox_() != nullptr;
             break;
         default:

@@ -1,9 +1,9 @@
 // CFrameViewCommands: one entry point for the main frame's commands that work
 // now over the view manager and the engine: the account and web pages, the
 // folders, the preview pane (32774, with its check mark), the status-pane menus
-// (8001-8003), the inbox-rule dialogs (32869, 33098, 33097) and the command
-// states that depend on the view shown (32874 only in views 6 and 11; the
-// placeholders that only stay enabled). The frame passes its menu and update
+// (8001-8003), the inbox-rule dialogs (32869, 33098, 33097), Empty Deleted Items
+// (32961) and the command states that depend on the view shown (32874 only in
+// views 6 and 11; the placeholders that only stay enabled). The frame passes its menu and update
 // events on (with the command id, not the menu item id). UI thread only.
 #pragma once
 
@@ -35,6 +35,10 @@ public:
     bool GetState(int command, bool& enabled, bool& checked) const;
 
     CFrameCommands& GetCommands() { return commands_; }
+
+    // 32961: after the question, every record of the Deleted Items view purged
+    // (nothing without that view). True when it ran.
+    bool EmptyDeletedItems();
 
 private:
     wxWindow* frame_;

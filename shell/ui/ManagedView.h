@@ -22,6 +22,8 @@ public:
     virtual void InsertOutboxRow(const COutboxRow&) {}
     virtual void UpdateOutboxRow(const COutboxRow&) {}
     virtual void InsertSentRow(const CSentboxRow&) {}
+    // A message just filed in Sent Items, for the views that keep an index of it.
+    virtual void OnSentRowAdded(const CSentboxRow&) {}
     virtual bool DeleteItemByData(std::int32_t) { return false; }
     virtual void AddDeletedInboxRow(const CInboxRow&) {}
     virtual void AddDeletedOutboxRow(const COutboxRow&) {}

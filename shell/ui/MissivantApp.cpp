@@ -137,6 +137,7 @@ void CMissivantApp::PlaceMainWindow() {
     if (index == wxNOT_FOUND) index = 0;
     const wxDisplay display(static_cast<unsigned>(index));
     const int scale = static_cast<int>(display.GetScaleFactor() * 100.0 + 0.5);
+    GetServiceContext().SetScreenScale(scale);  // the pages ask the service for images of this scale
     mainFrame_->SetSize(MainWindowRect(display.GetClientArea(), scale));
 }
 

@@ -159,6 +159,7 @@ void CViewManager::UpdateOutboxListRow(int viewId, const COutboxRow& row) {
 
 void CViewManager::InsertSentListRow(const CSentboxRow& row) {
     if (IFolderListRows* rows = Rows(kViewSentItems)) rows->InsertSentRow(row);
+    if (IFolderListRows* inbox = Rows(kViewInbox)) inbox->OnSentRowAdded(row);  // its reply index
 }
 
 bool CViewManager::DeleteItemByData(int viewId, std::int32_t position) {

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "gateway/ContactLookup.h"
 #include "gateway/MessagePanePrinter.h"
-#include "gateway/RecordFileContactLookup.h"
 #include "gateway/SentItemResults.h"
 #include "gateway/SentboxManager.h"
 #include "gateway/StatusTexts.h"
 #include "platform/UiServices.h"
-#include "storage/ContactsFile.h"
 #include "storage/FileUtils.h"
 #include "storage/RecipientFile.h"
 #include "support/TestSupport.h"
@@ -41,6 +40,23 @@ CContactEntry Contact(const char* first, const char* surname, const char* number
     return entry;
 }
 
+// The profile's contacts as the results see them: found by contact id.
+class MapLookup final : public IContactLookup {
+public:
+    explicit MapLookup(const std::vector<CContactEntry>& contacts) {
+        for (const auto& c : contacts) byId_[c.GetContactID()] = c;
+    }
+    bool FindContact(std::uint32_t contactId, CContactEntry& entry) override {
+        const auto it = byId_.find(contactId);
+        if (it == byId_.end()) return false;
+        entry = it->second;
+        return true;
+    }
+
+private:
+    std::map<std::uint32_t, CContactEntry> byId_;
+};
+
 class SentItemResultsTest : public ::testing::Test {
 protected:
     SentItemResultsTest() {
@@ -63,12 +79,6 @@ protected:
             record.status = r.status;
             ASSERT_TRUE(file.AddRecipient(record));
         }
-        ASSERT_TRUE(file.Close());
-    }
-    void WriteContacts(std::vector<CContactEntry> contacts) {
-        CContactsFile file;
-        ASSERT_TRUE(file.Open(Folder(), CContactsFile::kFileName));
-        for (auto& c : contacts) ASSERT_TRUE(file.AddContact(c));
         ASSERT_TRUE(file.Close());
     }
     std::vector<std::string> Numbers() const {
@@ -109,8 +119,7 @@ TEST_F(SentItemResultsTest, EachFilterListsItsClassesAndTheTotalsCountEveryRecip
 
 TEST_F(SentItemResultsTest, RowsCarryContactImageStatusAndKey) {
     WriteRecipients(42, kMixed);
-    WriteContacts({Contact("Anna", "Smith", "447700900001"), Contact("Ben", "", "447700900004")});
-    CRecordFileContactLookup contacts(Folder());
+    MapLookup contacts({Contact("Anna", "Smith", "447700900001"), Contact("Ben", "", "447700900004")});
     ASSERT_TRUE(results.Load(Folder(), CSentItemResults::kAllRecipients, contacts));
     const auto& rows = results.GetRows();
     ASSERT_EQ(rows.size(), 6u);
@@ -232,8 +241,7 @@ TEST_F(SentItemResultsTest, OneRowDisablesPrintingForTheSelectedContact) {
 
 TEST_F(SentItemResultsTest, PrintLinesForAllRowsOrTheSelectedRow) {
     WriteRecipients(42, {{1700900001, "447700900001", 11}, {1700900002, "447700900002", 50}});
-    WriteContacts({Contact("Anna", "Smith", "447700900001")});
-    CRecordFileContactLookup contacts(Folder());
+    MapLookup contacts({Contact("Anna", "Smith", "447700900001")});
     ASSERT_TRUE(results.Load(Folder(), 0, contacts));
     EXPECT_EQ(results.BuildPrintLines(1), (std::vector<std::string>{
                                               "Anna Smith (+447700900001) : Delivered to mobile",
@@ -328,36 +336,6 @@ TEST_F(SentItemResultsTest, ReloadMessageReadsTheSentRecordAtItsPosition) {
     results.Message().messageId = 41;  // another message's id at that position
     EXPECT_FALSE(results.ReloadMessage(manager));
     ASSERT_TRUE(manager.Close());
-}
-
-}  // namespace
-}  // namespace missivant
-
-namespace missivant {
-namespace {
-
-TEST(RecordFileContactLookup, FindsLiveContactsByIdOnly) {
-    test::TempDir dir;
-    CRecordFileContactLookup missing(dir.path().string());
-    CContactEntry entry;
-    EXPECT_FALSE(missing.FindContact(1700900001, entry));
-
-    {
-        CContactsFile file;
-        ASSERT_TRUE(file.Open(dir.path().string(), CContactsFile::kFileName));
-        CContactEntry live = Contact("Anna", "Smith", "447700900001");
-        CContactEntry gone = Contact("Ben", "Jones", "447700900002");
-        gone.SetDeleted(true);
-        ASSERT_TRUE(file.AddContact(gone));
-        ASSERT_TRUE(file.AddContact(live));
-        ASSERT_TRUE(file.Close());
-    }
-    CRecordFileContactLookup contacts(dir.path().string());
-    ASSERT_TRUE(contacts.FindContact(1700900001, entry));
-    EXPECT_EQ(ContactDisplayText(entry), "Anna Smith (+447700900001)");
-    EXPECT_FALSE(contacts.FindContact(1700900002, entry));
-    EXPECT_FALSE(contacts.FindContact(1700900003, entry));
-    EXPECT_EQ(ContactDisplayText(CContactEntry()), "");
 }
 
 }  // namespace

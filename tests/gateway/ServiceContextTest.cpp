@@ -350,6 +350,14 @@ TEST(ServiceContext, ValuesAreCachedUntilReset) {
     EXPECT_EQ(context.GetMaxRichMessageSizeKB(), 0);
     EXPECT_EQ(context.GetMainWindowClassName(), "QuorvexWndClass") << "Reset keeps the window class name";
     EXPECT_EQ(context.GetScreenScale(), 125);
+
+    // The display the main window is placed on sets it; Reset keeps it, nonsense is ignored.
+    for (const auto& [given, kept] : {std::pair{150, 150}, std::pair{0, 150}, std::pair{-100, 150}}) {
+        context.SetScreenScale(given);
+        EXPECT_EQ(context.GetScreenScale(), kept) << given;
+    }
+    context.Reset();
+    EXPECT_EQ(context.GetScreenScale(), 150);
 }
 
 TEST(ServiceContext, SharedValuesAreStoredAsGiven) {

@@ -77,6 +77,32 @@ TEST(FolderListModelTest, InsertOnTopFindAndRemoveByPosition) {
     EXPECT_EQ(m.FindByPosition(500), 3);
 }
 
+TEST(FolderListModelTest, RemoveRowsTakesManyRowsInOnePass) {
+    struct Case {
+        std::vector<int> indexes;
+        std::vector<std::int32_t> left;
+        int selectedLeft;
+    };
+    const Case cases[] = {
+        {{}, {100, 200, 300, 400, 500}, 2},
+        {{4, 0, 2}, {200, 400}, 2},
+        {{1, 1, -1, 9}, {100, 300, 400, 500}, 1},
+        {{0, 1, 2, 3, 4}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        CFolderListModel m(InboxListTable());
+        for (int p : {100, 200, 300, 400, 500}) m.Append(Row(p, {}, m.GetTable()));
+        m.SetSelected(1, true);
+        m.SetSelected(3, true);
+        EXPECT_EQ(m.FindByPosition(300), 2);  // the position map is built before
+        m.RemoveRows(c.indexes);
+        EXPECT_EQ(Order(m), c.left);
+        EXPECT_EQ(m.GetSelectedCount(), c.selectedLeft);
+        for (std::size_t i = 0; i < c.left.size(); ++i)
+            EXPECT_EQ(m.FindByPosition(c.left[i]), static_cast<int>(i));
+    }
+}
+
 TEST(FolderListModelTest, ReceivedSortsBySortKeyAndNumericKeysSortAsNumbers) {
     const auto& t = InboxListTable();
     CFolderListModel m(t);

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "gateway/ContactLookup.h"
 #include "gateway/MessagePanePrinter.h"
 #include "gateway/SentboxManager.h"
 #include "gateway/ui/SentItemResultsDlg.h"
-#include "storage/ContactsFile.h"
 #include "storage/FileUtils.h"
 #include "storage/RecipientFile.h"
 #include "support/TestSupport.h"
@@ -37,6 +37,20 @@ T* Find(wxWindow* dlg, int id) {
 std::string Cell(wxListCtrl* list, long row, int column) {
     return list->GetItemText(row, column).utf8_string();
 }
+
+// The profile's contact stores as the window sees them: one contact.
+class OneContact final : public IContactLookup {
+public:
+    explicit OneContact(CContactEntry entry) : entry_(std::move(entry)) {}
+    bool FindContact(std::uint32_t contactId, CContactEntry& entry) override {
+        if (contactId != entry_.GetContactID()) return false;
+        entry = entry_;
+        return true;
+    }
+
+private:
+    CContactEntry entry_;
+};
 
 class CountingPane final : public IMessagePanePrinter {
 public:
@@ -80,15 +94,6 @@ protected:
         }
         ASSERT_TRUE(recipients.Close());
 
-        CContactsFile contacts;
-        ASSERT_TRUE(contacts.Open(folder, CContactsFile::kFileName));
-        CContactEntry anna;
-        anna.SetDisplayName("Anna Smith");
-        anna.SetMobileNumber("447700900001");
-        anna.UpdateContactID();
-        ASSERT_TRUE(contacts.AddContact(anna));
-        ASSERT_TRUE(contacts.Close());
-
         CSentboxFile sent;
         ASSERT_TRUE(sent.Open(folder, CSentboxFile::kFileName));
         message.messageId = 42;
@@ -109,15 +114,25 @@ protected:
     // A window opened the way the Sent Items view opens one.
     CSentItemResultsDlg* OpenDialog() {
         auto* dlg = new CSentItemResultsDlg(nullptr);
+        dlg->SetContactLookup(&contacts);
         dlg->SetDataFolder(dir.path().string());
         EXPECT_TRUE(dlg->ShowMessage(manager, 42, message.GetRecordPosition()));
         dlg->Show();
         return dlg;
     }
 
+    static CContactEntry Anna() {
+        CContactEntry anna;
+        anna.SetDisplayName("Anna Smith");
+        anna.SetMobileNumber("447700900001");
+        anna.UpdateContactID();
+        return anna;
+    }
+
     test::TempDir dir;
     CSentboxRow message;
     CSentboxManager manager;
+    OneContact contacts{Anna()};
 };
 
 TEST_F(SentItemResultsDlgTest, ShowsItsTextsColumnsAndFilterEntries) {
@@ -157,7 +172,7 @@ TEST_F(SentItemResultsDlgTest, ShowsItsTextsColumnsAndFilterEntries) {
 }
 
 TEST_F(SentItemResultsDlgTest, OpenListsTheRecipientsWithTotalsAndEnvelopeStatus) {
-    auto* dlg = CSentItemResultsDlg::Open(nullptr, manager, 42, message.GetRecordPosition());
+    auto* dlg = CSentItemResultsDlg::Open(nullptr, manager, 42, message.GetRecordPosition(), contacts);
     ASSERT_NE(dlg, nullptr);
     dlg->SetDataFolder(dir.path().string());
     dlg->LoadResults();  // Open read the settings' data folder; this test's folder is its own
@@ -180,7 +195,8 @@ TEST_F(SentItemResultsDlgTest, OpenListsTheRecipientsWithTotalsAndEnvelopeStatus
 }
 
 TEST_F(SentItemResultsDlgTest, AStaleRecordPositionOpensNothing) {
-    EXPECT_EQ(CSentItemResultsDlg::Open(nullptr, manager, 43, message.GetRecordPosition()), nullptr);
+    EXPECT_EQ(CSentItemResultsDlg::Open(nullptr, manager, 43, message.GetRecordPosition(), contacts),
+              nullptr);
     FinishDestroying();
     EXPECT_EQ(wxTopLevelWindows.GetCount(), 0u);
 }

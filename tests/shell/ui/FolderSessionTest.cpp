@@ -1,0 +1,459 @@
+// The message folders with the main frame and a profile session, as the
+// application wires them, over a profile in fresh XDG folders against the
+// service simulator:
+//  - after Send/Receive the Inbox lists the received messages newest first, and
+//    a reply to a sent message shows that message in the message pane;
+//  - a queued message goes out, appears on top of Sent Items, shows its final
+//    status once the status thread ran, and its recipient report lists the
+//    simulator's per-recipient statuses and prints through the message pane;
+//  - Empty Deleted Items asks once and purges every row of the three files;
+//  - compaction fills the loaded lists again and empties Deleted Items;
+//  - the end of the desktop session saves, closes the profile and the frame.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "account/AccountTestSupport.h"
+#include "gateway/DeliveryStatusThread.h"
+#include "gateway/ServiceContext.h"
+#include "gateway/ServiceContextSource.h"
+#include "gateway/SimFixture.h"
+#include "gateway/StatusTexts.h"
+#include "gateway/ui/SentItemResultsDlg.h"
+#include "platform/Clock.h"
+#include "platform/ui/WxDispatcher.h"
+#include "res/Commands.h"
+#include "shell/FrameCommands.h"
+#include "shell/ShellTestSupport.h"
+#include "shell/ViewIds.h"
+#include "shell/kit/MessageListRows.h"
+#include "shell/ui/FolderViews.h"
+#include "shell/ui/FrameSession.h"
+#include "shell/ui/MainFrame.h"
+#include "shell/ui/ViewManager.h"
+#include "storage/FileUtils.h"
+#include "storage/InboxFile.h"
+#include "storage/OutboxFile.h"
+#include "storage/RecipientFile.h"
+#include "storage/SentboxFile.h"
+#include "storage/SettingsFile.h"
+
+namespace missivant::test {
+namespace {
+
+constexpr char kSentText[] = "Are you coming on Friday?";
+
+bool PumpUntil(const std::function<bool()>& done, int ceilingMs = 60'000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+class FolderSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim::SimOptions options;
+        options.user = "demo";
+        options.password = RandomToken("pw");
+        options.firstInboxId = sim::kDemoFirstInboxId;
+        options.autoReplyText = sim::kDemoReplyText;
+        sim::InboxMessage older;
+        older.sender = "447700900123";
+        older.text = "The older message";
+        older.time = "2026-01-01 10:00:00";
+        sim::InboxMessage newer = older;
+        newer.text = "The newer message";
+        newer.time = "2026-01-02 10:00:00";
+        options.seedInbox = {older, newer};
+        simulator = std::make_unique<sim::ServiceSimulator>(options);
+        std::string error;
+        ASSERT_TRUE(simulator->Start(&error)) << error;
+        setenv(kServiceUrlVariable, ("http://127.0.0.1:" + std::to_string(simulator->HttpPort())).c_str(), 1);
+        GetServiceContext().Reset();
+        GetServiceContext().SetSource(&source);
+        online.online = true;
+        SetOnlineCheck(&online);
+        SetMessageBoxes(&boxes);
+        // A modal window (the status dialog after a failure) would stop the test: it
+        // is closed and noted, and the test fails on it.
+        watchdog.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<wxDialog*>(window);
+                if (dialog == nullptr || !dialog->IsModal()) continue;
+                modals.push_back(dialog->GetTitle().utf8_string());
+                dialog->EndModal(wxID_CANCEL);
+            }
+        });
+        watchdog.Start(200);
+        WriteSettings(Folder(), {{"Username", "demo"},
+                                 {"Password", options.password},
+                                 {"RememberPassword", "1"},
+                                 {"FirstTime", "1"},
+                                 {"CountryCode", "44"}});
+    }
+    void TearDown() override {
+        watchdog.Stop();
+        EXPECT_TRUE(modals.empty()) << modals.front();
+        if (frame) {
+            frame->Destroy();
+            wxTheApp->ProcessIdle();
+        }
+        if (session.IsOpen()) session.CloseProfile();
+        SetClock(nullptr);
+        SetOnlineCheck(nullptr);
+        SetMessageBoxes(nullptr);
+        GetServiceContext().SetSource(nullptr);
+        unsetenv(kServiceUrlVariable);
+        GetServiceContext().Reset();
+    }
+    std::filesystem::path Folder() const { return home.ProfilesRoot() / "demo"; }
+
+    // The frame with its session, and the profile opened through it.
+    void OpenProfile() {
+        ASSERT_TRUE(profiles.FindProfilesRoot());
+        ASSERT_TRUE(profiles.LoadProfiles());
+        const int index = profiles.FindProfile("demo");
+        ASSERT_GE(index, 0);
+        frame = new CMainFrame();
+        auto attached = std::make_unique<CFrameSession>(*frame, session);
+        frameSession = attached.get();
+        frame->Attach(std::move(attached));
+        frame->Show();
+        wxTheApp->Yield(true);
+        ASSERT_TRUE(frameSession->OpenProfile(index));
+        ASSERT_TRUE(PumpUntil([&] { return Idle(); }));  // the sender-ID retrieval of the opening
+    }
+    bool Idle() {
+        return !session.GetOutbox().IsRunning() && !session.GetSentbox().IsRunning() &&
+               !session.GetInbox().IsRunning() && !session.GetSenderIds().IsRunning();
+    }
+    CViewManager& Views() { return frameSession->GetViewManager(); }
+    // Shows list view `id` (filled when shown) and gives it.
+    template <class View>
+    View* Show(int id) {
+        Views().SwitchAppView(id);
+        if (!Views().IsViewLoaded(id)) Views().LoadView(id, {});
+        return dynamic_cast<View*>(Views().GetListView(id));
+    }
+    // Queues a message as a compose window does.
+    std::uint32_t QueueMessage(const std::vector<std::string>& numbers, const std::string& text) {
+        COutboxManager& outbox = session.GetOutbox();
+        COutboxRow row;
+        row.messageId = outbox.GetNextMessageId();
+        row.messageText = text;
+        row.timeStamp = GetClock().Now();
+        row.fileBaseName = MakeMessageBaseName(row.messageId);
+        row.recipientCount = static_cast<std::int32_t>(numbers.size());
+        const std::string messages = GetMessagesFolder(GetSettingsFile().GetDataFolder());
+        std::filesystem::create_directories(messages);
+        CRecipientFile file;
+        EXPECT_TRUE(file.Open(messages, MakeRecipientFileName(row.fileBaseName)));
+        std::int32_t key = 1;
+        for (const auto& number : numbers) {
+            if (!row.recipientsText.empty()) row.recipientsText += ", ";
+            row.recipientsText += number;
+            CRecipientRecord record;
+            record.key = key++;
+            record.number = number;
+            EXPECT_TRUE(file.AddRecipient(record));
+        }
+        file.Close();
+        EXPECT_TRUE(outbox.AddRow(row));
+        return row.messageId;
+    }
+    // Sends the queue and receives (Send/Receive), and waits for the threads.
+    void SendReceive() {
+        frame->RunCommand(res::ID_SEND_RECEIVE);
+        ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    }
+    // The record of Sent Items at `position` as the file holds it now.
+    CSentboxRow SentRecord(std::int32_t position, std::uint32_t id) {
+        CSentboxManager& sent = session.GetSentbox();
+        auto lock = sent.LockFile();
+        CSentboxRow row;
+        row.messageId = id;
+        row.recordPosition = position;
+        EXPECT_TRUE(sent.GetFile().ReloadRow(row));
+        return row;
+    }
+
+    ScopedXdgHome home;
+    std::unique_ptr<sim::ServiceSimulator> simulator;
+    ProfileServiceContextSource source;
+    SwitchableOnlineCheck online;
+    ScriptedBoxes boxes;
+    WxDispatcher dispatcher;
+    ScopedUiDispatcher scopedUi{&dispatcher};
+    CProfileManager profiles;
+    CProfileSession session{profiles};
+    CMainFrame* frame = nullptr;
+    CFrameSession* frameSession = nullptr;
+    wxTimer watchdog;
+    std::vector<std::string> modals;
+};
+
+TEST_F(FolderSessionTest, InboxListsNewestFirstAndAReplyShowsTheMessageItAnswers) {
+    OpenProfile();
+    QueueMessage({"447700900001"}, kSentText);
+    SendReceive();  // the queue goes out; the simulator's reply comes with the next receive
+    ASSERT_TRUE(PumpUntil([&] { return session.GetOutbox().GetQueue().GetCount() == 0; }));
+    SendReceive();
+    ASSERT_TRUE(PumpUntil([&] { return session.GetInbox().GetUnreadCount() == 3; }))
+        << session.GetInbox().GetUnreadCount();
+
+    auto* inbox = Show<CInboxListView>(view_id::kInbox);
+    ASSERT_NE(inbox, nullptr);
+    ASSERT_EQ(inbox->GetItemCount(), 3);
+    const CFolderListModel& rows = inbox->Model();
+    EXPECT_EQ(rows.GetCell(0, inboxcol::kMessage), sim::kDemoReplyText);
+    EXPECT_EQ(rows.GetCell(1, inboxcol::kMessage), "The newer message");
+    EXPECT_EQ(rows.GetCell(2, inboxcol::kMessage), "The older message");
+
+    // The reply shows the sent message it answers below its own text.
+    inbox->SelectOnly(0);
+    auto* pane = dynamic_cast<CViewMessage*>(Views().GetMessageView());
+    ASSERT_NE(pane, nullptr);
+    std::string body = pane->GetBody()->GetValue().utf8_string();
+    EXPECT_EQ(body.rfind(sim::kDemoReplyText, 0), 0u) << body;
+    EXPECT_NE(body.find(kSentText), std::string::npos) << body;
+    // A message that answers nothing shows only itself.
+    inbox->SelectOnly(1);
+    EXPECT_EQ(pane->GetBody()->GetValue().utf8_string().find(kSentText), std::string::npos);
+
+    // A message sent later is found for its reply too (the index follows Sent Items).
+    const std::string later = "And on Saturday?";
+    QueueMessage({"447700900001"}, later);
+    SendReceive();
+    ASSERT_TRUE(PumpUntil([&] { return session.GetOutbox().GetQueue().GetCount() == 0; }));
+    SendReceive();
+    ASSERT_TRUE(PumpUntil([&] { return inbox->GetItemCount() == 4; })) << inbox->GetItemCount();
+    EXPECT_EQ(rows.GetCell(0, inboxcol::kMessage), sim::kDemoReplyText);
+    inbox->SelectOnly(0);
+    body = pane->GetBody()->GetValue().utf8_string();
+    EXPECT_NE(body.find(later), std::string::npos) << body;
+    EXPECT_EQ(body.find(kSentText), std::string::npos) << body;
+}
+
+TEST_F(FolderSessionTest, ASentMessageShowsItsFinalStatusAndItsRecipientReport) {
+    OpenProfile();
+    FixedClock clock(static_cast<std::int64_t>(std::time(nullptr)));
+    SetClock(&clock);
+    auto* sentView = Show<CSentboxListView>(view_id::kSentItems);
+    ASSERT_NE(sentView, nullptr);
+    ASSERT_EQ(sentView->GetItemCount(), 0);
+    Show<COutboxListView>(view_id::kOutbox);
+
+    const std::uint32_t id = QueueMessage({"447700900001", "447700900002"}, kSentText);
+    SendReceive();
+    ASSERT_TRUE(PumpUntil([&] { return sentView->GetItemCount() == 1 && Idle(); }));
+    EXPECT_EQ(session.GetOutbox().GetQueue().GetCount(), 0);
+    const FolderListRow& top = sentView->Model().GetRow(0);
+    EXPECT_EQ(top.messageId, id);
+    EXPECT_EQ(sentView->Model().GetCell(0, sentcol::kMessage), kSentText);
+    const auto batches = simulator->Account().Batches();
+    ASSERT_EQ(batches.size(), 1u);
+    ASSERT_TRUE(simulator->Account().SetDeliveryStatus(batches[0].batchId, "447700900002", 50));
+
+    // Once its report is due the timer's tick runs the status thread; the row follows.
+    clock.Advance(120);
+    ASSERT_TRUE(PumpUntil([&] { return session.GetSentbox().GetIndex().GetCount() == 0 && Idle(); }));
+    const CSentboxRow stored = SentRecord(top.position, id);
+    EXPECT_NE(stored.statusSummaryCode, kSummaryAwaiting);
+    EXPECT_NE(stored.statusSummaryCode, kSummaryDueSoon);
+    EXPECT_NE(stored.statusSummaryCode, kSummaryFetching);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return sentView->Model().GetCell(0, sentcol::kStatus) == GetSentStatusSummaryText(stored); }));
+    EXPECT_EQ(sentView->Model().GetRow(0).image, GetSentRowImage(stored));
+
+    // The recipient report lists each recipient with the status the service gave it.
+    sentView->SelectOnly(0);
+    sentView->ViewMessageStatus();
+    CSentItemResultsDlg* report = sentView->GetResultsDialog();
+    ASSERT_NE(report, nullptr);
+    auto* list = dynamic_cast<wxListCtrl*>(report->FindWindow(CSentItemResultsDlg::IDC_RESULT_LIST));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    std::map<std::string, std::string> statuses;
+    for (long i = 0; i < 2; ++i)
+        statuses[list->GetItemText(i, 1).utf8_string()] = list->GetItemText(i, 2).utf8_string();
+    EXPECT_EQ(statuses["447700900001"], "Delivered to mobile");
+    EXPECT_EQ(statuses["447700900002"], "Delivery failed");
+
+    // It prints through the message pane: the preview shows the message's report.
+    auto* pane = dynamic_cast<CViewMessage*>(Views().GetMessageView());
+    ASSERT_NE(pane, nullptr);
+    report->OnPreview();
+    ASSERT_NE(pane->GetLastPreview(), nullptr);
+    EXPECT_GE(pane->GetLastPreviewPageCount(), 1);
+    EXPECT_EQ(pane->GetRecipientLines().size(), 2u);
+    pane->GetLastPreview()->Destroy();
+    report->OnClose();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(sentView->GetResultsDialog(), nullptr);
+}
+
+// Deleted messages of each folder file, written before the profile opens.
+void WriteDeletedRecords(const std::string& folder, std::int64_t now) {
+    CSentboxFile sent;
+    ASSERT_TRUE(sent.Open(folder, CSentboxFile::kFileName));
+    CSentboxRow s;
+    s.messageId = 1;
+    s.deletedFlag = 1;
+    s.recipientsText = "447700900111";
+    s.messageText = "sent one";
+    s.timeStamp = now;
+    ASSERT_TRUE(sent.AddRow(s));
+    sent.Close();
+    CInboxFile inbox;
+    ASSERT_TRUE(inbox.Open(folder, CInboxFile::kFileName));
+    CInboxRow gone;
+    gone.messageId = 2;
+    gone.deletedFlag = 1;
+    gone.readFlag = 1;
+    gone.senderNumber = "447700900222";
+    gone.messageText = "got two";
+    gone.timeStamp = now;
+    ASSERT_TRUE(inbox.AddRow(gone));
+    CInboxRow kept = gone;
+    kept.messageId = 5;
+    kept.deletedFlag = 0;
+    kept.messageText = "still here";
+    ASSERT_TRUE(inbox.AddRow(kept));
+    inbox.Close();
+    COutboxFile outbox;
+    ASSERT_TRUE(outbox.Open(folder, COutboxFile::kFileName));
+    COutboxRow o;
+    o.messageId = 3;
+    o.deletedFlag = 1;
+    o.recipientsText = "447700900333";
+    o.messageText = "queued three";
+    o.timeStamp = now;
+    ASSERT_TRUE(outbox.AddRow(o));
+    COutboxRow d = o;
+    d.messageId = 4;
+    d.draftFlag = 1;
+    d.messageText = "draft four";
+    ASSERT_TRUE(outbox.AddRow(d));
+    outbox.Close();
+}
+
+TEST_F(FolderSessionTest, EmptyDeletedItemsAsksOnceAndPurgesEveryRecord) {
+    WriteDeletedRecords(Folder().string(), static_cast<std::int64_t>(std::time(nullptr)));
+    OpenProfile();
+    boxes.asked.clear();
+    // Without the Deleted Items view there is nothing to empty.
+    frame->RunCommand(res::ID_EMPTY_DELETED_ITEMS);
+    EXPECT_TRUE(boxes.asked.empty());
+
+    auto* deleted = Show<CDeletedItemsListView>(view_id::kDeletedItems);
+    ASSERT_NE(deleted, nullptr);
+    ASSERT_EQ(deleted->GetItemCount(), 4);
+    boxes.answers = {BoxAnswer::No};
+    frame->RunCommand(res::ID_EMPTY_DELETED_ITEMS);
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(boxes.asked[0], frame_command_texts::kEmptyDeletedItems);
+    EXPECT_EQ(deleted->GetItemCount(), 4);
+
+    boxes.answers = {BoxAnswer::Yes};
+    frame->RunCommand(res::ID_EMPTY_DELETED_ITEMS);
+    EXPECT_EQ(boxes.asked.size(), 2u);  // one question per command, none per row
+    EXPECT_EQ(deleted->GetItemCount(), 0);
+    {
+        CSentboxManager& sent = session.GetSentbox();
+        auto lock = sent.LockFile();
+        CSentboxRow row;
+        ASSERT_TRUE(sent.GetFile().ReadFirstRow(row));
+        EXPECT_EQ(row.purgedFlag, 1);
+    }
+    {
+        CInboxManager& inbox = session.GetInbox();
+        auto lock = inbox.LockFile();
+        CInboxRow row;
+        int purged = 0, live = 0;
+        for (bool ok = inbox.GetFile().ReadFirstRow(row); ok; ok = inbox.GetFile().ReadNextRow(row))
+            (row.purgedFlag ? purged : live) += 1;
+        EXPECT_EQ(purged, 1);
+        EXPECT_EQ(live, 1);  // a live message is no deleted item
+    }
+    {
+        COutboxManager& outbox = session.GetOutbox();
+        auto lock = outbox.Lock();
+        COutboxRow row;
+        int purged = 0;
+        for (bool ok = outbox.GetFile().ReadFirstRow(row); ok; ok = outbox.GetFile().ReadNextRow(row))
+            purged += row.purgedFlag != 0 && row.deletedFlag != 0;
+        EXPECT_EQ(purged, 2);
+    }
+}
+
+TEST_F(FolderSessionTest, CompactionFillsTheLoadedListsAgainAndEmptiesDeletedItems) {
+    WriteDeletedRecords(Folder().string(), static_cast<std::int64_t>(std::time(nullptr)));
+    OpenProfile();
+    auto* deleted = Show<CDeletedItemsListView>(view_id::kDeletedItems);
+    ASSERT_NE(deleted, nullptr);
+    ASSERT_EQ(deleted->GetItemCount(), 4);
+    auto* inbox = Show<CInboxListView>(view_id::kInbox);
+    ASSERT_NE(inbox, nullptr);
+    ASSERT_EQ(inbox->GetItemCount(), 1);
+    const std::int32_t before = inbox->Model().GetRow(0).position;
+    EXPECT_GT(before, 0);  // behind the deleted message
+
+    boxes.answers = {BoxAnswer::Yes};
+    frame->RunCommand(res::ID_COMPACT_FOLDERS);
+    ASSERT_FALSE(boxes.asked.empty());
+    EXPECT_EQ(boxes.asked.back(), kCompactQuestion);
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().first, kCompactDoneText);
+
+    // The Inbox list was filled again from the compacted file: its row moved up.
+    EXPECT_TRUE(inbox->IsLoaded());
+    ASSERT_EQ(inbox->GetItemCount(), 1);
+    EXPECT_EQ(inbox->Model().GetRow(0).position, 0);
+    EXPECT_EQ(inbox->Model().GetCell(0, inboxcol::kMessage), "still here");
+    // Deleted Items is empty and filled again when next shown: the outbox rows stay.
+    EXPECT_FALSE(deleted->IsLoaded());
+    EXPECT_EQ(deleted->GetItemCount(), 0);
+    Show<CDeletedItemsListView>(view_id::kDeletedItems);
+    EXPECT_EQ(deleted->GetItemCount(), 2);
+}
+
+TEST_F(FolderSessionTest, TheEndOfTheDesktopSessionSavesAndClosesEverything) {
+    OpenProfile();
+    frame->ComposeWindowOpened();  // an open compose window does not hold the end up
+    wxWeakRef<wxWindow> alive(frame);
+
+    boxes.shown.clear();
+    wxCloseEvent query(wxEVT_QUERY_END_SESSION);
+    query.SetCanVeto(true);
+    wxTheApp->ProcessEvent(query);
+    EXPECT_FALSE(query.GetVeto());
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().first;  // the settings were saved
+    EXPECT_TRUE(profiles.IsProfileOpen());
+
+    wxCloseEvent end(wxEVT_END_SESSION);
+    wxTheApp->ProcessEvent(end);
+    EXPECT_FALSE(profiles.IsProfileOpen());
+    EXPECT_FALSE(session.GetInbox().IsOpen());
+    EXPECT_FALSE(session.GetContactStores().IsOpen());
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(alive.get(), nullptr);
+    frame = nullptr;
+}
+
+}  // namespace
+}  // namespace missivant::test

@@ -502,6 +502,43 @@ TEST_F(ComposeExtMsgLogicTest, APersonalisedDraftSentFromThePreviewLeavesTheDraf
     EXPECT_EQ(sim->Account().Batches()[0].text, "Hi Anna");
 }
 
+TEST_F(ComposeExtMsgLogicTest, AFailedOutboxMessageSentAgainFromThePreviewKeepsItsStateOnNo) {
+    ASSERT_TRUE(stores.SetFirstName(anna, "Anna"));
+    CComposeBase base;
+    base.ready = true;
+    base.OnToEdited("Anna");
+    CComposeExtMsgLogic first(base, Services());
+    ComposeExtForm form;
+    form.body = u"Plain first";
+    ASSERT_TRUE(first.Send(form, chooser));
+    COutboxRow stored = Queued().at(0);
+    stored.lastHttpStatus = 500;
+    ASSERT_TRUE(outbox.UpdateRow(stored));
+
+    CComposeBase edit;
+    edit.mode = kComposeEditOutbox;
+    edit.row = stored;
+    edit.toText = "Anna";
+    edit.ready = true;
+    CComposeExtMsgLogic logic(edit, Services());
+    logic.TakeEditedRow();
+    EXPECT_TRUE(Queued().empty());
+    form.body = u"Now {First Name}";
+    ASSERT_EQ(logic.BuildRows(form, chooser, false, false), RowBuildOutcome::Built);
+    boxes.answers = {BoxAnswer::No};
+    ASSERT_EQ(logic.SendPreviewed(form, false, false), RowSendOutcome::Queued);
+    EXPECT_EQ(boxes.asked.back(), "Would you like to try and send this message again?");
+    COutboxRow reread = stored;
+    {
+        auto lock = outbox.Lock();
+        ASSERT_TRUE(outbox.GetFile().ReloadRow(reread));
+    }
+    EXPECT_EQ(reread.messageId, stored.messageId);
+    EXPECT_EQ(reread.lastHttpStatus, 500);  // rewritten with the new content, still failed
+    EXPECT_EQ(reread.batchFlag, 1);
+    EXPECT_EQ(reread.messageText, "Now {First Name}");
+}
+
 TEST_F(ComposeExtMsgLogicTest, TemplatesAreSavedOverwrittenAndOpenedWithTheirUnicodeText) {
     CComposeBase base;
     base.ready = true;

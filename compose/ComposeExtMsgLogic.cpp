@@ -166,6 +166,7 @@ void CComposeExtMsgLogic::TakeEditedRow() {
 
 void CComposeExtMsgLogic::ReleaseEditedRow() {
     if (finished_) return;
+    if (rows_) rows_->Discard();
     if (takenFromQueue_ && services_.outbox != nullptr) {
         services_.outbox->GetQueue().Add(*takenFromQueue_);
         services_.outbox->SetSendPending(1);
@@ -244,18 +245,6 @@ bool CComposeExtMsgLogic::QueueChecks(COutboxRow& row, int memberTotal) {
 
 bool CComposeExtMsgLogic::Send(const ComposeExtForm& form, IRecipientChooser& chooser) {
     if (services_.outbox == nullptr || services_.stores == nullptr) return false;
-    if (HoldsPersonalisationToken(form.body)) {
-        if (form.longMessages) {
-            MessageBoxes().Show(
-                "Unable to send long messages when Lumi-cards or Personalization has been enabled",
-                BoxIcon::None);
-            return false;
-        }
-        Inform(
-            "Personalized messages cannot be sent from this window yet. Remove the personalization fields, "
-            "then try again.");
-        return false;
-    }
     if (!base_.ResolveTo(*services_.stores, chooser)) return false;
     if (!base_.ResolveGroups(*services_.stores, chooser, true)) return false;
     if (base_.RecipientTotal() == 0) {
@@ -307,20 +296,151 @@ bool CComposeExtMsgLogic::Send(const ComposeExtForm& form, IRecipientChooser& ch
         return false;
     }
     if (wasDraft) {
-        // The draft has become an Outbox message: its list row moves across.
-        COutboxManager& outbox = *services_.outbox;
-        const std::int32_t oldPosition = base_.row.recordPosition;
-        RunOnViews(outbox.GetViews(), [&](IBoxViews& views) {
-            if (views.ViewExists(kViewDrafts)) views.DeleteItemByData(kViewDrafts, oldPosition);
-            if (views.ViewExists(kViewOutbox) && views.IsViewLoaded(kViewOutbox))
-                views.InsertOutboxListRow(kViewOutbox, queued);
-        });
-        outbox.UpdateCounters(-1);
+        MoveSentDraft(base_.row.recordPosition, queued);
+        services_.outbox->UpdateCounters(-1);
     }
     services_.outbox->SetSendPending(1);
-    takenFromQueue_.reset();
     builtId_ = 0;
+    Finish();
+    return true;
+}
+
+void CComposeExtMsgLogic::MoveSentDraft(std::int32_t oldPosition, const COutboxRow& queued) {
+    // The draft has become an Outbox message: its list row moves across.
+    RunOnViews(services_.outbox->GetViews(), [&](IBoxViews& views) {
+        if (views.ViewExists(kViewDrafts)) views.DeleteItemByData(kViewDrafts, oldPosition);
+        if (views.ViewExists(kViewOutbox) && views.IsViewLoaded(kViewOutbox))
+            views.InsertOutboxListRow(kViewOutbox, queued);
+    });
+}
+
+void CComposeExtMsgLogic::Finish() {
+    takenFromQueue_.reset();
+    // The files of a refused build on the other road are of no use any more.
+    if (builtId_ != 0) {
+        DeleteMessageFiles(services_.dataFolder, builtId_);
+        builtId_ = 0;
+    }
     finished_ = true;
+}
+
+bool CComposeExtMsgLogic::TakesRowRoad(const ComposeExtForm& form) {
+    return HoldsPersonalisationToken(form.body);
+}
+
+bool CComposeExtMsgLogic::RowRoadAllowed(const ComposeExtForm& form) {
+    if (!form.longMessages) return true;
+    MessageBoxes().Show("Unable to send long messages when Lumi-cards or Personalization has been enabled",
+                        BoxIcon::None);
+    return false;
+}
+
+RowComposeState CComposeExtMsgLogic::MakeRowState(const ComposeExtForm& form, bool onlyInvalid,
+                                                  bool skipInvalid) const {
+    RowComposeState state;
+    state.mode = base_.mode;
+    state.body = form.body;
+    state.signature = form.signature;
+    state.appendSignature = form.signatureTicked && !form.signature.empty();
+    state.recipients.toContactIds = base_.toContactIds;
+    state.recipients.groupIds = base_.groupIds;
+    state.recipientsText = base_.toText;
+    state.groupsText = base_.groupText;
+    state.onlyInvalid = onlyInvalid;
+    state.skipInvalid = skipInvalid;
+    state.senderChosen = form.senderIndex > 0;
+    state.senderText = form.senderText;
+    state.row = base_.row;
+    const bool editing = base_.mode == kComposeEditOutbox || base_.mode == kComposeEditDraft;
+    if (!editing) {
+        // A new message keeps no stored row: the engine takes an id at its first build.
+        state.row.messageId = 0;
+        state.row.recordPosition = 0;
+        state.row.draftFlag = 0;
+    }
+    return state;
+}
+
+std::optional<RowBuildOutcome> CComposeExtMsgLogic::BuildRows(const ComposeExtForm& form,
+                                                              IRecipientChooser& chooser, bool onlyInvalid,
+                                                              bool skipInvalid) {
+    if (services_.outbox == nullptr || services_.stores == nullptr) return std::nullopt;
+    if (!RowRoadAllowed(form)) return std::nullopt;
+    if (!base_.ResolveTo(*services_.stores, chooser)) return std::nullopt;
+    if (!base_.ResolveGroups(*services_.stores, chooser, true)) return std::nullopt;
+    if (!rows_) {
+        RowPolicy policy = RowPolicy::Extended();
+        policy.queue = [this](COutboxRow& row, bool duplicateAnsweredYes) {
+            return QueuePreviewedRow(row, duplicateAnsweredYes);
+        };
+        rows_ = std::make_unique<CRowEngine>(*services_.outbox, services_.sentbox, *services_.stores,
+                                             services_.dataFolder, std::move(policy));
+    }
+    return rows_->BuildRows(MakeRowState(form, onlyInvalid, skipInvalid));
+}
+
+RowSendOutcome CComposeExtMsgLogic::SendPreviewed(const ComposeExtForm& form, bool onlyInvalid,
+                                                  bool skipInvalid) {
+    if (!rows_) {
+        MessageBoxes().Show(
+            "Internal error. Unable to send message. Contact support or restart Missivant, then try again.",
+            BoxIcon::Warning, Title());
+        return RowSendOutcome::NotBuilt;
+    }
+    const RowSendOutcome outcome = rows_->SendPreviewedMessage(MakeRowState(form, onlyInvalid, skipInvalid));
+    if (outcome == RowSendOutcome::Queued) {
+        base_.row = rows_->Row();
+        base_.modified = false;
+        Finish();
+    }
+    return outcome;
+}
+
+// The queueing step of the row road: the same as the direct road's, for a row
+// whose side files the engine has just put in place.
+bool CComposeExtMsgLogic::QueuePreviewedRow(COutboxRow& row, bool duplicateAnsweredYes) {
+    COutboxManager& outbox = *services_.outbox;
+    const std::int64_t now = GetClock().Now();
+    const bool editing = base_.mode == kComposeEditOutbox || base_.mode == kComposeEditDraft;
+    if (!editing) {
+        row.draftFlag = 0;
+        row.timeStamp = now;
+        if (!outbox.AddRow(row)) return false;
+        outbox.SetSendPending(1);
+        return true;
+    }
+    const COutboxRow& stored = base_.row;
+    const bool wasDraft = stored.draftFlag != 0;
+    // A draft was never queued: its age is no earlier failure.
+    const bool failedBefore = stored.sentFlag != 0 || stored.lastHttpStatus != 0 || stored.attemptCount > 2 ||
+                              (!wasDraft && stored.IsExpired());
+    if (!failedBefore || duplicateAnsweredYes ||
+        AskYes("Would you like to try and send this message again?")) {
+        row.sentFlag = 0;
+        row.attemptCount = 0;
+        row.lastHttpStatus = 0;
+        row.serviceReplyCode = 0;
+        row.serverMessageId = 0;
+        row.timeStamp = now;
+    } else {
+        row.sentFlag = stored.sentFlag;
+        row.attemptCount = stored.attemptCount;
+        row.lastHttpStatus = stored.lastHttpStatus;
+        row.serviceReplyCode = stored.serviceReplyCode;
+    }
+    row.draftFlag = 0;
+    row.messageId = stored.messageId;
+    row.recordPosition = stored.recordPosition;
+    if (!outbox.UpdateRow(row)) {
+        // The store kept the old record: the row stays out of the send queue.
+        outbox.GetQueue().Remove(static_cast<std::uint32_t>(row.messageId));
+        return false;
+    }
+    if (wasDraft) {
+        MoveSentDraft(stored.recordPosition, row);
+        outbox.UpdateCounters(-1);
+    }
+    outbox.SetSendPending(1);
     return true;
 }
 

@@ -9,12 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "compose/ComposeBase.h"
 #include "compose/MessageLength.h"
+#include "compose/RowEngine.h"
 #include "storage/TemplateEntry.h"
 
 namespace missivant {
@@ -102,8 +104,24 @@ public:
     // removed.
     void ReleaseEditedRow();
 
+    // True when Preview/Send takes the row road: one text per contact, shown in the
+    // row preview before it is sent (a personalised body).
+    static bool TakesRowRoad(const ComposeExtForm& form);
+    // The row road takes no long messages: false after telling the user.
+    static bool RowRoadAllowed(const ComposeExtForm& form);
     // Send on the direct road. True when the message was queued (the window closes).
     bool Send(const ComposeExtForm& form, IRecipientChooser& chooser);
+    // The row road: resolves the lines and builds the rows with the preview's
+    // filters. Nothing when refused before the rows were built (long messages on,
+    // names not resolved); otherwise the engine's outcome. The rows are in Rows().
+    std::optional<RowBuildOutcome> BuildRows(const ComposeExtForm& form, IRecipientChooser& chooser,
+                                             bool onlyInvalid, bool skipInvalid);
+    // The row preview's Send: the rows of the last build queued as one message with
+    // the same draft conversion and queueing as the direct road. True when queued
+    // (the window closes).
+    RowSendOutcome SendPreviewed(const ComposeExtForm& form, bool onlyInvalid, bool skipInvalid);
+    // The engine of the row road (null before the first build).
+    const CRowEngine* Rows() const { return rows_.get(); }
     // True when the message is stored as a draft (the window closes).
     bool SaveDraft(const ComposeExtForm& form);
     // True when the template was stored.
@@ -125,6 +143,10 @@ public:
 
 private:
     bool QueueChecks(COutboxRow& row, int memberTotal);
+    RowComposeState MakeRowState(const ComposeExtForm& form, bool onlyInvalid, bool skipInvalid) const;
+    bool QueuePreviewedRow(COutboxRow& row, bool duplicateAnsweredYes);
+    void MoveSentDraft(std::int32_t oldPosition, const COutboxRow& queued);
+    void Finish();
     bool ConvertDraftAndQueue(COutboxRow& row);
     bool WarnExtendedCharacters(const std::u16string& text);
     std::string SenderOf(const ComposeExtForm& form) const;
@@ -135,6 +157,7 @@ private:
     bool finished_ = false;
     bool duplicateAnswered_ = false;
     std::uint32_t builtId_ = 0;
+    std::unique_ptr<CRowEngine> rows_;
 };
 
 }  // namespace missivant

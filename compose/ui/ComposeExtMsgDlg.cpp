@@ -18,6 +18,7 @@
 #include "compose/ui/ResolveRecipientDialog.h"
 #include "compose/ui/RichEditCtrlEx.h"
 #include "contacts/ContactStores.h"
+#include "contacts/ui/ContactPropertiesDlg.h"
 #include "contacts/ui/ContactSelectDlg.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
@@ -95,7 +96,14 @@ CComposeExtMsgDlg::CComposeExtMsgDlg(wxWindow* parent, const ComposeRequest& req
     Bind(wxEVT_CLOSE_WINDOW, &CComposeExtMsgDlg::OnCloseWindow, this);
 }
 
-CComposeExtMsgDlg::~CComposeExtMsgDlg() = default;
+CComposeExtMsgDlg::~CComposeExtMsgDlg() {
+    // The preview lists the rows of this window's engine: it lets go of them first.
+    if (preview_ != nullptr) {
+        preview_->Detach();
+        preview_->ClearRows();
+        preview_ = nullptr;
+    }
+}
 
 void CComposeExtMsgDlg::BuildControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -519,6 +527,8 @@ void CComposeExtMsgDlg::OnPreview() {
         return;
     }
     if (services_.stores == nullptr || services_.outbox == nullptr) return;
+    const ComposeExtForm form = ReadForm();
+    if (CComposeExtMsgLogic::TakesRowRoad(form) && !CComposeExtMsgLogic::RowRoadAllowed(form)) return;
     // With the caret in a line, the click only checks the names there.
     wxWindow* focus = FindFocus();
     if (focus == to_ || focus == group_) {
@@ -534,6 +544,10 @@ void CComposeExtMsgDlg::OnPreview() {
         groupButton_->SetLabel(CComposeBase::kGroupCaption);
         return;
     }
+    if (CComposeExtMsgLogic::TakesRowRoad(form)) {
+        BuildRows();
+        return;
+    }
     wxBusyCursor wait;
     busy_ = true;
     bool sent = false;
@@ -542,11 +556,121 @@ void CComposeExtMsgDlg::OnPreview() {
         sent = logic_.Send(ReadForm(), Chooser());
     }
     busy_ = false;
+    ShowResolvedLines();
+    if (sent) End();
+}
+
+void CComposeExtMsgDlg::ShowResolvedLines() {
     to_->ChangeValue(FromUtf8(base_.toText));
     group_->ChangeValue(FromUtf8(base_.groupText));
     toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
     groupButton_->SetLabel(CComposeBase::kGroupCaption);
-    if (sent) End();
+}
+
+// The row road: the rows are built into the row preview, which stays open between
+// builds and sends the message from there.
+void CComposeExtMsgDlg::BuildRows() {
+    if (busy_ || ended_) return;
+    wxBusyCursor wait;
+    busy_ = true;
+    if (preview_ == nullptr) preview_ = new CComposeExtMsgPreviewDlg(this, this);
+    preview_->EnableControls(false);
+    preview_->ClearRows();
+    std::optional<RowBuildOutcome> outcome;
+    {
+        wxWindowDisabler disabler(this);
+        outcome =
+            logic_.BuildRows(ReadForm(), Chooser(), preview_->IsOnlyInvalid(), preview_->IsSkipInvalid());
+    }
+    busy_ = false;
+    ShowResolvedLines();
+    if (preview_ == nullptr) return;
+    if (outcome == RowBuildOutcome::Built && logic_.Rows() != nullptr) {
+        preview_->ShowBuild(*logic_.Rows());
+        // While the preview is open the message is not edited.
+        EnableAllControls(false);
+        if (!preview_->IsShown()) preview_->ShowNearOwner();
+        preview_->EnableControls(true);
+        preview_->Raise();
+        return;
+    }
+    // A preview never shown has nothing to offer; one that is open stays, disabled,
+    // until it is closed.
+    if (!preview_->IsShown()) ClosePreview();
+}
+
+void CComposeExtMsgDlg::SendPreviewedMessage() {
+    if (busy_ || ended_) return;
+    if (preview_ == nullptr) {
+        MessageBoxes().Show(
+            "Internal error. Unable to send message. Contact support or restart Missivant, then try again.",
+            BoxIcon::Warning);
+        return;
+    }
+    busy_ = true;
+    preview_->EnableControls(false);
+    RowSendOutcome outcome = RowSendOutcome::NotBuilt;
+    {
+        wxBusyCursor wait;
+        outcome = logic_.SendPreviewed(ReadForm(), preview_->IsOnlyInvalid(), preview_->IsSkipInvalid());
+    }
+    busy_ = false;
+    if (outcome == RowSendOutcome::Queued) {
+        ClosePreview();
+        End();
+        return;
+    }
+    if (preview_ == nullptr) return;
+    preview_->EnableControls(true);
+    if (outcome == RowSendOutcome::ViewingInvalid)
+        if (wxWindow* box = preview_->FindWindow(CComposeExtMsgPreviewDlg::IDC_ONLY_INVALID)) box->SetFocus();
+}
+
+void CComposeExtMsgDlg::OnPreviewRefresh() {
+    BuildRows();
+}
+
+void CComposeExtMsgDlg::OnPreviewClosed() {
+    preview_ = nullptr;
+    EnableAllControls(true);
+}
+
+bool CComposeExtMsgDlg::EditContact(std::uint32_t contactId) {
+    if (contactEditor_) return contactEditor_(contactId);
+    if (services_.stores == nullptr) return false;
+    // Only contacts of this profile's own store are edited here, read again from it.
+    CContactEntry entry;
+    if (!services_.stores->Contacts().FindContactByID(contactId, entry, false) ||
+        entry.GetContactID() != contactId)
+        return false;
+    wxWindow* parent = preview_ != nullptr ? static_cast<wxWindow*>(preview_) : this;
+    CContactPropertiesDlg dlg(parent, *services_.stores, entry, ListFolders{});
+    dlg.Init();
+    return dlg.ShowModal() == wxID_OK;
+}
+
+// Disables the window's controls and later gives back exactly those it disabled, so
+// what the mode disabled stays disabled.
+void CComposeExtMsgDlg::EnableAllControls(bool enable) {
+    if (!enable) {
+        for (wxWindow* child : GetChildren()) {
+            if (child->IsTopLevel() || !child->IsThisEnabled()) continue;
+            child->Disable();
+            disabledControls_.push_back(child);
+        }
+        return;
+    }
+    for (wxWindow* child : disabledControls_) child->Enable();
+    disabledControls_.clear();
+}
+
+void CComposeExtMsgDlg::ClosePreview() {
+    if (preview_ == nullptr) return;
+    CComposeExtMsgPreviewDlg* preview = preview_;
+    preview_ = nullptr;
+    preview->Detach();
+    preview->ClearRows();
+    preview->Destroy();
 }
 
 bool CComposeExtMsgDlg::SaveDraft() {
@@ -691,6 +815,7 @@ void CComposeExtMsgDlg::OnCloseWindow(wxCloseEvent& event) {
 void CComposeExtMsgDlg::End() {
     if (ended_) return;
     ended_ = true;
+    ClosePreview();
     ComposeFrame().AddOpenCompose(-1);
     if (onEnded_) onEnded_(this);
     Hide();

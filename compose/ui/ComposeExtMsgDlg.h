@@ -13,9 +13,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "compose/ComposeExtMsgLogic.h"
 #include "compose/ComposeOpeners.h"
+#include "compose/ui/ComposeExtMsgPreviewDlg.h"
 
 class wxButton;
 class wxCheckBox;
@@ -31,7 +33,7 @@ namespace missivant {
 class CRichEditCtrlEx;
 class IRecipientChooser;
 
-class CComposeExtMsgDlg : public wxDialog {
+class CComposeExtMsgDlg : public wxDialog, private IRowPreviewOwner {
 public:
     enum {
         IDD = 1109,
@@ -73,6 +75,8 @@ public:
     wxChoice* GetTokenList() const { return tokens_; }
     wxToolBar* GetToolBar() const { return toolbar_; }
     wxHtmlWindow* GetNotice() const { return notice_; }
+    // The row preview while it is open (a personalised message was previewed).
+    CComposeExtMsgPreviewDlg* GetRowPreview() const { return preview_; }
     // The counter text shown now (static or long-message switch).
     wxString GetShownCounterText() const;
 
@@ -81,10 +85,17 @@ public:
     void SetTemplateNameAsker(ITemplateNameAsker* asker) { asker_ = asker; }
     // Called once as the window ends.
     void SetOnEnded(std::function<void(CComposeExtMsgDlg*)> onEnded) { onEnded_ = std::move(onEnded); }
+    // Tests script the contact editing of the row preview; the default opens the
+    // contact's properties. True when the contact was saved.
+    void SetContactEditor(std::function<bool(std::uint32_t contactId)> editor) {
+        contactEditor_ = std::move(editor);
+    }
 
     // The commands (also what the buttons and the toolbar run).
     void UpdateCounter();
     void OnPreview();
+    // The row preview's Send (also what its button runs).
+    void SendPreviewedMessage();
     bool SaveDraft();
     bool SaveAsTemplate();
     void OpenFromTemplate(const CTemplateEntry& templ);
@@ -103,6 +114,16 @@ private:
     void ShowLengthNotice(bool show, const ComposeCounter& counter);
     void End();
     IRecipientChooser& Chooser();
+    void ShowResolvedLines();
+    void BuildRows();
+    void EnableAllControls(bool enable);
+    void ClosePreview();
+
+    // The row preview's requests.
+    void OnPreviewSend() override { SendPreviewedMessage(); }
+    void OnPreviewRefresh() override;
+    void OnPreviewClosed() override;
+    bool EditContact(std::uint32_t contactId) override;
     wxWindow* FocusedEditWindow() const;
 
     void OnToChanged(wxCommandEvent& event);
@@ -122,6 +143,9 @@ private:
     IRecipientChooser* chooser_ = nullptr;
     ITemplateNameAsker* asker_ = nullptr;
     std::function<void(CComposeExtMsgDlg*)> onEnded_;
+    std::function<bool(std::uint32_t)> contactEditor_;
+    CComposeExtMsgPreviewDlg* preview_ = nullptr;
+    std::vector<wxWindow*> disabledControls_;  // by the open row preview
     bool busy_ = false;
     bool ended_ = false;
     bool withPrsSignature_ = false;

@@ -24,6 +24,7 @@ namespace missivant {
 namespace {
 
 constexpr char kSendSms[] = "/eapi/submission/send_sms/2/2.0";
+constexpr char kSendBatch[] = "/eapi/submission/send_batch/1/1.0";
 
 // --- pure rules -----------------------------------------------------------------------
 
@@ -392,6 +393,150 @@ TEST_F(ComposeExtMsgLogicTest, AnEditedOutboxMessageLeavesTheQueueUntilSentOrRel
     RunSend();
     ASSERT_EQ(sim->Account().Batches().size(), 1u);
     EXPECT_EQ(sim->Account().Batches()[0].text, "Second text");
+}
+
+// --- the personalised road --------------------------------------------------------------
+
+TEST_F(ComposeExtMsgLogicTest, APersonalisedMessageIsPreviewedAndSentOneLinePerValidRow) {
+    ASSERT_TRUE(stores.SetFirstName(anna, "Anna"));  // Ben has none: his row misses a field
+    CComposeBase base;
+    base.ready = true;
+    base.OnToEdited("Anna");
+    base.OnGroupEdited("Team");
+    CComposeExtMsgLogic logic(base, Services());
+    ComposeExtForm form;
+    form.body = u"Hi {First Name} now";
+    ASSERT_TRUE(CComposeExtMsgLogic::TakesRowRoad(form));
+
+    ASSERT_EQ(logic.BuildRows(form, chooser, false, false), RowBuildOutcome::Built);
+    ASSERT_NE(logic.Rows(), nullptr);
+    const RowCounts& counts = logic.Rows()->Counts();
+    EXPECT_EQ(counts.unique, 2);
+    EXPECT_EQ(counts.valid, 1);
+    EXPECT_EQ(counts.missing, 1);
+    ASSERT_EQ(logic.Rows()->Rows().size(), 2u);
+    EXPECT_EQ(logic.SendPreviewed(form, false, false), RowSendOutcome::InvalidRows);
+    EXPECT_TRUE(Queued().empty());
+
+    ASSERT_EQ(logic.BuildRows(form, chooser, false, true), RowBuildOutcome::Built);
+    ASSERT_EQ(logic.Rows()->Rows().size(), 1u);
+    EXPECT_EQ(logic.Rows()->Rows()[0].text, u"Hi Anna now");
+    boxes.answers = {BoxAnswer::Yes};
+    ASSERT_EQ(logic.SendPreviewed(form, false, true), RowSendOutcome::Queued)
+        << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    EXPECT_TRUE(logic.Finished());
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(boxes.asked[0].rfind("This message is about to be sent to 1 of 2 Contacts.", 0), 0u)
+        << boxes.asked[0];
+    const auto queued = Queued();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].batchFlag, 1);
+    EXPECT_EQ(queued[0].recipientCount, 1);
+    EXPECT_EQ(queued[0].recipientsText, base.toText);  // the resolved To line
+    EXPECT_EQ(queued[0].groupsText, base.groupText);
+    EXPECT_EQ(outbox.IsSendPending(), 1);
+
+    RunSend();
+    const auto sends = sim->RequestsTo(kSendBatch);
+    ASSERT_EQ(sends.size(), 1u);
+    EXPECT_NE(sends[0].body.find("\"447700900001\",\"Hi%20Anna%20now\""), std::string::npos) << sends[0].body;
+    EXPECT_EQ(sends[0].body.find("447700900002"), std::string::npos) << sends[0].body;
+    ASSERT_EQ(sim->Account().Batches().size(), 1u);
+    EXPECT_EQ(sim->Account().Batches()[0].text, "Hi Anna now");
+}
+
+TEST_F(ComposeExtMsgLogicTest, TheRowRoadRefusesLongMessagesBeforeResolvingAndCleansUpWhenCancelled) {
+    CComposeBase base;
+    base.ready = true;
+    base.OnToEdited("Nobody known");
+    CComposeExtMsgLogic logic(base, Services());
+    ComposeExtForm form;
+    form.body = u"Hi {First Name}";
+    form.longMessages = true;
+    EXPECT_EQ(logic.BuildRows(form, chooser, false, false), std::nullopt);
+    EXPECT_EQ(boxes.shown.back().first,
+              "Unable to send long messages when Lumi-cards or Personalization has been enabled");
+    EXPECT_EQ(chooser.asked, 0);
+    EXPECT_EQ(logic.Rows(), nullptr);
+
+    // A built preview of a window that is then cancelled leaves no file behind.
+    base.OnToEdited("Anna");
+    form.longMessages = false;
+    ASSERT_EQ(logic.BuildRows(form, chooser, false, true), RowBuildOutcome::Built);
+    logic.ReleaseEditedRow();
+    EXPECT_TRUE(std::filesystem::is_empty(GetMessagesFolder(data)));
+    EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(ComposeExtMsgLogicTest, APersonalisedDraftSentFromThePreviewLeavesTheDrafts) {
+    ASSERT_TRUE(stores.SetFirstName(anna, "Anna"));
+    CComposeBase base;
+    base.ready = true;
+    base.OnToEdited("Anna");
+    CComposeExtMsgLogic first(base, Services());
+    ComposeExtForm form;
+    form.body = u"Hi {First Name}";
+    ASSERT_TRUE(first.SaveDraft(form));
+    const COutboxRow saved = base.row;
+    const int drafts = outbox.GetDraftsCount();
+
+    CComposeBase again;
+    again.mode = kComposeEditDraft;
+    again.row = saved;
+    again.toText = saved.recipientsText;
+    again.ready = true;
+    CComposeExtMsgLogic logic(again, Services());
+    logic.TakeEditedRow();
+    ASSERT_EQ(logic.BuildRows(form, chooser, false, false), RowBuildOutcome::Built);
+    ASSERT_EQ(logic.SendPreviewed(form, false, false), RowSendOutcome::Queued)
+        << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    EXPECT_EQ(outbox.GetDraftsCount(), drafts - 1);
+    const auto queued = Queued();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].messageId, saved.messageId);
+    EXPECT_EQ(queued[0].recordPosition, saved.recordPosition);
+    EXPECT_EQ(queued[0].draftFlag, 0);
+    EXPECT_EQ(queued[0].batchFlag, 1);
+    RunSend();
+    ASSERT_EQ(sim->Account().Batches().size(), 1u);
+    EXPECT_EQ(sim->Account().Batches()[0].text, "Hi Anna");
+}
+
+TEST_F(ComposeExtMsgLogicTest, AFailedOutboxMessageSentAgainFromThePreviewKeepsItsStateOnNo) {
+    ASSERT_TRUE(stores.SetFirstName(anna, "Anna"));
+    CComposeBase base;
+    base.ready = true;
+    base.OnToEdited("Anna");
+    CComposeExtMsgLogic first(base, Services());
+    ComposeExtForm form;
+    form.body = u"Plain first";
+    ASSERT_TRUE(first.Send(form, chooser));
+    COutboxRow stored = Queued().at(0);
+    stored.lastHttpStatus = 500;
+    ASSERT_TRUE(outbox.UpdateRow(stored));
+
+    CComposeBase edit;
+    edit.mode = kComposeEditOutbox;
+    edit.row = stored;
+    edit.toText = "Anna";
+    edit.ready = true;
+    CComposeExtMsgLogic logic(edit, Services());
+    logic.TakeEditedRow();
+    EXPECT_TRUE(Queued().empty());
+    form.body = u"Now {First Name}";
+    ASSERT_EQ(logic.BuildRows(form, chooser, false, false), RowBuildOutcome::Built);
+    boxes.answers = {BoxAnswer::No};
+    ASSERT_EQ(logic.SendPreviewed(form, false, false), RowSendOutcome::Queued);
+    EXPECT_EQ(boxes.asked.back(), "Would you like to try and send this message again?");
+    COutboxRow reread = stored;
+    {
+        auto lock = outbox.Lock();
+        ASSERT_TRUE(outbox.GetFile().ReloadRow(reread));
+    }
+    EXPECT_EQ(reread.messageId, stored.messageId);
+    EXPECT_EQ(reread.lastHttpStatus, 500);  // rewritten with the new content, still failed
+    EXPECT_EQ(reread.batchFlag, 1);
+    EXPECT_EQ(reread.messageText, "Now {First Name}");
 }
 
 TEST_F(ComposeExtMsgLogicTest, TemplatesAreSavedOverwrittenAndOpenedWithTheirUnicodeText) {

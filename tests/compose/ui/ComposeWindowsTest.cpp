@@ -22,6 +22,7 @@
 #include "compose/ComposeOpeners.h"
 #include "compose/ui/ComposeDialogs.h"
 #include "compose/ui/ComposeExtMsgDlg.h"
+#include "compose/ui/ComposeExtMsgPreviewDlg.h"
 #include "compose/ui/ResolveRecipientDialog.h"
 #include "compose/ui/RichEditCtrlEx.h"
 #include "contacts/ContactStores.h"
@@ -332,6 +333,61 @@ TEST_F(ComposeWindowsTest, SaveDraftClosesTheWindowAndTheDraftReopens) {
     EXPECT_EQ(window->GetBase().mode, kComposeEditDraft);
     EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"Later");
     EXPECT_EQ(window->GetToLine()->GetValue(), "447700900555");
+}
+
+TEST_F(ComposeWindowsTest, PreviewOpensTheRowPreviewWithItsRowsAndSendsFromIt) {
+    const std::uint32_t anna = AddContact("Anna", "447700900001");
+    AddContact("Ben", "447700900002");
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Extended));
+    CComposeExtMsgDlg* window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    window->GetToLine()->SetValue("Anna; Ben");
+    window->GetBody()->SetValue("Hi {Display Name}");
+    window->GetBody()->SetFocus();
+    Click(window, CComposeExtMsgDlg::IDC_SEND);
+    CComposeExtMsgPreviewDlg* preview = window->GetRowPreview();
+    ASSERT_NE(preview, nullptr) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    EXPECT_TRUE(preview->IsShown());
+    ASSERT_EQ(preview->GetRowCount(), 2u);
+    wxVariant value;
+    preview->GetRowList()->GetModel()->GetValue(value, wxDataViewItem(reinterpret_cast<void*>(1)), 2);
+    EXPECT_EQ(value.GetString(), "Hi Anna");
+    EXPECT_FALSE(window->GetBody()->IsEnabled());  // the message waits while it is previewed
+
+    // Double click edits the contact of the row.
+    std::vector<std::uint32_t> edited;
+    window->SetContactEditor([&](std::uint32_t id) {
+        edited.push_back(id);
+        return true;
+    });
+    wxDataViewEvent activate(wxEVT_DATAVIEW_ITEM_ACTIVATED, preview->GetRowList(),
+                             wxDataViewItem(reinterpret_cast<void*>(1)));
+    preview->GetRowList()->ProcessWindowEvent(activate);
+    EXPECT_EQ(edited, std::vector<std::uint32_t>{anna});
+    EXPECT_TRUE(preview->FindWindow(CComposeExtMsgPreviewDlg::IDC_REFRESH)->IsShown());
+
+    // Cancel gives the message back; a second preview sends it.
+    Click(preview, wxID_CANCEL);
+    EXPECT_EQ(window->GetRowPreview(), nullptr);
+    EXPECT_TRUE(window->GetBody()->IsEnabled());
+    wxTheApp->ProcessIdle();
+    window->GetBody()->SetFocus();
+    Click(window, CComposeExtMsgDlg::IDC_SEND);
+    preview = window->GetRowPreview();
+    ASSERT_NE(preview, nullptr);
+    boxes.answers = {BoxAnswer::Yes};  // "about to be sent to 2 Contacts"
+    Click(preview, wxID_OK);
+    EXPECT_TRUE(window->IsEnded()) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(windows.GetLastWindow(), nullptr);
+    std::vector<COutboxRow> queued;
+    COutboxRow row;
+    for (bool ok = outbox.GetQueue().GetFirst(row); ok; ok = outbox.GetQueue().GetNext(row))
+        queued.push_back(row);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].batchFlag, 1);
+    EXPECT_EQ(queued[0].recipientCount, 2);
+    EXPECT_EQ(outbox.IsSendPending(), 1);
 }
 
 }  // namespace

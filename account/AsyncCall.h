@@ -64,9 +64,12 @@ public:
     AsyncCallState Poll(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
         if (state_ != AsyncCallState::Waiting || !attempt_) return state_;
         {
-            std::lock_guard lock(attempt_->mutex);
-            if (attempt_->result) {
-                result_ = std::move(attempt_->result);
+            // Held by a local copy, so dropping the member cannot free the mutex
+            // while it is locked.
+            const std::shared_ptr<Attempt> attempt = attempt_;
+            std::lock_guard lock(attempt->mutex);
+            if (attempt->result) {
+                result_ = std::move(attempt->result);
                 attempt_.reset();
                 state_ = AsyncCallState::Done;
                 return state_;

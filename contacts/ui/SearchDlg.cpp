@@ -695,9 +695,9 @@ void CSearchDlg::PreviewMessageReport(IQVRXMessageCollection* messages) {
 
 void CSearchDlg::ShowDeliveryStatus(const CSentboxRow& row) {
     if (!context_.sent) return;
-    CSentItemResultsDlg* dialog =
-        CSentItemResultsDlg::Open(this, *context_.sent, row.messageId, row.recordPosition);
-    if (dialog && context_.contacts) dialog->SetContactLookup(context_.contacts);
+    IContactLookup& lookup = context_.contacts ? static_cast<IContactLookup&>(*context_.contacts)
+                                               : CNullContactLookup::Instance();
+    CSentItemResultsDlg::Open(this, *context_.sent, row.messageId, row.recordPosition, lookup);
 }
 
 bool CSearchDlg::IsDeletedItemsLoaded() {

@@ -94,6 +94,26 @@ bool MatchOutgoingImage(const std::uint8_t* image, const CSearchFilterParameters
     }
 }
 
+// The rows of a recipient criterion: the candidates (id, record position) whose
+// recipient file lists the number are read again at their positions, under the
+// owner's lock, which `lock()` takes. The recipient files are read outside it.
+template <class Row, class File, class Lock>
+void AddRecipientMatches(const std::vector<std::pair<std::uint32_t, std::int32_t>>& candidates,
+                         const MessageSearchStores& stores, const std::string& number, File& file, Lock lock,
+                         std::vector<Row>& matches) {
+    if (candidates.empty()) return;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> found;
+    for (const auto& candidate : candidates)
+        if (IsMessageRecipient(stores.dataFolder, candidate.first, number)) found.push_back(candidate);
+    auto held = lock();
+    for (const auto& [id, position] : found) {
+        Row row;
+        row.messageId = static_cast<std::int32_t>(id);
+        row.SetRecordPosition(position);
+        if (file.ReloadRow(row)) matches.push_back(std::move(row));
+    }
+}
+
 void SearchSent(const CSearchFilterParameters& filter, const MessageSearchStores& stores, bool includeDeleted,
                 const CSearchMatcher& matcher, CSearchResultWriter& writer) {
     using R = SentboxRecord;
@@ -120,19 +140,8 @@ void SearchSent(const CSearchFilterParameters& filter, const MessageSearchStores
             return true;
         });
     }
-    if (!candidates.empty()) {
-        std::vector<std::pair<std::uint32_t, std::int32_t>> found;
-        for (const auto& candidate : candidates)
-            if (IsMessageRecipient(stores.dataFolder, candidate.first, filter.value))
-                found.push_back(candidate);
-        auto lock = sent.LockFile();
-        for (const auto& [id, position] : found) {
-            CSentboxRow row;
-            row.messageId = static_cast<std::int32_t>(id);
-            row.SetRecordPosition(position);
-            if (sent.GetFile().ReloadRow(row)) matches.push_back(std::move(row));
-        }
-    }
+    AddRecipientMatches(
+        candidates, stores, filter.value, sent.GetFile(), [&sent] { return sent.LockFile(); }, matches);
     for (const CSentboxRow& row : matches) writer.Add(MakeSentMessageRow(row));
 }
 
@@ -205,19 +214,8 @@ void SearchOutbox(const CSearchFilterParameters& filter, const MessageSearchStor
             return true;
         });
     }
-    if (!candidates.empty()) {
-        std::vector<std::pair<std::uint32_t, std::int32_t>> found;
-        for (const auto& candidate : candidates)
-            if (IsMessageRecipient(stores.dataFolder, candidate.first, filter.value))
-                found.push_back(candidate);
-        auto lock = outbox.Lock();
-        for (const auto& [id, position] : found) {
-            COutboxRow row;
-            row.messageId = static_cast<std::int32_t>(id);
-            row.SetRecordPosition(position);
-            if (outbox.GetFile().ReloadRow(row)) matches.push_back(std::move(row));
-        }
-    }
+    AddRecipientMatches(
+        candidates, stores, filter.value, outbox.GetFile(), [&outbox] { return outbox.Lock(); }, matches);
     for (const COutboxRow& row : matches) writer.Add(MakeOutboxMessageRow(row));
 }
 

@@ -266,10 +266,16 @@ bool CProfileSession::LogOut() {
     return CloseProfile();
 }
 
-bool CProfileSession::PrepareLogIn() {
+bool CProfileSession::PrepareLogIn() { return CloseBeforeSignOn(true); }
+
+bool CProfileSession::PrepareRegister() {
+    return CloseBeforeSignOn(GetSettingsFile().GetUsername() != kUnregisteredProfile);
+}
+
+bool CProfileSession::CloseBeforeSignOn(bool ask) {
     if (!IsOpen()) return true;
     Windows().StopTimer();
-    if (CheckBusy(true) || MessageBoxes().AskYesNo(kSignOutQuestion) != BoxAnswer::Yes) {
+    if (CheckBusy(true) || (ask && MessageBoxes().AskYesNo(kSignOutQuestion) != BoxAnswer::Yes)) {
         RestartTimer();
         return false;
     }

@@ -120,6 +120,9 @@ public:
     // What Log In (27053) and registration do before their dialog: when a profile is
     // open, the same guard with "Sign out user?". True when no profile is open afterwards.
     bool PrepareLogIn();
+    // What Register (32844) does before the setup wizard: as PrepareLogIn, but an
+    // account whose user name is "unregistered" is closed without the question.
+    bool PrepareRegister();
 
     // Compacts every store. Refused while busy or (interactive) not confirmed; the
     // timer and the transfer commands are off meanwhile. Failed: `failure` holds the
@@ -151,6 +154,8 @@ public:
     CProfileContacts& GetContactStores() { return contacts_; }
 
 private:
+    // Closes the open profile before signing on again, asking first when `ask`.
+    bool CloseBeforeSignOn(bool ask);
     IProfileWindows& Windows();
     // Undoes a failed opening: closes what is open, tells the user `text` and shows
     // the signed-out layout.

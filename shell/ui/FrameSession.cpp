@@ -193,6 +193,7 @@ CFrameSession::~CFrameSession() {
 void CFrameSession::InstallCommands() {
     frame_.SetCommandHandler(res::ID_LOG_IN, [this] { LogIn(); });
     frame_.SetCommandHandler(res::ID_LOG_OUT, [this] { session_.LogOut(); });
+    frame_.SetCommandHandler(res::ID_REGISTER, [this] { Register(); });
     frame_.SetCommandState(res::ID_LOG_OUT,
                            [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
     frame_.SetCommandHandler(res::ID_COMPACT_FOLDERS, [this] { CompactFolders(); });
@@ -254,6 +255,14 @@ void CFrameSession::LogIn() {
         dialog.SetSelectedProfile(lastProfile_);
     if (dialog.ShowModal() != wxID_OK) return;
     OpenProfile(dialog.GetSelectedProfile());
+}
+
+void CFrameSession::Register() {
+    if (!session_.PrepareRegister()) return;
+    // The wizard opens the profile it made through the host; without an owner, as
+    // the main window may be signed out behind it.
+    CFrameWizardHost wizardHost(*this);
+    RunSetupWizard(nullptr, session_.GetProfiles(), &wizardHost, false, false);
 }
 
 bool CFrameSession::OpenProfile(int index) {

@@ -66,6 +66,8 @@ public:
 
     // The log-in dialog (27053): after the sign-out question when a profile is open.
     void LogIn();
+    // Register (32844): signs the current account out, then runs the setup wizard.
+    void Register();
     // Exit: refused while a compose window is open or background work runs; the
     // profile is closed while the frame still exists, then the frame closes.
     void Exit();

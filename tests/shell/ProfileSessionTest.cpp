@@ -228,6 +228,24 @@ TEST_F(ProfileSessionTest, LogInAsksBeforeSigningOut) {
     EXPECT_FALSE(session->IsOpen());
 }
 
+// Register asks before signing a real account out; the account of a user who has
+// not registered yet is closed without the question.
+TEST_F(ProfileSessionTest, RegisterAsksUnlessTheAccountIsUnregistered) {
+    ASSERT_TRUE(session->OpenProfile(index, false));
+    boxes.answers = {BoxAnswer::No};
+    EXPECT_FALSE(session->PrepareRegister());
+    EXPECT_EQ(boxes.asked.back(), kSignOutQuestion);
+    EXPECT_TRUE(session->IsOpen());
+
+    GetSettingsFile().SetValue("Username", "unregistered");
+    const size_t asked = boxes.asked.size();
+    EXPECT_TRUE(session->PrepareRegister());
+    EXPECT_EQ(boxes.asked.size(), asked);
+    EXPECT_FALSE(session->IsOpen());
+    // Nothing open: nothing to close.
+    EXPECT_TRUE(session->PrepareRegister());
+}
+
 TEST_F(ProfileSessionTest, CompactionStopsTheTimerAndReopensTheStores) {
     ASSERT_TRUE(session->OpenProfile(index, false));
     log.clear();

@@ -56,12 +56,16 @@ function(missivant_install_data target)
     endforeach()
 endfunction()
 
+# Test code is compiled at -O1 with line tables only: its expanded assertions cost
+# three times the build at -O2 -g and gain nothing from the optimiser.
+set(MISSIVANT_TEST_OPTIMISATION "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+
 # tests/<subsystem>/*.cpp -> test_<subsystem>; tests/<subsystem>/ui/*.cpp -> test_<subsystem>_ui (Xvfb).
 function(missivant_tests sub)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
     if(srcs)
         add_executable(test_${sub} ${srcs} ${CMAKE_CURRENT_SOURCE_DIR}/support/TestSupport.cpp)
-        target_compile_options(test_${sub} PRIVATE ${MISSIVANT_WARNINGS})
+        target_compile_options(test_${sub} PRIVATE ${MISSIVANT_WARNINGS} ${MISSIVANT_TEST_OPTIMISATION})
         target_include_directories(test_${sub} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
         target_link_libraries(test_${sub} PRIVATE missivant_all_engine service_sim_lib GTest::gtest GTest::gmock GTest::gtest_main)
         target_compile_definitions(test_${sub} PRIVATE MISSIVANT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -74,7 +78,7 @@ function(missivant_tests sub)
         if(uisrcs)
             add_executable(test_${sub}_ui ${uisrcs} ${CMAKE_CURRENT_SOURCE_DIR}/support/TestSupport.cpp
                 ${CMAKE_CURRENT_SOURCE_DIR}/support/GuiTestMain.cpp)
-            target_compile_options(test_${sub}_ui PRIVATE ${MISSIVANT_WARNINGS})
+            target_compile_options(test_${sub}_ui PRIVATE ${MISSIVANT_WARNINGS} ${MISSIVANT_TEST_OPTIMISATION})
             target_include_directories(test_${sub}_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
             target_link_libraries(test_${sub}_ui PRIVATE missivant_all_ui service_sim_lib GTest::gtest GTest::gmock)
             target_compile_definitions(test_${sub}_ui PRIVATE MISSIVANT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

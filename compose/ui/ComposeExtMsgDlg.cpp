@@ -743,6 +743,7 @@ void CComposeExtMsgDlg::OpenFromTemplate(const CTemplateEntry& templ) {
                                                    : CComposeBase::kGroupCaption);
     body_->SetUnicodeText(WithoutCarriageReturns(body));
     schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+    if (senderChoice_) senderChoice_->Select(&base_.row.senderId);
     UpdateCounter();
 }
 

@@ -467,6 +467,12 @@ TEST_F(ComposeWindowsTest, TheSenderListHoldsTheAccountsIdsFromRefillsItAndTheCh
     window = windows.GetLastWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetSenderList()->GetStringSelection(), "Cara");
+    // Open from Template takes the template's sender.
+    CTemplateEntry templ;
+    templ.SetText("From a template");
+    templ.SetSenderID("Acme");
+    window->OpenFromTemplate(templ);
+    EXPECT_EQ(window->GetSenderList()->GetStringSelection(), "Acme");
     window->Destroy();
     wxTheApp->ProcessIdle();
     SetSenderIdSettingsPage(nullptr);

@@ -170,7 +170,9 @@ TEST_F(OutboxManagerTest, AddRowCountsADraftWhateverViewsExist) {
         EXPECT_FALSE(manager.GetQueue().Contains(static_cast<std::uint32_t>(id)));
         const bool listed = caseViews.CountCalls("InsertOutbox 4 " + std::to_string(id)) == 1;
         EXPECT_EQ(listed, c.attached && c.existing.size() == 2u);
-        if (c.attached) EXPECT_EQ(caseViews.labels["Drafts"], "Drafts (" + std::to_string(before + 1) + ")");
+        if (c.attached) {
+            EXPECT_EQ(caseViews.labels["Drafts"], "Drafts (" + std::to_string(before + 1) + ")");
+        }
         // Opened again, the file gives the same count.
         ASSERT_TRUE(manager.Close());
         ASSERT_TRUE(manager.Open(COutboxFile::kFileName));

@@ -1,5 +1,6 @@
 #include "compose/ComposeExtMsgLogic.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "compose/MessageBuilder.h"
@@ -284,6 +285,8 @@ bool CComposeExtMsgLogic::Send(const ComposeExtForm& form, IRecipientChooser& ch
     ComposeRecipients recipients;
     recipients.toContactIds = base_.toContactIds;
     recipients.groupIds = base_.groupIds;
+    recipients.expectedContacts =
+        std::max(base_.RecipientTotal(), static_cast<int>(recipients.toContactIds.size()));
     CMessageBuilder builder(*services_.outbox, *services_.stores, services_.dataFolder);
     builder.SetBeforeQueue(
         [this](COutboxRow& row, int memberTotal) { return QueueChecks(row, memberTotal); });

@@ -23,6 +23,7 @@ namespace missivant {
 
 class CContactStores;
 class COutboxManager;
+class CSenderIDManager;
 class CSentboxManager;
 class CTemplateManager;
 class IRecipientChooser;
@@ -88,6 +89,7 @@ struct ComposeServices {
     CContactStores* stores = nullptr;
     CTemplateManager* templates = nullptr;
     std::string dataFolder;
+    CSenderIDManager* senderIds = nullptr;  // the sender list; may be null
 };
 
 enum class CloseChoice { SaveDraft, Discard, StayOpen };

@@ -66,6 +66,9 @@ public:
     virtual void AddOpenCompose(int delta) = 0;
     virtual int NextMessageNumber() = 0;
     virtual int GetOpenComposeCount() const = 0;
+    // True while the main window is hidden (in the tray): its idle handling does not
+    // reach the compose windows then.
+    virtual bool IsMainWindowHidden() const { return false; }
 };
 void SetComposeFrame(IComposeFrame* frame);
 IComposeFrame& ComposeFrame();

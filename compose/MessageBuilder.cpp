@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "gateway/OutboxManager.h"
@@ -27,10 +28,13 @@ std::string Title() {
     return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
 }
 
+// A box never shows under the progress display.
 void Warn(const std::string& text) {
+    Progress().Close();
     MessageBoxes().Show(text, BoxIcon::Warning, Title());
 }
 void Inform(const std::string& text) {
+    Progress().Close();
     MessageBoxes().Show(text, BoxIcon::Information, Title());
 }
 
@@ -57,7 +61,10 @@ bool CMessageBuilder::WriteRecipientFile(const std::string& folder, const std::s
     if (!Writable(name)) return false;
     CRecipientFile file;
     if (!file.Open(folder, name, true)) return false;
+    ProgressGuard progress("Writing message to disk...", static_cast<int>(unique.Count()));
+    CProgressSteps steps(static_cast<int>(unique.Count()));
     for (const auto& [id, number] : unique.Entries()) {
+        steps.Advance();
         CRecipientRecord record;
         record.key = static_cast<std::int32_t>(id);
         record.number = number;
@@ -119,6 +126,10 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
     CUniqueRecipients unique;
     int memberTotal = 0;
     {
+        // Big groups take a while: the display closes before anything is said.
+        std::optional<ProgressGuard> progress;
+        if (recipients.expectedContacts > 0)
+            progress.emplace("Building message and unique Contact list...", recipients.expectedContacts);
         const std::string name = MakeMessageRecipientFileName(base);
         CMessageRecipientFile recipientFile;
         if (!Writable(name) || !recipientFile.Open(folder, name, true)) {

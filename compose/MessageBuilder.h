@@ -30,7 +30,23 @@ class COutboxRow;
 struct ComposeRecipients {
     std::vector<std::uint32_t> toContactIds;
     std::vector<std::uint32_t> groupIds;
+    // The contacts the lines resolved to (To contacts and group members): the range
+    // of the progress display while the message is built. 0: no display.
+    int expectedContacts = 0;
     bool IsEmpty() const { return toContactIds.empty() && groupIds.empty(); }
+};
+
+// Steps of the progress display over `total` contacts; the display is told only
+// when the whole percentage changes (0: never).
+class CProgressSteps {
+public:
+    explicit CProgressSteps(int total) : total_(total) {}
+    void Advance();
+
+private:
+    int total_;
+    int step_ = 0;
+    long long shown_ = 0;
 };
 
 // Contact id -> formatted number, each id once, in the order first reached.
@@ -50,7 +66,8 @@ private:
 // Records every To contact (kind 1) and group (kind 2) in `recipientFile` (open,
 // emptied) and adds each contact, and each member of each group, to `unique`.
 // `memberTotal` counts the contacts taken from groups. False (after a warning) at
-// the first contact, group or member file that cannot be read.
+// the first contact, group or member file that cannot be read. With
+// `expectedContacts` the progress display moves one step per contact taken.
 bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& recipients,
                               CMessageRecipientFile& recipientFile, CUniqueRecipients& unique,
                               int& memberTotal);

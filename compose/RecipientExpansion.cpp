@@ -20,6 +20,7 @@ std::string Title() {
 }
 
 void Warn(const std::string& text) {
+    Progress().Close();
     MessageBoxes().Show(text, BoxIcon::Warning, Title());
 }
 
@@ -31,6 +32,16 @@ std::string Format(const char* pattern, Args... args) {
 }
 
 }  // namespace
+
+void CProgressSteps::Advance() {
+    if (total_ <= 0) return;
+    ++step_;
+    // The display repaints and pumps events only when its percentage moves.
+    const long long percentage = static_cast<long long>(step_) * 100 / total_;
+    if (percentage == shown_) return;
+    shown_ = percentage;
+    Progress().Update(step_);
+}
 
 bool CUniqueRecipients::Add(std::uint32_t contactId, const std::string& number) {
     if (!index_.emplace(contactId, entries_.size()).second) return false;
@@ -49,7 +60,9 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
     CContactsManager& contacts = stores.Contacts();
     CGroupsManager& groups = stores.Groups();
     CContactEntry entry;
+    CProgressSteps steps(recipients.expectedContacts);
     for (const std::uint32_t id : recipients.toContactIds) {
+        steps.Advance();
         if (!contacts.FindContactByID(id, entry, false)) {
             Warn(
                 Format("An error occurred trying to access the following contact ID %d. Unable to send this "
@@ -87,6 +100,7 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
         }
         CGroupMember member;
         for (bool ok = members.ReadFirstMember(member); ok; ok = members.ReadNextMember(member)) {
+            steps.Advance();
             const std::uint32_t contactId = member.GetContactID();
             if (!contacts.FindContactByID(contactId, entry, false)) {
                 members.Close();

@@ -147,10 +147,10 @@ bool COutboxManager::AddRow(COutboxRow& row) {
             });
             sendPending_ = 1;
         } else {
+            // The count is the folder's, whether or not its view was made yet.
+            ++draftsCount_;
             RunOnViews(views_, [&](IBoxViews& views) {
-                if (!views.ViewExists(kViewDrafts)) return;
-                views.InsertOutboxListRow(kViewDrafts, row);
-                ++draftsCount_;
+                if (views.ViewExists(kViewDrafts)) views.InsertOutboxListRow(kViewDrafts, row);
             });
         }
         result = true;

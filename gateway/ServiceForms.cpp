@@ -60,6 +60,27 @@ bool Contains(std::string_view text, std::string_view part) {
     return !part.empty() && text.find(part) != std::string_view::npos;
 }
 
+// The same address under the other scheme: links are written "https://" while the
+// deployment's prefixes may say "http://", and the other way round.
+std::string OtherScheme(std::string_view prefix) {
+    constexpr std::string_view kPlain = "http://";
+    constexpr std::string_view kSecure = "https://";
+    if (prefix.substr(0, kSecure.size()) == kSecure)
+        return std::string(kPlain).append(prefix.substr(kSecure.size()));
+    if (prefix.substr(0, kPlain.size()) == kPlain)
+        return std::string(kSecure).append(prefix.substr(kPlain.size()));
+    return {};
+}
+
+// The batch holds a link of that prefix, plain or encoded, under either scheme.
+bool HoldsLink(std::string_view batchData, std::string_view prefix) {
+    for (const std::string& form : {std::string(prefix), OtherScheme(prefix)}) {
+        if (form.empty()) continue;
+        if (Contains(batchData, form) || Contains(batchData, EncodedLinkPrefix(form))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 LinkPrefixes GetLinkPrefixes() {
@@ -118,11 +139,8 @@ bool BuildSendSmsBody(const SendSmsFields& f, std::string_view sourceIdParameter
 }
 
 std::string BatchLinkMarker(std::string_view batchData, const LinkPrefixes& prefixes) {
-    if (Contains(batchData, EncodedLinkPrefix(prefixes.richClickLink)) ||
-        Contains(batchData, prefixes.richClickLink))
-        return "r";
-    if (Contains(batchData, EncodedLinkPrefix(prefixes.shortLink)) || Contains(batchData, prefixes.shortLink))
-        return "c";
+    if (HoldsLink(batchData, prefixes.richClickLink)) return "r";
+    if (HoldsLink(batchData, prefixes.shortLink)) return "c";
     return {};
 }
 

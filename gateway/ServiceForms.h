@@ -80,7 +80,8 @@ std::string EncodeCredential(std::string_view value);
 // The send body; false when the message text cannot be encoded (it is empty).
 bool BuildSendSmsBody(const SendSmsFields& fields, std::string_view sourceIdParameter, std::string& body);
 
-// The marker letter of a batch's links: "r", "c" or "".
+// The marker letter of a batch's links: "r", "c" or "". A link counts in its
+// plain or encoded form, under "http://" or "https://" whichever the prefix says.
 std::string BatchLinkMarker(std::string_view batchData, const LinkPrefixes& prefixes);
 std::string BuildSendBatchBody(const SendBatchFields& fields, std::string_view sourceIdParameter,
                                const LinkPrefixes& prefixes);

@@ -14,6 +14,7 @@
 
 #include "compose/RecipientResolving.h"
 #include "compose/ScheduleAndTemplates.h"
+#include "compose/SenderIdChoice.h"
 #include "compose/ui/ComposeDialogs.h"
 #include "compose/ui/ResolveRecipientDialog.h"
 #include "compose/ui/RichEditCtrlEx.h"
@@ -68,6 +69,20 @@ private:
     CTemplateManager& templates_;
 };
 
+// The sender list as the sender-id manager fills it.
+class CWxSenderCombo final : public ISenderCombo {
+public:
+    explicit CWxSenderCombo(wxChoice* choice) : choice_(choice) {}
+    int GetCount() const override { return static_cast<int>(choice_->GetCount()); }
+    std::string GetText() const override { return choice_->GetStringSelection().utf8_string(); }
+    void ResetContent() override { choice_->Clear(); }
+    int AddString(const std::string& text) override { return choice_->Append(FromUtf8(text)); }
+    void SetCurSel(int index) override { choice_->SetSelection(index); }
+
+private:
+    wxChoice* choice_;
+};
+
 const char* const kNoticeStyle =
     "<table width=\"100%\" cellpadding=\"4\" border=\"1\" bgcolor=\"#e4ecf7\"><tr><td>"
     "<b>%s</b><hr>%s <div align=\"right\"><b>[<a href=\"hlink_close\">X</a>]</b></div></td></tr></table>";
@@ -79,7 +94,8 @@ CComposeExtMsgDlg::CComposeExtMsgDlg(wxWindow* parent, const ComposeRequest& req
     : wxDialog(parent, IDD, FromUtf8(request.title), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX | wxRESIZE_BORDER | wxDIALOG_NO_PARENT),
       services_(services),
-      logic_(base_, services) {
+      logic_(base_, services),
+      idleTimer_(this, ID_IDLE_TIMER) {
     base_.mode = request.mode;
     base_.row = request.row;
     logic_.editedTemplate = request.templ;
@@ -94,9 +110,17 @@ CComposeExtMsgDlg::CComposeExtMsgDlg(wxWindow* parent, const ComposeRequest& req
     UpdateCounter();
     base_.modified = false;  // a window nobody has touched keeps nothing unsaved
     Bind(wxEVT_CLOSE_WINDOW, &CComposeExtMsgDlg::OnCloseWindow, this);
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        OnActivated(event.GetActive());
+        event.Skip();
+    });
+    Bind(wxEVT_TIMER, &CComposeExtMsgDlg::OnIdleTimer, this, ID_IDLE_TIMER);
 }
 
 CComposeExtMsgDlg::~CComposeExtMsgDlg() {
+    idleTimer_.Stop();
+    // No notice of the sender-id manager reaches a window that is going.
+    if (senderChoice_) senderChoice_->Release();
     // The preview lists the rows of this window's engine: it lets go of them first.
     if (preview_ != nullptr) {
         preview_->Detach();
@@ -218,11 +242,7 @@ void CComposeExtMsgDlg::BuildControls() {
     Bind(wxEVT_BUTTON, &CComposeExtMsgDlg::OnGroupButton, this, IDC_GROUP_BUTTON);
     Bind(wxEVT_BUTTON, &CComposeExtMsgDlg::OnScheduleButton, this, IDC_SCHEDULE_BUTTON);
     Bind(
-        wxEVT_BUTTON,
-        [](wxCommandEvent&) {
-            MessageBoxes().Show("Manage Sender ID's is not available yet.", BoxIcon::Information);
-        },
-        IDC_FROM_BUTTON);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { ManageSenderIds(); }, IDC_FROM_BUTTON);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnPreview(); }, IDC_SEND);
     Bind(
@@ -255,10 +275,15 @@ void CComposeExtMsgDlg::FillFromRequest(const ComposeRequest& request) {
     const CSettingsFile& settings = GetSettingsFile();
     const COutboxRow& row = base_.row;
     const ComposeMode mode = base_.mode;
-    // Sender list: the account default first, then the row's own sender.
-    sender_->Append("(Default)");
-    if (!row.senderId.empty()) sender_->Append(FromUtf8(row.senderId));
-    sender_->SetSelection(row.senderId.empty() || mode == kComposeNew ? 0 : 1);
+    // Sender list: "<reply-able number>" first, then the account's sender ids. A new
+    // message, a reply and a forward carry no sender of their own: the list keeps
+    // its choice or takes the default sender id.
+    senderCombo_ = std::make_unique<CWxSenderCombo>(sender_);
+    senderChoice_ = std::make_unique<CSenderIdChoice>(services_.senderIds, *senderCombo_);
+    senderChoice_->SetOnRefilled([this] { Layout(); });
+    senderChoice_->Fill();
+    const bool ownSender = mode != kComposeNew && mode != kComposeReply && mode != kComposeForward;
+    senderChoice_->Select(ownSender ? &row.senderId : nullptr);
     if (settings.GetInt(settings_keys::kCountryCode) == 27) {
         sender_->Hide();
         fromButton_->Hide();
@@ -442,6 +467,29 @@ void CComposeExtMsgDlg::RunNoticeLink(const wxString& target) {
     } else if (target == "hlink_rm") {
         MessageBoxes().Show("Lumi-cards are not available yet.", BoxIcon::Information);
     }
+}
+
+void CComposeExtMsgDlg::ManageSenderIds() {
+    if (busy_ || ended_ || !senderChoice_) return;
+    senderChoice_->ManageSenderIds();
+}
+
+void CComposeExtMsgDlg::OnActivated(bool active) {
+    if (ended_) return;
+    ApplyIdleStep(idleRule_.OnActivate(active, ComposeFrame().IsMainWindowHidden()));
+}
+
+void CComposeExtMsgDlg::OnIdleTimer(wxTimerEvent&) {
+    // The main window's idle handling does not reach this window while it is hidden.
+    UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    ApplyIdleStep(idleRule_.OnTick(ComposeFrame().IsMainWindowHidden()));
+}
+
+void CComposeExtMsgDlg::ApplyIdleStep(CComposeIdleUpdate::Step step) {
+    if (step == CComposeIdleUpdate::Step::Start)
+        idleTimer_.Start(CComposeIdleUpdate::kIntervalMs);
+    else if (step == CComposeIdleUpdate::Step::Stop)
+        idleTimer_.Stop();
 }
 
 void CComposeExtMsgDlg::OnNoticeLink(wxHtmlLinkEvent& event) {
@@ -695,6 +743,7 @@ void CComposeExtMsgDlg::OpenFromTemplate(const CTemplateEntry& templ) {
                                                    : CComposeBase::kGroupCaption);
     body_->SetUnicodeText(WithoutCarriageReturns(body));
     schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+    if (senderChoice_) senderChoice_->Select(&base_.row.senderId);
     UpdateCounter();
 }
 
@@ -815,6 +864,8 @@ void CComposeExtMsgDlg::OnCloseWindow(wxCloseEvent& event) {
 void CComposeExtMsgDlg::End() {
     if (ended_) return;
     ended_ = true;
+    ApplyIdleStep(idleRule_.OnEnd());
+    if (senderChoice_) senderChoice_->Release();
     ClosePreview();
     ComposeFrame().AddOpenCompose(-1);
     if (onEnded_) onEnded_(this);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "compose/ComposeExtMsgLogic.h"
+#include "compose/ComposeIdleUpdate.h"
 #include "compose/ComposeOpeners.h"
 #include "compose/ui/ComposeExtMsgPreviewDlg.h"
 
@@ -31,7 +33,9 @@ class wxToolBar;
 namespace missivant {
 
 class CRichEditCtrlEx;
+class CSenderIdChoice;
 class IRecipientChooser;
+class ISenderCombo;
 
 class CComposeExtMsgDlg : public wxDialog, private IRowPreviewOwner {
 public:
@@ -59,6 +63,7 @@ public:
         ID_SAVE_DRAFT = 32876,
         ID_OPEN_TEMPLATE = 32878,
         ID_SAVE_TEMPLATE = 32877,
+        ID_IDLE_TIMER = 1,
     };
 
     CComposeExtMsgDlg(wxWindow* parent, const ComposeRequest& request, const ComposeServices& services);
@@ -75,6 +80,9 @@ public:
     wxChoice* GetTokenList() const { return tokens_; }
     wxToolBar* GetToolBar() const { return toolbar_; }
     wxHtmlWindow* GetNotice() const { return notice_; }
+    wxChoice* GetSenderList() const { return sender_; }
+    // The idle-update timer runs (the window is active over a hidden main window).
+    bool IsIdleTimerRunning() const { return idleTimer_.IsRunning(); }
     // The row preview while it is open (a personalised message was previewed).
     CComposeExtMsgPreviewDlg* GetRowPreview() const { return preview_; }
     // The counter text shown now (static or long-message switch).
@@ -105,6 +113,10 @@ public:
     bool RequestClose();
     // The notice's link action ("hlink_lm", "hlink_rm", "hlink_close").
     void RunNoticeLink(const wxString& target);
+    // From...: the settings' sender-id page, then the sender list again.
+    void ManageSenderIds();
+    // The window was activated or deactivated (also what the activate event runs).
+    void OnActivated(bool active);
     bool IsEnded() const { return ended_; }
 
 private:
@@ -135,6 +147,8 @@ private:
     void OnUpdateEditCommand(wxUpdateUIEvent& event);
     void OnNoticeLink(wxHtmlLinkEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
+    void OnIdleTimer(wxTimerEvent& event);
+    void ApplyIdleStep(CComposeIdleUpdate::Step step);
 
     CComposeBase base_;
     ComposeServices services_;
@@ -150,6 +164,10 @@ private:
     bool ended_ = false;
     bool withPrsSignature_ = false;
     std::string noticeShown_;
+    std::unique_ptr<ISenderCombo> senderCombo_;
+    std::unique_ptr<CSenderIdChoice> senderChoice_;  // after the combo it fills
+    CComposeIdleUpdate idleRule_;
+    wxTimer idleTimer_;
 
     wxToolBar* toolbar_ = nullptr;
     wxChoice* tokens_ = nullptr;

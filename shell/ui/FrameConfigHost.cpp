@@ -12,10 +12,12 @@ namespace missivant {
 CFrameConfigHost::CFrameConfigHost(CMainFrame& frame, CProfileSession& session, CFrameCommands& commands)
     : frame_(frame), session_(session), commands_(commands) {
     SetLongMessageSettingsPage(this);
+    SetSenderIdSettingsPage(this);
 }
 
 CFrameConfigHost::~CFrameConfigHost() {
     if (&LongMessageSettingsPage() == this) SetLongMessageSettingsPage(nullptr);
+    if (&SenderIdSettingsPage() == this) SetSenderIdSettingsPage(nullptr);
 }
 
 bool CFrameConfigHost::UpdateCustomFieldTitles() {
@@ -49,6 +51,13 @@ void CFrameConfigHost::CloseStaticMessage() {
 bool CFrameConfigHost::Show() {
     ConfigSinglePageFlags flags;
     flags.longMessagesOnly = true;
+    ShowSettings(flags);
+    return true;
+}
+
+bool CFrameConfigHost::ShowSenderIdPage() {
+    ConfigSinglePageFlags flags;
+    flags.senderIdsOnly = true;
     ShowSettings(flags);
     return true;
 }

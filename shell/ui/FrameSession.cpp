@@ -84,6 +84,7 @@ public:
     }
     int NextMessageNumber() override { return frame_.GetComposeWindowsOpened() + 1; }
     int GetOpenComposeCount() const override { return frame_.GetOpenComposeWindows(); }
+    bool IsMainWindowHidden() const override { return !frame_.IsShown(); }
 
 private:
     CMainFrame& frame_;
@@ -155,6 +156,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
         services.stores = &session_.GetContactStores().Stores();
         services.templates = &session_.GetTemplates();
         services.dataFolder = GetSettingsFile().GetDataFolder();
+        if (!session_.IsPlaceholder()) services.senderIds = &session_.GetSenderIds();
         return services;
     });
     SetComposeFrame(composeCounts_.get());

@@ -25,6 +25,45 @@ bool Has(const std::string& body, const std::string& part) {
     return body.find(part) != std::string::npos;
 }
 
+// The progress display as a build drives it: "show <text> <steps>", "step <n>" and
+// "close" in order.
+class RecordingProgress final : public IProgressDisplay {
+public:
+    std::vector<std::string> log;
+    bool shown = false;
+    void Show(const std::string& text, int steps) override {
+        log.push_back("show " + text + " " + std::to_string(steps));
+        shown = true;
+    }
+    void Update(int step, const std::string&) override {
+        if (step != 0) log.push_back("step " + std::to_string(step));
+        shown = true;
+    }
+    void Close() override {
+        if (shown) log.push_back("close");
+        shown = false;
+    }
+    bool IsShown() const override { return shown; }
+};
+
+// Message boxes that note each box shown while the progress display was up.
+class BoxesOverProgress final : public test::ScriptedBoxes {
+public:
+    explicit BoxesOverProgress(const RecordingProgress& progress) : progress_(progress) {}
+    int underProgress = 0;
+    void Show(const std::string& text, BoxIcon icon, const std::string& caption) override {
+        if (progress_.IsShown()) ++underProgress;
+        ScriptedBoxes::Show(text, icon, caption);
+    }
+    BoxAnswer AskYesNo(const std::string& text, bool yesDefault, const std::string& caption) override {
+        if (progress_.IsShown()) ++underProgress;
+        return ScriptedBoxes::AskYesNo(text, yesDefault, caption);
+    }
+
+private:
+    const RecordingProgress& progress_;
+};
+
 class MessageBuilderTest : public test::TransferTest {
 protected:
     void SetUp() override {
@@ -233,6 +272,42 @@ TEST_F(MessageBuilderTest, LongMessageToSeveralContactsAsksAboutTheCost) {
         "This is a long messages consisting of 2 parts, being sent to 3 unique contacts. This message will "
         "cost the same as 6 messages.\n\nContinue?");
     EXPECT_EQ(outbox.GetQueue().GetCount(), 0);
+}
+
+// A build shows its progress over the contacts it expands, then over the recipient
+// records it writes; a refusal closes the display before it says why.
+TEST_F(MessageBuilderTest, TheBuildShowsItsProgressAndClosesItBeforeABox) {
+    RecordingProgress progress;
+    BoxesOverProgress overProgress(progress);
+    SetProgressDisplay(&progress);
+    SetMessageBoxes(&overProgress);
+    COutboxRow row;
+    ASSERT_EQ(Build(ComposeRecipients{{anna}, {team}, 4}, u"Hello team", &row), BuildOutcome::Queued);
+    EXPECT_EQ(progress.log, (std::vector<std::string>{"show Building message and unique Contact list... 4",
+                                                      "step 1", "step 2", "step 3", "step 4", "close",
+                                                      "show Writing message to disk... 3", "step 1", "step 2",
+                                                      "step 3", "close"}));
+    EXPECT_FALSE(progress.IsShown());
+
+    // Without a range no display comes up for the expansion.
+    progress.log.clear();
+    ASSERT_EQ(Build(ComposeRecipients{{ben}, {}}, u"Hi Ben", &row), BuildOutcome::Queued);
+    EXPECT_EQ(progress.log,
+              (std::vector<std::string>{"show Writing message to disk... 1", "step 1", "close"}));
+
+    // A contact that cannot be read, and the cost question after the expansion.
+    GetSettingsFile().SetConcatenationEnabled(1);
+    GetSettingsFile().SetConcatenationMaxParts(6);
+    EXPECT_EQ(Build(ComposeRecipients{{0x1000u}, {}, 1}, u"Hi", &row), BuildOutcome::ExpansionFailed);
+    overProgress.answers = {BoxAnswer::No};
+    EXPECT_EQ(Build(ComposeRecipients{{anna}, {team}, 4}, std::u16string(300, u'a'), &row),
+              BuildOutcome::CostDeclined);
+    EXPECT_EQ(overProgress.shown.size(), 1u);
+    EXPECT_EQ(overProgress.asked.size(), 1u);
+    EXPECT_EQ(overProgress.underProgress, 0);
+    EXPECT_FALSE(progress.IsShown());
+    SetMessageBoxes(&boxes);
+    SetProgressDisplay(nullptr);
 }
 
 }  // namespace

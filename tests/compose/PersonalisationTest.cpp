@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compose/Personalisation.h"
+#include "gateway/ServiceForms.h"
 #include "platform/TextCodec.h"
 #include "storage/ContactEntry.h"
 
@@ -170,6 +171,26 @@ TEST(PersonalisationTest, LinkHostsAndTheTokenList) {
     std::u16string field = u"  ";
     FillMissingField(field);
     EXPECT_EQ(field, u"[???]");
+}
+
+// The click links a row carries are the ones the send marks its batch by, with the
+// deployment's link prefixes (click links for the tagline discount, short links
+// without it).
+TEST(PersonalisationTest, RowLinksAreMarkedByTheSend) {
+    const CPersonalisationTokens tokens = CurrentPersonalisationTokens();
+    struct LinkCase {
+        bool tagline;
+        const char* marker;
+    };
+    for (const LinkCase& c : {LinkCase{true, "r"}, LinkCase{false, "c"}}) {
+        const std::u16string templ =
+            u"Hi {First Name} see " + Utf16FromUtf8(GetLinkHost(tokens, true, c.tagline));
+        const std::u16string text = PersonalizeForContact(templ, Contact(), tokens, c.tagline);
+        ASSERT_NE(text.find(u"https://"), std::u16string::npos) << Utf8FromUtf16(text);
+        std::string batch;
+        ASSERT_TRUE(AppendBatchLine(batch, u"447700900001", text, false));
+        EXPECT_EQ(BatchLinkMarker(batch, GetLinkPrefixes()), c.marker) << batch;
+    }
 }
 
 }  // namespace

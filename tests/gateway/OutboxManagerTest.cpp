@@ -143,6 +143,45 @@ TEST_F(OutboxManagerTest, AddRowQueuesMessagesAndCountsDrafts) {
     EXPECT_EQ(ReadBack(manager, 12, kSize).draftFlag, 1);
 }
 
+// A new draft counts in the Drafts folder whether its view was made, not made, or
+// no views are attached at all.
+TEST_F(OutboxManagerTest, AddRowCountsADraftWhateverViewsExist) {
+    struct Case {
+        const char* name;
+        std::vector<int> existing;
+        bool attached;
+    };
+    const Case cases[] = {
+        {"drafts view made", {kViewOutbox, kViewDrafts}, true},
+        {"no drafts view yet", {kViewOutbox}, true},
+        {"no views", {}, false},
+    };
+    std::int32_t id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeBoxViews caseViews;
+        caseViews.existing = {c.existing.begin(), c.existing.end()};
+        manager.SetViews(c.attached ? &caseViews : nullptr);
+        ASSERT_TRUE(manager.Open(COutboxFile::kFileName));
+        const int before = manager.GetDraftsCount();
+        auto draft = OutRow({++id, 1, 0, 0, 0});
+        ASSERT_TRUE(manager.AddRow(draft));
+        EXPECT_EQ(manager.GetDraftsCount(), before + 1);
+        EXPECT_FALSE(manager.GetQueue().Contains(static_cast<std::uint32_t>(id)));
+        const bool listed = caseViews.CountCalls("InsertOutbox 4 " + std::to_string(id)) == 1;
+        EXPECT_EQ(listed, c.attached && c.existing.size() == 2u);
+        if (c.attached) {
+            EXPECT_EQ(caseViews.labels["Drafts"], "Drafts (" + std::to_string(before + 1) + ")");
+        }
+        // Opened again, the file gives the same count.
+        ASSERT_TRUE(manager.Close());
+        ASSERT_TRUE(manager.Open(COutboxFile::kFileName));
+        EXPECT_EQ(manager.GetDraftsCount(), before + 1);
+        ASSERT_TRUE(manager.Close());
+    }
+    manager.SetViews(&views);
+}
+
 TEST_F(OutboxManagerTest, AddRowToAClosedFileFailsButShowsTheCounts) {
     auto message = OutRow({11, 0, 0, 0, 0});
     EXPECT_FALSE(manager.AddRow(message));

@@ -147,8 +147,19 @@ TEST(BatchLinkMarker, RichLinksBeforeShortLinksEncodedOrPlain) {
         {"\"1\",\"see%20http%3a%2f%2fs%2eexample%2fx\"\n", "c"},
         {"\"1\",\"http://s.example/x\"\n", "c"},
         {"\"1\",\"no link\"\n", ""},
+        // Links written under the other scheme than the prefix's.
+        {"\"1\",\"see https://lc.example/AB12\"\n", "r"},
+        {"\"1\",\"see%20https%3a%2f%2flc%2eexample%2fAB12\"\n", "r"},
+        {"\"1\",\"https://s.example/x\"\n", "c"},
+        {"\"1\",\"https%3a%2f%2fs%2eexample%2fx\"\n", "c"},
+        {"\"1\",\"https://other.example/x lc.example/y\"\n", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(BatchLinkMarker(c.data, p), c.marker) << c.data;
+    // Prefixes that say "https://" find links written "http://".
+    const LinkPrefixes secure{"https://lc.example/", "https://s.example/"};
+    EXPECT_EQ(BatchLinkMarker(cases[1].data, secure), "r");
+    EXPECT_EQ(BatchLinkMarker(cases[3].data, secure), "c");
+    EXPECT_EQ(BatchLinkMarker(cases[6].data, secure), "r");
     SendBatchFields f;
     f.batchData = cases[0].data;
     EXPECT_EQ(BuildSendBatchBody(f, kSource, p).rfind("source_id=QVRLN.QVRX.07.05.03r&", 0), 0u);

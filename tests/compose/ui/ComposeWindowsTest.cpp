@@ -8,18 +8,22 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/datectrl.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
+#include <wx/stopwatch.h>
 #include <wx/timectrl.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 #include <filesystem>
 
 #include "compose/ComposeOpeners.h"
+#include "compose/SenderIdChoice.h"
 #include "compose/ui/ComposeDialogs.h"
 #include "compose/ui/ComposeExtMsgDlg.h"
 #include "compose/ui/ComposeExtMsgPreviewDlg.h"
@@ -27,6 +31,8 @@
 #include "compose/ui/RichEditCtrlEx.h"
 #include "contacts/ContactStores.h"
 #include "gateway/OutboxManager.h"
+#include "gateway/SenderIDManager.h"
+#include "platform/OnlineCheck.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
 #include "storage/ContactEntry.h"
@@ -89,6 +95,7 @@ protected:
         s.stores = &stores;
         s.templates = &templates;
         s.dataFolder = data;
+        s.senderIds = senderIds;
         return s;
     }
     std::int32_t AddTemplate(const std::string& name, const std::string& text, bool personalised) {
@@ -106,6 +113,7 @@ protected:
     CContactStores stores;
     COutboxManager outbox;
     CTemplateManager templates;
+    CSenderIDManager* senderIds = nullptr;
     CComposeWindows windows{nullptr, [this]() -> std::optional<ComposeServices> { return Services(); }};
 };
 
@@ -388,6 +396,137 @@ TEST_F(ComposeWindowsTest, PreviewOpensTheRowPreviewWithItsRowsAndSendsFromIt) {
     EXPECT_EQ(queued[0].batchFlag, 1);
     EXPECT_EQ(queued[0].recipientCount, 2);
     EXPECT_EQ(outbox.IsSendPending(), 1);
+}
+
+class Offline final : public IOnlineCheck {
+public:
+    bool IsOnline() override { return false; }
+};
+
+class ScriptedSenderIdPage final : public ISenderIdSettingsPage {
+public:
+    std::function<void()> onShow;
+    int shown = 0;
+    bool ShowSenderIdPage() override {
+        ++shown;
+        if (onShow) onShow();
+        return true;
+    }
+};
+
+void StoreSenderIds(const std::string& folder, const std::vector<std::string>& ids) {
+    CSenderIDs stored;
+    stored.ids = ids;
+    stored.Scramble();
+    ASSERT_TRUE(stored.SaveToFile(folder + "/" + CSenderIDManager::kFileName));
+}
+
+TEST_F(ComposeWindowsTest, TheSenderListHoldsTheAccountsIdsFromRefillsItAndTheChoiceIsSent) {
+    Offline offline;
+    SetOnlineCheck(&offline);  // the stored list, no fetch
+    CSenderIDManager manager;
+    manager.SetDataFolder(data);
+    StoreSenderIds(data, {"Acme", "Beta"});
+    senderIds = &manager;
+    GetSettingsFile().SetValue(settings_keys::kDefaultSenderId, "Beta");
+
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Extended));
+    CComposeExtMsgDlg* window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    wxChoice* list = window->GetSenderList();
+    ASSERT_EQ(list->GetCount(), 3u);
+    EXPECT_EQ(list->GetString(0), "<reply-able number>");
+    EXPECT_EQ(list->GetString(2), "Beta");
+    EXPECT_EQ(list->GetStringSelection(), "Beta");  // the default sender id
+
+    // From... opens the sender-id page; the list comes back with the page's changes.
+    ScriptedSenderIdPage page;
+    page.onShow = [&] {
+        StoreSenderIds(data, {"Acme", "Beta", "Cara"});
+        manager.LoadFromFile(nullptr);
+    };
+    SetSenderIdSettingsPage(&page);
+    Click(window, CComposeExtMsgDlg::IDC_FROM_BUTTON);
+    EXPECT_EQ(page.shown, 1);
+    ASSERT_EQ(list->GetCount(), 4u);
+    EXPECT_EQ(list->GetStringSelection(), "Beta");
+    list->SetSelection(3);
+
+    window->GetToLine()->SetValue("447700900555");
+    window->GetBody()->SetValue("From Cara");
+    window->GetBody()->SetFocus();
+    Click(window, CComposeExtMsgDlg::IDC_SEND);
+    EXPECT_TRUE(window->IsEnded()) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    wxTheApp->ProcessIdle();
+    COutboxRow row;
+    ASSERT_TRUE(outbox.GetQueue().GetFirst(row));
+    EXPECT_EQ(row.senderId, "Cara");
+
+    // An Outbox message opened again selects its own sender.
+    ASSERT_TRUE(OpenOutboxMessage(outbox, row, ComposeWindowKind::Extended));
+    window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetSenderList()->GetStringSelection(), "Cara");
+    // Open from Template takes the template's sender.
+    CTemplateEntry templ;
+    templ.SetText("From a template");
+    templ.SetSenderID("Acme");
+    window->OpenFromTemplate(templ);
+    EXPECT_EQ(window->GetSenderList()->GetStringSelection(), "Acme");
+    window->Destroy();
+    wxTheApp->ProcessIdle();
+    SetSenderIdSettingsPage(nullptr);
+    SetOnlineCheck(nullptr);
+}
+
+// The main frame as the window sees it: hidden in the tray or shown.
+class TrayFrame final : public IComposeFrame {
+public:
+    bool hidden = true;
+    int open = 0;
+    void AddOpenCompose(int delta) override { open += delta; }
+    int NextMessageNumber() override { return 1; }
+    int GetOpenComposeCount() const override { return open; }
+    bool IsMainWindowHidden() const override { return hidden; }
+};
+
+TEST_F(ComposeWindowsTest, AnActiveWindowOverAHiddenMainWindowUpdatesItsControlsOnItsOwnTimer) {
+    TrayFrame frame;
+    SetComposeFrame(&frame);
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Extended));
+    CComposeExtMsgDlg* window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    int updates = 0;
+    window->Bind(wxEVT_UPDATE_UI, [&](wxUpdateUIEvent& event) {
+        ++updates;
+        event.Skip();
+    });
+
+    frame.hidden = false;
+    window->OnActivated(true);
+    EXPECT_FALSE(window->IsIdleTimerRunning());
+    frame.hidden = true;
+    window->OnActivated(true);
+    ASSERT_TRUE(window->IsIdleTimerRunning());
+    // Only timer events run here (no idle handling): the updates come from the timer.
+    {
+        wxEventLoopGuarantor loop;
+        wxStopWatch watch;
+        while (updates == 0 && watch.Time() < 2000) {
+            wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_TIMER);
+            wxMilliSleep(5);
+        }
+    }
+    EXPECT_GT(updates, 0);
+    window->OnActivated(false);
+    EXPECT_FALSE(window->IsIdleTimerRunning());
+
+    window->OnActivated(true);
+    ASSERT_TRUE(window->IsIdleTimerRunning());
+    EXPECT_TRUE(window->RequestClose());  // the end stops it
+    EXPECT_FALSE(window->IsIdleTimerRunning());
+    wxTheApp->ProcessIdle();
+    SetComposeFrame(nullptr);
 }
 
 }  // namespace

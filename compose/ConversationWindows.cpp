@@ -60,7 +60,7 @@ IConversationWindow* CConversationWindows::Open(const CConversationFilter& filte
     const int openBefore = GetCount();
     windows_.push_back(window);
     window->SetFilter(filter);
-    window->SetBackgroundColour(ConversationBackgroundColour(openBefore));
+    window->SetBackgroundColor(ConversationBackgroundColour(openBefore));
     window->ShowWindow();
     return window;
 }

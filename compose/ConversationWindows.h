@@ -71,7 +71,7 @@ public:
     virtual ~IConversationWindow() = default;
     // Title, recipient and history of the conversation.
     virtual void SetFilter(const CConversationFilter& filter) = 0;
-    virtual void SetBackgroundColour(const ConvColour& colour) = 0;
+    virtual void SetBackgroundColor(const ConvColour& colour) = 0;
     virtual void ShowWindow() = 0;
     virtual std::uint32_t GetContactId() const = 0;
     // Appends a copy, lays out, repaints and scrolls to the end.

@@ -26,6 +26,8 @@
 namespace missivant {
 
 class CComposeWindows;
+class CConversationWindows;
+class CConversationWindowsLink;
 class CContactViewFactory;
 class CFolderViewFactory;
 class IComposeFrame;
@@ -61,6 +63,11 @@ public:
     CContactViewFactory& GetContactViews() { return *contactViews_; }
     CWxLauncher& GetLauncher() { return launcher_; }
     CFrameConfigHost& GetConfigHost() { return *configHost_; }
+    CConversationWindows& GetConversationWindows() { return *conversations_; }
+    // Show Conversation (32874) for the contact selected in the current view, and
+    // Remind Me (the reminder dialog, modal).
+    void ShowConversation();
+    void RemindMe();
     bool IsTimerRunning() const { return timer_.IsRunning(); }
     bool AreTransfersEnabled() const { return transfersEnabled_; }
 
@@ -104,6 +111,7 @@ public:
     bool IsOnline() override;
     bool GoOnline() override;
     void UpdateCreditsPane() override;
+    int GetConversationWindowCount() override;
     bool IsMainWindowShown() override;
     void SelectNavigationRoot() override;
     void PlayNotifySound() override;
@@ -145,6 +153,7 @@ private:
     void InstallFindCommands();
     void InstallSearchOpeners();
     void InstallContactViews();
+    void InstallConversations();
     void OnTimer(wxTimerEvent& event);
     void OnAppQueryEndSession(wxCloseEvent& event);
     void OnAppEndSession(wxCloseEvent& event);
@@ -174,6 +183,9 @@ private:
     std::unique_ptr<CFrameConfigHost> configHost_;  // the settings dialog's application
     std::unique_ptr<ISearchActionHost> searchHost_;
     std::unique_ptr<ISearchComposeOpeners> searchOpeners_;  // the compose windows for Find and Manage
+    // The open conversation windows and the view manager's way to them.
+    std::unique_ptr<CConversationWindows> conversations_;
+    std::unique_ptr<CConversationWindowsLink> conversationLink_;
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;

@@ -35,7 +35,7 @@ public:
         contactId = filter.contactId;
         log_.push_back(name_ + " filter");
     }
-    void SetBackgroundColour(const ConvColour& colour) override { background = colour; }
+    void SetBackgroundColor(const ConvColour& colour) override { background = colour; }
     void ShowWindow() override { log_.push_back(name_ + " shown"); }
     std::uint32_t GetContactId() const override { return contactId; }
     void AppendItem(const CConversationItem& item) override { items.push_back(item); }

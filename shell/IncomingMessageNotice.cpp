@@ -1,9 +1,8 @@
 #include "shell/IncomingMessageNotice.h"
 
-#include <ctime>
-
 #include "gateway/InboxManager.h"
 #include "gateway/InboxRow.h"
+#include "shell/kit/MessageListRows.h"
 #include "storage/TextUtils.h"
 
 namespace missivant {
@@ -16,15 +15,10 @@ CNullConversationWindows& CNullConversationWindows::Instance() {
 CConversationItem MakeIncomingItem(const CInboxRow& row) {
     CConversationItem item;
     item.text = row.messageText;
-    const std::time_t time = static_cast<std::time_t>(row.timeStamp);
-    std::tm local{};
-    localtime_r(&time, &local);
-    char buffer[32] = {};
-    std::strftime(buffer, sizeof buffer, "%Y/%m/%d %H:%M:%S", &local);
-    item.timeText = buffer;
-    item.messageId = row.messageId;
     item.contactId = ContactIdFromNumber(row.senderNumber);
-    item.incoming = true;
+    item.messageId = row.messageId;
+    item.timeLabel = FormatDayDateTime(row.timeStamp);
+    item.SetIncoming();
     return item;
 }
 

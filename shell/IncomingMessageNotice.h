@@ -10,20 +10,12 @@
 #include <functional>
 #include <string>
 
+#include "compose/ConversationWindows.h"
+
 namespace missivant {
 
 class CInboxManager;
 class CInboxRow;
-
-// One message of a conversation window.
-struct CConversationItem {
-    std::string text;
-    std::string timeText;  // "%Y/%m/%d %H:%M:%S", local time
-    std::int32_t messageId = 0;
-    std::uint32_t contactId = 0;
-    bool incoming = false;
-    bool operator==(const CConversationItem&) const = default;
-};
 
 class IConversationWindows {
 public:
@@ -43,7 +35,22 @@ public:
     static CNullConversationWindows& Instance();
 };
 
-// The conversation item of a received row.
+// The registry of the open conversation windows as the notice's windows.
+class CConversationWindowsLink final : public IConversationWindows {
+public:
+    explicit CConversationWindowsLink(CConversationWindows& windows) : windows_(windows) {}
+    int GetWindowCount() override { return windows_.GetCount(); }
+    void AddItem(const CConversationItem& item) override { windows_.AddItem(item); }
+    void UpdateItemStatus(std::int32_t messageId, int status) override {
+        windows_.UpdateItemStatus(messageId, status);
+    }
+
+private:
+    CConversationWindows& windows_;
+};
+
+// The incoming conversation item of a received row: its text, the sender's
+// contact id, the row's id and its time as FormatDayDateTime writes it.
 CConversationItem MakeIncomingItem(const CInboxRow& row);
 // Reads the Inbox row at `position` again (under the manager's file lock); false
 // unless the record there still carries `messageId`.

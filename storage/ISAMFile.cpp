@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "platform/UiServices.h"
 #include "storage/FileUtils.h"
 #include "storage/GroupEntryFile.h"
+#include "storage/RecordFileStats.h"
 
 namespace missivant {
 
@@ -201,8 +203,17 @@ bool CISAMFile::SetPath(const std::string& folder, const std::string& name) {
     return true;
 }
 
+namespace {
+std::atomic<long> openAttempts{0};
+}  // namespace
+
+long RecordFileOpenAttempts() {
+    return openAttempts.load();
+}
+
 bool CISAMFile::Open(const std::string& folder, const std::string& name, bool truncate, bool shareDenyNone,
                      OpenMode mode) {
+    ++openAttempts;
     if (!SetPath(folder, name)) return false;
 
     int flags = O_RDWR | O_CLOEXEC;

@@ -110,6 +110,15 @@ void CConversationLayout::UpdateStatus(std::int32_t messageId, int status) {
         if (item.messageId == messageId) item.status = status;
 }
 
+bool CConversationLayout::UpdateFirstStatus(std::int32_t messageId, int status) {
+    for (auto& item : items_)
+        if (item.messageId == messageId) {
+            item.status = status;
+            return true;
+        }
+    return false;
+}
+
 void CConversationLayout::Layout(int width, ITextMeasurer& measurer) {
     shown_.clear();
     shown_.reserve(std::min<std::size_t>(items_.size() + 50, 2 * items_.size() + 50));

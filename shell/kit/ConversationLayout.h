@@ -85,6 +85,8 @@ public:
     void AddItem(ConversationEntry item) { items_.push_back(std::move(item)); }
     // Sets the status of every item of a sent message.
     void UpdateStatus(std::int32_t messageId, int status);
+    // Sets the status of the first item of that message only; false when none has it.
+    bool UpdateFirstStatus(std::int32_t messageId, int status);
     const std::vector<ConversationEntry>& Items() const { return items_; }
 
     void SetFilter(int filter) { filter_ = filter; }

@@ -12,6 +12,7 @@
 #include "account/ui/DlgSignOn.h"
 #include "account/ui/SetupWizardDlg.h"
 #include "compose/ComposeOpeners.h"
+#include "compose/ConversationWindows.h"
 #include "compose/ui/ComposeExtMsgDlg.h"
 #include "contacts/ui/ContactViewFactory.h"
 #include "gateway/ui/DlgTestCommsPath.h"
@@ -126,6 +127,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     frame_.SetNavigationWindow(pane_);
     views_->SetNavigationPane(pane_);
     InstallContactViews();
+    InstallConversations();
 
     commandsHost_ = std::make_unique<CSettingsFrameCommandsHost>([this] { return session_.IsOpen(); },
                                                                  [this] { EnsureLoggedIn(); });
@@ -175,6 +177,8 @@ CFrameSession::~CFrameSession() {
         wxTheApp->Unbind(wxEVT_END_SESSION, &CFrameSession::OnAppEndSession, this);
     }
     timer_.Stop();
+    conversations_->Close();
+    views_->GetIncomingNotice().SetConversationWindows(nullptr);
     SetComposeWindowFactory(nullptr);
     SetComposeFrame(nullptr);
     SetSearchComposeOpeners(nullptr);
@@ -282,6 +286,7 @@ void CFrameSession::Exit() {
         MessageBoxes().Show(refusal, BoxIcon::Information);
         return;
     }
+    conversations_->Close();
     if (session_.IsOpen()) session_.CloseProfile();
     frame_.CloseForExit();
 }
@@ -293,6 +298,7 @@ void CFrameSession::OnQueryEndSession() {
 
 void CFrameSession::OnEndSession() {
     timer_.Stop();
+    conversations_->Close();
     if (session_.IsOpen()) session_.CloseProfile();
     frame_.Close(true);  // forced: no compose-window refusal, the frame goes
 }
@@ -396,6 +402,7 @@ void CFrameSession::ShowUserName(const std::string& name) {
 }
 
 void CFrameSession::ClearProfileDisplay() {
+    conversations_->Close();  // their boxes are closed
     CMainStatusPanes& panes = frame_.GetStatusPanes();
     panes.SetMessageText("");
     panes.SetUserText("");

@@ -26,6 +26,8 @@
 namespace missivant {
 
 class CComposeWindows;
+class CConversationWindows;
+class CConversationWindowsLink;
 class CContactViewFactory;
 class CFolderViewFactory;
 class IComposeFrame;
@@ -61,6 +63,11 @@ public:
     CContactViewFactory& GetContactViews() { return *contactViews_; }
     CWxLauncher& GetLauncher() { return launcher_; }
     CFrameConfigHost& GetConfigHost() { return *configHost_; }
+    CConversationWindows& GetConversationWindows() { return *conversations_; }
+    // Show Conversation (32874) for the contact selected in the current view, and
+    // Remind Me (the reminder dialog, modal).
+    void ShowConversation();
+    void RemindMe();
     bool IsTimerRunning() const { return timer_.IsRunning(); }
     bool AreTransfersEnabled() const { return transfersEnabled_; }
 
@@ -106,6 +113,7 @@ public:
     bool IsOnline() override;
     bool GoOnline() override;
     void UpdateCreditsPane() override;
+    int GetConversationWindowCount() override;
     bool IsMainWindowShown() override;
     void SelectNavigationRoot() override;
     void PlayNotifySound() override;
@@ -147,6 +155,7 @@ private:
     void InstallFindCommands();
     void InstallSearchOpeners();
     void InstallContactViews();
+    void InstallConversations();
     void OnTimer(wxTimerEvent& event);
     void OnAppQueryEndSession(wxCloseEvent& event);
     void OnAppEndSession(wxCloseEvent& event);
@@ -176,6 +185,9 @@ private:
     std::unique_ptr<CFrameConfigHost> configHost_;  // the settings dialog's application
     std::unique_ptr<ISearchActionHost> searchHost_;
     std::unique_ptr<ISearchComposeOpeners> searchOpeners_;  // the compose windows for Find and Manage
+    // The open conversation windows and the view manager's way to them.
+    std::unique_ptr<CConversationWindows> conversations_;
+    std::unique_ptr<CConversationWindowsLink> conversationLink_;
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;

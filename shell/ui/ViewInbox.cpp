@@ -79,10 +79,13 @@ void CViewInbox::BindCommands() {
             wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(Model().GetSelectedCount() == 1); }, id);
     // Reply links, contacts, groups and conversations need the reply-link and
     // contacts windows.
-    for (int id : {kCmdReplyWithLink, kCmdAddToContacts, kCmdEditContact, kCmdAddToContactsAndGroups,
-                   kCmdShowConversation})
+    for (int id : {kCmdReplyWithLink, kCmdAddToContacts, kCmdEditContact, kCmdAddToContactsAndGroups})
         Bind(
             wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
+    // Show Conversation goes on to the frame, which opens it for the selected sender.
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(Model().GetSelectedCount() == 1); },
+        kCmdShowConversation);
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewInbox::OnRightClick, this);
 }
 

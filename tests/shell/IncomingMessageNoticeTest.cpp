@@ -78,8 +78,14 @@ TEST_F(IncomingMessageNoticeTest, TheRowReachesTheConversationWindowsByItsPositi
     EXPECT_TRUE(notice.OnIncomingMessage(row.GetRecordPosition(), 2));
     EXPECT_EQ(resets, 1);
     ASSERT_EQ(windows.items.size(), 1u);
-    const CConversationItem expected{"hello there", "2023/11/14 22:13:20", 2, 1'700'900'123u, true};
+    CConversationItem expected;
+    expected.text = "hello there";
+    expected.timeLabel = "Tue 2023/11/14 22:13:20";
+    expected.messageId = 2;
+    expected.contactId = 1'700'900'123u;
+    expected.SetIncoming();
     EXPECT_EQ(windows.items[0], expected);
+    EXPECT_EQ(windows.items[0].direction, CConversationItem::kIncoming);
 }
 
 TEST_F(IncomingMessageNoticeTest, EdgeCasesStillResetTheSchedule) {

@@ -25,6 +25,9 @@
 #include <memory>
 
 #include "account/AccountTestSupport.h"
+#include "compose/ConversationWindows.h"
+#include "compose/ui/ConversationViewDlg.h"
+#include "compose/ui/RichEditCtrlEx.h"
 #include "gateway/DeliveryStatusThread.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/ServiceContextSource.h"
@@ -38,6 +41,7 @@
 #include "shell/ShellTestSupport.h"
 #include "shell/ViewIds.h"
 #include "shell/kit/MessageListRows.h"
+#include "shell/kit/ui/ViewConversation.h"
 #include "shell/ui/FolderViews.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/MainFrame.h"
@@ -453,6 +457,43 @@ TEST_F(FolderSessionTest, TheEndOfTheDesktopSessionSavesAndClosesEverything) {
     wxTheApp->ProcessIdle();
     EXPECT_EQ(alive.get(), nullptr);
     frame = nullptr;
+}
+
+// Show Conversation on a received message opens a window for its sender (who is no
+// contact); a reply typed there goes out, the sender's answer arrives in the window
+// as it is received, and Exit closes the window.
+TEST_F(FolderSessionTest, AConversationOpenedFromTheInboxFollowsTheReplies) {
+    OpenProfile();
+    SendReceive();
+    ASSERT_TRUE(PumpUntil([&] { return session.GetInbox().GetUnreadCount() == 2; }));
+    auto* inbox = Show<CInboxListView>(view_id::kInbox);
+    ASSERT_NE(inbox, nullptr);
+    inbox->SelectOnly(0);
+    frame->RunCommand(res::ID_SHOW_CONVERSATION);
+    CConversationWindows& conversations = frameSession->GetConversationWindows();
+    ASSERT_EQ(conversations.GetCount(), 1);
+    auto* window = dynamic_cast<CConversationViewDlg*>(conversations.GetWindows()[0]);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTitle(), "Conversation with 447700900123");
+    EXPECT_EQ(frameSession->GetConversationWindowCount(), 1);  // the tick announces quietly
+
+    window->GetEditor()->SetUnicodeText(u"Yes, see you there");
+    window->OnSend();
+    EXPECT_EQ(session.GetOutbox().GetQueue().GetCount(), 1);
+    ASSERT_EQ(window->GetView()->GetLayout().Items().size(), 1u);
+    SendReceive();
+    ASSERT_TRUE(PumpUntil([&] { return session.GetOutbox().GetQueue().GetCount() == 0; }));
+    SendReceive();
+    ASSERT_TRUE(PumpUntil([&] { return window->GetView()->GetLayout().Items().size() == 2; }));
+    const ConversationEntry& answer = window->GetView()->GetLayout().Items()[1];
+    EXPECT_EQ(answer.text, sim::kDemoReplyText);
+    EXPECT_EQ(answer.direction, kConversationIncoming);
+
+    frameSession->Exit();
+    EXPECT_EQ(conversations.GetCount(), 0);
+    EXPECT_FALSE(session.IsOpen());
+    frame = nullptr;  // Exit closed it
+    wxTheApp->ProcessIdle();
 }
 
 }  // namespace

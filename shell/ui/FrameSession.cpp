@@ -125,6 +125,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     frame_.SetNavigationWindow(pane_);
     views_->SetNavigationPane(pane_);
     InstallContactViews();
+    InstallSourcesCommands();
 
     commandsHost_ = std::make_unique<CSettingsFrameCommandsHost>([this] { return session_.IsOpen(); },
                                                                  [this] { EnsureLoggedIn(); });
@@ -176,6 +177,7 @@ CFrameSession::~CFrameSession() {
     SetComposeWindowFactory(nullptr);
     SetComposeFrame(nullptr);
     SetSearchComposeOpeners(nullptr);
+    sourcesCommands_.reset();
     session_.SetWindows(nullptr);
     // The managers must not reach the views once the frame goes.
     session_.GetOutbox().SetViews(nullptr);

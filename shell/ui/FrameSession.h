@@ -37,6 +37,7 @@ class CRichViewFactory;
 class CFrameViewCommands;
 class CSettingsFrameCommandsHost;
 class CShortcutPaneMail;
+class CSourcesCommands;
 class CViewManager;
 
 class CFrameSession final : public wxEvtHandler,
@@ -147,6 +148,7 @@ private:
     void InstallFindCommands();
     void InstallSearchOpeners();
     void InstallContactViews();
+    void InstallSourcesCommands();
     void OnTimer(wxTimerEvent& event);
     void OnAppQueryEndSession(wxCloseEvent& event);
     void OnAppEndSession(wxCloseEvent& event);
@@ -176,6 +178,7 @@ private:
     std::unique_ptr<CFrameConfigHost> configHost_;  // the settings dialog's application
     std::unique_ptr<ISearchActionHost> searchHost_;
     std::unique_ptr<ISearchComposeOpeners> searchOpeners_;  // the compose windows for Find and Manage
+    std::unique_ptr<CSourcesCommands> sourcesCommands_;     // import and export wizards
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;

@@ -30,6 +30,7 @@
 #include "shell/ui/SetupWizardHost.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
+#include "sources/ui/SourcesCommands.h"
 #include "storage/SettingsFile.h"
 #include "contacts/SearchActions.h"
 #include "contacts/SearchSeams.h"

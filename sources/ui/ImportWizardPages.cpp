@@ -59,14 +59,16 @@ CDlgIWizIntro::CDlgIWizIntro(wxWindow* parent, CDlgIWizMainDlg& wizard) : CIWizP
                                      "Select the type of file you want to Import from, then click Next");
     int i = 0;
     for (const ImportTypeChoice& choice : ImportTypeChoices()) {
-        // Each button in a group of its own: the page unticks the others itself.
         radios_[i] = new wxRadioButton(box->GetStaticBox(), choice.control, choice.text, wxDefaultPosition,
-                                       wxDefaultSize, wxRB_SINGLE);
+                                       wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
         box->Add(radios_[i], 0, wxALL, 4);
         radios_[i]->Bind(wxEVT_RADIOBUTTON,
                          [this, id = choice.control](wxCommandEvent&) { TypeClicked(id); });
         ++i;
     }
+    // A group of radio buttons always has one ticked: this hidden one stands for none.
+    none_ = new wxRadioButton(box->GetStaticBox(), wxID_ANY, wxString());
+    none_->Hide();
     sizer->Add(box, 0, wxALL | wxEXPAND, 4);
     Text(this, sizer,
          "Tip: You can drag and drop a file from your Desktop or file manager. The file can be dropped "
@@ -77,13 +79,14 @@ CDlgIWizIntro::CDlgIWizIntro(wxWindow* parent, CDlgIWizMainDlg& wizard) : CIWizP
 
 void CDlgIWizIntro::OnShowPage() {
     const int type = wizard_.Settings().importType;
+    none_->SetValue(true);
     for (std::size_t i = 0; i < ImportTypeChoices().size(); ++i)
-        radios_[i]->SetValue(ImportTypeChoices()[i].importType == type);
+        if (ImportTypeChoices()[i].importType == type) radios_[i]->SetValue(true);
 }
 
 void CDlgIWizIntro::TypeClicked(int control) {
     for (std::size_t i = 0; i < ImportTypeChoices().size(); ++i)
-        radios_[i]->SetValue(ImportTypeChoices()[i].control == control);
+        if (ImportTypeChoices()[i].control == control) radios_[i]->SetValue(true);
     if (!wizard_.Settings().modifyRule) wizard_.Settings().Reset();
 }
 

@@ -44,6 +44,7 @@ public:
 
 private:
     wxRadioButton* radios_[4] = {};
+    wxRadioButton* none_ = nullptr;
 };
 
 class CDlgIWizGetOutlook final : public CIWizPage {

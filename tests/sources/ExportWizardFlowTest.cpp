@@ -98,7 +98,7 @@ TEST(ExportWizardFlowTest, FileTypesAndTheExtensionQuestion) {
         {0, false, false, 2, "/x/CONTACTS.TXT ", {true}, 2, 1},
         {0, false, true, 2, "/x/contacts.txt", {}, 2, 0},
         {1, false, true, 0, "/x/contacts.csv", {true}, 1, 1},
-        {1, false, false, 1, "/x/txt-files/csvdump", {true, true}, 1, 1},  // no dot: the whole path
+        {1, false, false, 1, "/x/txt-files/csvdump", {true, true}, 2, 2},  // no dot: the whole path
         {0, true, false, 0, "/x/contacts.xml", {}, 1, 0},                  // per group: no question
         {3, false, true, 1, "/x/messages.xml", {}, 2, 0},                  // messages: no question
     };

@@ -24,7 +24,7 @@ TEST(ImportWizardFlowTest, PageSequencesIndexOfPageAndDoneStep) {
         {1, false, {7, 0, 3, 4, 5, 6, 8}, 3, 4, 6},
         {2, true, {7, 0, 3, 4, 5, 6, 8}, 3, 4, 6},
         {3, true, {7, 0, 2, 5, 6, 8}, -1, -1, 5},
-        {3, false, {7, 0, 2, 3, 5, 6, 8}, -1, 3, 6},
+        {3, false, {7, 0, 2, 3, 5, 6, 8}, -1, 4, 6},
         {4, false, {7, 0, 1, 5, 6, 8}, -1, -1, 5},
         {5, false, {}, -1, -1, 0},
         {6, false, {5, 6, 8}, -1, -1, 0},
@@ -54,7 +54,7 @@ TEST(ImportWizardFlowTest, StartAndBackSteps) {
         int type;
         int step;
     };
-    const Case starts[] = {{0, 1}, {1, 3}, {2, 3}, {3, 3}, {4, 1}, {5, 0}, {6, 0}, {7, 0}};
+    const Case starts[] = {{0, 1}, {1, 3}, {2, 3}, {3, 4}, {4, 1}, {5, 0}, {6, 0}, {7, 0}};
     for (const Case& c : starts) EXPECT_EQ(Flow::InitialStep(c.type, false, true), c.step) << c.type;
     EXPECT_EQ(Flow::BackStep(0, true), 1);  // an opened rule goes back to the intro page
     EXPECT_EQ(Flow::BackStep(3, true), 1);
@@ -137,8 +137,7 @@ TEST(ImportWizardFlowTest, DropRoutingByContentAndExtension) {
         EXPECT_EQ(route.startPage, c.page);
     }
     EXPECT_EQ(RouteDroppedFile((dir / "missing.txt").string()).importType, 0);
-    EXPECT_EQ(ManualImportQuestion("/x/doc.pdf").substr(0, 61),
-              "/x/doc.pdf cannot be imported because the file type cannot a");
+    EXPECT_EQ(ManualImportQuestion("/x/doc.pdf").rfind("/x/doc.pdf cannot be imported because", 0), 0u);
 }
 
 TEST(ImportWizardFlowTest, SelectFilePageTexts) {

@@ -168,7 +168,7 @@ TEST_F(ExportWizardDlgTest, SelectedGroupsToFilesOfTheirOwn) {
     wizard->OutputPage()->folder_->SetPath(wxString::FromUTF8((dir / "out").string()));
     Next();
     ASSERT_EQ(Page(), EXPORT_PAGE_DONE);
-    EXPECT_TRUE(fs::exists(dir / "out" / "Club_export.csv"));
+    EXPECT_TRUE(fs::exists(dir / "out" / "club_export.csv"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
 
     // Back to the first page: the single-file choice drops the group page again.

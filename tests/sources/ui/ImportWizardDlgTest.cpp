@@ -78,6 +78,8 @@ protected:
     // From the mapping page to Done: Best Guess, a tag group, the final options.
     void MapTagAndImport(std::uint32_t group) {
         mapping = [](CDlgMapFieldsByRow& d) {
+            dynamic_cast<wxCheckBox*>(d.FindWindow(CDlgMapFieldsByRow::kIgnoreFirstRowId))->SetValue(true);
+            d.IgnoreFirstRowClicked();
             d.BestGuess();
             return d.Accept() ? wxID_OK : wxID_CANCEL;
         };

@@ -185,7 +185,8 @@ bool CImportEngine::ReadTextFile(int& ready, int& blank) {
             "please wait until it is complete.",
             BoxIcon::Information);
 
-    char separator = static_cast<char>(info_.separator);  // 0: found from the first line that has one
+    // 0: found on the first line (column names included), as the mapping preview finds it.
+    char separator = static_cast<char>(info_.separator);
     std::int64_t bytes = 0;
     std::string line;
     bool first = true;
@@ -195,6 +196,12 @@ bool CImportEngine::ReadTextFile(int& ready, int& blank) {
         if (first) {
             first = false;
             if (line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+            if (separator == 0) {
+                if (line.find('\t') != std::string::npos)
+                    separator = '\t';
+                else if (line.find(',') != std::string::npos)
+                    separator = ',';
+            }
             if (info_.firstRowHoldsNames) continue;
         }
         line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }),
@@ -202,12 +209,6 @@ bool CImportEngine::ReadTextFile(int& ready, int& blank) {
         std::replace(line.begin(), line.end(), '"', ' ');
         line = Trim(line);
         if (sized) Progress().Update(static_cast<int>(bytes / 1024));
-        if (separator == 0 && !line.empty()) {
-            if (line.find('\t') != std::string::npos)
-                separator = '\t';
-            else if (line.find(',') != std::string::npos)
-                separator = ',';
-        }
         CContactEntry contact = NewParsedContact();
         int column = 0;
         std::size_t at = 0;

@@ -436,6 +436,11 @@ void CContactViewFactory::AttachInboxDrag(wxWindow* inboxView) {
     });
 }
 
+void CContactViewFactory::SetImportDroppedFiles(
+    std::function<void(wxWindow* view, const std::vector<std::string>& paths)> import) {
+    impl_->viewHooks_->importDroppedFiles = std::move(import);
+}
+
 wxDropTarget* CContactViewFactory::InstallTreeDropTarget(wxTreeCtrl* tree, TreeItemInfo info) {
     auto* target = new CContactTreeDropTarget(tree, std::move(info), *impl_);
     tree->SetDropTarget(target);  // the tree owns it

@@ -74,6 +74,10 @@ public:
     // `inboxView` must be a contact collection of senders.
     static void AttachInboxDrag(wxWindow* inboxView);
 
+    // What files dropped on a contact view go to (empty: the views say the import is
+    // not available).
+    void SetImportDroppedFiles(std::function<void(wxWindow* view, const std::vector<std::string>& paths)> import);
+
     // Makes `tree` accept dragged contacts; `info` tells the kind of its items.
     wxDropTarget* InstallTreeDropTarget(wxTreeCtrl* tree, TreeItemInfo info);
 

@@ -31,6 +31,7 @@
 #include "shell/ui/SetupWizardHost.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
+#include "sources/ui/SourcesCommands.h"
 #include "storage/SettingsFile.h"
 #include "contacts/SearchActions.h"
 #include "contacts/SearchSeams.h"
@@ -128,6 +129,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     views_->SetNavigationPane(pane_);
     InstallContactViews();
     InstallConversations();
+    InstallSourcesCommands();
 
     commandsHost_ = std::make_unique<CSettingsFrameCommandsHost>([this] { return session_.IsOpen(); },
                                                                  [this] { EnsureLoggedIn(); });
@@ -182,6 +184,7 @@ CFrameSession::~CFrameSession() {
     SetComposeWindowFactory(nullptr);
     SetComposeFrame(nullptr);
     SetSearchComposeOpeners(nullptr);
+    sourcesCommands_.reset();
     session_.SetWindows(nullptr);
     // The managers must not reach the views once the frame goes.
     session_.GetOutbox().SetViews(nullptr);

@@ -39,6 +39,7 @@ class CRichViewFactory;
 class CFrameViewCommands;
 class CSettingsFrameCommandsHost;
 class CShortcutPaneMail;
+class CSourcesCommands;
 class CViewManager;
 
 class CFrameSession final : public wxEvtHandler,
@@ -156,6 +157,7 @@ private:
     void InstallSearchOpeners();
     void InstallContactViews();
     void InstallConversations();
+    void InstallSourcesCommands();
     void OnTimer(wxTimerEvent& event);
     void OnAppQueryEndSession(wxCloseEvent& event);
     void OnAppEndSession(wxCloseEvent& event);
@@ -188,6 +190,7 @@ private:
     // The open conversation windows and the view manager's way to them.
     std::unique_ptr<CConversationWindows> conversations_;
     std::unique_ptr<CConversationWindowsLink> conversationLink_;
+    std::unique_ptr<CSourcesCommands> sourcesCommands_;     // import and export wizards
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;

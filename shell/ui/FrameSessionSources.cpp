@@ -1,0 +1,62 @@
+// The import and export wizards of the frame session: Import Contacts, the
+// navigation pane's "Import these Contacts", Export Contacts, files dropped on a
+// contact view and the Find and Manage window's export.
+#include "contacts/ui/ContactViewFactory.h"
+#include "res/Commands.h"
+#include "shell/ProfileContacts.h"
+#include "shell/ViewIds.h"
+#include "shell/ui/FrameSession.h"
+#include "shell/ui/ShortcutPaneMail.h"
+#include "shell/ui/ViewManager.h"
+#include "sources/LinkedContactSources.h"
+#include "sources/ui/SourcesCommands.h"
+#include "storage/ResourceLibrary.h"
+#include "storage/SettingsFile.h"
+
+namespace missivant {
+
+void CFrameSession::InstallSourcesCommands() {
+    CSourcesCommandHost host;
+    host.owner = [this]() -> wxWindow* { return &frame_; };
+    host.stores = [this]() -> CContactStores* {
+        return session_.IsOpen() && session_.GetContactStores().IsOpen()
+                   ? &session_.GetContactStores().Stores()
+                   : nullptr;
+    };
+    host.contactsReloaded = [this] {
+        for (const int id : {view_id::kContacts, view_id::kGroups}) {
+            if (!views_->IsViewLoaded(id)) continue;
+            views_->ClearView(id);
+            if (views_->GetModel().GetCurrentListView() == id) views_->LoadView(id, {});
+        }
+        views_->ShowItemCount();
+    };
+    host.selectedPaneItem = [this](int& kind, std::string& text) {
+        CFolderInfo info;
+        if (pane_ == nullptr || !pane_->GetModel().GetFolderInfo(pane_->GetSelectedItem(), info))
+            return false;
+        kind = info.kind;
+        text = pane_->GetSelectedItemText();
+        return true;
+    };
+    host.externalSources = [this]() -> CXDBDataSources* {
+        if (!session_.GetContactStores().IsOpen()) return nullptr;
+        return &session_.GetContactStores().Linked().Manager().Sources();
+    };
+    host.folders = ListFolders{GetSettingsFile().GetProfilesRoot(), GetResourceLibrary().GetProgramFolder()};
+    sourcesCommands_ = std::make_unique<CSourcesCommands>(std::move(host));
+    const std::pair<int, void (CSourcesCommands::*)()> commands[] = {
+        {res::ID_IMPORT_CONTACTS, &CSourcesCommands::ImportContacts},
+        {res::ID_IMPORT_FOLDER_CONTACTS, &CSourcesCommands::ImportPaneContacts},
+        {res::ID_EXPORT_CONTACTS, &CSourcesCommands::ExportAllContacts},
+    };
+    for (const auto& [id, run] : commands) {
+        frame_.SetCommandHandler(id, [this, run = run] { (sourcesCommands_.get()->*run)(); });
+        frame_.SetCommandState(id, [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
+    }
+    contactViews_->SetImportDroppedFiles([this](wxWindow* view, const std::vector<std::string>& paths) {
+        sourcesCommands_->ImportDroppedFiles(view, paths);
+    });
+}
+
+}  // namespace missivant

@@ -1,0 +1,284 @@
+#include "sources/ui/MapFieldsDlg.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include "contacts/ContactsManager.h"
+#include "platform/UiServices.h"
+#include "sources/ImportEngine.h"
+#include "storage/ResourceLibrary.h"
+
+namespace missivant {
+
+namespace {
+
+wxString Wx(const std::string& text) {
+    return wxString::FromUTF8(text);
+}
+
+std::string Caption() {
+    return GetResourceLibrary().LoadString(25005);
+}
+
+}  // namespace
+
+CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
+                           const std::vector<std::string>& customNames)
+    : wxDialog(parent, wxID_ANY, "Map Field"), choices_(FieldChoices(customNames)) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    list_ = new wxListBox(this, kListId, wxDefaultPosition, wxSize(220, 240));
+    for (const auto& [text, property] : choices_) list_->Append(Wx(text));
+    for (std::size_t i = 0; i < choices_.size(); ++i)
+        if (choices_[i].first == current) list_->SetSelection(static_cast<int>(i));
+    sizer->Add(list_, 1, wxEXPAND | wxALL, 4);
+    SetSizerAndFit(sizer);
+    list_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { Choose(e.GetSelection()); });
+    list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent& e) { Choose(e.GetSelection()); });
+}
+
+void CDlgFieldSel::Choose(int index) {
+    if (index >= 0 && index < static_cast<int>(choices_.size())) {
+        chosenText = choices_[static_cast<std::size_t>(index)].first;
+        chosenProperty = choices_[static_cast<std::size_t>(index)].second;
+    }
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        SetReturnCode(wxID_OK);
+}
+
+CDlgMapFieldsByRow::CDlgMapFieldsByRow(wxWindow* parent, CImportEngine& engine)
+    : wxDialog(parent, wxID_ANY, "Map Fields", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      engine_(engine),
+      customNames_(CContactsManager::GetCustomFieldTitles()) {
+    const CIWizInfo& info = engine_.Settings();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(this, 1081, mapping_texts::kGuidance), 0, wxALL | wxEXPAND, 6);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* sepLabel = new wxStaticText(this, 1417, "Column Seperator:");
+    separator_ = new wxComboBox(this, kSeparatorId);
+    auto* sheetLabel = new wxStaticText(this, 1419, "Worksheet to Import:");
+    worksheet_ = new wxChoice(this, kWorksheetId);
+    row->Add(sepLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    row->Add(separator_, 0, wxRIGHT, 12);
+    row->Add(sheetLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    row->Add(worksheet_, 1);
+    sizer->Add(row, 0, wxALL | wxEXPAND, 6);
+    preview_ = new wxListCtrl(this, kPreviewId, wxDefaultPosition, wxSize(640, 300), wxLC_REPORT);
+    sizer->Add(preview_, 1, wxALL | wxEXPAND, 6);
+    sizer->Add(new wxStaticText(this, wxID_ANY, mapping_texts::kPreviewNote), 0, wxLEFT | wxRIGHT, 6);
+    auto* options = new wxStaticBoxSizer(wxVERTICAL, this, "Options");
+    ignoreFirstRow_ =
+        new wxCheckBox(options->GetStaticBox(), kIgnoreFirstRowId, "Ignore First Row (column names)");
+    generateNames_ = new wxCheckBox(options->GetStaticBox(), kGenerateNamesId,
+                                    "Automatically generate First Name, Surname and Display Name ");
+    options->Add(ignoreFirstRow_, 0, wxALL, 3);
+    options->Add(generateNames_, 0, wxALL, 3);
+    sizer->Add(options, 0, wxALL | wxEXPAND, 6);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(new wxButton(this, kBestGuessId, "Best Guess"), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, kResetId, "Reset"), 0, wxRIGHT, 4);
+    buttons->AddStretchSpacer();
+    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    sizer->Add(buttons, 0, wxALL | wxEXPAND, 6);
+    SetSizerAndFit(sizer);
+
+    ignoreFirstRow_->SetValue(info.firstRowHoldsNames);
+    generateNames_->SetValue(info.generateNames);
+    for (const std::string& item : SeparatorItems(info.separator)) separator_->Append(Wx(item));
+    separator_->SetSelection(SeparatorItemIndex(info.separator));
+    const bool text = info.importType == IMPORT_TYPE_TEXT;
+    const bool workbook = info.importType == IMPORT_TYPE_WORKBOOK;
+    sepLabel->Show(text);
+    separator_->Show(text);
+    sheetLabel->Show(workbook);
+    worksheet_->Show(workbook);
+    if (workbook && !FillWorksheetList())
+        MessageBoxes().Show(mapping_texts::kNoWorksheets, BoxIcon::Warning, Caption());
+    ReloadPreview();
+    ShowMappedHeaders();
+
+    chooseField = [this](int, const std::string& current, std::string& text, int& property) {
+        CDlgFieldSel dialog(this, current, customNames_);
+        if (dialog.ShowModal() != wxID_OK || dialog.chosenText.empty()) return false;
+        text = dialog.chosenText;
+        property = dialog.chosenProperty;
+        return true;
+    };
+    preview_->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { ColumnClicked(e.GetColumn()); });
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { BestGuess(); }, kBestGuessId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Reset(); }, kResetId);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (Accept()) {
+                if (IsModal())
+                    EndModal(wxID_OK);
+                else
+                    SetReturnCode(wxID_OK);
+            }
+        },
+        wxID_OK);
+    separator_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { SeparatorChanged(); });
+    separator_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { SeparatorChanged(); });
+    ignoreFirstRow_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { IgnoreFirstRowClicked(); });
+    worksheet_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { WorksheetChanged(); });
+}
+
+std::uint8_t CDlgMapFieldsByRow::GetSeparator() const {
+    return SeparatorOfText(separator_->GetValue().utf8_string());
+}
+
+bool CDlgMapFieldsByRow::FillWorksheetList() {
+    wxBusyCursor wait;
+    CIWizInfo& info = engine_.Settings();
+    if (!engine_.GetWorkbook()) {
+        std::unique_ptr<IWorkbook> book = CreateWorkbookForFile(info.filePath);
+        if (!book) return false;
+        engine_.SetWorkbook(std::move(book));
+    }
+    IWorkbook* book = engine_.GetWorkbook();
+    std::string error;
+    if (!book->IsOpen() && !book->Open(info.filePath, error)) {
+        engine_.CloseWorkbook();
+        return false;
+    }
+    worksheet_->Clear();
+    for (int i = 1; i <= book->GetWorksheetCount(); ++i)
+        if (book->SelectWorksheet(i)) worksheet_->Append(Wx(book->GetWorksheetName()));
+    if (worksheet_->IsEmpty()) return false;
+    if (info.worksheetIndex < 1) info.worksheetIndex = 1;
+    worksheet_->SetSelection(std::min(info.worksheetIndex, static_cast<int>(worksheet_->GetCount())) - 1);
+    return true;
+}
+
+void CDlgMapFieldsByRow::ReloadPreview() {
+    wxBusyCursor wait;
+    CIWizInfo& info = engine_.Settings();
+    preview_->ClearAll();
+    headers_.clear();
+    columnNames_.clear();
+    PreviewTable table;
+    if (info.importType == IMPORT_TYPE_TEXT) {
+        table = LoadTextPreview(info.filePath, GetSeparator(), ignoreFirstRow_->GetValue());
+        if (!table.error.empty())
+            MessageBoxes().Show(
+                table.error,
+                table.error == mapping_texts::kCannotOpen ? BoxIcon::Information : BoxIcon::Warning,
+                Caption());
+    } else if (info.importType == IMPORT_TYPE_WORKBOOK) {
+        if (IWorkbook* book = engine_.GetWorkbook(); book && book->IsOpen())
+            table = LoadWorkbookPreview(*book, info.worksheetIndex, ignoreFirstRow_->GetValue());
+    } else if (info.importType != IMPORT_TYPE_ADDRESS_BOOK &&
+               info.importType != IMPORT_TYPE_CONTACT_FOLDERS) {
+        MessageBoxes().Show("Warning. Unknown import type.", BoxIcon::Warning, Caption());
+    }
+    info.columnCount = table.columnCount;
+    columnNames_ = table.columnNames;
+    headers_.assign(static_cast<std::size_t>(table.columnCount), 0);
+    for (int j = 0; j < table.columnCount; ++j)
+        preview_->InsertColumn(j, UnmappedCaption(j + 1), wxLIST_FORMAT_LEFT, 100);
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const long item =
+            preview_->InsertItem(static_cast<long>(r), Wx(table.rows[r].empty() ? "" : table.rows[r][0]));
+        for (std::size_t c = 1; c < table.rows[r].size(); ++c)
+            preview_->SetItem(item, static_cast<int>(c), Wx(table.rows[r][c]));
+    }
+}
+
+void CDlgMapFieldsByRow::ShowMappedHeaders() {
+    const CIWizInfo& info = engine_.Settings();
+    const std::vector<int> mapped = HeadersOfMap(info.columnMap, info.columnCount);
+    for (std::size_t i = 0; i < mapped.size() && i < headers_.size(); ++i)
+        if (mapped[i] != 0)
+            SetColumnHeader(static_cast<int>(i), PropertyName(mapped[i], customNames_), mapped[i]);
+}
+
+void CDlgMapFieldsByRow::SetColumnHeader(int column, const std::string& text, int property) {
+    if (column < 0 || column >= static_cast<int>(headers_.size())) return;
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT);
+    item.SetText(Wx(property == 0 && text.empty() ? UnmappedCaption(column + 1) : text));
+    preview_->SetColumn(column, item);
+    headers_[static_cast<std::size_t>(column)] = property;
+}
+
+std::string CDlgMapFieldsByRow::HeaderText(int column) const {
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT);
+    if (!preview_->GetColumn(column, item)) return {};
+    return item.GetText().utf8_string();
+}
+
+int CDlgMapFieldsByRow::ColumnWidth(int column) const {
+    return preview_->GetColumnWidth(column);
+}
+
+int CDlgMapFieldsByRow::RowCount() const {
+    return preview_->GetItemCount();
+}
+
+void CDlgMapFieldsByRow::ColumnClicked(int column) {
+    if (column < 0 || column >= static_cast<int>(headers_.size())) return;
+    std::string text;
+    int property = 0;
+    if (!chooseField || !chooseField(column, HeaderText(column).substr(0, 30), text, property)) return;
+    if (text == mapping_texts::kHide)
+        preview_->SetColumnWidth(column, 0);
+    else
+        SetColumnHeader(column, text, property);
+}
+
+void CDlgMapFieldsByRow::BestGuess() {
+    const std::vector<int> guessed = missivant::BestGuess(columnNames_, headers_, customNames_);
+    for (std::size_t i = 0; i < guessed.size() && i < headers_.size(); ++i)
+        if (guessed[i] != headers_[i])
+            SetColumnHeader(static_cast<int>(i), PropertyName(guessed[i], customNames_), guessed[i]);
+    Collect(false);
+    MessageBoxes().Show(GuessReport(headers_), BoxIcon::Information, Caption());
+}
+
+void CDlgMapFieldsByRow::IgnoreFirstRowClicked() {
+    Collect(false);
+    ReloadPreview();
+    ShowMappedHeaders();
+}
+
+void CDlgMapFieldsByRow::WorksheetChanged() {
+    engine_.Settings().worksheetIndex = worksheet_->GetSelection() + 1;
+    ReloadPreview();
+    ShowMappedHeaders();
+}
+
+MappingCheck CDlgMapFieldsByRow::Collect(bool report) {
+    CIWizInfo& info = engine_.Settings();
+    const MappingCheck check =
+        CollectMapping(headers_, info.columnCount, generateNames_->GetValue(), info.columnMap);
+    if (check == MappingCheck::Duplicate)
+        MessageBoxes().Show(mapping_texts::kDuplicate, BoxIcon::Information, Caption());
+    else if (check == MappingCheck::Insufficient && report)
+        MessageBoxes().Show(mapping_texts::kInsufficient, BoxIcon::Information, Caption());
+    return check;
+}
+
+bool CDlgMapFieldsByRow::Accept() {
+    if (Collect(true) != MappingCheck::Ok) return false;
+    CIWizInfo& info = engine_.Settings();
+    info.firstRowHoldsNames = ignoreFirstRow_->GetValue();
+    info.generateNames = generateNames_->GetValue();
+    info.separator = GetSeparator();
+    return true;
+}
+
+}  // namespace missivant

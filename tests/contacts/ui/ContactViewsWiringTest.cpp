@@ -352,11 +352,12 @@ TEST_F(ContactViewsWiringTest, AnExternalSourceOpensItsReadOnlyViewWithTheColumn
     ASSERT_TRUE(view->GetSelectedContact(able));
     EXPECT_EQ(able.GetSurname(), "Able");
     EXPECT_EQ(view->GetContactCount(), 1);
+    const std::size_t before = boxes.shown.size();
     frame->RunCommand(contact_cmd::kDelete);
     frame->RunCommand(contact_cmd::kEditContact);
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].first, "External Contacts are Read-Only. They cannot be deleted.");
-    EXPECT_EQ(boxes.shown[1].first, "External Contacts are read-only and cannot be edited.");
+    ASSERT_EQ(boxes.shown.size(), before + 2);
+    EXPECT_EQ(boxes.shown[before].first, "External Contacts are Read-Only. They cannot be deleted.");
+    EXPECT_EQ(boxes.shown[before + 1].first, "External Contacts are read-only and cannot be edited.");
     EXPECT_EQ(view->wxListCtrl::GetItemCount(), 3);
     // It maps no custom field: a rename leaves it as it is.
     GetSettingsFile().SetValue("Custom1Name", "Birthday");

@@ -1,14 +1,50 @@
 #include "contacts/ContactRows.h"
 
-#include <unordered_set>
 
 #include "contacts/ContactsManager.h"
 #include "contacts/GroupsManager.h"
+#include "storage/RecordFields.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {
 
 namespace {
+
+// The display name field of a contacts_fs2.dat record (storage/ContactEntry.h).
+constexpr std::size_t kRecordDisplayNameOffset = 61;
+constexpr std::size_t kRecordDisplayNameWidth = 51;
+
+// A set of contact ids (never 0) with open addressing: what a group fill uses to
+// show a member listed twice once, at a few nanoseconds an id.
+class CIdSet {
+public:
+    explicit CIdSet(std::size_t count) {
+        std::size_t size = 16;
+        while (size < count * 2) size *= 2;
+        slots_.assign(size, 0);
+        mask_ = size - 1;
+    }
+    // False when the id was there already.
+    bool Insert(std::uint32_t id) {
+        std::size_t at = (static_cast<std::size_t>(id) * 2654435761u) & mask_;
+        while (slots_[at] != 0) {
+            if (slots_[at] == id) return false;
+            at = (at + 1) & mask_;
+        }
+        slots_[at] = id;
+        return true;
+    }
+
+private:
+    std::vector<std::uint32_t> slots_;
+    std::size_t mask_ = 0;
+};
+
+// A little-endian 32-bit field of a record.
+std::uint32_t ReadU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
 
 ListTable MakeTable(std::vector<ListColumn> columns, std::vector<ListSortMap> sorts) {
     ListTable table;
@@ -129,6 +165,34 @@ int CContactRows::LoadAll(CContactsManager& contacts, int previousCount,
     model_.Clear();
     const bool progress = previousCount > kContactLoadProgressAbove;
     CContacts& map = contacts.GetContacts();
+    if (map.GetContactCount() >= kContactLoadSortBelow) {
+        // Many rows: each carries its id and its display name (the sort key) only, read
+        // straight from the loaded records; the other texts come when it is painted.
+        int walked = 0;
+        map.ForEachContactView([&](const CContactEntry* entry, const std::uint8_t* image) {
+            ++walked;
+            if (progress && step) step(walked);
+            FolderListRow row;
+            row.image = kTextsPending;
+            row.cells.reserve(24);
+            row.AppendCell({});
+            row.AppendCell({});
+            row.AppendCell({});
+            if (entry != nullptr) {
+                if (entry->IsDeleted()) return true;
+                row.position = Key(entry->GetContactID());
+                row.AppendCell(entry->DisplayName());
+            } else {
+                if (ReadU32(image + CContactEntry::kDeletedOffset) != 0) return true;
+                row.position = Key(ReadU32(image));
+                row.AppendCell(record::GetText(image, kRecordDisplayNameOffset, kRecordDisplayNameWidth));
+            }
+            model_.Append(std::move(row));
+            return true;
+        });
+        if (previousCount < kContactLoadSortBelow) model_.Sort(contactcol::kDisplayName, true);
+        return model_.GetCount();
+    }
     const std::size_t columns = model_.GetColumnCount();
     const std::string countryCode = GetSettingsFile().GetCountryCode();
     CContactEntry entry;
@@ -150,15 +214,14 @@ bool CContactRows::LoadGroup(CGroupsManager& groups, CContacts& map, std::uint32
     if (!groups.ReadMemberIds(groupId, ids)) return false;
     const std::size_t columns = model_.GetColumnCount();
     const std::string countryCode = GetSettingsFile().GetCountryCode();
-    std::unordered_set<std::uint32_t> shown;
-    shown.reserve(ids.size());
+    CIdSet shown(ids.size());
     CContactEntry entry;
     int read = 0;
     const bool bare = ids.size() >= static_cast<std::size_t>(kContactLoadSortBelow);
     for (const std::uint32_t id : ids) {
         ++read;
         if (step && read % kGroupLoadProgressEvery == 0) step(read);
-        if (!shown.insert(id).second) continue;  // a member listed twice shows once
+        if (id == 0 || !shown.Insert(id)) continue;  // a member listed twice shows once
         if (bare) {
             // The map holds live contacts only; the texts come when the row is shown.
             if (!map.Contains(id)) continue;
@@ -186,6 +249,7 @@ void CContactRows::FillRow(int index, const CContacts& map) {
         for (std::size_t c = 0; c < columns; ++c) row.AppendCell({});
     }
     model_.SetCells(index, std::move(row.cells));
+    model_.SetImage(index, 0);
 }
 
 bool CContactRows::FillAll(const CContacts& map) {
@@ -209,6 +273,9 @@ int NextSelected(const CFolderListModel& model, int from) {
 
 }  // namespace
 
+CContactSelectionWalk::CContactSelectionWalk(const CFolderListModel& model, const CContacts& map)
+    : model_(model), lookup_([&map](std::uint32_t id, CContactEntry& out) { return map.Lookup(id, out); }) {}
+
 bool CContactSelectionWalk::First(CContactEntry& out) {
     next_ = 0;
     current_ = -1;
@@ -224,7 +291,7 @@ bool CContactSelectionWalk::Next(CContactEntry& out) {
     }
     current_ = index;
     next_ = index + 1;
-    if (!map_.Lookup(CContactRows::IdOf(model_.GetRow(index)), out)) {
+    if (!lookup_ || !lookup_(CContactRows::IdOf(model_.GetRow(index)), out)) {
         next_ = -1;  // a row whose contact left the map ends the walk
         return false;
     }

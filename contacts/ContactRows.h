@@ -78,7 +78,9 @@ public:
     // Fills the model with every live contact of the store (deleted ones are not
     // listed). `previousCount` (the count of the previous load) decides the
     // progress (above 500: one step per contact, through `step`) and the sort by
-    // display name (below 1000). Gives the number of rows.
+    // display name (below 1000). From 1000 contacts on the rows carry only their id
+    // and display name until their texts are asked for (FillRow / FillAll). Gives
+    // the number of rows.
     int LoadAll(CContactsManager& contacts, int previousCount, const std::function<void(int)>& step = {});
     // Fills the model with the members of a group whose contact is in the map and
     // not deleted, in member-file order; `step` gets every tenth member count.
@@ -89,8 +91,10 @@ public:
     bool LoadGroup(CGroupsManager& groups, CContacts& map, std::uint32_t groupId,
                    const std::function<void(int)>& step = {});
 
-    // A row that carries only its id.
-    static bool IsBare(const FolderListRow& row) { return row.cells.empty(); }
+    // A row whose texts are still to come: it carries only its id, or its id and its
+    // display name (image kTextsPending until it is filled).
+    static constexpr std::int16_t kTextsPending = -1;
+    static bool IsBare(const FolderListRow& row) { return row.cells.empty() || row.image == kTextsPending; }
     // Gives a bare row its texts from the map (a contact that left it: empty texts).
     void FillRow(int index, const CContacts& map);
     // Fills every bare row; false when there was none.
@@ -109,7 +113,11 @@ private:
 class CContactSelectionWalk {
 public:
     using RowRemover = std::function<bool(std::uint32_t contactId)>;
-    CContactSelectionWalk(const CFolderListModel& model, const CContacts& map) : model_(model), map_(map) {}
+    // How a row's contact is found (false: it is gone).
+    using Lookup = std::function<bool(std::uint32_t contactId, CContactEntry& out)>;
+    CContactSelectionWalk(const CFolderListModel& model, const CContacts& map);
+    CContactSelectionWalk(const CFolderListModel& model, Lookup lookup)
+        : model_(model), lookup_(std::move(lookup)) {}
 
     bool First(CContactEntry& out);
     bool Next(CContactEntry& out);
@@ -120,7 +128,7 @@ public:
 
 private:
     const CFolderListModel& model_;
-    const CContacts& map_;
+    Lookup lookup_;
     int next_ = -1;  // first row to look at; -1: the walk is over
     int current_ = -1;
 };

@@ -93,7 +93,7 @@ bool CContacts::IsLoaded(std::uint32_t id, std::int32_t& position) const {
     if (position < 0 || static_cast<std::size_t>(position) + CContactEntry::kRecordSize > imageSize_)
         return false;
     if (GetU32(image_ + position) != id) return false;
-    return hidden_.count(id) == 0;
+    return hidden_.empty() || hidden_.count(id) == 0;
 }
 
 void CContacts::Decode(std::int32_t position, CContactEntry& out) const {
@@ -118,7 +118,7 @@ bool CContacts::Lookup(std::uint32_t contactId, CContactEntry& out) const {
 
 bool CContacts::Contains(std::uint32_t contactId) const {
     std::int32_t position = 0;
-    return set_.count(contactId) != 0 || IsLoaded(contactId, position);
+    return (!set_.empty() && set_.count(contactId) != 0) || IsLoaded(contactId, position);
 }
 
 bool CContacts::RemoveKey(std::uint32_t contactId) {

@@ -115,6 +115,7 @@ public:
     void SetGroupsManager(CGroupsManager* groups) { groups_ = groups; }
     void SetListener(IContactStoreListener* listener);
     void SetLinkedSources(ILinkedContactSources* sources);
+    ILinkedContactSources& GetLinkedSources() { return *sources_; }
 
     // Opens `fileName` in the data folder (created when missing) and indexes every
     // live record. A damaged record (no marker) is stepped over by the record size,

@@ -44,8 +44,14 @@ public:
     virtual bool FindInFolder(int /*folder*/, std::uint32_t /*contactId*/, CContactEntry& /*out*/) {
         return false;
     }
-    // The folder's contacts as a collection (null: none), walked by the search.
+    // The folder's contacts as a collection (null: none), walked by the search and
+    // the folder's view.
     virtual IQVRXContactCollection* GetFolderContacts(int /*folder*/) { return nullptr; }
+    // The folder's name, store id, entry id and index; false for an index outside the link.
+    virtual bool GetFolderInfo(int /*folder*/, COutlookFolderReference& /*out*/) { return false; }
+    // The ticked categories that filter the folder's contacts, joined by ", " into
+    // `text`; gives how many are ticked (0: the folder is not filtered).
+    virtual int GetFolderFilter(int /*folder*/, std::string& /*text*/) { return 0; }
     // The linked folder of that entry id; false when none has it.
     virtual bool GetFolderReference(const std::string& /*entryId*/, COutlookFolderReference& /*out*/) {
         return false;
@@ -65,6 +71,11 @@ public:
     virtual bool LoadSubGroup(int /*source*/, int /*subGroup*/) { return false; }
     // The contacts of a source that is not split, as a collection (null: none).
     virtual IQVRXContactCollection* GetSourceContacts(int /*source*/) { return nullptr; }
+    // The contacts of one sub-group as loaded so far (null: none).
+    virtual IQVRXContactCollection* GetSubGroupContacts(int /*source*/, int /*subGroup*/) { return nullptr; }
+    // The source's field map: file column index -> the contact text it feeds, in
+    // column order (empty for an unknown source).
+    virtual CContactPropertyMap GetSourceFieldMap(int /*source*/) { return {}; }
     // The contact of that id in a source that is not split / in one sub-group.
     virtual bool FindInSource(int /*source*/, std::uint32_t /*contactId*/, CContactEntry& /*out*/) {
         return false;
@@ -81,5 +92,8 @@ public:
 
 // The sources of a profile without linked folders or external sources.
 ILinkedContactSources& NoLinkedContactSources();
+
+// The index of the linked folder whose entry id is `entryId`; -1 when none has it.
+int FindLinkedFolder(ILinkedContactSources& sources, const std::string& entryId);
 
 }  // namespace missivant

@@ -375,7 +375,8 @@ void RunFolderSelection(const CFolderItem& item, const CFolderInfo& info, IFolde
         case folder_kind::kOutlookFolder:
             for (const auto& folder : nav.GetOutlookFolders()) {
                 if (folder.index != info.data) continue;
-                ShowListView(nav, view_id::kOutlookFolder, folder.name);
+                ShowListView(nav, view_id::kOutlookFolder,
+                             folder.entryId.empty() ? folder.name : folder.entryId);
                 break;
             }
             break;

@@ -49,6 +49,7 @@ struct COutlookFolderItem {
     std::string name;
     int index = 0;
     int parentIndex = -1;  // the index of its parent folder; -1: none
+    std::string entryId{};  // names its view (folders of two stores may share a name)
 };
 
 // One entry of a context menu; id 0 is a separator.

@@ -605,6 +605,11 @@ bool COutlookLink::GetFolderReference(const std::string& entryId, COutlookFolder
 
 void COutlookLink::Unlink() {
     book_.Close();
+    if (!book_.GetFolders().empty()) {
+        // The folders' views and pane items go with them.
+        host_->RemoveOutlookViews();
+        host_->RemoveOutlookFolders();
+    }
     book_.GetFolders().clear();
     linked_ = false;
 }

@@ -34,6 +34,26 @@ bool CLinkedContactSources::GetFolderReference(const std::string& entryId, COutl
     return link_.GetFolderReference(entryId, out);
 }
 
+IQVRXContactCollection* CLinkedContactSources::GetFolderContacts(int folder) {
+    return IsFolderLoaded(folder) ? &link_.GetFolder(folder).contacts : nullptr;
+}
+
+bool CLinkedContactSources::GetFolderInfo(int folder, COutlookFolderReference& out) {
+    if (folder < 0 || folder >= GetFolderCount()) return false;
+    const COutlookFolder& f = link_.GetFolder(folder);
+    out.folderName = f.name;
+    out.storeId = f.storeID;
+    out.entryId = f.entryID;
+    out.folderIndex = folder;
+    return true;
+}
+
+int CLinkedContactSources::GetFolderFilter(int folder, std::string& text) {
+    if (folder < 0 || folder >= GetFolderCount()) return 0;
+    // The ticked categories are the ones the folder's load restricted its items to.
+    return link_.GetFolder(folder).categories.GetFilterText(text);
+}
+
 CXDBDataSource* CLinkedContactSources::Source(int source) {
     auto& all = manager_.Sources().sources;
     if (source < 0 || source >= static_cast<int>(all.size())) return nullptr;
@@ -77,6 +97,21 @@ bool CLinkedContactSources::IsSubGroupLoaded(int source, int subGroup) {
 bool CLinkedContactSources::LoadSubGroup(int source, int subGroup) {
     CXDBSubGroup* g = SubGroup(source, subGroup);
     return g && Source(source)->LoadSubGroup(*g);
+}
+
+IQVRXContactCollection* CLinkedContactSources::GetSourceContacts(int source) {
+    CXDBDataSource* s = Source(source);
+    return s && s->hugeList == 0 ? &s->index.contacts : nullptr;
+}
+
+IQVRXContactCollection* CLinkedContactSources::GetSubGroupContacts(int source, int subGroup) {
+    CXDBSubGroup* g = SubGroup(source, subGroup);
+    return g ? &g->contacts : nullptr;
+}
+
+CContactPropertyMap CLinkedContactSources::GetSourceFieldMap(int source) {
+    CXDBDataSource* s = Source(source);
+    return s ? s->columnMap : CContactPropertyMap();
 }
 
 bool CLinkedContactSources::FindInSource(int source, std::uint32_t contactId, CContactEntry& out) {

@@ -34,6 +34,9 @@ public:
     bool IsFolderLoaded(int folder) override;
     bool FindInFolder(int folder, std::uint32_t contactId, CContactEntry& out) override;
     bool GetFolderReference(const std::string& entryId, COutlookFolderReference& out) override;
+    IQVRXContactCollection* GetFolderContacts(int folder) override;
+    bool GetFolderInfo(int folder, COutlookFolderReference& out) override;
+    int GetFolderFilter(int folder, std::string& text) override;
 
     int GetSourceCount() override;
     std::string GetSourceName(int source) override;
@@ -42,6 +45,9 @@ public:
     int GetSubGroupCount(int source) override;
     bool IsSubGroupLoaded(int source, int subGroup) override;
     bool LoadSubGroup(int source, int subGroup) override;
+    IQVRXContactCollection* GetSourceContacts(int source) override;
+    IQVRXContactCollection* GetSubGroupContacts(int source, int subGroup) override;
+    CContactPropertyMap GetSourceFieldMap(int source) override;
     bool FindInSource(int source, std::uint32_t contactId, CContactEntry& out) override;
     bool FindInSubGroup(int source, int subGroup, std::uint32_t contactId, CContactEntry& out) override;
     bool FindSubGroupReference(const std::string& name, CXDBSubGroupReference& out) override;

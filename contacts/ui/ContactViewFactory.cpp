@@ -12,6 +12,7 @@
 #include "contacts/ui/ContactPropertiesDlg.h"
 #include "contacts/ui/ContactViews.h"
 #include "contacts/ui/GroupPropertiesDlg.h"
+#include "contacts/ui/LinkedViews.h"
 #include "platform/UiServices.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
@@ -24,7 +25,10 @@ constexpr int kViewContacts = 6;
 constexpr int kViewGroup = 7;
 constexpr int kViewPurged = 8;
 constexpr int kViewGroups = 9;
+constexpr int kViewExternal = 11;
+constexpr int kViewExternalSubgroup = 13;
 constexpr int kViewInteract = 14;
+constexpr int kViewLinkedFolder = 17;
 constexpr int kKindGroupsBranch = 9;
 
 constexpr int kCmdNewContact = 32791;
@@ -60,6 +64,8 @@ public:
             if (hooks_.renameGroupItem) hooks_.renameGroupItem(group.GetGroupID(), group.GetName());
         };
         groupViews_.SetDestroy([this](CViewContactsGroup* view) { DestroyView(view); });
+        folderViews_.SetDestroy([this](CViewContactsOutlook* view) { DestroyView(view); });
+        sourceViews_.SetDestroy([this](CViewContactsXDB* view) { DestroyView(view); });
         stores_.SetListener(this);
         stores_.SetGroupDialogs(&groupDialogs_);
     }
@@ -102,6 +108,23 @@ public:
                 return groupsView_;
             case kViewInteract:
                 return new CViewInteract(parent);
+            case kViewExternal: {
+                if (CViewContactsXDB* kept = sourceViews_.Peek(name)) return kept;
+                auto* view = new CViewContactsXDB(parent, Linked(), viewHooks_);
+                sourceViews_.SetCurrentName(name);
+                sourceViews_.AddView(view);
+                return view;
+            }
+            case kViewExternalSubgroup:
+                return new CViewContactsXDBSubgroup(parent, stores_, viewHooks_);
+            case kViewLinkedFolder: {
+                if (CViewContactsOutlook* kept = folderViews_.Peek(name)) return kept;
+                auto* view = new CViewContactsOutlook(parent, Linked(), viewHooks_);
+                folderViews_.SetCurrentName(name);
+                folderViews_.SetCurrentIndex(FindLinkedFolder(Linked(), name));
+                folderViews_.AddView(view);
+                return view;
+            }
             default:
                 return nullptr;
         }
@@ -120,6 +143,63 @@ public:
         for (CViewContactsGroup* view : groupViews_.Views())
             if (view->GetGroupId() == id) return view;
         return nullptr;
+    }
+
+    ILinkedContactSources& Linked() { return stores_.Contacts().GetLinkedSources(); }
+
+    // --- linked sources ------------------------------------------------------
+    bool RemoveFolderViews() {
+        while (folderViews_.GetCount() > 0) folderViews_.RemoveView(folderViews_.At(0)->GetRegisteredName());
+        return true;
+    }
+    bool RefillFolderView(const std::string& entryId) {
+        CViewContactsOutlook* view = folderViews_.Peek(entryId);
+        if (view == nullptr) return false;
+        view->LoadContacts();
+        return true;
+    }
+    void SourcesChanged() {
+        // A source that is gone takes its view; the others are filled again from the
+        // new index (now when on display, else at their next visit).
+        std::vector<std::string> gone;
+        for (CViewContactsXDB* view : sourceViews_.Views()) {
+            const int source = Linked().FindIndexByName(view->GetRegisteredName());
+            if (source < 0 || Linked().IsSplit(source))
+                gone.push_back(view->GetRegisteredName());
+            else if (IsShownView(kViewExternal, view))
+                view->LoadContacts(true);
+            else
+                view->MarkNotLoaded();
+        }
+        for (const std::string& name : gone) sourceViews_.RemoveView(name);
+    }
+    bool IsShownView(int id, wxWindow* view) {
+        return Call(hooks_.currentViewId, 0) == id && view->IsShown();
+    }
+
+    // After a compaction the files were rewritten: the shown contact views are
+    // filled again, the others when next shown.
+    void RefreshAfterCompaction() {
+        const int current = Call(hooks_.currentViewId, 0);
+        if (contacts_ != nullptr) {
+            if (current == kViewContacts)
+                contacts_->LoadContacts();
+            else
+                contacts_->MarkNotLoaded();
+        }
+        if (groupsView_ != nullptr) {
+            if (current == kViewGroups)
+                groupsView_->Load();
+            else
+                groupsView_->MarkNotLoaded();
+        }
+        for (CViewContactsGroup* view : groupViews_.Views()) {
+            if (current == kViewGroup && view->IsShown())
+                view->LoadGroupContacts();
+            else
+                view->MarkNotLoaded();
+        }
+        ShowCountIfCurrent();
     }
 
     void ShowCountIfCurrent() {
@@ -226,6 +306,7 @@ public:
         if (contacts_ != nullptr) ok = contacts_->UpdateCustomColumnTitles(titles) && ok;
         for (CViewContactsGroup* view : groupViews_.Views())
             ok = view->UpdateCustomColumnTitles(titles) && ok;
+        for (CViewContactsXDB* view : sourceViews_.Views()) ok = view->UpdateCustomColumnTitles(titles) && ok;
         return ok;
     }
     bool GroupAdded(const CGroupEntry& group) override {
@@ -313,6 +394,8 @@ public:
     CViewContacts* contacts_ = nullptr;
     CViewGroups* groupsView_ = nullptr;
     CViewRegistry<CViewContactsGroup> groupViews_;
+    CViewRegistry<CViewContactsOutlook> folderViews_;
+    CViewRegistry<CViewContactsXDB> sourceViews_;
 };
 
 // ---------------------------------------------------------------------------------
@@ -406,8 +489,44 @@ wxWindow* CContactViewFactory::MakeListView(wxWindow* parent, int id, const std:
 }
 
 wxWindow* CContactViewFactory::FindNamedView(int id, const std::string& name) {
-    if (id != kViewGroup) return nullptr;
-    return impl_->groupViews_.Peek(name);
+    switch (id) {
+        case kViewGroup:
+            return impl_->groupViews_.Peek(name);
+        case kViewExternal:
+            return impl_->sourceViews_.Peek(name);
+        case kViewLinkedFolder:
+            return impl_->folderViews_.Peek(name);
+        default:
+            return nullptr;
+    }
+}
+
+bool CContactViewFactory::RemoveLinkedFolderViews() {
+    return impl_->RemoveFolderViews();
+}
+
+bool CContactViewFactory::RefillLinkedFolderView(const std::string& entryId) {
+    return impl_->RefillFolderView(entryId);
+}
+
+void CContactViewFactory::ExternalSourcesChanged() {
+    impl_->SourcesChanged();
+}
+
+bool CContactViewFactory::RemoveExternalSourceView(const std::string& name) {
+    return impl_->sourceViews_.RemoveView(name);
+}
+
+void CContactViewFactory::RefreshAfterCompaction() {
+    impl_->RefreshAfterCompaction();
+}
+
+int CContactViewFactory::GetLinkedFolderViewCount() const {
+    return impl_->folderViews_.GetCount();
+}
+
+int CContactViewFactory::GetExternalSourceViewCount() const {
+    return impl_->sourceViews_.GetCount();
 }
 
 const std::vector<int>& CContactViewFactory::FrameCommands() {

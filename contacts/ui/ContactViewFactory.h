@@ -1,13 +1,14 @@
 // CContactViewFactory: the contact subsystem's part of the main window. The
-// frame's view manager asks it for the contact views (ids 6, 7, 8, 9, 14) and for
-// the kept view of a group by name; it keeps one view per group in a registry
-// that follows renames and removes a deleted group's view. It is the contact and
-// group stores' windows (their listener) and their dialogs, runs the frame's
-// contact commands (New Contact, New Group, Split Groups, Edit Group, the deletes
-// of the group on display) and makes the navigation tree a drop target for
-// dragged contacts. The frame reaches it through this header only, which names
-// no contact type. What it needs of the frame comes in CContactFrameHooks.
-// UI thread only.
+// frame's view manager asks it for the contact views (ids 6, 7, 8, 9, 11, 13,
+// 14, 17) and for the kept view of a group, external source or linked folder by
+// name; it keeps one view per group in a registry that follows renames and
+// removes a deleted group's view, and one per source and linked folder
+// (contacts/ui/LinkedViews.h). It is the contact and group stores' windows
+// (their listener) and their dialogs, runs the frame's contact commands (New
+// Contact, New Group, Split Groups, Edit Group, the deletes of the group on
+// display) and makes the navigation tree a drop target for dragged contacts. The
+// frame reaches it through this header only, which names no contact type. What
+// it needs of the frame comes in CContactFrameHooks. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -60,11 +61,26 @@ public:
     CContactViewFactory(const CContactViewFactory&) = delete;
     CContactViewFactory& operator=(const CContactViewFactory&) = delete;
 
-    // The view of a list view id (6, 7 with a group name, 8, 9, 14); nullptr for others.
+    // The view of a list view id (6, 7 with a group name, 8, 9, 11 with a source
+    // name, 13, 14, 17 with a linked folder's entry id); nullptr for others.
     wxWindow* MakeListView(wxWindow* parent, int id, const std::string& name);
-    // The kept view of a named view (7: a group's); nullptr when none is kept.
+    // The kept view of a named view (7 a group's, 11 a source's, 17 a linked
+    // folder's); nullptr when none is kept.
     wxWindow* FindNamedView(int id, const std::string& name);
-    static bool IsNamedView(int id) { return id == 7; }
+    static bool IsNamedView(int id) { return id == 7 || id == 11 || id == 17; }
+
+    // The linked folders and external sources changed (the link's and the source
+    // manager's notices): every linked folder's view goes (a relink); one folder's
+    // view is filled again (false when it has none); the source views follow the
+    // new collection (a source gone takes its view, the others are filled again);
+    // one source's view goes (its link removed).
+    bool RemoveLinkedFolderViews();
+    bool RefillLinkedFolderView(const std::string& entryId);
+    void ExternalSourcesChanged();
+    bool RemoveExternalSourceView(const std::string& name);
+    // The files were compacted: the contact views are filled again (the shown one
+    // now, the others when next shown).
+    void RefreshAfterCompaction();
 
     // The frame commands it runs.
     static const std::vector<int>& FrameCommands();
@@ -85,6 +101,8 @@ public:
     wxWindow* GetContactsView() const;
     wxWindow* GetGroupsView() const;
     int GetGroupViewCount() const;
+    int GetLinkedFolderViewCount() const;
+    int GetExternalSourceViewCount() const;
 
     class Impl;
     Impl& GetImpl() { return *impl_; }

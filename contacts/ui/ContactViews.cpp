@@ -195,6 +195,14 @@ wxString CViewContactsBase::OnGetItemText(long item, long column) const {
     return CXTListViewEx::OnGetItemText(item, column);
 }
 
+int CViewContactsBase::OnGetItemColumnImage(long item, long column) const {
+    auto* self = const_cast<CViewContactsBase*>(this);
+    if (item >= 0 && item < self->Model().GetCount() &&
+        CContactRows::IsBare(self->Model().GetRow(static_cast<int>(item))))
+        self->Rows().FillRow(static_cast<int>(item), stores_.Contacts().GetContacts());
+    return CXTListViewEx::OnGetItemColumnImage(item, column);
+}
+
 void CViewContactsBase::OnColumnClick(wxListEvent& event) {
     // Every row needs its texts before a sort; the list's own handler sorts. Once
     // both handlers ran, the sort is made again over the filled rows (the same order

@@ -160,6 +160,7 @@ protected:
     void OnDeleteKey() override { DeleteSelectedContacts(); }
     // Rows that carry only their id get their texts when painted.
     wxString OnGetItemText(long item, long column) const override;
+    int OnGetItemColumnImage(long item, long column) const override;
     // Whether a row's edit after the dialog tells the Inbox.
     void AfterEdit(CContactEntry& entry);
 

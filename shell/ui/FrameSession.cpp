@@ -26,6 +26,7 @@
 #include "shell/ui/DlgSendReceiveStatus.h"
 #include "shell/ui/FolderViews.h"
 #include "shell/ui/FrameConfigHost.h"
+#include "shell/ui/FrameLinkedSources.h"
 #include "shell/ui/FrameViewCommands.h"
 #include "shell/ui/RichViews.h"
 #include "shell/ui/SetupWizardHost.h"
@@ -397,6 +398,7 @@ void CFrameSession::RefreshAfterCompaction() {
     if (pane_ && session_.GetContactStores().IsOpen())
         pane_->RebuildGroups(&session_.GetContactStores().GroupStore());
     views_->ShowHomePage();
+    if (contactViews_) contactViews_->RefreshAfterCompaction();
 }
 
 void CFrameSession::ShowUserName(const std::string& name) {

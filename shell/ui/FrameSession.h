@@ -32,6 +32,7 @@ class CContactViewFactory;
 class CFolderViewFactory;
 class IComposeFrame;
 class CFrameConfigHost;
+class CFrameLinkedSources;
 class CSearchFilterParameters;
 class ISearchActionHost;
 class ISearchComposeOpeners;
@@ -177,6 +178,7 @@ private:
     std::unique_ptr<CFolderViewFactory> folderViews_;
     std::unique_ptr<CRichViewFactory> richViews_;
     std::unique_ptr<CContactViewFactory> contactViews_;
+    std::unique_ptr<CFrameLinkedSources> linkedSources_;  // the linked sources' windows
     CShortcutPaneMail* pane_ = nullptr;
     CWxLauncher launcher_;
     std::unique_ptr<CSettingsFrameCommandsHost> commandsHost_;

@@ -1,11 +1,15 @@
 // The contact views of the frame session: the contact subsystem's view factory
 // over the frame (owner, tip, status pane), the view manager (current view and
 // group), the navigation pane (the Groups branch, the drop target) and the Inbox
-// view (sender names); the frame's contact commands go to it.
+// view (sender names); the frame's contact commands go to it. The linked contact
+// folders and external sources reach the pane's branches and their views through
+// CFrameLinkedSources.
 #include <wx/treectrl.h>
 
 #include "contacts/ui/ContactViewFactory.h"
+#include "shell/ProfileContacts.h"
 #include "shell/ViewIds.h"
+#include "shell/ui/FrameLinkedSources.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewInbox.h"
@@ -75,16 +79,22 @@ void CFrameSession::InstallContactViews() {
             pane_->RebuildGroups(&session_.GetContactStores().GroupStore());
     };
     hooks.viewClosing = [this](wxWindow* view) {
-        // A group's view that goes while shown gives its place to the Groups view.
+        // A group's view that goes while shown gives its place to the Groups view, a
+        // linked folder's or source's to the home page.
         if (frame_.GetListWindow() != view) return;
+        if (views_->GetModel().GetCurrentListView() != view_id::kContactsGroup) {
+            views_->ShowHomePage();
+            return;
+        }
         views_->SwitchAppView(view_id::kGroups);
         if (!views_->IsViewLoaded(view_id::kGroups, {})) views_->LoadView(view_id::kGroups, {});
     };
     contactViews_ =
         std::make_unique<CContactViewFactory>(session_.GetContactStores().Stores(), std::move(hooks));
-    views_->SetGroupViewFinder([this](const std::string& name) {
-        return contactViews_->FindNamedView(view_id::kContactsGroup, name);
-    });
+    views_->SetGroupViewFinder(
+        [this](int id, const std::string& name) { return contactViews_->FindNamedView(id, name); });
+    linkedSources_ = std::make_unique<CFrameLinkedSources>(frame_, session_.GetContactStores().Linked(),
+                                                           *contactViews_, *views_, pane_);
     for (const int id : CContactViewFactory::FrameCommands()) {
         frame_.SetCommandHandler(id, [this, id] { contactViews_->RunCommand(id); });
         frame_.SetCommandState(id, [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });

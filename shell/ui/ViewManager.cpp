@@ -45,7 +45,7 @@ IFolderListRows* CViewManager::Rows(int id) const {
 }
 
 wxWindow* CViewManager::GetListView(int id, const std::string& name) const {
-    if (groupFinder_ && id == view_id::kContactsGroup) return groupFinder_(name);
+    if (groupFinder_ && IsNamedListView(id)) return groupFinder_(id, name);
     const auto it = listViews_.find(CViewManagerModel::ViewKey(id, name));
     return it == listViews_.end() ? nullptr : it->second;
 }
@@ -61,8 +61,8 @@ void CViewManager::SwitchAppView(int id, const std::string& name) {
     if (auto* message = dynamic_cast<IManagedView*>(GetContentView(content_id::kMessage)))
         message->ClearContent();
     wxWindow* view = nullptr;
-    if (groupFinder_ && id == view_id::kContactsGroup) {
-        view = groupFinder_(name);
+    if (groupFinder_ && IsNamedListView(id)) {
+        view = groupFinder_(id, name);
         if (view == nullptr && listFactory_) view = listFactory_(host_.GetViewParent(), id, name);
     } else if (const auto it = listViews_.find(change.key); it != listViews_.end()) {
         view = it->second;

@@ -46,10 +46,11 @@ public:
     CViewManager& operator=(const CViewManager&) = delete;
 
     void SetListViewFactory(ListViewFactory factory) { listFactory_ = std::move(factory); }
-    // The group contacts views (7) are kept in the contact views' own registry: found
-    // there (nullptr when none) and not kept here, so a renamed or removed group's
-    // view is never reached under a stale name.
-    using GroupViewFinder = std::function<wxWindow*(const std::string& name)>;
+    // The named views (7 a group's, 11 an external source's, 17 a linked folder's)
+    // are kept in the contact views' own registries: found there (nullptr when none)
+    // and not kept here, so a renamed or removed item's view is never reached under
+    // a stale name.
+    using GroupViewFinder = std::function<wxWindow*(int id, const std::string& name)>;
     void SetGroupViewFinder(GroupViewFinder finder) { groupFinder_ = std::move(finder); }
     void SetContentViewFactory(ContentViewFactory factory) { contentFactory_ = std::move(factory); }
     void SetNavigationPane(CShortcutPaneMail* pane) { pane_ = pane; }
@@ -130,6 +131,18 @@ public:
     void ClearStatusMessage() override;
     void ShowResourcePage(const std::string& page, int mode) override;
     bool FindGroupByName(const std::string& text, std::string& name) override;
+    std::vector<CExternalSourceItem> GetExternalSources() override {
+        return linkedItems_.sources ? linkedItems_.sources() : std::vector<CExternalSourceItem>{};
+    }
+    std::vector<COutlookFolderItem> GetOutlookFolders() override {
+        return linkedItems_.folders ? linkedItems_.folders() : std::vector<COutlookFolderItem>{};
+    }
+    // Where the tree's external sources and linked folders come from.
+    struct LinkedItems {
+        std::function<std::vector<CExternalSourceItem>()> sources;
+        std::function<std::vector<COutlookFolderItem>()> folders;
+    };
+    void SetLinkedItems(LinkedItems items) { linkedItems_ = std::move(items); }
 
 private:
     IManagedView* Managed(int id, const std::string& name = {}) const;
@@ -141,6 +154,7 @@ private:
     CIncomingMessageNotice incoming_;
     ListViewFactory listFactory_;
     GroupViewFinder groupFinder_;
+    LinkedItems linkedItems_;
     ContentViewFactory contentFactory_;
     std::map<std::string, wxWindow*> listViews_;  // by CViewManagerModel::ViewKey
     std::map<int, wxWindow*> contentViews_;

@@ -3,6 +3,7 @@
 
 #include "ContactsFixture.h"
 #include "contacts/ContactRows.h"
+#include "storage/ISAMFile.h"
 
 namespace missivant::test {
 namespace {
@@ -123,6 +124,45 @@ TEST_F(ContactRowsTest, LoadAllListsLiveContactsAndSortsOnlyBelowTheThreshold) {
     EXPECT_EQ(CContactRows(fresh).LoadAll(contacts(), 1200, [&steps](int) { ++steps; }), 2);
     EXPECT_EQ(steps, 3);
     EXPECT_EQ(fresh.GetSortColumn(), -1);
+}
+
+TEST_F(ContactRowsTest, ALargeLoadCarriesIdsAndDisplayNamesUntilItsRowsAreFilled) {
+    ASSERT_TRUE(stores.Close());
+    std::string bytes;
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 1200; ++i) {
+        CContactEntry c = Contact("07700" + std::to_string(900000 + i), "Name" + std::to_string(1199 - i));
+        ids.push_back(c.UpdateContactID());
+        if (i == 5) c.SetDeleted(true);
+        const auto& record = c.ToRecord();
+        bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
+    }
+    CISAMFile file;
+    ASSERT_TRUE(file.Open(folder(), CContactsFile::kFileName, true));
+    ASSERT_TRUE(file.Append(bytes.data(), bytes.size()));
+    file.Close();
+    ASSERT_TRUE(stores.Open(folder()));
+    // A contact changed since the load lives beside the loaded records.
+    CContactEntry edited;
+    ASSERT_TRUE(contacts().GetContacts().Lookup(ids[7], edited));
+    edited.SetDisplayName("Aardvark");
+    contacts().GetContacts().SetContact(edited);
+
+    EXPECT_EQ(rows.LoadAll(contacts(), 0), 1199);
+    EXPECT_EQ(rows.FindRow(ids[5]), -1);  // deleted
+    EXPECT_EQ(rows.IdAt(0), ids[7]);      // sorted by display name
+    EXPECT_EQ(model.GetCell(0, contactcol::kDisplayName), "Aardvark");
+    EXPECT_EQ(model.GetCell(1, contactcol::kDisplayName), "Name0");
+    EXPECT_TRUE(CContactRows::IsBare(model.GetRow(1)));
+    EXPECT_EQ(model.GetCell(1, contactcol::kMobile), "");
+    rows.FillRow(1, contacts().GetContacts());
+    EXPECT_FALSE(CContactRows::IsBare(model.GetRow(1)));
+    EXPECT_EQ(model.GetCell(1, contactcol::kMobile), "07700901199");
+    EXPECT_EQ(model.GetCell(1, contactcol::kContactId), std::to_string(ids[1199]));
+    EXPECT_EQ(model.GetRow(1).image, 0);
+    EXPECT_TRUE(rows.FillAll(contacts().GetContacts()));
+    EXPECT_FALSE(rows.FillAll(contacts().GetContacts()));
+    EXPECT_EQ(model.GetCell(0, contactcol::kMobile), "07700900007");
 }
 
 TEST_F(ContactRowsTest, GroupLoadSkipsMembersNotInTheStore) {

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "contacts/ContactRows.h"
 #include "contacts/ContactStores.h"
 #include "contacts/LinkedSources.h"
 #include "contacts/StoreListener.h"
@@ -85,6 +87,11 @@ public:
         bool loaded = true;
         std::map<std::uint32_t, CContactEntry> contacts;
     };
+    // What the folder views read of a folder, by folder index.
+    struct FolderView {
+        std::string entryId, filter;
+        int filterCount = 0;
+    };
     struct Source {
         std::string name;
         bool split = false;
@@ -94,6 +101,8 @@ public:
     };
     std::vector<Folder> folders;
     std::vector<Source> sources;
+    std::map<int, FolderView> folderViews;
+    std::map<int, CContactPropertyMap> fieldMaps;  // by source index
     int subGroupLoads = 0;
 
     int GetFolderCount() override { return static_cast<int>(folders.size()); }
@@ -101,6 +110,21 @@ public:
     bool FindInFolder(int f, std::uint32_t id, CContactEntry& out) override {
         return Find(folders[f].contacts, id, out);
     }
+    IQVRXContactCollection* GetFolderContacts(int f) override { return Walk(folders[f].contacts); }
+    bool GetFolderInfo(int f, COutlookFolderReference& out) override {
+        if (f < 0 || f >= GetFolderCount()) return false;
+        out.entryId = folderViews[f].entryId;
+        out.folderIndex = f;
+        return true;
+    }
+    int GetFolderFilter(int f, std::string& text) override {
+        text += folderViews[f].filter;
+        return folderViews[f].filterCount;
+    }
+    IQVRXContactCollection* GetSourceContacts(int s) override {
+        return sources[s].split ? nullptr : Walk(sources[s].contacts);
+    }
+    CContactPropertyMap GetSourceFieldMap(int s) override { return fieldMaps[s]; }
     int GetSourceCount() override { return static_cast<int>(sources.size()); }
     std::string GetSourceName(int s) override { return sources[s].name; }
     int FindIndexByName(const std::string& name) override {
@@ -124,6 +148,15 @@ public:
     }
 
 private:
+    // A collection over a map, alive until the next call.
+    IQVRXContactCollection* Walk(const std::map<std::uint32_t, CContactEntry>& m) {
+        std::vector<CContactEntry> all;
+        for (const auto& [id, c] : m) all.push_back(c);
+        walk_ = std::make_unique<CContactListCollection>(std::move(all));
+        return walk_.get();
+    }
+    std::unique_ptr<CContactListCollection> walk_;
+
     static bool Find(const std::map<std::uint32_t, CContactEntry>& m, std::uint32_t id, CContactEntry& out) {
         auto it = m.find(id);
         if (it == m.end()) return false;

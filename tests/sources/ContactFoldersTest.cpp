@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "contacts/ContactRows.h"
+#include "contacts/LinkedRows.h"
 #include "platform/UiServices.h"
 #include "sources/ContactFolders.h"
+#include "sources/LinkedContactSources.h"
 #include "storage/SettingsFile.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
@@ -167,6 +170,67 @@ TEST_F(ContactFoldersTest, WithoutAnApplicationTheLinkSaysSo) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].first.rfind("Unable to link to Microsoft Outlook.", 0), 0u);
     EXPECT_FALSE(link.IsLinked());
+}
+
+// Records what the link asks of the windows.
+class RecordingLinkHost : public IOutlookLinkHost {
+public:
+    std::vector<std::string> calls;
+    bool AddOutlookFolders(const COutlookFolders& folders) override {
+        calls.push_back("add " + std::to_string(folders.size()));
+        return true;
+    }
+    void RemoveOutlookFolders() override { calls.push_back("remove folders"); }
+    bool RemoveOutlookViews() override {
+        calls.push_back("remove views");
+        return true;
+    }
+    bool RefillFolderView(const COutlookFolder& folder) override {
+        calls.push_back("refill " + folder.name);
+        return true;
+    }
+};
+
+TEST_F(ContactFoldersTest, TheLinkedSourcesListAFoldersContactsWithItsFilterForItsView) {
+    GetSettingsFile().SetValue(kContactFolderRootKey, (dir / "tree").string());
+    CLinkedContactSources linked;
+    RecordingLinkHost host;
+    linked.Open((dir / "data").string());
+    linked.Link().SetHost(&host);
+    ASSERT_TRUE(linked.Link().Load());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"add 3"}));
+    const int folder = FindLinkedFolder(linked, HexEncode("Home/Contacts"));
+    ASSERT_EQ(folder, 0);
+    COutlookFolderReference ref;
+    ASSERT_TRUE(linked.GetFolderInfo(2, ref));
+    EXPECT_EQ(ref.folderName, "Team");
+    EXPECT_EQ(ref.entryId, HexEncode("Office/Team"));
+    EXPECT_FALSE(linked.GetFolderInfo(3, ref));
+
+    CFolderListModel model(ShortContactListTable());
+    EXPECT_EQ(LoadFolderRows(model, linked.GetFolderContacts(folder)), 3);
+    EXPECT_EQ(model.GetCell(0, contactcol::kDisplayName), "Ann Lee");
+    std::string filter;
+    EXPECT_EQ(linked.GetFolderFilter(folder, filter), 0);
+
+    // Two ticked categories: the reload restricts the folder, the view is refilled
+    // and its status names both.
+    linked.Link().GetFolder(folder).categories.map["Work"] = 1;
+    linked.Link().GetFolder(folder).categories.map["O'Brien"] = 1;
+    ASSERT_TRUE(linked.Link().ReloadFolder(folder));
+    EXPECT_EQ(host.calls.back(), "refill Contacts");
+    EXPECT_EQ(linked.GetFolderFilter(folder, filter), 2);
+    EXPECT_EQ(LoadFolderRows(model, linked.GetFolderContacts(folder)), 2);
+    EXPECT_EQ(FolderStatusText(model.GetCount(), 2, filter), "2 items. Filtered by O'Brien, Work");
+    CContactEntry c;
+    EXPECT_TRUE(FindFolderContact(linked, folder, CContactEntry::CalcContactID("0821234567"), c));
+
+    // Closing the profile takes the folders' views and pane items away.
+    linked.Close();
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"add 3", "refill Contacts", "remove views", "remove folders"}));
+    EXPECT_EQ(linked.GetFolderContacts(folder), nullptr);
+    GetSettingsFile().SetValue(kContactFolderRootKey, "");
 }
 
 TEST(OutlookLinkFile, GoldenBytes) {

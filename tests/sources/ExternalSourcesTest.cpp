@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "contacts/ContactRows.h"
+#include "contacts/LinkedRows.h"
 #include "platform/Dispatcher.h"
 #include "platform/UiServices.h"
 #include "sources/ConnectProtection.h"
@@ -468,6 +470,41 @@ TEST_F(SqliteSourceTest, TheBackgroundLoadBuildsAPrivateCopyAndSwapsItInOnTheUiT
     // A huge notice was posted from the worker and shown on the UI thread.
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].first.find("(50)"), std::string::npos);
+}
+
+TEST_F(SqliteSourceTest, TheLinkedSourcesListASourcesContactsWithItsFieldMapForItsView) {
+    MakeRows(30);
+    Source("Small", 100);
+    Source("Split", 20);
+    CLinkedContactSources linked;
+    linked.Open(data.string());
+    ASSERT_TRUE(linked.Manager().LoadAll(false));
+    const int small = linked.FindIndexByName("Small"), split = linked.FindIndexByName("Split");
+    ASSERT_GE(small, 0);
+    ASSERT_GE(split, 0);
+    const CContactPropertyMap map = linked.GetSourceFieldMap(small);
+    EXPECT_EQ(map, (CContactPropertyMap{{0, CONTACT_PROPERTY_FIRST_NAME}, {1, CONTACT_PROPERTY_MOBILE_NO}}));
+    EXPECT_TRUE(linked.GetSourceFieldMap(7).empty());
+
+    const auto columns = BuildExternalColumns(map, {});
+    std::vector<std::string> captions;
+    for (const auto& c : columns) captions.push_back(c.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"", "First Name", "Mobile No", "Use As"}));
+    CFolderListModel model(ExternalListTable());
+    EXPECT_EQ(LoadExternalRows(model, linked.GetSourceContacts(small), columns[1].modelColumn), 30);
+    EXPECT_EQ(model.GetCell(0, externalcol::kFirstName), "P1");
+    EXPECT_EQ(model.GetCell(1, externalcol::kFirstName), "P10");  // sorted as text
+    CContactEntry c;
+    EXPECT_TRUE(FindSourceContact(linked, "Small", CContactRows::IdOf(model.GetRow(0)), c));
+    EXPECT_EQ(c.GetFirstName(), "P1");
+
+    // A split source has no whole-source list; its sub-groups list what they loaded.
+    EXPECT_EQ(linked.GetSourceContacts(split), nullptr);
+    ASSERT_NE(linked.GetSubGroupContacts(split, 1), nullptr);
+    EXPECT_EQ(linked.GetSubGroupContacts(split, 1)->GetContactCount(), 0);
+    ASSERT_TRUE(linked.LoadSubGroup(split, 1));
+    EXPECT_EQ(LoadExternalRows(model, linked.GetSubGroupContacts(split, 1), -1), 10);
+    EXPECT_EQ(linked.GetSubGroupContacts(split, 5), nullptr);
 }
 
 TEST_F(SqliteSourceTest, ClosingDuringABackgroundLoadCancelsJoinsAndDropsTheResult) {

@@ -40,6 +40,15 @@ CXTListViewEx::~CXTListViewEx() {
     SetImageList(nullptr, wxIMAGE_LIST_SMALL);
 }
 
+void CXTListViewEx::ShowColumns(const std::vector<ShownColumn>& columns) {
+    DeleteAllColumns();
+    visible_.clear();
+    for (const ShownColumn& c : columns) {
+        visible_.push_back(c.modelColumn);
+        AppendColumn(Wx(c.caption), wxLIST_FORMAT_LEFT, c.width);
+    }
+}
+
 int CXTListViewEx::ModelColumn(long windowColumn) const {
     if (windowColumn < 0 || static_cast<std::size_t>(windowColumn) >= visible_.size()) return -1;
     return visible_[static_cast<std::size_t>(windowColumn)];

@@ -64,6 +64,15 @@ public:
     // Selects exactly the row at `index` with the focus, as a click does.
     void SelectOnly(int index);
 
+    // Shows the model columns `columns`, in that order, with their captions and
+    // widths, in place of the table's (a view whose columns follow its data).
+    struct ShownColumn {
+        int modelColumn;
+        std::string caption;
+        int width;
+    };
+    void ShowColumns(const std::vector<ShownColumn>& columns);
+
     // The model column of a window column, and back (-1 when not shown).
     int ModelColumn(long windowColumn) const;
     int WindowColumn(int modelColumn) const;

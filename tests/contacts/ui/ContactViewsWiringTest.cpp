@@ -2,7 +2,9 @@
 // open profile: picking Contacts, Groups and a group in the tree shows the right
 // list with its columns; deleting selected contacts reaches the files, the maps
 // and the group views; renaming a custom field retitles every contact view; a
-// drop delivered to the tree's drop target adds the contacts to that group.
+// drop delivered to the tree's drop target adds the contacts to that group. The
+// linked folders (a vCard folder tree) and an external source (SQLite through
+// ODBC) open their views from the tree; Compact Folders refills the views.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dnd.h>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -19,6 +22,7 @@
 #include "contacts/ContactStores.h"
 #include "contacts/ui/ContactViewFactory.h"
 #include "contacts/ui/ContactViews.h"
+#include "contacts/ui/LinkedViews.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/ServiceContextSource.h"
 #include "gateway/SimFixture.h"
@@ -29,6 +33,8 @@
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
+#include "sources/LinkedContactSources.h"
+#include "tests/sources/OdbcFixture.h"
 
 namespace missivant::test {
 namespace {
@@ -233,6 +239,163 @@ TEST_F(ContactViewsWiringTest, GroupCommandsAndAGroupsDeletion) {
     EXPECT_NE(dynamic_cast<CViewGroups*>(Shown()), nullptr);
     EXPECT_EQ(frameSession->GetContactViews().GetGroupViewCount(), 0);
     EXPECT_EQ(frameSession->GetViewManager().GetListView(view_id::kContactsGroup, "Old"), nullptr);
+}
+
+// root/<store>/<folder>/<n>.vcf: given, family, mobile, categories.
+const char* kMakeCardTree =
+    "import vobject,sys,os\n"
+    "root=sys.argv[1]\n"
+    "cards={'Home/Contacts':[('Ann','Lee','0821234561','Friends'),('Bob','Ray','0821234562','Work'),\n"
+    "                        ('Cy','Oh','0821234563','')],\n"
+    "       'Office/Contacts':[('Fay','Wu','0851112222','Work')]}\n"
+    "for folder,items in cards.items():\n"
+    "  os.makedirs(os.path.join(root,folder),exist_ok=True)\n"
+    "  for i,(g,f,n,cats) in enumerate(items):\n"
+    "    c=vobject.vCard(); c.add('n').value=vobject.vcard.Name(family=f,given=g)\n"
+    "    c.add('fn').value=g+' '+f\n"
+    "    t=c.add('tel'); t.value=n; t.type_param='CELL'\n"
+    "    if cats: c.add('categories').value=cats.split(',')\n"
+    "    open(os.path.join(root,folder,'%d.vcf'%i),'w',encoding='utf-8',newline='').write(c.serialize())\n";
+
+TEST_F(ContactViewsWiringTest, LinkedFoldersOpenTheirViewsFromTheTreeAndGoWithARelink) {
+    TempDir tree;
+    tree.Write("make.py", kMakeCardTree);
+    const std::string root = (tree / "cards").string();
+    if (std::system(("/usr/bin/python3 " + (tree / "make.py").string() + " '" + root + "'").c_str()) != 0)
+        GTEST_SKIP() << "python3-vobject is not installed";
+    CLinkedContactSources& linked = session.GetContactStores().Linked();
+    linked.Link().GetAddressBook().SetApplicationFactory([root] { return MakeVCardFolderApplication(root); });
+    ASSERT_TRUE(linked.Link().Load());
+
+    // Two stores each have a "Contacts" folder: each item opens its own view.
+    const FolderItemId outlookRoot = Pane().GetModel().GetOutlookRoot();
+    const std::vector<FolderItemId> folders = Pane().GetModel().GetChildren(outlookRoot);
+    ASSERT_EQ(folders.size(), 2u);
+    Select(folders[1]);
+    auto* office = dynamic_cast<CViewContactsOutlook*>(Shown());
+    ASSERT_NE(office, nullptr);
+    EXPECT_EQ(office->GetRegisteredName(), HexEncode("Office/Contacts"));
+    EXPECT_EQ(office->wxListCtrl::GetItemCount(), 1);
+    Select(folders[0]);
+    auto* home = dynamic_cast<CViewContactsOutlook*>(Shown());
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(home, office);
+    EXPECT_TRUE(home->IsLoaded());
+    EXPECT_EQ(home->GetColumnCount(), 6);  // the id column is hidden
+    EXPECT_EQ(ColumnTitle(home, 3), "Display Name");
+    EXPECT_EQ(home->GetItemText(0, 3), "Ann Lee");
+    EXPECT_EQ(frameSession->GetContactViews().GetLinkedFolderViewCount(), 2);
+
+    // Read-only here: Delete and Edit do nothing; the collection counts the selected rows.
+    home->SelectOnly(1);
+    frame->RunCommand(contact_cmd::kDelete);
+    frame->RunCommand(contact_cmd::kEditContact);
+    EXPECT_TRUE(boxes.asked.empty());
+    EXPECT_EQ(home->wxListCtrl::GetItemCount(), 3);
+    EXPECT_EQ(home->GetContactCount(), 1);
+    CContactEntry bob;
+    ASSERT_TRUE(home->GetFirstContact(bob));
+    EXPECT_EQ(bob.DisplayName(), "Bob Ray");
+    EXPECT_FALSE(home->GetNextContact(bob));
+
+    // A reload with a ticked category refills the view and records the filter.
+    linked.Link().GetFolder(0).categories.map["Work"] = 1;
+    ASSERT_TRUE(linked.Link().ReloadFolder(0));
+    EXPECT_EQ(home->wxListCtrl::GetItemCount(), 1);
+    EXPECT_EQ(home->GetFilterCount(), 1);
+    EXPECT_EQ(home->GetFilterText(), "Work");
+
+    // A relink takes every folder view away; the home page shows instead.
+    ASSERT_TRUE(linked.Link().Relink());
+    wxTheApp->Yield(true);
+    EXPECT_EQ(frameSession->GetContactViews().GetLinkedFolderViewCount(), 0);
+    EXPECT_EQ(frameSession->GetViewManager().GetModel().GetCurrentListView(), view_id::kHomePage);
+    EXPECT_EQ(Pane().GetModel().GetChildren(outlookRoot).size(), 2u);
+}
+
+TEST_F(ContactViewsWiringTest, AnExternalSourceOpensItsReadOnlyViewWithTheColumnsOfItsFieldMap) {
+    if (!RegisterSqliteOdbc()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    FixedKeyStore keys;
+    ScopedKeyStore keyScope(&keys);
+    TempDir dir;
+    const auto db = dir / "shop.db";
+    RunSql(db, {"CREATE TABLE people(surname TEXT, mobile TEXT, cc TEXT)",
+                "INSERT INTO people VALUES ('Zed','0821110001','27'),('Able','0821110002','27'),"
+                "('Moss','0821110003','27')"});
+    CXDBDataSource source;
+    source.uniqueName = "Shop";
+    source.connect = SqliteConnect(db);
+    source.sql = "SELECT surname, mobile, cc FROM people";
+    source.columnMap = {
+        {0, CONTACT_PROPERTY_SURNAME}, {1, CONTACT_PROPERTY_MOBILE_NO}, {2, CONTACT_PROPERTY_COUNTRY_CODE}};
+    source.fileName = MakeLinkFileName("Shop");
+    ASSERT_TRUE(source.SaveToFile(GetSettingsFile().GetDataFolder() + "/" + source.fileName));
+    CLinkedContactSources& linked = session.GetContactStores().Linked();
+    ASSERT_TRUE(linked.Manager().LoadAll(false));
+
+    const FolderItemId shopItem = ItemNamed(Pane().GetModel().GetExternalRoot(), "Shop");
+    Select(shopItem);
+    auto* view = dynamic_cast<CViewContactsXDB*>(Shown());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsLoaded());
+    ASSERT_EQ(view->GetColumnCount(), 4);
+    EXPECT_EQ(ColumnTitle(view, 0), "");
+    EXPECT_EQ(ColumnTitle(view, 1), "Surname");
+    EXPECT_EQ(ColumnTitle(view, 2), "Mobile No");
+    EXPECT_EQ(ColumnTitle(view, 3), "Use As");
+    ASSERT_EQ(view->wxListCtrl::GetItemCount(), 3);
+    EXPECT_EQ(view->GetItemText(0, 1), "Able");  // sorted by the first mapped column
+    EXPECT_EQ(view->GetItemText(0, 2), "0821110002");
+
+    view->SelectOnly(0);
+    CContactEntry able;
+    ASSERT_TRUE(view->GetSelectedContact(able));
+    EXPECT_EQ(able.GetSurname(), "Able");
+    EXPECT_EQ(view->GetContactCount(), 1);
+    const std::size_t before = boxes.shown.size();
+    frame->RunCommand(contact_cmd::kDelete);
+    frame->RunCommand(contact_cmd::kEditContact);
+    ASSERT_EQ(boxes.shown.size(), before + 2);
+    EXPECT_EQ(boxes.shown[before].first, "External Contacts are Read-Only. They cannot be deleted.");
+    EXPECT_EQ(boxes.shown[before + 1].first, "External Contacts are read-only and cannot be edited.");
+    EXPECT_EQ(view->wxListCtrl::GetItemCount(), 3);
+    // It maps no custom field: a rename leaves it as it is.
+    GetSettingsFile().SetValue("Custom1Name", "Birthday");
+    EXPECT_TRUE(Stores().Contacts().UpdateCustomFieldTitles());
+    EXPECT_EQ(ColumnTitle(view, 1), "Surname");
+
+    // Unloading the sources takes the view away with the tree item.
+    ASSERT_TRUE(linked.Manager().Unload());
+    wxTheApp->Yield(true);
+    EXPECT_EQ(frameSession->GetContactViews().GetExternalSourceViewCount(), 0);
+    EXPECT_EQ(ItemNamed(Pane().GetModel().GetExternalRoot(), "Shop"), 0);
+}
+
+TEST_F(ContactViewsWiringTest, CompactFoldersRefillsTheContactViews) {
+    const std::uint32_t ann = AddContact("07700900001", "Ann");
+    AddContact("07700900002", "Bob");
+    AddGroup("Team", {ann});
+    const FolderItemId root = Pane().GetModel().GetRoot();
+    Select(ItemNamed(Pane().GetGroupsRoot(), "Team"));
+    auto* team = dynamic_cast<CViewContactsGroup*>(Shown());
+    ASSERT_NE(team, nullptr);
+    Select(ItemNamed(root, "Contacts"));
+    auto* contacts = dynamic_cast<CViewContacts*>(Shown());
+    ASSERT_NE(contacts, nullptr);
+    ASSERT_TRUE(contacts->IsLoaded());
+    ASSERT_TRUE(team->IsLoaded());
+
+    ASSERT_EQ(session.CompactFolders(false), CProfileSession::CompactResult::Done);
+    wxTheApp->Yield(true);
+    // The home page shows; every contact view is filled again at its next visit.
+    EXPECT_FALSE(contacts->IsLoaded());
+    EXPECT_FALSE(team->IsLoaded());
+    Select(Pane().GetGroupsRoot());
+    Select(ItemNamed(root, "Contacts"));
+    EXPECT_TRUE(contacts->IsLoaded());
+    EXPECT_EQ(contacts->wxListCtrl::GetItemCount(), 2);
+    Select(ItemNamed(Pane().GetGroupsRoot(), "Team"));
+    EXPECT_EQ(team->wxListCtrl::GetItemCount(), 1);
 }
 
 }  // namespace

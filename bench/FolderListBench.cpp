@@ -127,6 +127,7 @@ void BM_Load(benchmark::State& state) {
         scan += Seconds(t0, t1);
         load += Seconds(t1, t2);
         benchmark::DoNotOptimize(model.GetCount());
+        benchmark::DoNotOptimize(model.FindByPosition(0));  // builds the position index
         state.counters["bytes_per_row"] = static_cast<double>(model.GetMemoryBytes()) / model.GetCount();
     }
     state.counters["ratio_to_scan"] = load / scan;

@@ -5,7 +5,8 @@
 //    std::sort of the same keys alone ("ratio_to_key_sort");
 //  - InsertIntoLoaded: 10,000 new rows on top of a loaded model, as a ratio of the
 //    same into an empty one ("ratio_to_empty");
-//  - bytes_per_row: what the model holds per row (row object and its texts);
+//  - bytes_per_row: what the model holds per row (rows, texts and position index;
+//    the rows are lean: their texts are made from the records when shown);
 //  - ModelMemory: the resident memory a loaded 100,000-row model takes, per row
 //    ("rss_bytes_per_row", with its position index built), and the peak resident
 //    memory of the process ("peak_rss_mb").
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "gateway/ContactLookup.h"
+#include "gateway/InboxManager.h"
 #include "gateway/InboxRow.h"
 #include "shell/kit/FolderListModel.h"
 #include "shell/kit/MessageListRows.h"
@@ -81,14 +83,34 @@ InboxFixtureFile& Fixture() {
     return file;
 }
 
-void LoadModel(CFolderListModel& model, bool keep) {
-    CInboxFile file;
-    file.OpenExisting(Fixture().folder(), CInboxFile::kFileName);
-    CInboxRow row;
+// The fixture's Inbox as the Inbox view has it: its manager's file, and lean rows
+// whose texts the model makes from the records when they are shown.
+struct OpenInbox {
+    OpenInbox() {
+        inbox.SetFolder(Fixture().folder());
+        inbox.Open(CInboxFile::kFileName);
+    }
+    ~OpenInbox() { inbox.Close(); }
+    void Attach(CFolderListModel& model) {
+        model.SetTextSource(MakeInboxListTexts(inbox, [this]() -> IContactLookup& { return none; }));
+    }
+    CInboxManager inbox;
     CNullContactLookup none;
+};
+
+OpenInbox& Inbox() {
+    static OpenInbox inbox;
+    return inbox;
+}
+
+void LoadModel(CFolderListModel& model, bool keep) {
+    OpenInbox& open = Inbox();
+    if (keep && !model.HasTextSource()) open.Attach(model);
+    auto lock = open.inbox.LockFile();
+    CInboxFile& file = open.inbox.GetFile();
+    CInboxRow row;
     for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row))
-        if (keep) InsertInboxListRow(model, row, none);
-    file.Close();
+        if (keep) InsertInboxListRow(model, row, open.none);
 }
 
 void BM_Load(benchmark::State& state) {
@@ -105,10 +127,8 @@ void BM_Load(benchmark::State& state) {
         scan += Seconds(t0, t1);
         load += Seconds(t1, t2);
         benchmark::DoNotOptimize(model.GetCount());
-        std::size_t bytes = 0;
-        for (int i = 0; i < model.GetCount(); ++i)
-            bytes += sizeof(FolderListRow) + model.GetRow(i).cells.capacity();
-        state.counters["bytes_per_row"] = static_cast<double>(bytes) / model.GetCount();
+        benchmark::DoNotOptimize(model.FindByPosition(0));  // builds the position index
+        state.counters["bytes_per_row"] = static_cast<double>(model.GetMemoryBytes()) / model.GetCount();
     }
     state.counters["ratio_to_scan"] = load / scan;
     rusage usage{};
@@ -151,6 +171,7 @@ void BM_InsertIntoLoaded(benchmark::State& state) {
         CFolderListModel loaded(InboxListTable());
         LoadModel(loaded, true);
         CFolderListModel empty(InboxListTable());
+        Inbox().Attach(empty);
         state.ResumeTiming();
         auto t0 = Clock::now();
         for (const auto& row : rows) InsertInboxListRow(empty, row, none);
@@ -178,16 +199,16 @@ void BM_ModelMemory(benchmark::State& state) {
         // The rows are read first, so that only the model's own memory is counted.
         std::vector<CInboxRow> rows;
         {
-            CInboxFile file;
-            file.OpenExisting(Fixture().folder(), CInboxFile::kFileName);
+            auto lock = Inbox().inbox.LockFile();
+            CInboxFile& file = Inbox().inbox.GetFile();
             CInboxRow row;
             for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row)) rows.push_back(row);
-            file.Close();
         }
         CNullContactLookup none;
         malloc_trim(0);  // memory freed by the cases before goes back, so it is not reused unseen
         const double before = ResidentBytes();
         CFolderListModel model(InboxListTable());
+        Inbox().Attach(model);
         for (const auto& row : rows) InsertInboxListRow(model, row, none);
         benchmark::DoNotOptimize(model.FindByPosition(0));  // builds the position index
         const double after = ResidentBytes();

@@ -110,9 +110,10 @@ double StatusUpdates(int rows) {
     sent.SetFolder(dir.str());
     sent.Open(CSentboxFile::kFileName);
     CFolderListModel list(SentListTable());
+    list.SetTextSource(MakeSentListTexts(sent, dir.str()));
     std::vector<CSentboxRow> indexed;
     for (const CSentboxRow& row : ReadLiveSentRows(sent)) {
-        list.Append(MakeSentListRow(row, dir.str()));
+        InsertSentListRow(list, row, dir.str());
         indexed.push_back(row);
     }
     std::mt19937 rng(5);
@@ -187,8 +188,8 @@ void BM_LoadDeletedItems(benchmark::State& state) {
         bare += BareScan<COutboxRow>(folders.outbox, [](COutboxManager& m) { return m.Lock(); });
         const auto t1 = Clock::now();
         CFolderListModel list(DeletedListTable());
-        std::vector<FolderListRow> rows = ReadDeletedRows(folders.Stores());
-        for (FolderListRow& row : rows) list.InsertTop(std::move(row));
+        list.SetTextSource(MakeDeletedListTexts(folders.Stores()));
+        LoadDeletedRows(folders.Stores(), list);
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(bare);
         benchmark::DoNotOptimize(list.GetCount());
@@ -196,6 +197,8 @@ void BM_LoadDeletedItems(benchmark::State& state) {
         load += Seconds(t1, t2);
         state.counters["rows"] = list.GetCount();
     }
+    state.counters["ms_scans"] = scans * 1000 / static_cast<double>(state.iterations());
+    state.counters["ms_load"] = load * 1000 / static_cast<double>(state.iterations());
     state.counters["ratio_to_scans"] = load / scans;
 }
 BENCHMARK(BM_LoadDeletedItems)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -212,7 +215,8 @@ double Undelete(int rows) {
     DeletedItemsStores stores;
     stores.sent = &sent;
     CFolderListModel list(DeletedListTable());
-    for (FolderListRow& row : ReadDeletedRows(stores)) list.InsertTop(std::move(row));
+    list.SetTextSource(MakeDeletedListTexts(stores));
+    LoadDeletedRows(stores, list);
     const int step = list.GetCount() / 1000;
     for (int i = 0; i < 1000; ++i) list.SetSelected(i * step, true);
     const auto t0 = Clock::now();

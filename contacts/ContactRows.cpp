@@ -239,7 +239,7 @@ bool CContactRows::LoadGroup(CGroupsManager& groups, CContacts& map, std::uint32
 }
 
 void CContactRows::FillRow(int index, const CContacts& map) {
-    if (index < 0 || index >= model_.GetCount() || !IsBare(model_.GetRow(index))) return;
+    if (index < 0 || index >= model_.GetCount() || !model_.IsLean(index)) return;
     CContactEntry entry;
     const std::size_t columns = model_.GetColumnCount();
     FolderListRow row;
@@ -255,7 +255,7 @@ void CContactRows::FillRow(int index, const CContacts& map) {
 bool CContactRows::FillAll(const CContacts& map) {
     bool any = false;
     for (int i = 0, n = model_.GetCount(); i < n; ++i) {
-        if (!IsBare(model_.GetRow(i))) continue;
+        if (!model_.IsLean(i)) continue;
         FillRow(i, map);
         any = true;
     }
@@ -291,7 +291,7 @@ bool CContactSelectionWalk::Next(CContactEntry& out) {
     }
     current_ = index;
     next_ = index + 1;
-    if (!lookup_ || !lookup_(CContactRows::IdOf(model_.GetRow(index)), out)) {
+    if (!lookup_ || !lookup_(static_cast<std::uint32_t>(model_.GetPosition(index)), out)) {
         next_ = -1;  // a row whose contact left the map ends the walk
         return false;
     }
@@ -300,7 +300,7 @@ bool CContactSelectionWalk::Next(CContactEntry& out) {
 
 bool CContactSelectionWalk::RemoveCurrent(const CContactEntry& contact, const RowRemover& remove) {
     if (current_ < 0 || current_ >= model_.GetCount()) return false;
-    const std::uint32_t id = CContactRows::IdOf(model_.GetRow(current_));
+    const std::uint32_t id = static_cast<std::uint32_t>(model_.GetPosition(current_));
     if (id != contact.GetContactID()) return false;
     const int at = current_;
     const bool removed = remove(id);
@@ -324,7 +324,7 @@ bool CGroupSelectionWalk::Next(CGroupEntry& out) {
         return false;
     }
     next_ = index + 1;
-    if (!map_.Lookup(static_cast<std::uint32_t>(model_.GetRow(index).position), out)) {
+    if (!map_.Lookup(static_cast<std::uint32_t>(model_.GetPosition(index)), out)) {
         next_ = -1;
         return false;
     }

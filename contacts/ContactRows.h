@@ -62,7 +62,7 @@ public:
     explicit CContactRows(CFolderListModel& model) : model_(model) {}
 
     static std::uint32_t IdOf(const FolderListRow& row) { return static_cast<std::uint32_t>(row.position); }
-    std::uint32_t IdAt(int index) const { return IdOf(model_.GetRow(index)); }
+    std::uint32_t IdAt(int index) const { return static_cast<std::uint32_t>(model_.GetPosition(index)); }
     int FindRow(std::uint32_t contactId) const { return model_.FindByPosition(Key(contactId)); }
 
     // A row at `index` (the end when out of range).

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace missivant {
 
 class CInboxManager;
+class CInboxRow;
 class COutboxManager;
 class COutboxRow;
 class CSentboxManager;
@@ -42,8 +44,20 @@ struct DeletedItemsStores {
 
 // The rows to put on top one after the other: deleted, not purged records of the
 // Sent Items, Inbox and Outbox files in that order, each file scanned under its
-// manager's lock.
-std::vector<FolderListRow> ReadDeletedRows(const DeletedItemsStores& stores);
+// manager's lock. Lean rows (`lean`: no texts; the row's `source` is its
+// DeletedSource, its key the seconds since 2000) are for a list whose text source
+// is MakeDeletedListTexts.
+std::vector<FolderListRow> ReadDeletedRows(const DeletedItemsStores& stores, bool lean = false);
+// The same rows put on top of `list` as they are read (lean when the list has a text
+// source), without a list of them in between. The number added.
+int LoadDeletedRows(const DeletedItemsStores& stores, CFolderListModel& list);
+FolderListRow LeanDeletedListRow(const CInboxRow& row);
+FolderListRow LeanDeletedListRow(const COutboxRow& row);
+FolderListRow LeanDeletedListRow(const CSentboxRow& row);
+// The texts of lean Deleted Items rows, read from the file their source names.
+std::unique_ptr<IListRowTexts> MakeDeletedListTexts(const DeletedItemsStores& stores);
+// The folder of the row at `index`: its source, else its Source text.
+DeletedSource DeletedSourceOfRow(const CFolderListModel& list, int index);
 
 // Sets the purged flag of each selected row whose record is still flagged deleted
 // and removes the list row. The number purged.

@@ -182,22 +182,233 @@ std::string StatusBarCountText(int rowCount, int selectedCount) {
     return std::to_string(rowCount) + (rowCount == 1 ? " Item" : " Items");
 }
 
+// Position -> index of the first row carrying it: open addressing over a power of
+// two slots, at most half full (8 bytes a slot).
+struct CFolderListModel::PositionIndex {
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    struct Slot {
+        std::int32_t position;
+        std::uint32_t index;
+    };
+    std::vector<Slot> slots;
+    std::size_t used = 0;
+
+    static std::size_t Hash(std::int32_t position) {
+        return static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(position)) * 0x9E3779B97F4A7C15ull) >> 32);
+    }
+    void Reset(std::size_t rows) {
+        std::size_t size = 16;
+        while (size < rows * 2) size *= 2;
+        slots.assign(size, Slot{0, kEmpty});
+        used = 0;
+    }
+    // Adds (position, index) unless the position is there already.
+    void AddFirst(std::int32_t position, std::uint32_t index) {
+        if ((used + 1) * 2 > slots.size()) {
+            std::vector<Slot> old;
+            old.swap(slots);
+            Reset(used + 1);
+            for (const Slot& s : old)
+                if (s.index != kEmpty) AddFirst(s.position, s.index);
+        }
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = Hash(position) & mask;; i = (i + 1) & mask) {
+            if (slots[i].index == kEmpty) {
+                slots[i] = {position, index};
+                ++used;
+                return;
+            }
+            if (slots[i].position == position) return;
+        }
+    }
+    std::uint32_t Find(std::int32_t position) const {
+        if (slots.empty()) return kEmpty;
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = Hash(position) & mask;; i = (i + 1) & mask) {
+            if (slots[i].index == kEmpty) return kEmpty;
+            if (slots[i].position == position) return slots[i].index;
+        }
+    }
+};
+
+// The texts of the lean rows asked for last, so that painting a screen of rows
+// reads each record once. A text handed out stays valid until its entry is the
+// least recently used one of all and another row is asked for.
+struct CFolderListModel::TextCache {
+    static constexpr std::size_t kEntries = 64;
+    struct Entry {
+        std::uint64_t id = 0;
+        std::uint64_t stamp = 0;  // 0: free
+        std::string cells;
+    };
+    std::vector<Entry> entries = std::vector<Entry>(kEntries);
+    std::uint64_t clock = 0;
+
+    static std::uint64_t IdOf(std::int32_t position, std::uint8_t source) {
+        return (static_cast<std::uint64_t>(source) << 32) | static_cast<std::uint32_t>(position);
+    }
+    Entry* Find(std::uint64_t id) {
+        for (Entry& e : entries)
+            if (e.stamp != 0 && e.id == id) {
+                e.stamp = ++clock;
+                return &e;
+            }
+        return nullptr;
+    }
+    Entry& Take(std::uint64_t id) {
+        Entry* oldest = &entries.front();
+        for (Entry& e : entries)
+            if (e.stamp < oldest->stamp) oldest = &e;
+        oldest->id = id;
+        oldest->stamp = ++clock;
+        oldest->cells.clear();
+        return *oldest;
+    }
+    void Drop(std::uint64_t id) {
+        for (Entry& e : entries)
+            if (e.stamp != 0 && e.id == id) e.stamp = 0;
+    }
+    void Clear() {
+        for (Entry& e : entries) e.stamp = 0;
+    }
+};
+
+CFolderListModel::CFolderListModel(const ListTable& table)
+    : table_(&table), cache_(std::make_unique<TextCache>()), index_(std::make_unique<PositionIndex>()) {}
+
+CFolderListModel::~CFolderListModel() = default;
+
+void CFolderListModel::SetTextSource(std::unique_ptr<IListRowTexts> source) {
+    source_ = std::move(source);
+    cache_->Clear();
+}
+
 void CFolderListModel::Clear() {
     rows_.clear();
+    texts_.clear();
+    freeTexts_.clear();
+    cache_->Clear();
     selectedCount_ = 0;
     IndexDirty();
 }
 
-void CFolderListModel::InsertTop(FolderListRow row) {
+CFolderListModel::Row CFolderListModel::Store(FolderListRow&& row) {
+    Row r{};
+    r.key = row.key;
+    r.position = row.position;
+    r.messageId = row.messageId;
+    r.image = row.image;
+    r.source = row.source;
+    r.variant = row.variant & 0x0F;
+    r.flags = static_cast<std::uint8_t>((row.selected ? kSelected : 0) | (row.hasKey ? kHasKey : 0));
+    r.texts = kNoTexts;
+    if (!row.cells.empty()) {
+        if (!freeTexts_.empty()) {
+            r.texts = freeTexts_.back();
+            freeTexts_.pop_back();
+            texts_[r.texts] = std::move(row.cells);
+        } else {
+            r.texts = static_cast<std::uint32_t>(texts_.size());
+            texts_.push_back(std::move(row.cells));
+        }
+    }
     if (row.selected) ++selectedCount_;
-    rows_.push_front(std::move(row));
+    Forget(r);
+    return r;
+}
+
+void CFolderListModel::Release(Row& row) {
+    if (row.flags & kSelected) --selectedCount_;
+    if (row.texts != kNoTexts) {
+        texts_[row.texts] = std::string();
+        freeTexts_.push_back(row.texts);
+        row.texts = kNoTexts;
+    }
+    Forget(row);
+}
+
+void CFolderListModel::Forget(const Row& row) const {
+    cache_->Drop(TextCache::IdOf(row.position, row.source));
+}
+
+FolderListRow CFolderListModel::Lean(const Row& row) const {
+    FolderListRow r;
+    r.position = row.position;
+    r.messageId = row.messageId;
+    r.image = row.image;
+    r.selected = (row.flags & kSelected) != 0;
+    r.hasKey = (row.flags & kHasKey) != 0;
+    r.key = row.key;
+    r.source = row.source;
+    r.variant = row.variant;
+    return r;
+}
+
+FolderListRow CFolderListModel::GetRow(int index) const {
+    const Row& row = At(index);
+    FolderListRow r = Lean(row);
+    if (row.texts != kNoTexts) r.cells = texts_[row.texts];
+    return r;
+}
+
+const std::string& CFolderListModel::CellsOf(const Row& row) const {
+    if (row.texts != kNoTexts) return texts_[row.texts];
+    static const std::string kNone;
+    if (!source_) return kNone;
+    const std::uint64_t id = TextCache::IdOf(row.position, row.source);
+    if (const TextCache::Entry* hit = cache_->Find(id)) return hit->cells;
+    TextCache::Entry& entry = cache_->Take(id);
+    if (!source_->MakeCells(Lean(row), entry.cells)) entry.cells.clear();
+    return entry.cells;
+}
+
+std::string_view CFolderListModel::GetCell(int index, int column) const {
+    const std::string& cells = CellsOf(At(index));
+    std::size_t start = 0;
+    for (int i = 0; i < column; ++i) {
+        const std::size_t end = cells.find('\0', start);
+        if (end == std::string::npos) return {};
+        start = end + 1;
+    }
+    if (start >= cells.size()) return {};
+    const std::size_t end = cells.find('\0', start);
+    return std::string_view(cells).substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+void CFolderListModel::SetCells(int index, std::string cells) {
+    Row& row = Mutable(index);
+    Forget(row);
+    if (row.texts == kNoTexts) {
+        if (!freeTexts_.empty()) {
+            row.texts = freeTexts_.back();
+            freeTexts_.pop_back();
+        } else {
+            row.texts = static_cast<std::uint32_t>(texts_.size());
+            texts_.emplace_back();
+        }
+    }
+    texts_[row.texts] = std::move(cells);
+}
+
+void CFolderListModel::SetCell(int index, int column, std::string_view text) {
+    const Row& row = At(index);
+    FolderListRow r;
+    r.cells = CellsOf(row);
+    if (r.cells.empty()) r.SetTexts({}, GetColumnCount());
+    r.SetCell(column, text, GetColumnCount());
+    if (column == table_->KeyColumn()) Mutable(index).flags &= static_cast<std::uint8_t>(~kHasKey);
+    SetCells(index, std::move(r.cells));
+}
+
+void CFolderListModel::InsertTop(FolderListRow row) {
+    rows_.push_front(Store(std::move(row)));
     IndexDirty();
 }
 
 void CFolderListModel::Append(FolderListRow row) {
-    if (row.selected) ++selectedCount_;
-    if (indexValid_) index_.emplace(row.position, rows_.size());
-    rows_.push_back(std::move(row));
+    rows_.push_back(Store(std::move(row)));
+    if (indexValid_) index_->AddFirst(rows_.back().position, static_cast<std::uint32_t>(rows_.size() - 1));
 }
 
 void CFolderListModel::InsertAt(int index, FolderListRow row) {
@@ -205,27 +416,37 @@ void CFolderListModel::InsertAt(int index, FolderListRow row) {
         Append(std::move(row));
         return;
     }
-    if (row.selected) ++selectedCount_;
-    rows_.insert(rows_.begin() + index, std::move(row));
+    rows_.insert(rows_.begin() + index, Store(std::move(row)));
     IndexDirty();
 }
 
+void CFolderListModel::ReplaceRow(int index, FolderListRow row) {
+    if (index < 0 || index >= GetCount()) return;
+    Row& old = Mutable(index);
+    const bool selected = (old.flags & kSelected) != 0;
+    const std::int32_t oldPosition = old.position;
+    Release(old);
+    row.selected = selected;
+    old = Store(std::move(row));
+    if (old.position != oldPosition) IndexDirty();
+}
+
 void CFolderListModel::BuildIndex() const {
-    index_.clear();
-    index_.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) index_.emplace(rows_[i].position, i);
+    index_->Reset(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        index_->AddFirst(rows_[i].position, static_cast<std::uint32_t>(i));
     indexValid_ = true;
 }
 
 int CFolderListModel::FindByPosition(std::int32_t position) const {
     if (!indexValid_) BuildIndex();
-    const auto it = index_.find(position);
-    return it == index_.end() ? -1 : static_cast<int>(it->second);
+    const std::uint32_t found = index_->Find(position);
+    return found == PositionIndex::kEmpty ? -1 : static_cast<int>(found);
 }
 
 void CFolderListModel::RemoveAt(int index) {
     if (index < 0 || index >= GetCount()) return;
-    if (rows_[static_cast<std::size_t>(index)].selected) --selectedCount_;
+    Release(Mutable(index));
     rows_.erase(rows_.begin() + index);
     IndexDirty();
 }
@@ -238,10 +459,10 @@ void CFolderListModel::RemoveRows(std::vector<int> indexes) {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         while (next != indexes.end() && *next < static_cast<int>(i)) ++next;
         if (next != indexes.end() && *next == static_cast<int>(i)) {
-            if (rows_[i].selected) --selectedCount_;
+            Release(rows_[i]);
             continue;
         }
-        if (kept != i) rows_[kept] = std::move(rows_[i]);
+        if (kept != i) rows_[kept] = rows_[i];
         ++kept;
     }
     rows_.resize(kept);
@@ -255,10 +476,6 @@ bool CFolderListModel::RemoveByPosition(std::int32_t position) {
     return true;
 }
 
-void CFolderListModel::SetCell(int index, int column, std::string_view text) {
-    Mutable(index).SetCell(column, text, GetColumnCount());
-}
-
 void CFolderListModel::Sort(int clickedColumn, bool ascending) {
     sortColumn_ = clickedColumn;
     ascending_ = ascending;
@@ -266,10 +483,18 @@ void CFolderListModel::Sort(int clickedColumn, bool ascending) {
     // Keys beside their row numbers, sorted in one pass; the row number breaks ties,
     // so equal keys keep their order.
     std::vector<std::uint32_t> order(rows_.size());
-    if (map.compare == SortCompare::Numeric) {
+    const bool byKey =
+        map.key == table_->KeyColumn() &&
+        std::all_of(rows_.begin(), rows_.end(), [](const Row& r) { return (r.flags & kHasKey) != 0; });
+    if (byKey || map.compare == SortCompare::Numeric) {
         std::vector<std::pair<std::int64_t, std::uint32_t>> keys(rows_.size());
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            keys[i] = {WholeNumber(rows_[i].Cell(map.key)), static_cast<std::uint32_t>(i)};
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const Row& r = rows_[i];
+            const std::int64_t k = (map.key == table_->KeyColumn() && (r.flags & kHasKey))
+                                       ? r.key
+                                       : WholeNumber(GetCell(static_cast<int>(i), map.key));
+            keys[i] = {k, static_cast<std::uint32_t>(i)};
+        }
         std::sort(keys.begin(), keys.end(), [ascending](const auto& a, const auto& b) {
             if (a.first != b.first) return ascending ? a.first < b.first : b.first < a.first;
             return a.second < b.second;
@@ -280,17 +505,17 @@ void CFolderListModel::Sort(int clickedColumn, bool ascending) {
         // comparisons are two integer compares (the date keys fit whole).
         struct TextKey {
             std::uint64_t hi, lo;
-            std::string_view full;
+            std::string full;
             std::uint32_t second;
         };
         std::vector<TextKey> keys(rows_.size());
         for (std::size_t i = 0; i < rows_.size(); ++i) {
-            const std::string_view k = rows_[i].Cell(map.key);
+            const std::string_view k = GetCell(static_cast<int>(i), map.key);
             std::uint64_t words[2] = {0, 0};
             for (std::size_t b = 0; b < 16 && b < k.size(); ++b)
                 words[b / 8] |= static_cast<std::uint64_t>(static_cast<unsigned char>(FoldAscii(k[b])))
                                 << (8 * (7 - b % 8));
-            keys[i] = {words[0], words[1], k, static_cast<std::uint32_t>(i)};
+            keys[i] = {words[0], words[1], std::string(k), static_cast<std::uint32_t>(i)};
         }
         std::sort(keys.begin(), keys.end(), [ascending](const TextKey& a, const TextKey& b) {
             int c = 0;
@@ -307,27 +532,27 @@ void CFolderListModel::Sort(int clickedColumn, bool ascending) {
         });
         for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
     }
-    std::deque<FolderListRow> sorted;
-    for (std::uint32_t i : order) sorted.push_back(std::move(rows_[i]));
+    std::deque<Row> sorted;
+    for (std::uint32_t i : order) sorted.push_back(rows_[i]);
     rows_.swap(sorted);
     IndexDirty();
 }
 
 void CFolderListModel::SetSelected(int index, bool selected) {
     if (index < 0 || index >= GetCount()) return;
-    FolderListRow& row = Mutable(index);
-    if (row.selected == selected) return;
-    row.selected = selected;
+    Row& row = Mutable(index);
+    if (((row.flags & kSelected) != 0) == selected) return;
+    row.flags = static_cast<std::uint8_t>(selected ? (row.flags | kSelected) : (row.flags & ~kSelected));
     selectedCount_ += selected ? 1 : -1;
 }
 
 void CFolderListModel::SelectAll() {
-    for (auto& row : rows_) row.selected = true;
+    for (auto& row : rows_) row.flags |= kSelected;
     selectedCount_ = GetCount();
 }
 
 void CFolderListModel::DeselectAll() {
-    for (auto& row : rows_) row.selected = false;
+    for (auto& row : rows_) row.flags &= static_cast<std::uint8_t>(~kSelected);
     selectedCount_ = 0;
 }
 
@@ -335,15 +560,23 @@ std::vector<int> CFolderListModel::GetSelectedIndexes() const {
     std::vector<int> v;
     v.reserve(static_cast<std::size_t>(selectedCount_));
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].selected) v.push_back(static_cast<int>(i));
+        if (rows_[i].flags & kSelected) v.push_back(static_cast<int>(i));
     return v;
 }
 
 std::vector<std::pair<std::int32_t, std::uint32_t>> CFolderListModel::SnapshotSelection() const {
     std::vector<std::pair<std::int32_t, std::uint32_t>> v;
     for (const auto& row : rows_)
-        if (row.selected) v.emplace_back(row.position, row.messageId);
+        if (row.flags & kSelected) v.emplace_back(row.position, row.messageId);
     return v;
+}
+
+std::size_t CFolderListModel::GetMemoryBytes() const {
+    std::size_t bytes = rows_.size() * sizeof(Row) + texts_.capacity() * sizeof(std::string) +
+                        freeTexts_.capacity() * sizeof(std::uint32_t) +
+                        index_->slots.capacity() * sizeof(PositionIndex::Slot);
+    for (const std::string& t : texts_) bytes += t.capacity() > 15 ? t.capacity() + 1 : 0;
+    return bytes;
 }
 
 }  // namespace missivant

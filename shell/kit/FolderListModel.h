@@ -1,10 +1,18 @@
 // CFolderListModel: the rows of a folder list (Inbox, Outbox, Sent Items, Drafts,
 // Deleted Items, templates, rich pages) without any window: per row the record
 // position in the folder file (the row's item data), the message id, the image
-// index, the selected flag and the texts of every column of the view's table,
-// hidden key columns included. The list window (CXTListViewEx) is virtual and
-// asks the model for each text it paints; hidden key columns are never shown as
-// columns, they only order the rows.
+// index, the selected flag, the table's sort key as an integer and the texts of
+// every column of the view's table, hidden key columns included. The list window
+// (CXTListViewEx) is virtual and asks the model for each text it paints; hidden key
+// columns are never shown as columns, they only order the rows.
+//
+// Two kinds of rows: a row that carries its texts (small lists: templates, rich
+// pages), and a lean row (no texts) whose texts the model's text source
+// (IListRowTexts) makes from the row's record when they are asked for; the texts
+// of the rows asked last are kept in a small cache. A lean row costs a few dozen
+// bytes whatever its message, so that lists of 100,000 messages stay small. Changing
+// one text of a lean row (SetCell) gives it its own texts from then on; ReplaceRow
+// puts a fresh row (lean again) in its place.
 //
 // Rows are kept in the shown order. New rows go on top (O(1)); a position -> row
 // index is rebuilt lazily after the order changed. Selection is a flag of the
@@ -14,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,6 +53,9 @@ struct ListTable {
     ListSortMap SortFor(int clicked) const;
     // Columns with a width, in table order (the columns of the list window).
     std::vector<int> VisibleColumns() const;
+    // The column the rows' integer sort key stands for (the key of the table's first
+    // sort), or -1.
+    int KeyColumn() const { return sorts.empty() ? -1 : sorts.front().key; }
 };
 
 // The column tables of the folder views.
@@ -76,7 +88,17 @@ struct FolderListRow {
     std::uint32_t messageId = 0;
     std::int16_t image = -1;
     bool selected = false;
-    std::string cells;  // every column's text, in table order, each ended by '\0'
+    // The value of the table's key column (ListTable::KeyColumn) as an integer, when
+    // `hasKey`: sorts by that column compare these instead of texts.
+    bool hasKey = false;
+    std::int64_t key = 0;
+    // What the text source needs beside the position to find and show the record
+    // (e.g. which file it lies in, which wording a status takes); 0 for rows that
+    // carry their texts.
+    std::uint8_t source = 0;
+    std::uint8_t variant = 0;
+    // Every column's text, in table order, each ended by '\0'; empty for a lean row.
+    std::string cells;
 
     // Builds `cells` from one text per column (missing columns are empty).
     void SetTexts(const std::vector<std::string>& texts, std::size_t columnCount);
@@ -86,18 +108,34 @@ struct FolderListRow {
     void SetCell(int column, std::string_view text, std::size_t columnCount);
 };
 
+// Makes the texts of lean rows from their records.
+class IListRowTexts {
+public:
+    virtual ~IListRowTexts() = default;
+    // Appends every column's text of `row` (as FolderListRow::cells holds them) to
+    // `cells`; false when its record can no longer be read (the row then shows no text).
+    virtual bool MakeCells(const FolderListRow& row, std::string& cells) = 0;
+};
+
 // "%d %s" with "Item" / "Items" when at most one row is selected, else
 // "%s items selected" with the grouped selected count.
 std::string StatusBarCountText(int rowCount, int selectedCount);
 
 class CFolderListModel {
 public:
-    explicit CFolderListModel(const ListTable& table) : table_(&table) {}
+    explicit CFolderListModel(const ListTable& table);
+    ~CFolderListModel();
+    CFolderListModel(const CFolderListModel&) = delete;
+    CFolderListModel& operator=(const CFolderListModel&) = delete;
 
     const ListTable& GetTable() const { return *table_; }
     std::size_t GetColumnCount() const { return table_->columns.size(); }
     int GetCount() const { return static_cast<int>(rows_.size()); }
     void Clear();
+
+    // The source of the texts of lean rows; with none, lean rows show no text.
+    void SetTextSource(std::unique_ptr<IListRowTexts> source);
+    bool HasTextSource() const { return source_ != nullptr; }
 
     // Puts the row on top (index 0) of the shown order.
     void InsertTop(FolderListRow row);
@@ -105,6 +143,8 @@ public:
     void Append(FolderListRow row);
     // Puts the row at `index` of the shown order (clamped to the rows there are).
     void InsertAt(int index, FolderListRow row);
+    // Puts `row` in the place of the row at `index`, keeping that row's selection.
+    void ReplaceRow(int index, FolderListRow row);
     // Index of the first row whose position is `position`, or -1.
     int FindByPosition(std::int32_t position) const;
     // Removes the row at `position`; false when no row carries it.
@@ -114,11 +154,19 @@ public:
     // one pass, so that removing many rows costs one walk of the list.
     void RemoveRows(std::vector<int> indexes);
 
-    const FolderListRow& GetRow(int index) const { return rows_[static_cast<std::size_t>(index)]; }
-    std::string_view GetCell(int index, int column) const { return GetRow(index).Cell(column); }
+    // The row at `index`; its `cells` only when the row carries its own texts.
+    FolderListRow GetRow(int index) const;
+    std::int32_t GetPosition(int index) const { return At(index).position; }
+    std::uint32_t GetMessageId(int index) const { return At(index).messageId; }
+    int GetImage(int index) const { return At(index).image; }
+    bool IsLean(int index) const { return At(index).texts == kNoTexts; }
+    std::uint8_t GetSource(int index) const { return At(index).source; }
+    // The text of a cell. For a lean row the view stays valid until the row changes
+    // or the texts of many other rows were asked for; copy it to keep it longer.
+    std::string_view GetCell(int index, int column) const;
     void SetCell(int index, int column, std::string_view text);
     // Replaces every text of the row at `index` (cells as FolderListRow keeps them).
-    void SetCells(int index, std::string cells) { Mutable(index).cells = std::move(cells); }
+    void SetCells(int index, std::string cells);
     void SetImage(int index, int image) { Mutable(index).image = static_cast<std::int16_t>(image); }
 
     // Sorts every row by what a click on `clickedColumn` sorts by (the sort table);
@@ -129,7 +177,7 @@ public:
 
     // Selection (kept with the row).
     void SetSelected(int index, bool selected);
-    bool IsSelected(int index) const { return GetRow(index).selected; }
+    bool IsSelected(int index) const { return (At(index).flags & kSelected) != 0; }
     int GetSelectedCount() const { return selectedCount_; }
     void SelectAll();
     void DeselectAll();
@@ -139,18 +187,47 @@ public:
     // commands walk, so that a row that fails does not stop the others.
     std::vector<std::pair<std::int32_t, std::uint32_t>> SnapshotSelection() const;
 
+    // Bytes the model holds for its rows (rows, own texts and position index).
+    std::size_t GetMemoryBytes() const;
+
 private:
-    FolderListRow& Mutable(int index) { return rows_[static_cast<std::size_t>(index)]; }
+    static constexpr std::uint32_t kNoTexts = 0xFFFFFFFFu;
+    static constexpr std::uint8_t kSelected = 1, kHasKey = 2;
+    struct Row {
+        std::int64_t key;
+        std::int32_t position;
+        std::uint32_t messageId;
+        std::uint32_t texts;  // slot in texts_, or kNoTexts for a lean row
+        std::int16_t image;
+        std::uint8_t source;
+        std::uint8_t variant : 4;
+        std::uint8_t flags : 4;
+    };
+    struct TextCache;
+    struct PositionIndex;
+
+    const Row& At(int index) const { return rows_[static_cast<std::size_t>(index)]; }
+    Row& Mutable(int index) { return rows_[static_cast<std::size_t>(index)]; }
+    Row Store(FolderListRow&& row);
+    void Release(Row& row);
+    FolderListRow Lean(const Row& row) const;
+    // The texts of the row: its own, or the cached ones the source made.
+    const std::string& CellsOf(const Row& row) const;
+    void Forget(const Row& row) const;
     void IndexDirty() { indexValid_ = false; }
     void BuildIndex() const;
 
     const ListTable* table_;
-    std::deque<FolderListRow> rows_;
+    std::deque<Row> rows_;
+    std::vector<std::string> texts_;  // own texts of rows that carry them
+    std::vector<std::uint32_t> freeTexts_;
+    std::unique_ptr<IListRowTexts> source_;
+    std::unique_ptr<TextCache> cache_;
     int selectedCount_ = 0;
     int sortColumn_ = -1;
     bool ascending_ = true;
     mutable bool indexValid_ = false;
-    mutable std::unordered_map<std::int32_t, std::size_t> index_;
+    std::unique_ptr<PositionIndex> index_;
 };
 
 }  // namespace missivant

@@ -1,11 +1,15 @@
 #include "shell/kit/MessageListRows.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
 #include "gateway/ContactLookup.h"
+#include "gateway/InboxManager.h"
 #include "gateway/InboxRow.h"
+#include "gateway/OutboxManager.h"
 #include "gateway/OutboxRow.h"
+#include "gateway/SentboxManager.h"
 #include "gateway/SentboxRow.h"
 #include "gateway/StatusTexts.h"
 #include "platform/TextCodec.h"
@@ -96,6 +100,74 @@ std::string SortKeyOf(const std::tm& tm) {
     return s;
 }
 
+// The sort key's digits as one number (same order as the text of fixed width).
+std::int64_t SortKeyNumber(const std::tm& tm) {
+    return ((((static_cast<std::int64_t>(tm.tm_year + 1900) * 100 + tm.tm_mon + 1) * 100 + tm.tm_mday) * 100 +
+             tm.tm_hour) *
+                100 +
+            tm.tm_min) *
+               100 +
+           tm.tm_sec;
+}
+
+// Re-reads the record a lean row stands for under the manager's lock.
+template <class Row, class Manager>
+bool ReloadListRecord(Manager& manager, std::unique_lock<std::recursive_mutex> /*held*/,
+                      const FolderListRow& shown, Row& row) {
+    row = Row();
+    row.messageId = static_cast<std::int32_t>(shown.messageId);
+    row.recordPosition = shown.position;
+    return manager.GetFile().IsOpen() && manager.GetFile().ReloadRow(row);
+}
+
+class InboxListTexts final : public IListRowTexts {
+public:
+    InboxListTexts(CInboxManager& inbox, std::function<IContactLookup&()> contacts)
+        : inbox_(inbox), contacts_(std::move(contacts)) {}
+    bool MakeCells(const FolderListRow& shown, std::string& cells) override {
+        if (!ReloadListRecord(inbox_, inbox_.LockFile(), shown, row_)) return false;
+        cells = MakeInboxListRow(row_, contacts_()).cells;
+        return true;
+    }
+
+private:
+    CInboxManager& inbox_;
+    std::function<IContactLookup&()> contacts_;
+    CInboxRow row_;
+};
+
+class OutboxListTexts final : public IListRowTexts {
+public:
+    OutboxListTexts(COutboxManager& outbox, std::string dataFolder)
+        : outbox_(outbox), dataFolder_(std::move(dataFolder)) {}
+    bool MakeCells(const FolderListRow& shown, std::string& cells) override {
+        if (!ReloadListRecord(outbox_, outbox_.Lock(), shown, row_)) return false;
+        cells = MakeOutboxListRow(row_, shown.variant == 0, dataFolder_).cells;
+        return true;
+    }
+
+private:
+    COutboxManager& outbox_;
+    std::string dataFolder_;
+    COutboxRow row_;
+};
+
+class SentListTexts final : public IListRowTexts {
+public:
+    SentListTexts(CSentboxManager& sent, std::string dataFolder)
+        : sent_(sent), dataFolder_(std::move(dataFolder)) {}
+    bool MakeCells(const FolderListRow& shown, std::string& cells) override {
+        if (!ReloadListRecord(sent_, sent_.LockFile(), shown, row_)) return false;
+        cells = MakeSentListRow(row_, dataFolder_).cells;
+        return true;
+    }
+
+private:
+    CSentboxManager& sent_;
+    std::string dataFolder_;
+    CSentboxRow row_;
+};
+
 }  // namespace
 
 std::string FormatDayDateTime(std::int64_t t) {
@@ -104,6 +176,26 @@ std::string FormatDayDateTime(std::int64_t t) {
 
 std::string FormatSortKey(std::int64_t t) {
     return SortKeyOf(Local(t));
+}
+
+std::int32_t ListSecondsSince2000(std::int64_t t) {
+    // The zone as the last tzset() left it (what the local time conversions use).
+    struct Zone {
+        long offset;
+        int daylight;
+        const char* names[2];
+        bool operator==(const Zone&) const = default;
+    };
+    thread_local bool known = false;
+    thread_local Zone zone{};
+    thread_local std::int64_t start = 0;
+    const Zone now{timezone, daylight, {tzname[0], tzname[1]}};
+    if (!known || !(now == zone)) {
+        start = -static_cast<std::int64_t>(GetSecondsSince2000(0));  // mktime: runs tzset()
+        zone = Zone{timezone, daylight, {tzname[0], tzname[1]}};
+        known = true;
+    }
+    return static_cast<std::int32_t>(t - start);
 }
 
 std::string CutListText(std::string_view text) {
@@ -225,6 +317,8 @@ FolderListRow MakeInboxListRow(const CInboxRow& row, IContactLookup& contacts) {
     r.AppendCell(date);
     r.AppendCell(id);
     r.AppendCell(key);
+    r.hasKey = true;
+    r.key = SortKeyNumber(tm);
     return r;
 }
 
@@ -236,8 +330,10 @@ FolderListRow MakeOutboxListRow(const COutboxRow& row, bool inserted, const std:
     r.SetTexts({"", "", CutListText(ToColumnText(row.recipientsText, row.groupsText)),
                 OutboxMessageColumn(row, dataFolder), FormatDayDateTime(row.timeStamp),
                 OutboxStatusText(row, inserted), Unsigned(static_cast<std::uint32_t>(row.messageId)),
-                Unsigned(row.serverMessageId), FormatSecondsSince2000(row.timeStamp)},
+                Unsigned(row.serverMessageId), std::to_string(ListSecondsSince2000(row.timeStamp))},
                OutboxListTable().columns.size());
+    r.hasKey = true;
+    r.key = ListSecondsSince2000(row.timeStamp);
     return r;
 }
 
@@ -251,6 +347,8 @@ FolderListRow MakeSentListRow(const CSentboxRow& row, const std::string& dataFol
          SentMessageColumn(row, dataFolder), FormatDayDateTime(row.timeStamp), Unsigned(row.serverMessageId),
          Unsigned(static_cast<std::uint32_t>(row.messageId)), CutListText(GetSentStatusSummaryText(row))},
         SentListTable().columns.size());
+    r.hasKey = true;
+    r.key = row.serverMessageId;
     return r;
 }
 
@@ -259,21 +357,72 @@ FolderListRow MakeDeletedInboxListRow(const CInboxRow& row) {
     r.position = row.recordPosition;
     r.messageId = static_cast<std::uint32_t>(row.messageId);
     r.image = static_cast<std::int16_t>(row.readFlag == 1 ? 0 : 1);
-    r.SetTexts({"", "", CutListText(row.senderNumber), "", CutListText(row.messageText),
-                FormatDayDateTime(row.timeStamp), "Inbox",
-                Unsigned(static_cast<std::uint32_t>(row.messageId)), FormatSecondsSince2000(row.timeStamp)},
-               DeletedListTable().columns.size());
+    r.SetTexts(
+        {"", "", CutListText(row.senderNumber), "", CutListText(row.messageText),
+         FormatDayDateTime(row.timeStamp), "Inbox", Unsigned(static_cast<std::uint32_t>(row.messageId)),
+         std::to_string(ListSecondsSince2000(row.timeStamp))},
+        DeletedListTable().columns.size());
+    r.hasKey = true;
+    r.key = ListSecondsSince2000(row.timeStamp);
     return r;
 }
 
+FolderListRow LeanInboxListRow(const CInboxRow& row) {
+    FolderListRow r;
+    r.position = row.recordPosition;
+    r.messageId = static_cast<std::uint32_t>(row.messageId);
+    r.image = static_cast<std::int16_t>(GetInboxRowImage(row));
+    r.hasKey = true;
+    r.key = SortKeyNumber(Local(row.timeStamp));
+    return r;
+}
+
+FolderListRow LeanOutboxListRow(const COutboxRow& row, bool inserted) {
+    FolderListRow r;
+    r.position = row.recordPosition;
+    r.messageId = static_cast<std::uint32_t>(row.messageId);
+    r.image = static_cast<std::int16_t>(GetOutboxRowImage(row.lastHttpStatus, row.serviceReplyCode));
+    r.hasKey = true;
+    r.key = ListSecondsSince2000(row.timeStamp);
+    r.variant = inserted ? 0 : 1;
+    return r;
+}
+
+FolderListRow LeanSentListRow(const CSentboxRow& row) {
+    FolderListRow r;
+    r.position = row.recordPosition;
+    r.messageId = static_cast<std::uint32_t>(row.messageId);
+    r.image = static_cast<std::int16_t>(GetSentRowImage(row));
+    r.hasKey = true;
+    r.key = row.serverMessageId;
+    return r;
+}
+
+std::unique_ptr<IListRowTexts> MakeInboxListTexts(CInboxManager& inbox,
+                                                  std::function<IContactLookup&()> contacts) {
+    return std::make_unique<InboxListTexts>(inbox, std::move(contacts));
+}
+
+std::unique_ptr<IListRowTexts> MakeOutboxListTexts(COutboxManager& outbox, std::string dataFolder) {
+    return std::make_unique<OutboxListTexts>(outbox, std::move(dataFolder));
+}
+
+std::unique_ptr<IListRowTexts> MakeSentListTexts(CSentboxManager& sent, std::string dataFolder) {
+    return std::make_unique<SentListTexts>(sent, std::move(dataFolder));
+}
+
 bool InsertInboxListRow(CFolderListModel& list, const CInboxRow& row, IContactLookup& contacts) {
-    list.InsertTop(MakeInboxListRow(row, contacts));
+    list.InsertTop(list.HasTextSource() ? LeanInboxListRow(row) : MakeInboxListRow(row, contacts));
     return true;
 }
 
 bool UpdateInboxListRow(CFolderListModel& list, const CInboxRow& row) {
     const int index = list.FindByPosition(row.recordPosition);
     if (index < 0) return false;
+    if (list.HasTextSource()) {
+        list.ReplaceRow(index, LeanInboxListRow(row));
+        return true;
+    }
     list.SetImage(index, GetInboxRowImage(row));
     list.SetCell(index, inboxcol::kFrom, CutListText(row.senderNumber));
     list.SetCell(index, inboxcol::kMessage, InboxMessageColumn(row));
@@ -287,13 +436,18 @@ bool DeleteInboxListRow(CFolderListModel& list, const CInboxRow& row) {
 }
 
 bool InsertOutboxListRow(CFolderListModel& list, const COutboxRow& row, const std::string& dataFolder) {
-    list.InsertTop(MakeOutboxListRow(row, true, dataFolder));
+    list.InsertTop(list.HasTextSource() ? LeanOutboxListRow(row, true)
+                                        : MakeOutboxListRow(row, true, dataFolder));
     return true;
 }
 
 bool UpdateOutboxListRow(CFolderListModel& list, const COutboxRow& row, const std::string& dataFolder) {
     const int index = list.FindByPosition(row.recordPosition);
     if (index < 0) return false;
+    if (list.HasTextSource()) {
+        list.ReplaceRow(index, LeanOutboxListRow(row, false));
+        return true;
+    }
     FolderListRow r = MakeOutboxListRow(row, false, dataFolder);
     list.SetImage(index, r.image);
     for (int c = outboxcol::kTo; c <= outboxcol::kDateSort; ++c) list.SetCell(index, c, r.Cell(c));
@@ -306,7 +460,7 @@ bool DeleteOutboxListRow(CFolderListModel& list, const COutboxRow& row) {
 }
 
 bool InsertSentListRow(CFolderListModel& list, const CSentboxRow& row, const std::string& dataFolder) {
-    list.InsertTop(MakeSentListRow(row, dataFolder));
+    list.InsertTop(list.HasTextSource() ? LeanSentListRow(row) : MakeSentListRow(row, dataFolder));
     return true;
 }
 

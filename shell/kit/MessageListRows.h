@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,8 +16,11 @@
 
 namespace missivant {
 
+class CInboxManager;
 class CInboxRow;
+class COutboxManager;
 class COutboxRow;
+class CSentboxManager;
 class CSentboxRow;
 class IContactLookup;
 
@@ -27,6 +32,9 @@ inline constexpr std::size_t kMaxListTextChars = 1022;
 std::string FormatDayDateTime(std::int64_t t);
 // "%04d%02d%02d%02d%02d%02d" of the local time: the Inbox's hidden sort key.
 std::string FormatSortKey(std::int64_t t);
+// GetSecondsSince2000 without a time zone look-up per call: the local start of 2000
+// is computed again only after the zone changed (per thread).
+std::int32_t ListSecondsSince2000(std::int64_t t);
 // `text` cut to kMaxListTextChars characters (on a character boundary).
 std::string CutListText(std::string_view text);
 
@@ -55,10 +63,26 @@ FolderListRow MakeOutboxListRow(const COutboxRow& row, bool inserted, const std:
 FolderListRow MakeSentListRow(const CSentboxRow& row, const std::string& dataFolder);
 FolderListRow MakeDeletedInboxListRow(const CInboxRow& row);
 
-// Model calls (list row found by record position, first match wins).
+// Lean rows (no texts; position, id, image and the integer sort key of the table:
+// the Inbox's local "%Y%m%d%H%M%S", the Outbox's seconds since 2000, the Sent
+// Items' server message id) for lists whose model has a text source.
+FolderListRow LeanInboxListRow(const CInboxRow& row);
+FolderListRow LeanOutboxListRow(const COutboxRow& row, bool inserted);
+FolderListRow LeanSentListRow(const CSentboxRow& row);
+
+// Text sources of lean message rows: each re-reads the row's record (position and
+// message id) under its manager's lock and makes the texts Make*ListRow makes. The
+// Inbox's asks `contacts` for the lookup each time (the view may change it).
+std::unique_ptr<IListRowTexts> MakeInboxListTexts(CInboxManager& inbox,
+                                                  std::function<IContactLookup&()> contacts);
+std::unique_ptr<IListRowTexts> MakeOutboxListTexts(COutboxManager& outbox, std::string dataFolder);
+std::unique_ptr<IListRowTexts> MakeSentListTexts(CSentboxManager& sent, std::string dataFolder);
+
+// Model calls (list row found by record position, first match wins). A model with
+// a text source gets lean rows, one without gets rows that carry their texts.
 bool InsertInboxListRow(CFolderListModel& list, const CInboxRow& row, IContactLookup& contacts);
 // Image and columns From, Message, Received and Message ID; the display name and
-// sort key stay.
+// sort key stay (a lean row takes every text from the record again).
 bool UpdateInboxListRow(CFolderListModel& list, const CInboxRow& row);
 bool DeleteInboxListRow(CFolderListModel& list, const CInboxRow& row);
 bool InsertOutboxListRow(CFolderListModel& list, const COutboxRow& row, const std::string& dataFolder);

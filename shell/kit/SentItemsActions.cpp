@@ -50,7 +50,9 @@ int ApplySentStatus(CSentboxManager& sent, CFolderListModel& list, std::uint32_t
         done = true;
     }
     const int index = list.FindByPosition(row.recordPosition);
-    if (index >= 0) {
+    if (index >= 0 && done && list.HasTextSource()) {
+        list.ReplaceRow(index, LeanSentListRow(row));  // the status text is the saved record's
+    } else if (index >= 0) {
         list.SetImage(index, GetSentRowImage(row));
         list.SetCell(index, sentcol::kStatus, text);
     }
@@ -78,7 +80,7 @@ DeliveryReportOutcome RequestDeliveryReport(CSentboxManager& sent, const CFolder
                                             std::int64_t now) {
     if (currentViewId != kViewSentItems) return DeliveryReportOutcome::kNotCurrentView;
     if (index < 0 || index >= list.GetCount()) return DeliveryReportOutcome::kNoSelection;
-    const FolderListRow& shown = list.GetRow(index);
+    const FolderListRow shown = list.GetRow(index);
     CSentboxIndexEntry entry;
     if (sent.GetIndex().LookupEntry(shown.messageId, entry)) return DeliveryReportOutcome::kAlreadyIndexed;
     CSentboxRow row;

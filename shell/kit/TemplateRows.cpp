@@ -48,7 +48,7 @@ int DeleteSelectedTemplates(CTemplateManager& templates, CFolderListModel& list)
 bool RenameListedTemplate(CTemplateManager& templates, CFolderListModel& list, int index,
                           const std::string& newName, bool cancelled) {
     if (cancelled || index < 0 || index >= list.GetCount()) return false;
-    const FolderListRow& row = list.GetRow(index);
+    const FolderListRow row = list.GetRow(index);
     CTemplateEntry entry;
     if (!ReloadListedTemplate(templates, row.position, row.messageId, entry)) return false;
     entry.SetName(newName);

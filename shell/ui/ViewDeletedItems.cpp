@@ -27,6 +27,7 @@ CViewDeletedItems::CViewDeletedItems(wxWindow* parent, CInboxManager& inbox, COu
       stores_{&inbox, &outbox, &sent},
       pane_(&CNullMessagePane::Instance()),
       views_(&CNullBoxViews::Instance()) {
+    Model().SetTextSource(MakeDeletedListTexts(stores_));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { PermanentlyDeleteSelected(); }, kCmdDelete);
     Bind(
@@ -47,10 +48,9 @@ void CViewDeletedItems::SetBoxViews(IBoxViews* views) {
 }
 
 void CViewDeletedItems::LoadDeletedItems() {
-    std::vector<FolderListRow> rows = ReadDeletedRows(stores_);
     BeginModelChange();
     Model().Clear();
-    for (FolderListRow& row : rows) Model().InsertTop(std::move(row));
+    LoadDeletedRows(stores_, Model());
     EndModelChange();
     loaded_ = true;
 }
@@ -69,17 +69,17 @@ void CViewDeletedItems::AddRow(FolderListRow row) {
 }
 
 bool CViewDeletedItems::AddSentRow(const CSentboxRow& row) {
-    AddRow(MakeDeletedSentListRow(row));
+    AddRow(Model().HasTextSource() ? LeanDeletedListRow(row) : MakeDeletedSentListRow(row));
     return true;
 }
 
 bool CViewDeletedItems::AddOutboxRow(const COutboxRow& row) {
-    AddRow(MakeDeletedOutboxListRow(row));
+    AddRow(Model().HasTextSource() ? LeanDeletedListRow(row) : MakeDeletedOutboxListRow(row));
     return true;
 }
 
 bool CViewDeletedItems::AddInboxRow(const CInboxRow& row) {
-    AddRow(MakeDeletedInboxListRow(row));
+    AddRow(Model().HasTextSource() ? LeanDeletedListRow(row) : MakeDeletedInboxListRow(row));
     return true;
 }
 
@@ -98,8 +98,8 @@ bool CViewDeletedItems::DeleteRowById(std::int32_t position, std::uint32_t id) {
 }
 
 void CViewDeletedItems::OnRowSelected(int index) {
-    const FolderListRow& shown = Model().GetRow(index);
-    switch (DeletedSourceOf(shown.Cell(deletedcol::kSource))) {
+    const FolderListRow shown = Model().GetRow(index);
+    switch (DeletedSourceOfRow(Model(), index)) {
         case DeletedSource::kOutbox:
         case DeletedSource::kDrafts: {
             COutboxRow row;

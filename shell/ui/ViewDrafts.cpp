@@ -23,6 +23,7 @@ CViewDrafts::CViewDrafts(wxWindow* parent, COutboxManager& outbox, std::string d
       dataFolder_(std::move(dataFolder)),
       pane_(&CNullMessagePane::Instance()),
       views_(&CNullBoxViews::Instance()) {
+    Model().SetTextSource(MakeOutboxListTexts(outbox_, dataFolder_));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { DeleteSelected(); }, kCmdDelete);
     Bind(
@@ -82,7 +83,7 @@ bool CViewDrafts::UpdateRow(const COutboxRow& row) {
 }
 
 void CViewDrafts::OnRowSelected(int index) {
-    const FolderListRow& shown = Model().GetRow(index);
+    const FolderListRow shown = Model().GetRow(index);
     COutboxRow row;
     row.messageId = static_cast<std::int32_t>(shown.messageId);
     row.recordPosition = shown.position;

@@ -33,6 +33,7 @@ CViewInbox::CViewInbox(wxWindow* parent, CInboxManager& inbox, IContactLookup& c
       contacts_(&contacts),
       pane_(&CNullMessagePane::Instance()),
       views_(&CNullBoxViews::Instance()) {
+    Model().SetTextSource(MakeInboxListTexts(inbox_, [this]() -> IContactLookup& { return *contacts_; }));
     BindCommands();
 }
 
@@ -142,7 +143,7 @@ bool CViewInbox::ReloadRow(std::int32_t position, std::uint32_t id, CInboxRow& r
 }
 
 void CViewInbox::OnRowSelected(int index) {
-    const FolderListRow& shown = Model().GetRow(index);
+    const FolderListRow shown = Model().GetRow(index);
     CInboxRow row;
     if (!ReloadRow(shown.position, shown.messageId, row)) return;
     CSentboxRow sentRow;

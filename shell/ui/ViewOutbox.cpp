@@ -26,6 +26,7 @@ CViewOutbox::CViewOutbox(wxWindow* parent, COutboxManager& outbox, std::string d
       dataFolder_(std::move(dataFolder)),
       pane_(&CNullMessagePane::Instance()),
       views_(&CNullBoxViews::Instance()) {
+    Model().SetTextSource(MakeOutboxListTexts(outbox_, dataFolder_));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { DeleteSelected(); }, kCmdDelete);
     Bind(
@@ -116,7 +117,7 @@ void CViewOutbox::OnOutboxRowSent(const COutboxRow& row) {
 }
 
 void CViewOutbox::OnRowSelected(int index) {
-    const FolderListRow& shown = Model().GetRow(index);
+    const FolderListRow shown = Model().GetRow(index);
     COutboxRow row;
     if (outbox_.GetQueue().Lookup(shown.messageId, row)) pane_->ShowOutboxRow(&row, false);
 }

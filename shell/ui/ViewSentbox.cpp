@@ -33,6 +33,7 @@ CViewSentbox::CViewSentbox(wxWindow* parent, CSentboxManager& sent, std::string 
       views_(&CNullBoxViews::Instance()),
       online_([] { return CheckOnline(true); }),
       lumicard_([](const CSentboxRow&) { return false; }) {
+    Model().SetTextSource(MakeSentListTexts(sent_, dataFolder_));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { DeleteSelected(); }, kCmdDelete);
     Bind(
@@ -121,7 +122,7 @@ void CViewSentbox::OnSelectionChanged() {
 }
 
 void CViewSentbox::OnRowSelected(int index) {
-    const FolderListRow& shown = Model().GetRow(index);
+    const FolderListRow shown = Model().GetRow(index);
     CSentboxRow row;
     if (ReloadSentRow(sent_, shown.position, shown.messageId, row)) {
         lumicardAttached_ = lumicard_ && lumicard_(row);
@@ -147,7 +148,7 @@ void CViewSentbox::ViewMessageStatus() {
     const int index = GetFirstSelectedIndex();
     if (index < 0) return;
     wxBusyCursor wait;
-    const FolderListRow& shown = Model().GetRow(index);
+    const FolderListRow shown = Model().GetRow(index);
     const auto id = static_cast<std::int32_t>(shown.messageId);
     if (!results_) {
         auto* dlg = new CSentItemResultsDlg(this);

@@ -87,7 +87,7 @@ bool CViewTemplates::GetSelectedTemplate(CTemplateEntry& entry) {
     PullSelection();
     const std::vector<int> selected = Model().GetSelectedIndexes();
     if (selected.empty()) return false;
-    const FolderListRow& row = Model().GetRow(selected.front());
+    const FolderListRow row = Model().GetRow(selected.front());
     return ReloadListedTemplate(templates_, row.position, row.messageId, entry);
 }
 

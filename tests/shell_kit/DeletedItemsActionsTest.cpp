@@ -34,7 +34,8 @@ TEST(DeletedSourceOf, NamesTheFourFoldersByTheirBeginning) {
     for (const Case& c : cases) EXPECT_EQ(DeletedSourceOf(c.text), c.source) << c.text;
 }
 
-class DeletedItemsActionsTest : public testing::Test {
+// Run with rows that carry their texts and with lean rows whose texts come from the files.
+class DeletedItemsActionsTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         ui.AdoptCurrentThread();
@@ -114,7 +115,12 @@ protected:
         ASSERT_TRUE(inbox.Open(CInboxFile::kFileName));
         ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
         ASSERT_TRUE(sent.Open(CSentboxFile::kFileName));
-        for (FolderListRow& row : ReadDeletedRows(stores)) list.InsertTop(std::move(row));
+        if (GetParam()) {
+            list.SetTextSource(MakeDeletedListTexts(stores));
+            EXPECT_EQ(LoadDeletedRows(stores, list), 4);
+        } else {
+            for (FolderListRow& row : ReadDeletedRows(stores)) list.InsertTop(std::move(row));
+        }
     }
     int IndexOf(std::uint32_t id) {
         for (int i = 0; i < list.GetCount(); ++i)
@@ -153,7 +159,7 @@ protected:
     std::map<std::uint32_t, std::int32_t> positions;
 };
 
-TEST_F(DeletedItemsActionsTest, FillsOutboxFirstThenInboxThenSentWithTheRowConventions) {
+TEST_P(DeletedItemsActionsTest, FillsOutboxFirstThenInboxThenSentWithTheRowConventions) {
     Open();
     ASSERT_EQ(list.GetCount(), 4);
     const char* sources[] = {"Drafts", "Outbox", "Inbox", "Sent Items"};
@@ -171,7 +177,7 @@ TEST_F(DeletedItemsActionsTest, FillsOutboxFirstThenInboxThenSentWithTheRowConve
     EXPECT_EQ(list.GetRow(2).image, 1);  // unread
 }
 
-TEST_F(DeletedItemsActionsTest, PurgeSetsThePurgedFlagPerSource) {
+TEST_P(DeletedItemsActionsTest, PurgeSetsThePurgedFlagPerSource) {
     Open();
     Remember();
     list.SelectAll();
@@ -180,7 +186,7 @@ TEST_F(DeletedItemsActionsTest, PurgeSetsThePurgedFlagPerSource) {
     for (std::uint32_t id : {1u, 2u, 3u, 4u}) EXPECT_EQ(Flags(id), std::make_pair(1, 1)) << id;
 }
 
-TEST_F(DeletedItemsActionsTest, UndeletePutsEachRowBackIntoItsFolder) {
+TEST_P(DeletedItemsActionsTest, UndeletePutsEachRowBackIntoItsFolder) {
     Open();
     Remember();
     const int draftsBefore = outbox.GetDraftsCount();
@@ -203,7 +209,7 @@ TEST_F(DeletedItemsActionsTest, UndeletePutsEachRowBackIntoItsFolder) {
                                                  "InsertSent 1"}));
 }
 
-TEST_F(DeletedItemsActionsTest, AFailingRowStaysSelectedAndTheOthersAreProcessed) {
+TEST_P(DeletedItemsActionsTest, AFailingRowStaysSelectedAndTheOthersAreProcessed) {
     Open();
     Remember();
     // The Inbox row now names another id at its position; a row with an unknown Source.
@@ -213,6 +219,7 @@ TEST_F(DeletedItemsActionsTest, AFailingRowStaysSelectedAndTheOthersAreProcessed
     list.InsertTop(stale);
     FolderListRow odd = list.GetRow(IndexOf(3));
     odd.SetCell(deletedcol::kSource, "Elsewhere", DeletedListTable().columns.size());
+    odd.source = 0;  // the row's Source text decides
     odd.messageId = 3;
     list.RemoveAt(IndexOf(3));
     list.InsertTop(odd);
@@ -225,6 +232,11 @@ TEST_F(DeletedItemsActionsTest, AFailingRowStaysSelectedAndTheOthersAreProcessed
     EXPECT_EQ(list.GetCount(), 2);
     EXPECT_EQ(Flags(2), std::make_pair(1, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(RowKinds, DeletedItemsActionsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Lean" : "WithTexts";
+                         });
 
 }  // namespace
 }  // namespace missivant

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,122 @@ TEST(FolderListModelTest, SelectionFollowsRowsThroughSortInsertAndRemove) {
     m.DeselectAll();
     EXPECT_EQ(m.GetSelectedCount(), 0);
     EXPECT_TRUE(m.GetSelectedIndexes().empty());
+}
+
+// Texts made from the row alone (column 2 "n<position>", the message id and the key
+// in the hidden columns), each call counted; a message id of 0 stands for a record
+// that can no longer be read.
+class CountingTexts : public IListRowTexts {
+public:
+    explicit CountingTexts(int& calls) : calls_(calls) {}
+    bool MakeCells(const FolderListRow& row, std::string& cells) override {
+        ++calls_;
+        if (row.messageId == 0) return false;
+        FolderListRow r;
+        r.SetTexts({"", "", "n" + std::to_string(row.position), "", "", "", std::to_string(row.messageId),
+                    std::to_string(row.key)},
+                   InboxListTable().columns.size());
+        cells.append(r.cells);
+        return true;
+    }
+
+private:
+    int& calls_;
+};
+
+FolderListRow LeanRow(std::int32_t position, std::int64_t key, std::uint32_t id = 1) {
+    FolderListRow r;
+    r.position = position;
+    r.messageId = id;
+    r.hasKey = true;
+    r.key = key;
+    return r;
+}
+
+class LeanRowsTest : public testing::Test {
+protected:
+    LeanRowsTest() { m.SetTextSource(std::make_unique<CountingTexts>(calls)); }
+    int calls = 0;
+    CFolderListModel m{InboxListTable()};
+};
+
+TEST_F(LeanRowsTest, TextsAreMadeWhenAskedAndKeptForTheRowsShownLast) {
+    for (int p = 1; p <= 200; ++p) m.Append(LeanRow(p, 0));
+    m.InsertTop(LeanRow(999, 0, 0));  // its record is gone
+    EXPECT_EQ(calls, 0);              // nothing is made before it is shown
+    EXPECT_EQ(m.GetCell(1, inboxcol::kFrom), "n1");
+    EXPECT_EQ(m.GetCell(1, inboxcol::kMessageId), "1");
+    EXPECT_EQ(m.GetCell(1, inboxcol::kMessage), "");
+    EXPECT_EQ(calls, 1);  // one record read for every column of the row
+    EXPECT_EQ(m.GetCell(0, inboxcol::kFrom), "");
+    EXPECT_TRUE(m.IsLean(1));
+    EXPECT_TRUE(m.GetRow(1).cells.empty());
+    // A screen of rows is read once; the cache stays small, so a row asked for again
+    // after many others is read again.
+    calls = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 1; i <= 20; ++i) EXPECT_EQ(m.GetCell(i, inboxcol::kFrom), "n" + std::to_string(i));
+    EXPECT_EQ(calls, 19);  // row 1 was cached already
+    for (int i = 21; i <= 200; ++i) m.GetCell(i, inboxcol::kFrom);
+    calls = 0;
+    EXPECT_EQ(m.GetCell(1, inboxcol::kFrom), "n1");
+    EXPECT_EQ(calls, 1);
+
+    CFolderListModel none(InboxListTable());  // no source: a lean row shows no text
+    none.Append(LeanRow(1, 0));
+    EXPECT_EQ(none.GetCell(0, inboxcol::kFrom), "");
+}
+
+TEST_F(LeanRowsTest, SetCellGivesTheRowItsOwnTextsAndReplaceRowMakesItLeanAgain) {
+    m.Append(LeanRow(10, 5));
+    m.Append(LeanRow(20, 6));
+    m.SetSelected(0, true);
+    m.SetCell(0, inboxcol::kDisplayName, "Ann");
+    EXPECT_FALSE(m.IsLean(0));
+    calls = 0;
+    EXPECT_EQ(m.GetCell(0, inboxcol::kDisplayName), "Ann");
+    EXPECT_EQ(m.GetCell(0, inboxcol::kFrom), "n10");  // the other texts are kept
+    EXPECT_EQ(calls, 0);
+    m.ReplaceRow(0, LeanRow(10, 7, 3));
+    EXPECT_TRUE(m.IsLean(0));
+    EXPECT_TRUE(m.IsSelected(0));
+    EXPECT_EQ(m.GetSelectedCount(), 1);
+    EXPECT_EQ(m.GetMessageId(0), 3u);
+    EXPECT_EQ(m.GetCell(0, inboxcol::kDisplayName), "");
+    EXPECT_EQ(m.GetCell(0, inboxcol::kMessageId), "3");  // not the cached texts of before
+    m.ReplaceRow(1, LeanRow(30, 8));                     // a new position: the position map follows
+    EXPECT_EQ(m.FindByPosition(30), 1);
+    EXPECT_EQ(m.FindByPosition(20), -1);
+}
+
+TEST_F(LeanRowsTest, KeySortsCompareIntegersOtherSortsReadTheTexts) {
+    const std::int64_t keys[] = {20250106100000, 20241227100000, 20250101100000};
+    for (int i = 0; i < 3; ++i) m.Append(LeanRow(i + 1, keys[i]));
+    m.SetSelected(0, true);
+    m.Sort(inboxcol::kReceived, true);
+    EXPECT_EQ(Order(m), (std::vector<std::int32_t>{2, 3, 1}));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(m.GetSelectedIndexes(), (std::vector<int>{2}));
+    m.Sort(inboxcol::kFrom, false);  // "n3", "n2", "n1"
+    EXPECT_EQ(Order(m), (std::vector<std::int32_t>{3, 2, 1}));
+    EXPECT_GT(calls, 0);
+    // A key column changed by hand no longer sorts by the row's integer key.
+    m.SetCell(0, inboxcol::kSortN, "20200101000000");
+    m.Sort(inboxcol::kReceived, true);
+    EXPECT_EQ(Order(m), (std::vector<std::int32_t>{3, 2, 1}));
+    // A row that carries its texts without a key: the others sort by their key texts.
+    m.Append(Row(4, {"", "", "x", "", "", "", "", "20250102000000"}, m.GetTable()));
+    m.Sort(inboxcol::kReceived, false);
+    EXPECT_EQ(Order(m), (std::vector<std::int32_t>{1, 4, 2, 3}));
+}
+
+TEST_F(LeanRowsTest, ALeanRowCostsFewBytes) {
+    for (int p = 0; p < 10000; ++p) m.InsertTop(LeanRow(p * 100, p));
+    EXPECT_EQ(m.FindByPosition(0), 9999);  // with the position map built
+    EXPECT_LT(m.GetMemoryBytes() / 10000, 100u);
+    m.RemoveRows({0, 1, 2});
+    EXPECT_EQ(m.GetCount(), 9997);
+    EXPECT_EQ(m.FindByPosition(0), 9996);
 }
 
 TEST(FolderListModelTest, StatusBarCountTexts) {

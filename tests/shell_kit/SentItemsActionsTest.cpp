@@ -22,7 +22,8 @@ namespace {
 constexpr std::int64_t kNow = 1750000000;
 constexpr int kDone = 5;  // a final status summary code
 
-class SentItemsActionsTest : public testing::Test {
+// Run with rows that carry their texts and with lean rows whose texts come from the file.
+class SentItemsActionsTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         ui.AdoptCurrentThread();
@@ -56,6 +57,7 @@ protected:
             file.Close();
         }
         ASSERT_TRUE(sent.Open(CSentboxFile::kFileName));
+        if (GetParam()) list.SetTextSource(MakeSentListTexts(sent, dir.path().string()));
         for (const CSentboxRow& row : ReadLiveSentRows(sent))
             InsertSentListRow(list, row, dir.path().string());
     }
@@ -102,7 +104,7 @@ TEST(SentCountdownText, NeverBelowZero) {
     for (const Case& c : cases) EXPECT_EQ(SentCountdownText(c.next, kNow), c.text);
 }
 
-TEST_F(SentItemsActionsTest, LoadsLiveRowsNewestOnTop) {
+TEST_P(SentItemsActionsTest, LoadsLiveRowsNewestOnTop) {
     Open({{1, kDone, 0}, {2, kDone, 1}, {3, kDone, 0}});
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetRow(0).messageId, 3u);
@@ -110,7 +112,7 @@ TEST_F(SentItemsActionsTest, LoadsLiveRowsNewestOnTop) {
     EXPECT_EQ(list.GetRow(1).messageId, 1u);
 }
 
-TEST_F(SentItemsActionsTest, StatusUpdates) {
+TEST_P(SentItemsActionsTest, StatusUpdates) {
     Open({{1, 0, 0}, {2, kDone, 0}});
     RememberPositions();
     // Unknown id: nothing changes.
@@ -140,7 +142,7 @@ TEST_F(SentItemsActionsTest, StatusUpdates) {
     EXPECT_FALSE(sent.GetIndex().LookupEntry(1, entry));
 }
 
-TEST_F(SentItemsActionsTest, FinalStatusOfARowNotInTheListIsSavedAndUnindexed) {
+TEST_P(SentItemsActionsTest, FinalStatusOfARowNotInTheListIsSavedAndUnindexed) {
     Open({{1, 0, 0}});
     RememberPositions();
     CSentboxRow row = Read(1);
@@ -153,7 +155,7 @@ TEST_F(SentItemsActionsTest, FinalStatusOfARowNotInTheListIsSavedAndUnindexed) {
     EXPECT_FALSE(sent.GetIndex().LookupEntry(1, entry));
 }
 
-TEST_F(SentItemsActionsTest, DeleteMovesSelectedRowsAndLeavesAStaleOneSelected) {
+TEST_P(SentItemsActionsTest, DeleteMovesSelectedRowsAndLeavesAStaleOneSelected) {
     Open({{1, 0, 0}, {2, kDone, 0}, {3, kDone, 0}, {4, kDone, 0}});
     RememberPositions();
     for (int id : {1, 3}) list.SetSelected(IndexOf(id), true);
@@ -173,7 +175,7 @@ TEST_F(SentItemsActionsTest, DeleteMovesSelectedRowsAndLeavesAStaleOneSelected) 
     EXPECT_FALSE(sent.GetIndex().LookupEntry(1, entry));
 }
 
-TEST_F(SentItemsActionsTest, GetDeliveryReportConditions) {
+TEST_P(SentItemsActionsTest, GetDeliveryReportConditions) {
     Open({{1, 0, 0}, {2, kDone, 0}, {3, kDone, 0}});
     RememberPositions();
     MakeStale(3, 77);
@@ -207,6 +209,11 @@ TEST_F(SentItemsActionsTest, GetDeliveryReportConditions) {
     EXPECT_EQ(entry.nextStatusCheckTime, kNow);
     EXPECT_EQ(entry.recordPosition, positions.at(2));
 }
+
+INSTANTIATE_TEST_SUITE_P(RowKinds, SentItemsActionsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Lean" : "WithTexts";
+                         });
 
 }  // namespace
 }  // namespace missivant

@@ -73,7 +73,7 @@ int CXTListViewEx::OnGetItemImage(long item) const {
 int CXTListViewEx::OnGetItemColumnImage(long item, long column) const {
     if (!model_.GetTable().imageInColumn0 || ModelColumn(column) != 0) return -1;
     if (item < 0 || item >= model_.GetCount()) return -1;
-    return model_.GetRow(static_cast<int>(item)).image;
+    return model_.GetImage(static_cast<int>(item));
 }
 
 void CXTListViewEx::UpdateStatusBarCount(const std::string& text) {

@@ -38,6 +38,12 @@ bool CUniqueRecipients::Add(std::uint32_t contactId, const std::string& number) 
     return true;
 }
 
+bool CUniqueRecipients::Add(std::uint32_t contactId, CContactEntry& entry) {
+    if (!Add(contactId, entry.GetFormattedNumber())) return false;
+    if (visitor_) visitor_(contactId, entry);
+    return true;
+}
+
 void CUniqueRecipients::Clear() {
     entries_.clear();
     index_.clear();
@@ -48,6 +54,7 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
                               int& memberTotal) {
     CContactsManager& contacts = stores.Contacts();
     CGroupsManager& groups = stores.Groups();
+    CContactsManager::CBulkRead bulk(contacts);  // one image of the contacts file for the pass
     CContactEntry entry;
     for (const std::uint32_t id : recipients.toContactIds) {
         if (!contacts.FindContactByID(id, entry, false)) {
@@ -57,7 +64,7 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
                        static_cast<int>(id)));
             return false;
         }
-        unique.Add(id, entry.GetFormattedNumber());
+        unique.Add(id, entry);
         if (!recipientFile.AddContactRef(CMessageRecipientRecord::kContact, static_cast<std::int32_t>(id))) {
             Warn("Unable to write the [Message Recipient] file.");
             return false;
@@ -78,7 +85,9 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
         }
         const std::string fileName = groups.GetGroupFileName(groupId, false);
         CGroupEntryFile members;
-        if (!members.OpenExisting(groups.GetDataFolder(), fileName, true)) {
+        // An exclusive open reads the members in blocks; shared when someone holds the file.
+        if (!members.OpenExisting(groups.GetDataFolder(), fileName, false) &&
+            !members.OpenExisting(groups.GetDataFolder(), fileName, true)) {
             Warn(Format(
                 "An error occurred trying to access the following Group Entry file [%s]. Unable to send "
                 "this message.",
@@ -96,7 +105,7 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
                     static_cast<int>(contactId)));
                 return false;
             }
-            unique.Add(contactId, entry.GetFormattedNumber());
+            unique.Add(contactId, entry);
             ++memberTotal;
         }
         members.Close();

@@ -318,7 +318,7 @@ void CComposeMsgPersDlg::BuildControls() {
         Bind(wxEVT_UPDATE_UI, &CComposeMsgPersDlg::OnUpdateEditCommand, this, id);
     }
     Bind(
-        wxEVT_CHOICE, [this](wxCommandEvent& e) { InsertToken(e.GetSelection()); }, IDC_TOKENS);
+        wxEVT_CHOICE, [this](wxCommandEvent&) { InsertToken(tokens_->GetSelection()); }, IDC_TOKENS);
     rowList_->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& e) {
         if (e.GetItem().IsOk()) EditRowContact(model_->GetRow(e.GetItem()));
     });

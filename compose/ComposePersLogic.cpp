@@ -1,5 +1,7 @@
 #include "compose/ComposePersLogic.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "compose/MessageLength.h"
@@ -89,20 +91,66 @@ int GetLengthWithoutTokens(std::u16string_view body, const CPersonalisationToken
     return GetTokenFreeLength(body, tokens);
 }
 
+namespace {
+
+// One pass over the body for the live estimate (it runs on every keystroke): the
+// token kinds present and the length without the ten field tokens.
+struct TokenScan {
+    int expansion = 0;
+    int plainLength = 0;
+};
+TokenScan ScanTokens(std::u16string_view body, const CPersonalisationTokens& tokens) {
+    std::array<std::u16string, 5> custom;
+    for (int i = 0; i < 5; ++i) custom[static_cast<std::size_t>(i)] = tokens.CustomToken(i);
+    const std::u16string_view fields[10] = {kTokenTitle,    kTokenFirstName, kTokenSurname, kTokenDisplayName,
+                                            kTokenMobileNo, custom[0],       custom[1],     custom[2],
+                                            custom[3],      custom[4]};
+    constexpr int kWeights[10] = {10, 20, 20, 50, 20, 20, 20, 20, 20, 20};
+    bool seen[10] = {};
+    bool signature = false;
+    std::size_t removed = 0;
+    for (std::size_t at = body.find(u'{'); at != std::u16string_view::npos; at = body.find(u'{', at)) {
+        const std::u16string_view rest = body.substr(at);
+        std::size_t step = 1;
+        for (int i = 0; i < 10; ++i) {
+            if (!fields[i].empty() && rest.substr(0, fields[i].size()) == fields[i]) {
+                seen[i] = true;
+                removed += fields[i].size();
+                step = fields[i].size();
+                break;
+            }
+        }
+        if (step == 1 && rest.substr(0, kTokenSignature.size()) == kTokenSignature) signature = true;
+        at += step;
+    }
+    TokenScan scan;
+    int sum = 0;
+    for (int i = 0; i < 10; ++i)
+        if (seen[i]) sum += kWeights[i];
+    if (signature) sum += static_cast<int>(tokens.signature.size());
+    scan.expansion = sum * 3 / 4;
+    const auto returns = static_cast<std::size_t>(std::count(body.begin(), body.end(), u'\r'));
+    scan.plainLength = static_cast<int>(body.size() - removed - returns);
+    return scan;
+}
+
+}  // namespace
+
 PersEstimate EstimatePersCounter(std::u16string_view body, const CPersonalisationTokens& tokens,
                                  PersVariant variant, int maxChars, int footerLength) {
     PersEstimate e;
     const GsmTextAnalysis analysis = AnalyzeGsmText(body);
     e.unicode = analysis.unicode;
     const int limit = e.unicode ? kUnicodeMessageChars : maxChars;
-    const int plain = GetLengthWithoutTokens(body, tokens);
+    const TokenScan scan = ScanTokens(body, tokens);
+    const int plain = scan.plainLength;
     const char* unicode = e.unicode ? "Unicode: " : "";
     if (variant == PersVariant::ReplyLinkAuto) {
         e.available = limit - plain - kAppendedLinkEstimate;
         e.text = std::string(unicode).append(Format("Estimated %d characters available", e.available));
         return e;
     }
-    e.tokenExtra = EstimateTokenExpansion(body, tokens);
+    e.tokenExtra = scan.expansion;
     int used = plain + e.tokenExtra;
     // The reply-link window adds no footer; escapes count in every window, as the
     // rows are judged with them.

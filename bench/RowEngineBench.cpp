@@ -4,6 +4,12 @@
 //                          recipient file and batch file written (the engine without the
 //                          window's contact limit), against a plain write of the same
 //                          bytes to the same folder (counter "ratio_to_write", goal <= 3)
+//                          /0 the extended window's policy, /1 the personalised window's,
+//                          /2 the personalised window's reply-link form (the link in
+//                          every row); all write wide batch entries
+//   BM_LiveEstimate        the personalised window's estimate of a 1,000-character body
+//                          against the length analysis of the same text (counter
+//                          "ratio_to_analysis", goal <= 2; it runs on every keystroke)
 //   BM_PreviewPage/N       the preview's list model answering one visible page (25 rows,
 //                          icon and three columns) in the middle of N rows; the counter
 //                          "ratio_to_2000" of N = 20,000 against N = 2,000 (goal <= 1.5)
@@ -18,6 +24,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "compose/ComposePersLogic.h"
+#include "compose/MessageLength.h"
 #include "compose/RowEngine.h"
 #include "contacts/ContactStores.h"
 #include "gateway/OutboxManager.h"
@@ -91,10 +99,14 @@ void BM_PersonalisedBuild(benchmark::State& state) {
     stores.Groups().SaveGroup("All", group, false, &members, 0, static_cast<int>(members.size()));
 
     COutboxManager outbox;
-    CRowEngine engine(outbox, nullptr, stores, data, RowPolicy::Extended());
+    const int kind = static_cast<int>(state.range(0));
+    CRowEngine engine(outbox, nullptr, stores, data, kind == 0 ? RowPolicy::Extended() : RowPolicy::Personalised());
     engine.SetContactLimit(kContacts);
     RowComposeState compose;
     compose.body = u"Dear {First Name} {Surname}, your number {Mobile No} is on the list. See you soon!";
+    if (kind == 2)
+        compose.body = ReplaceReplyLink(u"Dear {First Name}, reply at{Internet Reply Link}",
+                                        u"https://reply.example.test/");
     compose.recipients.groupIds = {group.GetGroupID()};
     compose.skipInvalid = true;
     compose.row.messageId = 1;  // no profile settings to hand out ids here
@@ -130,7 +142,31 @@ void BM_PersonalisedBuild(benchmark::State& state) {
     state.counters["rows"] = rows;
     state.counters["ratio_to_write"] = plain > 0 ? mean / plain : 0;
 }
-BENCHMARK(BM_PersonalisedBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PersonalisedBuild)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LiveEstimate(benchmark::State& state) {
+    CPersonalisationTokens tokens;
+    for (int i = 0; i < 5; ++i)
+        tokens.customNames[static_cast<std::size_t>(i)] = u"Custom " + std::u16string(1, static_cast<char16_t>(u'1' + i));
+    std::u16string body;
+    while (body.size() < 1000) body += u"Dear {First Name}, the [offer] ends soon. ";
+    body.resize(1000);
+    constexpr int kRounds = 2000;
+    const auto time = [&](auto&& f) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRounds; ++i) f();
+        return Seconds(std::chrono::steady_clock::now() - start);
+    };
+    double estimate = 0, analysis = 0;
+    for (auto _ : state) {
+        estimate += time([&] {
+            benchmark::DoNotOptimize(EstimatePersCounter(body, tokens, PersVariant::Standard, 160, 0));
+        });
+        analysis += time([&] { benchmark::DoNotOptimize(AnalyzeGsmText(body)); });
+    }
+    state.counters["ratio_to_analysis"] = analysis > 0 ? estimate / analysis : 0;
+}
+BENCHMARK(BM_LiveEstimate)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 double gPage2000 = 0;
 

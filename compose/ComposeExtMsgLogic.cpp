@@ -372,7 +372,7 @@ std::optional<RowBuildOutcome> CComposeExtMsgLogic::BuildRows(const ComposeExtFo
     if (!base_.ResolveTo(*services_.stores, chooser)) return std::nullopt;
     if (!base_.ResolveGroups(*services_.stores, chooser, true)) return std::nullopt;
     if (!rows_) {
-        RowPolicy policy = RowPolicy::Extended();
+        RowPolicy policy = rowPolicy_ ? *rowPolicy_ : RowPolicy::Extended();
         policy.queue = [this](COutboxRow& row, bool duplicateAnsweredYes) {
             return QueuePreviewedRow(row, duplicateAnsweredYes);
         };
@@ -519,6 +519,7 @@ bool CComposeExtMsgLogic::SaveAsTemplate(const ComposeExtForm& form, ITemplateNa
     CTemplateManager& templates = *services_.templates;
     CTemplateEntry entry;
     entry.SetMessageClass(COutboxRow::kDefaultMessageClass);
+    entry.SetBatch(personalisedTemplates);
     const bool signature = form.signatureTicked;
     entry.SetSignatureFlag(signature);
     if (signature && !form.signature.empty()) entry.SetSignature(Utf8FromUtf16(form.signature));

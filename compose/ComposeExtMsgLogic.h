@@ -122,6 +122,8 @@ public:
     // the same draft conversion and queueing as the direct road. True when queued
     // (the window closes).
     RowSendOutcome SendPreviewed(const ComposeExtForm& form, bool onlyInvalid, bool skipInvalid);
+    // The row engine's policy (the extended window's unless set before the first build).
+    void SetRowPolicy(RowPolicy policy) { rowPolicy_ = std::move(policy); }
     // The engine of the row road (null before the first build).
     const CRowEngine* Rows() const { return rows_.get(); }
     // True when the message is stored as a draft (the window closes).
@@ -137,6 +139,8 @@ public:
     // What closing does: nothing to keep, or the user's choice.
     CloseChoice AskOnClose();
 
+    // Templates saved are personalised ones (the personalised windows' templates).
+    bool personalisedTemplates = false;
     // The template being edited (modes 6 and 7) and the name last used.
     std::optional<CTemplateEntry> editedTemplate;
     std::string lastTemplateName;
@@ -160,6 +164,7 @@ private:
     bool duplicateAnswered_ = false;
     std::uint32_t builtId_ = 0;
     std::unique_ptr<CRowEngine> rows_;
+    std::optional<RowPolicy> rowPolicy_;
 };
 
 }  // namespace missivant

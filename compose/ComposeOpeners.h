@@ -34,7 +34,9 @@ enum ComposeMode : int {
     kComposeNewTemplate = 7,
 };
 
-enum class ComposeWindowKind { Extended, Personalised };
+// The personalised window and its reply-link forms: VT (the link token among the
+// tokens) and VT2 (the link appended to every message).
+enum class ComposeWindowKind { Extended, Personalised, ReplyLink, ReplyLinkAuto };
 
 // Everything a compose window starts from.
 struct ComposeRequest {

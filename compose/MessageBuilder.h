@@ -21,6 +21,7 @@
 
 namespace missivant {
 
+class CContactEntry;
 class CContactStores;
 class CMessageRecipientFile;
 class COutboxManager;
@@ -49,11 +50,18 @@ private:
     long long shown_ = 0;
 };
 
-// Contact id -> formatted number, each id once, in the order first reached.
+// Contact id -> formatted number, each id once, in the order first reached. A
+// caller that needs every contact's fields (the row road) sets a visitor: the
+// expansion hands it each contact entry it read, once per unique id, so no contact
+// is read twice.
 class CUniqueRecipients {
 public:
+    using Visitor = std::function<void(std::uint32_t contactId, CContactEntry& entry)>;
+    void SetVisitor(Visitor visitor) { visitor_ = std::move(visitor); }
     // False when the id is listed already (the first number stays).
     bool Add(std::uint32_t contactId, const std::string& number);
+    // The same for a contact entry read by the expansion; the visitor sees it when new.
+    bool Add(std::uint32_t contactId, CContactEntry& entry);
     std::size_t Count() const { return entries_.size(); }
     const std::vector<std::pair<std::uint32_t, std::string>>& Entries() const { return entries_; }
     void Clear();
@@ -61,6 +69,7 @@ public:
 private:
     std::vector<std::pair<std::uint32_t, std::string>> entries_;
     std::unordered_map<std::uint32_t, std::size_t> index_;
+    Visitor visitor_;
 };
 
 // Records every To contact (kind 1) and group (kind 2) in `recipientFile` (open,

@@ -49,6 +49,12 @@ bool CUniqueRecipients::Add(std::uint32_t contactId, const std::string& number) 
     return true;
 }
 
+bool CUniqueRecipients::Add(std::uint32_t contactId, CContactEntry& entry) {
+    if (!Add(contactId, entry.GetFormattedNumber())) return false;
+    if (visitor_) visitor_(contactId, entry);
+    return true;
+}
+
 void CUniqueRecipients::Clear() {
     entries_.clear();
     index_.clear();
@@ -59,6 +65,7 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
                               int& memberTotal) {
     CContactsManager& contacts = stores.Contacts();
     CGroupsManager& groups = stores.Groups();
+    CContactsManager::CBulkRead bulk(contacts);  // one image of the contacts file for the pass
     CContactEntry entry;
     CProgressSteps steps(recipients.expectedContacts);
     for (const std::uint32_t id : recipients.toContactIds) {
@@ -70,7 +77,7 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
                        static_cast<int>(id)));
             return false;
         }
-        unique.Add(id, entry.GetFormattedNumber());
+        unique.Add(id, entry);
         if (!recipientFile.AddContactRef(CMessageRecipientRecord::kContact, static_cast<std::int32_t>(id))) {
             Warn("Unable to write the [Message Recipient] file.");
             return false;
@@ -91,7 +98,9 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
         }
         const std::string fileName = groups.GetGroupFileName(groupId, false);
         CGroupEntryFile members;
-        if (!members.OpenExisting(groups.GetDataFolder(), fileName, true)) {
+        // An exclusive open reads the members in blocks; shared when someone holds the file.
+        if (!members.OpenExisting(groups.GetDataFolder(), fileName, false) &&
+            !members.OpenExisting(groups.GetDataFolder(), fileName, true)) {
             Warn(Format(
                 "An error occurred trying to access the following Group Entry file [%s]. Unable to send "
                 "this message.",
@@ -110,7 +119,7 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
                     static_cast<int>(contactId)));
                 return false;
             }
-            unique.Add(contactId, entry.GetFormattedNumber());
+            unique.Add(contactId, entry);
             ++memberTotal;
         }
         members.Close();

@@ -1,5 +1,7 @@
 #include "compose/RichPageSeam.h"
 
+#include "storage/SettingsFile.h"
+
 namespace missivant {
 
 namespace {
@@ -19,6 +21,10 @@ CNullRichPageSeam gNullSeam;
 IRichPageSeam* gSeam = &gNullSeam;
 
 }  // namespace
+
+std::string IRichPageSeam::ReplyLinkBaseAddress() const {
+    return GetSettingsFile().GetValue("ReplyLinkBaseAddress");
+}
 
 void SetRichPageSeam(IRichPageSeam* seam) {
     gSeam = seam != nullptr ? seam : &gNullSeam;

@@ -199,6 +199,14 @@ CRowEngine::CRowEngine(COutboxManager& outbox, CSentboxManager* sentbox, CContac
     staged_.SetFolder(GetMessagesFolder(dataFolder_));
 }
 
+// One contact's personalised text, before the rows are judged together.
+struct CRowEngine::PendingRow {
+    std::uint32_t id;
+    std::u16string name, number, text;
+    GsmTextAnalysis analysis;
+    bool missing;
+};
+
 CRowEngine::~CRowEngine() = default;
 
 void CRowEngine::Discard() {
@@ -281,18 +289,34 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
             return RowBuildOutcome::SideFileFailed;
         }
     }
+    IRichPageSeam& seam = RichPageSeam();
+    const bool attached = state.attachment.attached && seam.CanAttach();
+    // The link codes of the rows need the page's sequence number before any row is made.
+    sequenceNo_ = 0;
+    if (attached && !seam.LoadSequenceNo(state.attachment.name, sequenceNo_)) {
+        Warn(Format(
+            "Unable to retrieve the Lumi-card properties for \n\n'%s'.\n\nThis message cannot be sent.\n\n"
+            "You should re-publish the message then try again.",
+            state.attachment.name.c_str()));
+        return RowBuildOutcome::LumicardUnreadable;
+    }
+    // Each unique contact is personalised as the expansion reads it: no contact is
+    // read twice. Past the contact limit the build is refused, so no more rows are made.
     CUniqueRecipients unique;
+    std::vector<PendingRow> pending;
     {
         ProgressGuard progress(
             "Building message and unique Contact list...",
             static_cast<int>(state.recipients.toContactIds.size() + state.recipients.groupIds.size()));
+        unique.SetVisitor([&](std::uint32_t id, CContactEntry& entry) {
+            if (unique.Count() > static_cast<std::size_t>(policy_.maxUniqueContacts)) return;
+            PersonaliseRow(state, templ, id, entry, attached, pending);
+        });
         if (const RowBuildOutcome expanded = Expand(state, unique); expanded != RowBuildOutcome::Built)
             return expanded;
     }
     const int uniqueCount = static_cast<int>(unique.Count());
 
-    IRichPageSeam& seam = RichPageSeam();
-    const bool attached = state.attachment.attached && seam.CanAttach();
     if (attached) {
         CServiceContext& context = GetServiceContext();
         if (context.GetMaxRichGroupSize() == 0) context.SetMaxRichGroupSize(5000);
@@ -316,15 +340,7 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
             Grouped(policy_.maxUniqueContacts).c_str(), Grouped(uniqueCount).c_str()));
         return RowBuildOutcome::TooManyContacts;
     }
-    sequenceNo_ = 0;
-    if (attached && !seam.LoadSequenceNo(state.attachment.name, sequenceNo_)) {
-        Warn(Format(
-            "Unable to retrieve the Lumi-card properties for \n\n'%s'.\n\nThis message cannot be sent.\n\n"
-            "You should re-publish the message then try again.",
-            state.attachment.name.c_str()));
-        return RowBuildOutcome::LumicardUnreadable;
-    }
-    if (!JudgeRows(state, templ, unique, sequenceNo_)) return RowBuildOutcome::SideFileFailed;
+    if (!JudgeRows(state, templ, pending)) return RowBuildOutcome::SideFileFailed;
     counts_.unique = uniqueCount;
     builtSkipInvalid_ = state.skipInvalid;
     builtOnlyInvalid_ = state.onlyInvalid;
@@ -350,47 +366,35 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
     return RowBuildOutcome::Built;
 }
 
-bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& templ,
-                           const CUniqueRecipients& unique, int sequenceNo) {
-    IRichPageSeam& seam = RichPageSeam();
-    const bool attached = state.attachment.attached && seam.CanAttach();
-    CContactsManager& contacts = stores_.Contacts();
-
-    // Every contact's text first: whether the batch must go as Unicode depends on all.
-    struct Judged {
-        std::uint32_t id;
-        std::u16string name, number, text;
-        GsmTextAnalysis analysis;
-        bool missing;
-    };
-    std::vector<Judged> judged;
-    judged.reserve(unique.Count());
-    bool unicode = AnalyzeGsmText(templ).unicode;
-    CContactEntry entry;
-    CContactEntryW wide;
-    ProgressGuard progress("Writing message to disk...", static_cast<int>(unique.Count()));
-    int step = 0;
-    for (const auto& [id, collected] : unique.Entries()) {
-        Progress().Update(step++);
-        if (!contacts.FindContactByID(id, entry, true) || entry.GetContactID() != id) continue;
-        std::string number = entry.GetFormattedNumberText();
-        if (number.empty()) number = entry.GetFormattedNumber();
-        if (attached)
-            entry.SetLinkCode(seam.EncodeLinkCode(state.attachment.richMessageId, number, sequenceNo));
-        wide.SetFromContact(entry);
-        wide.formattedNumberW = Utf16FromUtf8(number);
-        Judged row{id,
-                   wide.GetDisplayNameW(),
-                   wide.formattedNumberW,
-                   MakeCountedText(PersonalizeForContact(templ, wide, tokens_, state.tagline)),
+void CRowEngine::PersonaliseRow(const RowComposeState& state, const std::u16string& templ, std::uint32_t id,
+                                CContactEntry& entry, bool attached, std::vector<PendingRow>& pending) {
+    if (entry.GetContactID() != id) return;
+    std::string number = entry.GetFormattedNumberText();
+    if (number.empty()) number = entry.GetFormattedNumber();
+    if (attached)
+        entry.SetLinkCode(
+            RichPageSeam().EncodeLinkCode(state.attachment.richMessageId, number, sequenceNo_));
+    wide_.SetFromContact(entry);
+    wide_.formattedNumberW = Utf16FromUtf8(number);
+    PendingRow row{id,
+                   wide_.GetDisplayNameW(),
+                   wide_.formattedNumberW,
+                   MakeCountedText(PersonalizeForContact(templ, wide_, tokens_, state.tagline)),
                    {},
                    false};
-        row.analysis = AnalyzeGsmText(row.text);
-        row.missing = row.text.find(kMissingFieldMarker) != std::u16string::npos;
-        if (!row.missing && row.analysis.unicode) unicode = true;
-        judged.push_back(std::move(row));
-    }
+    row.analysis = AnalyzeGsmText(row.text);
+    row.missing = row.text.find(kMissingFieldMarker) != std::u16string::npos;
+    pending.push_back(std::move(row));
+}
 
+bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& templ,
+                           std::vector<PendingRow>& judged) {
+    // Whether the batch must go as Unicode depends on every row whose fields are all there.
+    bool unicode = AnalyzeGsmText(templ).unicode;
+    for (const PendingRow& row : judged)
+        if (!row.missing && row.analysis.unicode) unicode = true;
+    ProgressGuard progress("Writing message to disk...", static_cast<int>(judged.size()));
+    int step = 0;
     counts_.unicode = unicode;
     counts_.limit = unicode ? kUnicodeMessageChars : GetServiceContext().GetMaxSinglePartChars();
     const std::string name = MakeRecipientFileName(MakeMessageBaseName(messageId_));
@@ -402,7 +406,8 @@ bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& t
     }
     std::vector<CRecipientRecord> records;
     rows_.reserve(judged.size());
-    for (Judged& j : judged) {
+    for (PendingRow& j : judged) {
+        Progress().Update(step++);
         ComposeRow row;
         row.contactId = j.id;
         row.length = static_cast<int>(j.text.size()) + (unicode ? 0 : j.analysis.escapeCount);

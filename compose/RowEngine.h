@@ -36,6 +36,7 @@
 #include "compose/Personalisation.h"
 #include "compose/RichPageSeam.h"
 #include "gateway/OutboxRow.h"
+#include "storage/ContactEntry.h"
 
 namespace missivant {
 
@@ -246,8 +247,10 @@ public:
 private:
     bool Writable(const std::string& name) const { return !writeHook_ || writeHook_(name); }
     RowBuildOutcome Expand(const RowComposeState& state, CUniqueRecipients& unique);
-    bool JudgeRows(const RowComposeState& state, const std::u16string& templ, const CUniqueRecipients& unique,
-                   int sequenceNo);
+    struct PendingRow;
+    void PersonaliseRow(const RowComposeState& state, const std::u16string& templ, std::uint32_t id,
+                        CContactEntry& entry, bool attached, std::vector<PendingRow>& pending);
+    bool JudgeRows(const RowComposeState& state, const std::u16string& templ, std::vector<PendingRow>& judged);
     bool QueueRow(COutboxRow& row, ComposeMode mode, bool duplicateAnsweredYes);
 
     COutboxManager& outbox_;
@@ -256,6 +259,7 @@ private:
     std::string dataFolder_;
     RowPolicy policy_;
     CPersonalisationTokens tokens_;
+    CContactEntryW wide_;  // reused for every row's fields
     std::function<bool(const std::string&)> writeHook_;
 
     std::vector<ComposeRow> rows_;

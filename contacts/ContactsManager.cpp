@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "contacts/GroupsManager.h"
@@ -38,7 +39,7 @@ void MapWholeFile(CISAMFile& file, std::shared_ptr<const void>& owner, const std
     if (length <= 0) return;
     const int fd = ::open(file.GetName(true).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
-        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_PRIVATE, fd, 0);
+        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         ::close(fd);
         if (mapped != MAP_FAILED) {
             const auto bytes = static_cast<std::size_t>(length);
@@ -412,12 +413,34 @@ bool CContactsManager::UpdateCustomFieldTitles() {
     return listener_->UpdateCustomFieldTitles(GetCustomFieldTitles());
 }
 
+void CContactsManager::BeginBulkRead() {
+    if (bulkDepth_++ == 0) MapWholeFile(file_, bulkOwner_, bulkImage_, bulkSize_);
+}
+
+void CContactsManager::EndBulkRead() {
+    if (bulkDepth_ == 0 || --bulkDepth_ > 0) return;
+    bulkOwner_.reset();
+    bulkImage_ = nullptr;
+    bulkSize_ = 0;
+}
+
 bool CContactsManager::FindContactByID(std::uint32_t contactId, CContactEntry& out, bool loadSubGroups) {
     std::int32_t position = 0;
     if (index_.Lookup(contactId, position)) {
         out.SetContactID(contactId);
         out.SetFilePosition(position);
         out.SetSourceIndex(-1);
+        const auto at = static_cast<std::size_t>(position);
+        if (bulkImage_ != nullptr && position >= 0 && at + CContactEntry::kRecordSize <= bulkSize_) {
+            // The same checks as a re-read of the record.
+            const std::uint8_t* image = bulkImage_ + at;
+            if (!HasRecordMarker(image, CContactEntry::kMarkerOffset) || GetU32(image) != contactId)
+                return false;
+            CContactEntry::Record record;
+            std::memcpy(record.data(), image, record.size());
+            out.FromRecord(record);
+            return true;
+        }
         return file_.ReloadContact(out);
     }
     for (int f = 0, n = sources_->GetFolderCount(); f < n; ++f) {

@@ -168,6 +168,23 @@ public:
     // loading a sub-group that is not in memory).
     bool FindContactByID(std::uint32_t contactId, CContactEntry& out, bool loadSubGroups);
 
+    // While a bulk read is open (nested opens count), FindContactByID reads internal
+    // records from one read-only image of the contacts file taken at the first open,
+    // not from the file once per contact. For passes that change no contact, such as
+    // the expansion of a message's recipients.
+    void BeginBulkRead();
+    void EndBulkRead();
+    class CBulkRead {
+    public:
+        explicit CBulkRead(CContactsManager& manager) : manager_(manager) { manager_.BeginBulkRead(); }
+        ~CBulkRead() { manager_.EndBulkRead(); }
+        CBulkRead(const CBulkRead&) = delete;
+        CBulkRead& operator=(const CBulkRead&) = delete;
+
+    private:
+        CContactsManager& manager_;
+    };
+
     // Whether the index holds the id.
     bool HasContact(std::uint32_t contactId) const { return index_.Contains(contactId); }
     // The ids of the index whose record at the indexed position carries the marker,
@@ -188,6 +205,10 @@ private:
     CGroupsManager* groups_ = nullptr;
     IContactStoreListener* listener_;
     ILinkedContactSources* sources_;
+    int bulkDepth_ = 0;
+    std::shared_ptr<const void> bulkOwner_;
+    const std::uint8_t* bulkImage_ = nullptr;
+    std::size_t bulkSize_ = 0;
 };
 
 }  // namespace missivant

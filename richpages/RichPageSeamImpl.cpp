@@ -5,6 +5,7 @@
 #include "gateway/ServiceContext.h"
 #include "richpages/LinkCode.h"
 #include "richpages/Lumicard.h"
+#include "richpages/ReplyLink.h"
 
 namespace missivant {
 
@@ -61,6 +62,11 @@ bool CRichPageSeam::WriteBatchRecord(const std::string& path, const RichBatchRec
     batch.batchText = record.batchText;
     batch.rowCount = record.rowCount;
     return batch.SaveToFile(path);
+}
+
+std::string CRichPageSeam::ReplyLinkBaseAddress() const {
+    const std::string host = GetReplyLinkHost();
+    return host.empty() ? std::string() : std::string("https://").append(host).append("/");
 }
 
 }  // namespace missivant

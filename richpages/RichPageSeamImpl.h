@@ -24,6 +24,8 @@ public:
     SequenceAdvance AdvanceSequenceNo(const std::string& name) override;
     bool WritesBatchRecord() const override { return true; }
     bool WriteBatchRecord(const std::string& path, const RichBatchRecord& record) override;
+    // "https://" + the reply-link service's host + "/".
+    std::string ReplyLinkBaseAddress() const override;
 
 private:
     std::string PagePath(const std::string& name) const;

@@ -16,6 +16,7 @@
 #include "compose/ScheduleAndTemplates.h"
 #include "compose/SenderIdChoice.h"
 #include "compose/ui/ComposeDialogs.h"
+#include "compose/ui/ComposeMsgPersDlg.h"
 #include "compose/ui/ResolveRecipientDialog.h"
 #include "compose/ui/RichEditCtrlEx.h"
 #include "contacts/ContactStores.h"
@@ -876,9 +877,9 @@ void CComposeExtMsgDlg::End() {
 // --- the factory --------------------------------------------------------------------
 
 bool CComposeWindows::Open(const ComposeRequest& request) {
-    if (request.kind != ComposeWindowKind::Extended) return false;
     const std::optional<ComposeServices> services = services_ ? services_() : std::nullopt;
     if (!services) return false;
+    if (request.kind != ComposeWindowKind::Extended) return OpenPersonalisedWindow(nullptr, request, *services);
     // No parent: the window has its own task-bar button and outlives no frame's child list.
     auto* window = new CComposeExtMsgDlg(nullptr, request, *services);
     last_ = window;

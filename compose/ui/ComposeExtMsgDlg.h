@@ -191,9 +191,9 @@ private:
     wxCheckBox* tagline_ = nullptr;
 };
 
-// The openers' factory: makes the extended window for a request while a profile
-// is open (`services` answers nothing otherwise). Personalised windows are not
-// made here.
+// The openers' factory: makes the window of a request's kind (the extended window,
+// the personalised window or its reply-link forms) while a profile is open
+// (`services` answers nothing otherwise).
 class CComposeWindows final : public IComposeWindowFactory {
 public:
     CComposeWindows(wxWindow* parent, std::function<std::optional<ComposeServices>()> services)

@@ -225,6 +225,15 @@ void CFrameSession::InstallCommands() {
         });
         frame_.SetCommandState(id, [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
     }
+    // The personalised window and its reply-link forms.
+    for (const auto& [id, kind] : {std::pair{res::ID_NEW_PERSONALIZED, ComposeWindowKind::Personalised},
+                                   std::pair{res::ID_NEW_REPLY_LINK, ComposeWindowKind::ReplyLink},
+                                   std::pair{res::ID_NEW_REPLY_LINK_ALT, ComposeWindowKind::ReplyLink}}) {
+        frame_.SetCommandHandler(id, [this, kind = kind] {
+            if (session_.IsOpen()) OpenNewMessage(kind);
+        });
+        frame_.SetCommandState(id, [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
+    }
     frame_.SetCommandHandler(res::ID_NEW_STD_TEMPLATE, [this] {
         if (session_.IsOpen())
             OpenTemplate(kComposeNewTemplate, CTemplateEntry(), ComposeWindowKind::Extended);

@@ -1,0 +1,750 @@
+#include "compose/ui/ComposeMsgPersDlg.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include "compose/RecipientResolving.h"
+#include "compose/ScheduleAndTemplates.h"
+#include "compose/ui/ComposeDialogs.h"
+#include "compose/ui/ResolveRecipientDialog.h"
+#include "compose/ui/RichEditCtrlEx.h"
+#include "contacts/ContactStores.h"
+#include "contacts/ui/ContactPropertiesDlg.h"
+#include "contacts/ui/ContactSelectDlg.h"
+#include "platform/TextCodec.h"
+#include "platform/UiServices.h"
+#include "storage/SettingsFile.h"
+#include "storage/TemplateManager.h"
+
+namespace missivant {
+
+namespace {
+
+wxString FromUtf8(const std::string& text) {
+    return wxString::FromUTF8(text.data(), text.size());
+}
+wxString FromU16(const std::u16string& text) {
+    return FromUtf8(Utf8FromUtf16(text));
+}
+std::u16string ToU16(const wxString& text) {
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return Utf16FromUtf8(std::string_view(utf8.data(), utf8.length()));
+}
+std::u16string WithoutCarriageReturns(const std::u16string& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) out.push_back(text[i]);
+    return out;
+}
+
+wxIcon RowIcon(int state) {
+    const wxArtID art = state == static_cast<int>(RowState::Valid)     ? wxART_TICK_MARK
+                        : state == static_cast<int>(RowState::TooLong) ? wxART_ERROR
+                                                                       : wxART_WARNING;
+    return wxArtProvider::GetIcon(art, wxART_LIST, wxSize(14, 14));
+}
+
+class CWxTemplateNameAsker final : public ITemplateNameAsker {
+public:
+    CWxTemplateNameAsker(wxWindow* parent, CTemplateManager& templates)
+        : parent_(parent), templates_(templates) {}
+    std::optional<TemplateNameAnswer> Ask(const std::string& preset,
+                                          const std::string& description) override {
+        CDlgTemplateName dlg(parent_, templates_, preset, {}, description);
+        if (dlg.ShowModal() != wxID_OK) return std::nullopt;
+        return TemplateNameAnswer{dlg.GetTemplateName(), dlg.IsOverwrite(), dlg.GetExistingId(),
+                                  dlg.GetExistingPosition()};
+    }
+
+private:
+    wxWindow* parent_;
+    CTemplateManager& templates_;
+};
+
+}  // namespace
+
+// The engine's rows, answered by row number: nothing is copied into the control.
+class CComposeMsgPersDlg::Model : public wxDataViewVirtualListModel {
+public:
+    Model() : wxDataViewVirtualListModel(0) {}
+    void SetRows(const std::vector<ComposeRow>* rows) {
+        rows_.SetRows(rows);
+        Reset(static_cast<unsigned>(rows_.Count()));
+    }
+    const CRowListModel& Rows() const { return rows_; }
+    unsigned GetColumnCount() const override { return 3; }
+    wxString GetColumnType(unsigned col) const override { return col == 0 ? "wxDataViewIconText" : "string"; }
+    void GetValueByRow(wxVariant& variant, unsigned row, unsigned col) const override {
+        const wxString text = FromU16(rows_.Text(row, static_cast<int>(col)));
+        if (col == 0)
+            variant << wxDataViewIconText(text, RowIcon(rows_.Icon(row)));
+        else
+            variant = text;
+    }
+    bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
+
+private:
+    CRowListModel rows_;
+};
+
+CComposeMsgPersDlg::CComposeMsgPersDlg(wxWindow* parent, const ComposeRequest& request,
+                                       const ComposeServices& services, PersVariant variant)
+    : wxDialog(parent, PersVariantPolicy::For(variant).dialogId, FromUtf8(request.title), wxDefaultPosition,
+               wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX | wxRESIZE_BORDER | wxDIALOG_NO_PARENT),
+      services_(services),
+      logic_(base_, services, variant) {
+    base_.mode = request.mode;
+    base_.row = request.row;
+    base_.row.batchFlag = 1;  // a personalised message: the send thread sends its batch file
+    logic_.Ext().editedTemplate = request.templ;
+    if (request.templ) logic_.Ext().lastTemplateName = request.templ->GetName();
+    BuildControls();
+    FillFromRequest(request);
+    if (logic_.TemplateMode()) ComposeFrame().AddOpenCompose(1);
+    logic_.TakeEditedRow();
+    base_.ready = true;
+    UpdateCounter();
+    base_.modified = false;
+    SyncSend();
+    Bind(wxEVT_CLOSE_WINDOW, &CComposeMsgPersDlg::OnCloseWindow, this);
+}
+
+CComposeMsgPersDlg::~CComposeMsgPersDlg() {
+    if (model_) model_->SetRows(nullptr);
+}
+
+void CComposeMsgPersDlg::BuildControls() {
+    const PersVariantPolicy& policy = logic_.Policy();
+    const bool templateMode = logic_.TemplateMode();
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    if (!templateMode) {
+        toolbar_ =
+            new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT);
+        const wxSize art(16, 16);
+        toolbar_->AddTool(ID_CLEAR, "Clear", wxArtProvider::GetBitmap(wxART_NEW, wxART_TOOLBAR, art),
+                          "Clear the Message");
+        toolbar_->AddTool(ID_SAVE_DRAFT, "Save Draft",
+                          wxArtProvider::GetBitmap(wxART_FILE_SAVE, wxART_TOOLBAR, art), "Save Draft");
+        toolbar_->AddSeparator();
+        toolbar_->AddTool(ID_OPEN_TEMPLATE, "Open from Template",
+                          wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_TOOLBAR, art),
+                          "Open from Template");
+        toolbar_->AddTool(ID_SAVE_TEMPLATE, "Save as Template",
+                          wxArtProvider::GetBitmap(wxART_FILE_SAVE_AS, wxART_TOOLBAR, art),
+                          "Save as Template");
+        toolbar_->AddSeparator();
+        toolbar_->AddTool(wxID_CUT, "Cut", wxArtProvider::GetBitmap(wxART_CUT, wxART_TOOLBAR, art), "Cut");
+        toolbar_->AddTool(wxID_COPY, "Copy", wxArtProvider::GetBitmap(wxART_COPY, wxART_TOOLBAR, art),
+                          "Copy");
+        toolbar_->AddTool(wxID_PASTE, "Paste", wxArtProvider::GetBitmap(wxART_PASTE, wxART_TOOLBAR, art),
+                          "Paste");
+        toolbar_->AddTool(wxID_UNDO, "Undo", wxArtProvider::GetBitmap(wxART_UNDO, wxART_TOOLBAR, art),
+                          "Undo");
+        toolbar_->Realize();
+        top->Add(toolbar_, 0, wxEXPAND);
+    }
+
+    // Step 1.
+    auto* step1 = new wxStaticBoxSizer(
+        wxVERTICAL, this,
+        policy.rowList
+            ? "Step 1: Select who you want to send this message to. (tip - Groups are ideal for this)"
+            : wxString());
+    auto* grid = new wxFlexGridSizer(2, 6, 6);
+    grid->AddGrowableCol(1, 1);
+    toButton_ = new wxButton(step1->GetStaticBox(), IDC_TO_BUTTON, CComposeBase::kToCaption);
+    to_ = new wxTextCtrl(step1->GetStaticBox(), IDC_TO);
+    groupButton_ = new wxButton(step1->GetStaticBox(), IDC_GROUP_BUTTON, CComposeBase::kGroupCaption);
+    group_ = new wxTextCtrl(step1->GetStaticBox(), IDC_GROUP);
+    fromButton_ = new wxButton(step1->GetStaticBox(), IDC_FROM_BUTTON, "From...");
+    sender_ = new wxChoice(step1->GetStaticBox(), IDC_SENDER);
+    for (wxWindow* w : {static_cast<wxWindow*>(toButton_), static_cast<wxWindow*>(to_),
+                        static_cast<wxWindow*>(groupButton_), static_cast<wxWindow*>(group_),
+                        static_cast<wxWindow*>(fromButton_), static_cast<wxWindow*>(sender_)})
+        grid->Add(w, 1, wxEXPAND);
+    step1->Add(grid, 0, wxALL | wxEXPAND, 4);
+    top->Add(step1, 0, wxALL | wxEXPAND, 6);
+
+    // Step 2.
+    const wxString step2Caption =
+        !policy.rowList    ? wxString()
+        : policy.replyLink ? wxString("Step 2: Compose the Message")
+                           : wxString("Step 2: Compose the Message using token fields where necessary");
+    auto* step2 = new wxStaticBoxSizer(wxVERTICAL, this, step2Caption);
+    wxWindow* box2 = step2->GetStaticBox();
+    auto* tokenRow = new wxBoxSizer(wxHORIZONTAL);
+    auto* tokenLabel = new wxStaticText(box2, wxID_ANY, "Insert Token Field:");
+    tokens_ = new wxChoice(box2, IDC_TOKENS, wxDefaultPosition, wxSize(180, -1));
+    const CPersonalisationTokens tokenSet = CurrentPersonalisationTokens();
+    for (const std::u16string& token : PersTokenList(tokenSet, policy.variant))
+        tokens_->Append(FromU16(token));
+    tokens_->SetSelection(0);
+    tokenRow->Add(tokenLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    tokenRow->Add(tokens_, 0);
+    if (policy.replyLink) {
+        enableReply_ = new wxCheckBox(box2, IDC_ENABLE_REPLY, "Enable Internet Reply:");
+        enableReply_->SetValue(true);
+        tokenRow->AddStretchSpacer();
+        tokenRow->Add(enableReply_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+        if (!policy.rowList) enableReply_->Hide();  // the compact window always links
+    }
+    if (!policy.rowList) {
+        tokenLabel->Hide();
+        tokens_->Hide();
+    }
+    step2->Add(tokenRow, 0, wxALL | wxEXPAND, 4);
+    if (policy.variant == PersVariant::Standard)
+        step2->Add(new wxStaticText(box2, 1851,
+                                    "Each token is replaced by the Contact's own value, e.g. {Title} by "
+                                    "\"Mr\" and {First Name} by \"John\"."),
+                   0, wxLEFT | wxRIGHT, 4);
+    body_ = new CRichEditCtrlEx(box2, IDC_BODY);
+    body_->SetMinSize(wxSize(480, policy.rowList ? 90 : 110));
+    step2->Add(body_, 1, wxALL | wxEXPAND, 4);
+    counter_ = new wxStaticText(box2, IDC_COUNTER, "Approximately 160 characters available");
+    step2->Add(counter_, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 4);
+    top->Add(step2, templateMode || !policy.rowList ? 1 : 0, wxLEFT | wxRIGHT | wxEXPAND, 6);
+
+    // Step 3.
+    auto* step3 = new wxStaticBoxSizer(
+        wxVERTICAL, this,
+        "Step 3: Select additional options and Preview the Message, then when satisfied, click 'Send'");
+    wxWindow* box3 = step3->GetStaticBox();
+    rowList_ = new wxDataViewCtrl(box3, IDC_ROWS, wxDefaultPosition, wxSize(-1, 160),
+                                  wxDV_SINGLE | wxDV_ROW_LINES | wxDV_HORIZ_RULES);
+    model_ = new Model();
+    rowList_->AssociateModel(model_.get());
+    rowList_->AppendIconTextColumn("Contact", 0, wxDATAVIEW_CELL_INERT, 110);
+    rowList_->AppendTextColumn("Mobile No", 1, wxDATAVIEW_CELL_INERT, 90);
+    rowList_->AppendTextColumn("Personalized Message", 2, wxDATAVIEW_CELL_INERT, 1000);
+    step3->Add(rowList_, 1, wxALL | wxEXPAND, 4);
+    auto* filters = new wxBoxSizer(wxHORIZONTAL);
+    totals_ = new wxStaticText(box3, IDC_TOTALS, "Total: 0  (valid: 0, invalid 0)");
+    removeInvalid_ = new wxCheckBox(box3, IDC_REMOVE_INVALID, "Remove Invalid Rows");
+    onlyInvalid_ = new wxCheckBox(box3, IDC_ONLY_INVALID, "Only show invalid rows");
+    filters->Add(totals_, 1, wxALIGN_CENTER_VERTICAL);
+    filters->Add(removeInvalid_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    filters->Add(onlyInvalid_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    step3->Add(filters, 0, wxALL | wxEXPAND, 4);
+    top->Add(step3, 1, wxALL | wxEXPAND, 6);
+    if (templateMode || !policy.rowList) top->Hide(step3, true);
+
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    scheduleButton_ = new wxButton(this, IDC_SCHEDULE_BUTTON, "&Schedule...");
+    schedule_ = new wxStaticText(this, IDC_SCHEDULE, wxString());
+    bottom->Add(scheduleButton_, 0, wxRIGHT, 6);
+    bottom->Add(schedule_, 1, wxALIGN_CENTER_VERTICAL);
+    if (!policy.optionsCaption.empty()) {
+        options_ = new wxButton(this, IDC_OPTIONS, FromUtf8(policy.optionsCaption));
+        options_->Hide();  // it offers nothing yet
+        bottom->Add(options_, 0, wxRIGHT, 6);
+    }
+    preview_ = new wxButton(this, IDC_PREVIEW, "&Preview");
+    send_ = new wxButton(this, IDC_SEND, templateMode ? "&Save" : "&Send");
+    cancel_ = new wxButton(this, wxID_CANCEL, "Cancel");
+    bottom->Add(preview_, 0, wxRIGHT, 6);
+    bottom->Add(send_, 0, wxRIGHT, 6);
+    bottom->Add(cancel_, 0);
+    top->Add(bottom, 0, wxALL | wxEXPAND, 8);
+    if (templateMode) {
+        scheduleButton_->Hide();
+        schedule_->Hide();
+    }
+    if (templateMode || !policy.rowList) {
+        preview_->Hide();
+        send_->SetDefault();
+    } else {
+        preview_->SetDefault();
+    }
+    SetSizerAndFit(top);
+    SetMinSize(GetSize());
+    SetEscapeId(wxID_NONE);
+
+    Bind(wxEVT_TEXT, &CComposeMsgPersDlg::OnToChanged, this, IDC_TO);
+    Bind(wxEVT_TEXT, &CComposeMsgPersDlg::OnGroupChanged, this, IDC_GROUP);
+    Bind(
+        wxEVT_TEXT,
+        [this](wxCommandEvent&) {
+            UpdateCounter();
+            Edited();
+        },
+        IDC_BODY);
+    Bind(wxEVT_CHECKBOX, &CComposeMsgPersDlg::OnFilter, this, IDC_ONLY_INVALID);
+    Bind(wxEVT_CHECKBOX, &CComposeMsgPersDlg::OnFilter, this, IDC_REMOVE_INVALID);
+    Bind(
+        wxEVT_CHECKBOX, [this](wxCommandEvent&) { Edited(); }, IDC_ENABLE_REPLY);
+    Bind(wxEVT_BUTTON, &CComposeMsgPersDlg::OnToButton, this, IDC_TO_BUTTON);
+    Bind(wxEVT_BUTTON, &CComposeMsgPersDlg::OnGroupButton, this, IDC_GROUP_BUTTON);
+    Bind(wxEVT_BUTTON, &CComposeMsgPersDlg::OnScheduleButton, this, IDC_SCHEDULE_BUTTON);
+    Bind(
+        wxEVT_BUTTON,
+        [](wxCommandEvent&) {
+            MessageBoxes().Show("Manage Sender ID's is not available yet.", BoxIcon::Information);
+        },
+        IDC_FROM_BUTTON);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnPreview(); }, IDC_PREVIEW);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSend(); }, IDC_SEND);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { RequestClose(); }, wxID_CANCEL);
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { Clear(); }, ID_CLEAR);
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { SaveDraft(); }, ID_SAVE_DRAFT);
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { SaveAsTemplate(); }, ID_SAVE_TEMPLATE);
+    Bind(
+        wxEVT_TOOL,
+        [this](wxCommandEvent&) {
+            if (services_.templates == nullptr) return;
+            wxBusyCursor wait;
+            CDlgSelectTemplate dlg(this, *services_.templates, true, false);
+            if (dlg.ShowModal() == wxID_OK) OpenFromTemplate(dlg.GetTemplate());
+        },
+        ID_OPEN_TEMPLATE);
+    for (const int id : {wxID_CUT, wxID_COPY, wxID_PASTE, wxID_UNDO, wxID_SELECTALL}) {
+        Bind(wxEVT_TOOL, &CComposeMsgPersDlg::OnEditCommand, this, id);
+        Bind(wxEVT_UPDATE_UI, &CComposeMsgPersDlg::OnUpdateEditCommand, this, id);
+    }
+    Bind(
+        wxEVT_CHOICE, [this](wxCommandEvent&) { InsertToken(tokens_->GetSelection()); }, IDC_TOKENS);
+    rowList_->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& e) {
+        if (e.GetItem().IsOk()) EditRowContact(model_->GetRow(e.GetItem()));
+    });
+}
+
+void CComposeMsgPersDlg::FillFromRequest(const ComposeRequest& request) {
+    const CSettingsFile& settings = GetSettingsFile();
+    const COutboxRow& row = base_.row;
+    const ComposeMode mode = base_.mode;
+    sender_->Append("(Default)");
+    if (!row.senderId.empty()) sender_->Append(FromUtf8(row.senderId));
+    sender_->SetSelection(row.senderId.empty() || mode == kComposeNew ? 0 : 1);
+    if (settings.GetInt(settings_keys::kCountryCode) == 27) {
+        sender_->Hide();
+        fromButton_->Hide();
+    }
+    body_->ClearAndSetPlainText();
+    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+
+    std::u16string body;
+    if (mode == kComposeReply) {
+        if (!request.body.empty())
+            body = u"\n\nReplying to >> " + WithoutCarriageReturns(request.body).substr(0, 35) + u"...";
+    } else if (mode == kComposeForward) {
+        body = WithoutCarriageReturns(request.body);
+    } else if (mode != kComposeNew) {
+        const std::u16string* wide = row.unicodeFlag != 0 || row.sideFileFlag != 0
+                                         ? base_.row.GetUnicodeText(services_.dataFolder)
+                                         : nullptr;
+        body = WithoutCarriageReturns(wide != nullptr && !wide->empty() ? *wide
+                                                                        : Utf16FromUtf8(row.messageText));
+    }
+    base_.body = body;
+    body_->SetUnicodeText(body);
+
+    std::string toText = mode == kComposeNew || mode == kComposeReply ? request.toText : row.recipientsText;
+    std::string groupText = mode == kComposeNew || mode == kComposeReply ? std::string() : row.groupsText;
+    if (!row.fileBaseName.empty() && (mode == kComposeEditOutbox || mode == kComposeEditDraft) &&
+        services_.stores != nullptr) {
+        const LoadedRecipients loaded =
+            LoadRecipients(*services_.stores, services_.dataFolder, row.fileBaseName);
+        if (!loaded.to.text.empty() || !loaded.groups.text.empty()) {
+            toText = loaded.to.text;
+            groupText = loaded.groups.text;
+            base_.toContactIds = loaded.to.ids;
+            base_.toCount = loaded.to.resolvedCount;
+            base_.toResolved = loaded.to.allResolved;
+            base_.groupIds = loaded.groups.ids;
+            base_.groupMemberTotal = loaded.groups.memberTotal;
+            base_.groupsResolved = loaded.groups.allResolved;
+        }
+    }
+    base_.toText = toText;
+    base_.groupText = groupText;
+    to_->ChangeValue(FromUtf8(toText));
+    group_->ChangeValue(FromUtf8(groupText));
+    base_.toCheckPending = !toText.empty() && !base_.toResolved;
+    base_.groupCheckPending = !groupText.empty() && !base_.groupsResolved;
+    ShowResolvedLines();
+    if (!toText.empty() || !groupText.empty())
+        body_->SetFocus();
+    else
+        to_->SetFocus();
+    Layout();
+}
+
+ComposePersForm CComposeMsgPersDlg::ReadForm() const {
+    ComposePersForm form;
+    form.body = body_->GetUnicodeText();
+    form.onlyInvalid = onlyInvalid_->GetValue();
+    form.removeInvalid = removeInvalid_->GetValue();
+    form.senderIndex = sender_->GetSelection() < 0 ? 0 : sender_->GetSelection();
+    form.senderText = sender_->GetStringSelection().utf8_string();
+    form.replyEnabled = enableReply_ == nullptr || enableReply_->GetValue();
+    return form;
+}
+
+IRecipientChooser& CComposeMsgPersDlg::Chooser() {
+    if (chooser_ != nullptr) return *chooser_;
+    if (!ownChooser_) ownChooser_ = std::make_unique<CWxRecipientChooser>(this, *services_.stores);
+    return *ownChooser_;
+}
+
+std::size_t CComposeMsgPersDlg::GetRowCount() const {
+    return model_ ? model_->Rows().Count() : 0;
+}
+
+void CComposeMsgPersDlg::UpdateCounter() {
+    base_.body = body_->GetUnicodeText();
+    if (base_.ready) base_.modified = true;
+    counter_->SetLabel(FromUtf8(logic_.Estimate(base_.body).text));
+}
+
+void CComposeMsgPersDlg::Edited() {
+    if (!base_.ready) return;
+    base_.modified = true;
+    logic_.OnEdited();
+    SyncSend();
+}
+
+void CComposeMsgPersDlg::SyncSend() {
+    send_->Enable(logic_.SendEnabled());
+}
+
+void CComposeMsgPersDlg::OnFilter(wxCommandEvent& event) {
+    // The two boxes exclude each other; the list is rebuilt by the next Preview.
+    if (event.GetId() == IDC_ONLY_INVALID && onlyInvalid_->GetValue()) removeInvalid_->SetValue(false);
+    if (event.GetId() == IDC_REMOVE_INVALID && removeInvalid_->GetValue()) onlyInvalid_->SetValue(false);
+    if (!logic_.TemplateMode()) {
+        logic_.OnEdited();
+        SyncSend();
+    }
+}
+
+void CComposeMsgPersDlg::OnToChanged(wxCommandEvent&) {
+    toButton_->SetLabel(FromUtf8(base_.OnToEdited(to_->GetValue().utf8_string())));
+    Edited();
+}
+
+void CComposeMsgPersDlg::OnGroupChanged(wxCommandEvent&) {
+    groupButton_->SetLabel(FromUtf8(base_.OnGroupEdited(group_->GetValue().utf8_string())));
+    Edited();
+}
+
+void CComposeMsgPersDlg::ShowResolvedLines() {
+    to_->ChangeValue(FromUtf8(base_.toText));
+    group_->ChangeValue(FromUtf8(base_.groupText));
+    toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
+    groupButton_->SetLabel(base_.groupCheckPending ? CComposeBase::kCheckCaption
+                                                   : CComposeBase::kGroupCaption);
+}
+
+void CComposeMsgPersDlg::OnToButton(wxCommandEvent&) {
+    if (services_.stores == nullptr) return;
+    wxBusyCursor wait;
+    const bool pending = base_.toCheckPending;
+    const bool resolved = base_.ResolveTo(*services_.stores, Chooser());
+    ShowResolvedLines();
+    if (pending || !resolved) {
+        body_->SetFocus();
+        return;
+    }
+    std::vector<std::uint32_t> ids = base_.toContactIds;
+    CContactSelectDlg dlg(this, *services_.stores, &ids);
+    dlg.GetModel().m_bLimitIndividual = true;
+    dlg.Init();
+    if (dlg.ShowModal() == wxID_OK) {
+        base_.SetToContacts(*services_.stores, ids);
+        ShowResolvedLines();
+        Edited();
+    }
+    body_->SetFocus();
+}
+
+void CComposeMsgPersDlg::OnGroupButton(wxCommandEvent&) {
+    if (services_.stores == nullptr) return;
+    wxBusyCursor wait;
+    const bool pending = base_.groupCheckPending;
+    const bool resolved = base_.ResolveGroups(*services_.stores, Chooser(), false);
+    ShowResolvedLines();
+    if (pending || !resolved) {
+        body_->SetFocus();
+        return;
+    }
+    std::vector<std::uint32_t> ids = base_.groupIds;
+    CContactSelectDlg dlg(this, *services_.stores, &ids);
+    dlg.GetModel().m_bSelectGroups = true;
+    dlg.Init();
+    if (dlg.ShowModal() == wxID_OK) {
+        base_.SetGroups(*services_.stores, ids);
+        ShowResolvedLines();
+        Edited();
+    }
+    body_->SetFocus();
+}
+
+void CComposeMsgPersDlg::OnScheduleButton(wxCommandEvent&) {
+    ScheduleChoice choice;
+    choice.scheduled = base_.row.scheduledFlag != 0;
+    choice.deliveryTime = base_.row.scheduledTime;
+    CDlgSchedule dlg(this, choice);
+    if (dlg.ShowModal() != wxID_OK) return;
+    base_.SetSchedule(dlg.GetChoice().scheduled, dlg.GetChoice().deliveryTime);
+    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+    Layout();
+}
+
+void CComposeMsgPersDlg::EnableControls(bool enable) {
+    for (wxWindow* w :
+         {static_cast<wxWindow*>(cancel_), static_cast<wxWindow*>(scheduleButton_),
+          static_cast<wxWindow*>(onlyInvalid_), static_cast<wxWindow*>(removeInvalid_),
+          static_cast<wxWindow*>(body_), static_cast<wxWindow*>(to_), static_cast<wxWindow*>(group_),
+          static_cast<wxWindow*>(sender_), static_cast<wxWindow*>(toButton_),
+          static_cast<wxWindow*>(groupButton_), static_cast<wxWindow*>(tokens_),
+          static_cast<wxWindow*>(preview_), static_cast<wxWindow*>(rowList_)})
+        w->Enable(enable);
+    if (!enable)
+        send_->Disable();
+    else
+        SyncSend();
+}
+
+void CComposeMsgPersDlg::ShowRows() {
+    const CRowEngine* rows = logic_.Rows();
+    model_->SetRows(rows != nullptr && rows->Built() ? &rows->Rows() : nullptr);
+    totals_->SetLabel(FromUtf8(logic_.TotalsLine()));
+    const std::string counter = logic_.CounterAfterBuild();
+    if (!counter.empty()) counter_->SetLabel(FromUtf8(counter));
+    Layout();
+}
+
+void CComposeMsgPersDlg::OnPreview() {
+    if (busy_ || ended_ || !logic_.Policy().rowList || logic_.TemplateMode()) return;
+    if (services_.stores == nullptr || services_.outbox == nullptr) return;
+    // With the caret in a line, the click only checks the names there.
+    wxWindow* focus = FindFocus();
+    if (focus == to_ || focus == group_) {
+        const bool isTo = focus == to_;
+        if (isTo)
+            base_.ResolveTo(*services_.stores, Chooser());
+        else
+            base_.ResolveGroups(*services_.stores, Chooser(), true);
+        ShowResolvedLines();
+        (isTo ? to_ : group_)->SetInsertionPointEnd();
+        return;
+    }
+    wxBusyCursor wait;
+    busy_ = true;
+    model_->SetRows(nullptr);
+    EnableControls(false);
+    {
+        wxWindowDisabler disabler(this);
+        logic_.Preview(ReadForm(), Chooser());
+    }
+    busy_ = false;
+    ShowResolvedLines();
+    ShowRows();
+    EnableControls(true);
+}
+
+void CComposeMsgPersDlg::OnSend() {
+    if (busy_ || ended_) return;
+    CWxTemplateNameAsker own(this, *services_.templates);
+    ITemplateNameAsker& asker = asker_ != nullptr ? *asker_ : own;
+    busy_ = true;
+    EnableControls(false);
+    CComposePersLogic::SendResult result;
+    {
+        wxBusyCursor wait;
+        result = logic_.Send(ReadForm(), Chooser(), asker);
+    }
+    busy_ = false;
+    if (result.closes) {
+        End();
+        return;
+    }
+    ShowResolvedLines();
+    if (!logic_.Policy().rowList) model_->SetRows(nullptr);
+    EnableControls(true);
+    if (result.outcome == RowSendOutcome::ViewingInvalid) onlyInvalid_->SetFocus();
+}
+
+bool CComposeMsgPersDlg::SaveDraft() {
+    if (busy_ || ended_) return false;
+    if (!logic_.SaveDraft(ReadForm())) return false;
+    End();
+    return true;
+}
+
+bool CComposeMsgPersDlg::SaveAsTemplate() {
+    if (services_.templates == nullptr) return false;
+    CWxTemplateNameAsker own(this, *services_.templates);
+    return logic_.SaveAsTemplate(ReadForm(), asker_ != nullptr ? *asker_ : own);
+}
+
+void CComposeMsgPersDlg::OpenFromTemplate(const CTemplateEntry& templ) {
+    const std::u16string body = logic_.OpenFromTemplate(templ);
+    ShowResolvedLines();
+    body_->SetUnicodeText(WithoutCarriageReturns(body));
+    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+    UpdateCounter();
+    Edited();
+}
+
+void CComposeMsgPersDlg::Clear() {
+    if (!logic_.Clear()) return;
+    to_->ChangeValue(wxString());
+    group_->ChangeValue(wxString());
+    body_->ChangeValue(wxString());
+    schedule_->SetLabel(wxString());
+    ShowResolvedLines();
+    model_->SetRows(nullptr);
+    totals_->SetLabel("Total: 0  (valid: 0, invalid 0)");
+    UpdateCounter();
+    base_.modified = false;
+    SyncSend();
+}
+
+void CComposeMsgPersDlg::InsertToken(int choice) {
+    // Item 0 is the prompt; the chosen token goes to the end of the text.
+    if (choice <= 0 || choice >= static_cast<int>(tokens_->GetCount())) return;
+    std::u16string body = body_->GetUnicodeText();
+    body += ToU16(tokens_->GetString(choice));
+    body_->SetUnicodeText(body);
+    body_->SetFocus();
+    body_->SetInsertionPointEnd();
+    UpdateCounter();
+    Edited();
+}
+
+void CComposeMsgPersDlg::EditRowContact(std::size_t row) {
+    const std::uint32_t contactId = model_->Rows().ContactId(row);
+    if (contactId == 0) return;
+    bool saved = false;
+    if (contactEditor_) {
+        saved = contactEditor_(contactId);
+    } else if (services_.stores != nullptr) {
+        // Only contacts of this profile's own store are edited here.
+        CContactEntry entry;
+        if (!services_.stores->Contacts().FindContactByID(contactId, entry, false) ||
+            entry.GetContactID() != contactId)
+            return;
+        CContactPropertiesDlg dlg(this, *services_.stores, entry, ListFolders{});
+        dlg.Init();
+        saved = dlg.ShowModal() == wxID_OK;
+    }
+    if (saved && !logic_.TemplateMode()) {
+        logic_.OnEdited();
+        SyncSend();
+    }
+}
+
+void CComposeMsgPersDlg::OnEditCommand(wxCommandEvent& event) {
+    if (event.GetId() == wxID_SELECTALL) {
+        body_->SelectAll();
+        return;
+    }
+    wxWindow* focus = FindFocus();
+    auto* text =
+        focus == to_ || focus == group_ || focus == body_ ? dynamic_cast<wxTextCtrl*>(focus) : nullptr;
+    if (text == nullptr) return;
+    switch (event.GetId()) {
+        case wxID_CUT:
+            text->Cut();
+            break;
+        case wxID_COPY:
+            text->Copy();
+            break;
+        case wxID_PASTE:
+            text->Paste();
+            break;
+        case wxID_UNDO:
+            text->Undo();
+            break;
+        default:
+            break;
+    }
+}
+
+void CComposeMsgPersDlg::OnUpdateEditCommand(wxUpdateUIEvent& event) {
+    wxWindow* focus = FindFocus();
+    auto* text =
+        focus == to_ || focus == group_ || focus == body_ ? dynamic_cast<wxTextCtrl*>(focus) : nullptr;
+    switch (event.GetId()) {
+        case wxID_CUT:
+        case wxID_COPY:
+            event.Enable(text != nullptr && text->CanCopy());
+            break;
+        case wxID_PASTE:
+            event.Enable(text != nullptr && (text != body_ || text->CanPaste()));
+            break;
+        case wxID_UNDO:
+            event.Enable(text != nullptr && text->CanUndo());
+            break;
+        default:
+            event.Enable(true);
+    }
+}
+
+bool CComposeMsgPersDlg::RequestClose() {
+    if (busy_) return false;
+    if (ended_) return true;
+    switch (logic_.AskOnClose()) {
+        case CloseChoice::StayOpen:
+            return false;
+        case CloseChoice::SaveDraft:
+            return SaveDraft();
+        case CloseChoice::Discard:
+            break;
+    }
+    logic_.ReleaseEditedRow();
+    End();
+    return true;
+}
+
+void CComposeMsgPersDlg::OnCloseWindow(wxCloseEvent& event) {
+    if (ended_) {
+        event.Skip();
+        return;
+    }
+    if (busy_ || !RequestClose()) {
+        if (event.CanVeto()) event.Veto();
+    }
+}
+
+void CComposeMsgPersDlg::End() {
+    if (ended_) return;
+    ended_ = true;
+    model_->SetRows(nullptr);
+    ComposeFrame().AddOpenCompose(-1);
+    if (onEnded_) onEnded_(this);
+    Hide();
+    Destroy();
+}
+
+bool OpenPersonalisedWindow(wxWindow* parent, const ComposeRequest& request,
+                            const ComposeServices& services) {
+    PersVariant variant = PersVariant::Standard;
+    if (request.kind == ComposeWindowKind::ReplyLink) variant = PersVariant::ReplyLink;
+    if (request.kind == ComposeWindowKind::ReplyLinkAuto) variant = PersVariant::ReplyLinkAuto;
+    ComposeRequest titled = request;
+    if (titled.title.empty()) titled.title = PersVariantPolicy::For(variant).caption;
+    auto* window = new CComposeMsgPersDlg(parent, titled, services, variant);
+    window->Show();
+    window->Raise();
+    return true;
+}
+
+}  // namespace missivant

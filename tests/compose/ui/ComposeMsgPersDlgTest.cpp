@@ -1,0 +1,193 @@
+// The personalised bulk compose window and its reply-link forms on Xvfb: opened
+// through the openers with their captions and controls, the estimate while typing,
+// Preview filling the row list, and Send queueing the message.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+#include "compose/ComposeOpeners.h"
+#include "compose/ui/ComposeExtMsgDlg.h"
+#include "compose/ui/ComposeMsgPersDlg.h"
+#include "compose/ui/RichEditCtrlEx.h"
+#include "contacts/ContactStores.h"
+#include "gateway/OutboxManager.h"
+#include "platform/UiServices.h"
+#include "storage/ContactEntry.h"
+#include "storage/FileUtils.h"
+#include "storage/OutboxFile.h"
+#include "storage/SettingsFile.h"
+#include "storage/TemplateManager.h"
+#include "support/ScriptedBoxes.h"
+#include "support/TestSupport.h"
+
+namespace missivant {
+namespace {
+
+void Click(wxWindow* window, int id, wxEventType type = wxEVT_BUTTON) {
+    wxCommandEvent event(type, id);
+    event.SetEventObject(window->FindWindow(id));
+    window->ProcessWindowEvent(event);
+}
+
+CComposeMsgPersDlg* LastPersonalisedWindow() {
+    CComposeMsgPersDlg* found = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* dlg = dynamic_cast<CComposeMsgPersDlg*>(w); dlg != nullptr && !dlg->IsEnded()) found = dlg;
+    return found;
+}
+
+class ComposeMsgPersDlgTest : public testing::Test {
+protected:
+    void SetUp() override {
+        CSettingsFile& settings = GetSettingsFile();
+        settings.Clear(true);
+        data = (dir.path() / "tester").string();
+        std::filesystem::create_directories(GetMessagesFolder(data));
+        settings.SetDataFolder(data);
+        settings.SetUsername("tester");
+        settings.SetValue("ReplyLinkBaseAddress", "https://reply.example.test/");
+        SetMessageBoxes(&boxes);
+        ASSERT_TRUE(stores.Open(data));
+        outbox.SetFolder(data);
+        ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+        templates.SetDataFolder(data);
+        ASSERT_TRUE(templates.Open());
+        SetComposeWindowFactory(&windows);
+    }
+    void TearDown() override {
+        while (CComposeMsgPersDlg* open = LastPersonalisedWindow()) {
+            open->SetOnEnded(nullptr);
+            boxes.answers = {BoxAnswer::No, BoxAnswer::Yes};
+            if (!open->RequestClose()) open->Destroy();
+            wxTheApp->ProcessIdle();
+        }
+        wxTheApp->ProcessIdle();
+        SetComposeWindowFactory(nullptr);
+        templates.Close();
+        outbox.Close();
+        stores.Close();
+        SetMessageBoxes(nullptr);
+        GetSettingsFile().Clear(true);
+    }
+    std::uint32_t AddContact(const std::string& first, const std::string& number) {
+        CContactEntry entry;
+        entry.SetFirstName(first);
+        entry.SetDisplayName(first);
+        entry.SetMobileNumber(number);
+        entry.SetInternational(true);
+        entry.UpdateContactID();
+        return stores.Contacts().AddContact(entry, true) ? entry.GetContactID() : 0;
+    }
+    ComposeServices Services() {
+        ComposeServices s;
+        s.outbox = &outbox;
+        s.stores = &stores;
+        s.templates = &templates;
+        s.dataFolder = data;
+        return s;
+    }
+
+    test::TempDir dir;
+    std::string data;
+    test::ScriptedBoxes boxes;
+    CContactStores stores;
+    COutboxManager outbox;
+    CTemplateManager templates;
+    CComposeWindows windows{nullptr, [this]() -> std::optional<ComposeServices> { return Services(); }};
+};
+
+TEST_F(ComposeMsgPersDlgTest, EachFormOpensWithItsControls) {
+    struct Case {
+        ComposeWindowKind kind;
+        int dialogId;
+        bool rowList;
+        bool replyBox;
+        const char* lastToken;
+        const char* counter;
+    };
+    const Case cases[] = {
+        {ComposeWindowKind::Personalised, 1034, true, false, "{Custom 5}", "160 characters available"},
+        {ComposeWindowKind::ReplyLink, 1118, true, true, "{Internet Reply Link}", "160 characters available"},
+        {ComposeWindowKind::ReplyLinkAuto, 1120, false, false, "{Internet Reply Link}",
+         "Estimated 133 characters available"},
+    };
+    const int before = ComposeFrame().GetOpenComposeCount();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(OpenNewMessage(c.kind));
+        CComposeMsgPersDlg* window = LastPersonalisedWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetId(), c.dialogId);
+        EXPECT_TRUE(window->GetTitle().StartsWith("Message "));
+        EXPECT_EQ(window->GetTokenList()->GetString(0), " <click to select>");
+        EXPECT_EQ(window->GetTokenList()->GetString(window->GetTokenList()->GetCount() - 1), c.lastToken);
+        EXPECT_EQ(window->GetRowList()->IsShownOnScreen(), c.rowList);
+        EXPECT_EQ(window->GetPreviewButton()->IsShown(), c.rowList);
+        EXPECT_EQ(window->GetEnableReply() != nullptr && window->GetEnableReply()->IsShown(), c.replyBox);
+        EXPECT_EQ(window->GetSendButton()->IsEnabled(), !c.rowList);  // Send waits for a Preview
+        EXPECT_EQ(window->GetCounter()->GetLabel(), c.counter);
+        EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before + 1);
+        EXPECT_TRUE(window->RequestClose());
+        wxTheApp->ProcessIdle();
+        EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before);
+    }
+
+    CTemplateEntry templ;
+    templ.SetName("Weekly");
+    templ.SetText("Dear {First Name}");
+    ASSERT_TRUE(OpenTemplate(kComposeEditTemplate, templ, ComposeWindowKind::Personalised));
+    CComposeMsgPersDlg* window = LastPersonalisedWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTitle(), "Edit Message Template: Weekly");
+    EXPECT_EQ(window->GetSendButton()->GetLabel(), "&Save");
+    EXPECT_TRUE(window->GetSendButton()->IsEnabled());
+    EXPECT_FALSE(window->GetPreviewButton()->IsShown());
+    EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"Dear {First Name}");
+}
+
+TEST_F(ComposeMsgPersDlgTest, TypingEstimatesAndPreviewFillsTheRowList) {
+    AddContact("Anna", "447700900001");
+    AddContact("Ben", "447700900002");
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Personalised));
+    CComposeMsgPersDlg* window = LastPersonalisedWindow();
+    ASSERT_NE(window, nullptr);
+    window->GetToLine()->SetValue("Anna; Ben");
+    window->GetBody()->SetValue("Hi ");
+    window->GetTokenList()->SetSelection(2);  // {First Name}
+    Click(window, CComposeMsgPersDlg::IDC_TOKENS, wxEVT_CHOICE);
+    EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"Hi {First Name}");
+    EXPECT_EQ(window->GetCounter()->GetLabel(), "Estimated 140 characters available");
+
+    window->GetBody()->SetFocus();
+    Click(window, CComposeMsgPersDlg::IDC_PREVIEW);
+    ASSERT_EQ(window->GetRowCount(), 2u) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    wxVariant value;
+    window->GetRowList()->GetModel()->GetValue(value, wxDataViewItem(reinterpret_cast<void*>(2)), 2);
+    EXPECT_EQ(value.GetString(), "Hi Ben");
+    EXPECT_EQ(window->GetTotals()->GetLabel(), "2 Rows Displayed. (Total=2, valid=2, invalid=0)");
+    EXPECT_TRUE(window->GetSendButton()->IsEnabled());
+    // A check box needs a new Preview before Send.
+    window->GetOnlyInvalid()->SetValue(true);
+    Click(window, CComposeMsgPersDlg::IDC_ONLY_INVALID, wxEVT_CHECKBOX);
+    EXPECT_FALSE(window->GetSendButton()->IsEnabled());
+    window->GetOnlyInvalid()->SetValue(false);
+    Click(window, CComposeMsgPersDlg::IDC_ONLY_INVALID, wxEVT_CHECKBOX);
+    Click(window, CComposeMsgPersDlg::IDC_PREVIEW);
+    ASSERT_TRUE(window->GetSendButton()->IsEnabled());
+
+    boxes.answers = {BoxAnswer::Yes};  // "about to be sent to 2 Contacts"
+    Click(window, CComposeMsgPersDlg::IDC_SEND);
+    EXPECT_TRUE(window->IsEnded()) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    COutboxRow queued;
+    ASSERT_TRUE(outbox.GetQueue().GetFirst(queued));
+    EXPECT_EQ(queued.batchFlag, 1);
+    EXPECT_EQ(queued.recipientCount, 2);
+}
+
+}  // namespace
+}  // namespace missivant

@@ -12,7 +12,7 @@ PACKAGES=(
     unixodbc-dev libglib2.0-dev locales
     unixodbc libsqliteodbc odbc-postgresql postgresql sqlite3 libsecret-1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libexpat1-dev libcairo2-dev
+    libexpat1-dev libcairo2-dev uuid-dev
     libzip-dev libfreexl-dev python3-openpyxl python3-xlwt python3-vobject libxml2-utils
     xvfb xauth tinyproxy desktop-file-utils
 )

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "gateway/ServiceContext.h"
+#include "gateway/TransferEnvironment.h"
 #include "platform/UiServices.h"
+#include "platform/ui/WxImageFiles.h"
+#include "richpages/ui/RichPageEditorOpener.h"
 #include "shell/ViewIds.h"
 #include "shell/kit/BrowserRules.h"
 #include "shell/kit/ui/HelpLauncher.h"
@@ -40,9 +44,27 @@ void OpenHelp(wxWindow* owner) {
     MessageBoxes().Show(text.data(), BoxIcon::Information, GetResourceLibrary().LoadString(25005));
 }
 
+// The rich-page editor for the whole run: it reads the open profile's account,
+// connection and folders when it opens (nothing while no profile is open).
+void InstallRichPageEditor() {
+    static WxImageFiles images;
+    SetImageFiles(&images);
+    static CRichPageEditorOpener opener([](RichEditorEnvironment& env) {
+        env.richMessagesFolder = GetServiceContext().GetRichMessagesFolder();
+        if (env.richMessagesFolder.empty()) return false;
+        env.commonDataFolder = GetServiceContext().GetCommonDataFolder();
+        env.account = {GetSettingsFile().GetUsername(), GetSettingsFile().GetPassword(),
+                       GetServiceContext().GetSiteNumber()};
+        env.connection = GetTransferEnvironment().ConnectionSettings();
+        return true;
+    });
+    SetRichPageEditor(&opener);
+}
+
 }  // namespace
 
 void CFrameSession::InstallRichViews() {
+    InstallRichPageEditor();
     RichPaneServices services;
     services.runCommand = [this](int command) { frame_.RunCommand(command); };
     services.openUrl = [this](const std::string& url) { return launcher_.OpenUrl(url); };

@@ -4,6 +4,8 @@
 #include <wx/utils.h>
 
 #include "platform/UiServices.h"
+#include "richpages/Lumicard.h"
+#include "richpages/RichPageEditor.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/TextUtils.h"
 
@@ -101,13 +103,37 @@ void CViewRichMessages::Unavailable(const char* what) {
     MessageBoxes().Show(std::string(what) + " is not available yet.", BoxIcon::Information, Caption());
 }
 
+void CViewRichMessages::OpenEditor(int mode) {
+    RichPageEditRequest request;
+    request.mode = mode;
+    request.hideReadyToSend = mode != 1;  // a new page shows "Ready to Send"
+    if (mode == 2) {
+        request.richMessageId = static_cast<std::int32_t>(GetSelectedId());
+        request.pagePath = MakeLumicardPagePath(store_.GetRichMessagesFolder(), GetSelectedName());
+    }
+    const RichPageEditResult result = RichPageEditor().Edit(request);
+    if (!result.ok) return;
+    const auto replaced =
+        static_cast<std::uint32_t>(request.richMessageId != result.richMessageId ? request.richMessageId : 0);
+    AddRow(static_cast<std::uint32_t>(result.richMessageId), result.name, replaced);
+}
+
 void CViewRichMessages::RunCommand(int command) {
     switch (command) {
         case kNewCommand:
-            Unavailable("Creating a Lumi-card");
+            if (!RichPageEditor().IsAvailable()) {
+                Unavailable("Creating a Lumi-card");
+                break;
+            }
+            OpenEditor(1);
             break;
         case kEditCommand:
-            if (GetSelectedId() != 0) Unavailable("Editing a Lumi-card");
+            if (GetSelectedId() == 0) break;
+            if (!RichPageEditor().IsAvailable()) {
+                Unavailable("Editing a Lumi-card");
+                break;
+            }
+            OpenEditor(2);
             break;
         case kRenameCommand:
             if (!store_.CanChange()) {

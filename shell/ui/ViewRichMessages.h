@@ -66,6 +66,8 @@ private:
     void OnRightDown(wxMouseEvent& event);
     void Delete();
     void PreviewRow(long row);
+    // Runs the rich-page editor (1 new page, 2 the selected page) and shows the published page's row.
+    void OpenEditor(int mode);
     void Unavailable(const char* what);
 
     ILumicardStoreSeam& store_;

@@ -239,7 +239,7 @@ bool CContactRows::LoadGroup(CGroupsManager& groups, CContacts& map, std::uint32
 }
 
 void CContactRows::FillRow(int index, const CContacts& map) {
-    if (index < 0 || index >= model_.GetCount() || !model_.IsLean(index)) return;
+    if (index < 0 || index >= model_.GetCount() || !IsPending(index)) return;
     CContactEntry entry;
     const std::size_t columns = model_.GetColumnCount();
     FolderListRow row;
@@ -255,7 +255,7 @@ void CContactRows::FillRow(int index, const CContacts& map) {
 bool CContactRows::FillAll(const CContacts& map) {
     bool any = false;
     for (int i = 0, n = model_.GetCount(); i < n; ++i) {
-        if (!model_.IsLean(i)) continue;
+        if (!IsPending(i)) continue;
         FillRow(i, map);
         any = true;
     }

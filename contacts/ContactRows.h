@@ -95,6 +95,10 @@ public:
     // display name (image kTextsPending until it is filled).
     static constexpr std::int16_t kTextsPending = -1;
     static bool IsBare(const FolderListRow& row) { return row.cells.empty() || row.image == kTextsPending; }
+    // The same for the row at `index`, without copying it.
+    bool IsPending(int index) const {
+        return model_.IsLean(index) || model_.GetImage(index) == kTextsPending;
+    }
     // Gives a bare row its texts from the map (a contact that left it: empty texts).
     void FillRow(int index, const CContacts& map);
     // Fills every bare row; false when there was none.

@@ -1,9 +1,11 @@
 #include "richpages/ui/HtmlEditView.h"
 
+#include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -209,6 +211,7 @@ CUICHtmlEditView::CUICHtmlEditView(wxWindow* parent, wxWindowID id) : wxPanel(pa
     SetSizer(sizer);
     web_->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CUICHtmlEditView::OnScriptMessage, this);
     web_->Bind(wxEVT_WEBVIEW_LOADED, &CUICHtmlEditView::OnLoaded, this);
+    web_->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &CUICHtmlEditView::OnScriptResult, this);
     Bind(wxEVT_MENU, &CUICHtmlEditView::OnMenuCommand, this);
 }
 
@@ -231,10 +234,31 @@ bool CUICHtmlEditView::IsLoading() const {
 }
 
 std::string CUICHtmlEditView::Run(const std::string& script, bool* ok) {
-    wxString output;
-    const bool ran = web_ != nullptr && web_->RunScript(wxString::FromUTF8(script), &output);
-    if (ok != nullptr) *ok = ran;
-    return ran ? output.utf8_string() : std::string();
+    // Each script waits for its own answer, found by its number: the web view's own
+    // synchronous call shares one answer between a script and any script started
+    // from an event handled while it waits (a double click does that), so one answer
+    // ended both and the other arrived later, possibly after the view was gone.
+    if (ok != nullptr) *ok = false;
+    if (web_ == nullptr) return std::string();
+    const std::uintptr_t number = ++lastScript_;
+    scriptAnswers_[number] = std::nullopt;
+    web_->RunScriptAsync(wxString::FromUTF8(script), reinterpret_cast<void*>(number));
+    const wxLongLong until = wxGetLocalTimeMillis() + kScriptWaitMs;
+    while (!scriptAnswers_[number] && wxGetLocalTimeMillis() < until) {
+        if (!wxTheApp->Yield(true)) wxMilliSleep(1);
+    }
+    const std::optional<ScriptAnswer> answer = scriptAnswers_[number];
+    scriptAnswers_.erase(number);
+    if (!answer || !answer->ok) return std::string();
+    if (ok != nullptr) *ok = true;
+    return answer->text;
+}
+
+void CUICHtmlEditView::OnScriptResult(wxWebViewEvent& event) {
+    const auto number = reinterpret_cast<std::uintptr_t>(event.GetClientData());
+    const auto it = scriptAnswers_.find(number);
+    if (it == scriptAnswers_.end()) return;  // its wait has ended
+    it->second = ScriptAnswer{!event.IsError(), event.GetString().utf8_string()};
 }
 
 bool CUICHtmlEditView::ExecDocumentCommand(const std::string& name, const std::string& value, bool hasValue) {

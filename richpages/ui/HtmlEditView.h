@@ -9,7 +9,10 @@
 
 #include <wx/panel.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,14 @@ public:
     void SetCommandHandler(std::function<void(int)> handler) { onCommand_ = std::move(handler); }
 
 private:
+    struct ScriptAnswer {
+        bool ok = false;
+        std::string text;
+    };
+    static constexpr long kScriptWaitMs = 10000;
+    void OnScriptResult(wxWebViewEvent& event);
+    std::uintptr_t lastScript_ = 0;
+    std::map<std::uintptr_t, std::optional<ScriptAnswer>> scriptAnswers_;  // by script number
     void OnScriptMessage(wxWebViewEvent& event);
     void OnLoaded(wxWebViewEvent& event);
     void OnMenuCommand(wxCommandEvent& event);

@@ -7,6 +7,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Dispatcher.h"
 #include "richpages/HtmlComposer.h"
+#include "richpages/PageEditor.h"
 
 namespace missivant {
 
@@ -17,29 +18,6 @@ namespace {
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
-}
-
-std::string HtmlEscape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 bool IsWithin(const std::string& path, const std::string& folder) {
@@ -101,7 +79,7 @@ int PublishLumicard(PublishBlock& block) {
     CHtmlComposer composer(block.richMessagesFolder);
     composer.footer = kFooter;
     composer.sentByBlock =
-        "<rmmsentby>This message was sent by " + HtmlEscape(block.sentByText) + "</rmmsentby>";
+        "<rmmsentby>This message was sent by " + EscapeHtmlText(block.sentByText) + "</rmmsentby>";
     composer.SetSource(source);
     composer.Compose();
 

@@ -785,53 +785,16 @@ void CComposeExtMsgDlg::InsertTokenAt(int choice) {
     UpdateCounter();
 }
 
-wxWindow* CComposeExtMsgDlg::FocusedEditWindow() const {
-    wxWindow* focus = FindFocus();
-    if (focus == to_ || focus == group_ || focus == body_) return focus;
-    return nullptr;
+ComposeEditLines CComposeExtMsgDlg::EditLines() const {
+    return {to_, group_, body_};
 }
 
 void CComposeExtMsgDlg::OnEditCommand(wxCommandEvent& event) {
-    if (event.GetId() == wxID_SELECTALL) {
-        body_->SelectAll();
-        return;
-    }
-    auto* text = dynamic_cast<wxTextCtrl*>(FocusedEditWindow());
-    if (text == nullptr) return;
-    switch (event.GetId()) {
-        case wxID_CUT:
-            text->Cut();
-            break;
-        case wxID_COPY:
-            text->Copy();
-            break;
-        case wxID_PASTE:
-            text->Paste();
-            break;
-        case wxID_UNDO:
-            text->Undo();
-            break;
-        default:
-            break;
-    }
+    EditLines().Run(event.GetId());
 }
 
 void CComposeExtMsgDlg::OnUpdateEditCommand(wxUpdateUIEvent& event) {
-    auto* text = dynamic_cast<wxTextCtrl*>(FocusedEditWindow());
-    switch (event.GetId()) {
-        case wxID_CUT:
-        case wxID_COPY:
-            event.Enable(text != nullptr && text->CanCopy());
-            break;
-        case wxID_PASTE:
-            event.Enable(text != nullptr && (text != body_ || text->CanPaste()));
-            break;
-        case wxID_UNDO:
-            event.Enable(text != nullptr && text->CanUndo());
-            break;
-        default:
-            event.Enable(true);
-    }
+    EditLines().Update(event);
 }
 
 bool CComposeExtMsgDlg::RequestClose() {
@@ -879,7 +842,8 @@ void CComposeExtMsgDlg::End() {
 bool CComposeWindows::Open(const ComposeRequest& request) {
     const std::optional<ComposeServices> services = services_ ? services_() : std::nullopt;
     if (!services) return false;
-    if (request.kind != ComposeWindowKind::Extended) return OpenPersonalisedWindow(nullptr, request, *services);
+    if (request.kind != ComposeWindowKind::Extended)
+        return OpenPersonalisedWindow(nullptr, request, *services);
     // No parent: the window has its own task-bar button and outlives no frame's child list.
     auto* window = new CComposeExtMsgDlg(nullptr, request, *services);
     last_ = window;

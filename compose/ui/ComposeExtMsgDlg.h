@@ -19,6 +19,7 @@
 #include "compose/ComposeExtMsgLogic.h"
 #include "compose/ComposeIdleUpdate.h"
 #include "compose/ComposeOpeners.h"
+#include "compose/ui/ComposeEditCommands.h"
 #include "compose/ui/ComposeExtMsgPreviewDlg.h"
 
 class wxButton;
@@ -136,13 +137,13 @@ private:
     void OnPreviewRefresh() override;
     void OnPreviewClosed() override;
     bool EditContact(std::uint32_t contactId) override;
-    wxWindow* FocusedEditWindow() const;
 
     void OnToChanged(wxCommandEvent& event);
     void OnGroupChanged(wxCommandEvent& event);
     void OnToButton(wxCommandEvent& event);
     void OnGroupButton(wxCommandEvent& event);
     void OnScheduleButton(wxCommandEvent& event);
+    ComposeEditLines EditLines() const;
     void OnEditCommand(wxCommandEvent& event);
     void OnUpdateEditCommand(wxUpdateUIEvent& event);
     void OnNoticeLink(wxHtmlLinkEvent& event);

@@ -651,51 +651,16 @@ void CComposeMsgPersDlg::EditRowContact(std::size_t row) {
     }
 }
 
+ComposeEditLines CComposeMsgPersDlg::EditLines() const {
+    return {to_, group_, body_};
+}
+
 void CComposeMsgPersDlg::OnEditCommand(wxCommandEvent& event) {
-    if (event.GetId() == wxID_SELECTALL) {
-        body_->SelectAll();
-        return;
-    }
-    wxWindow* focus = FindFocus();
-    auto* text =
-        focus == to_ || focus == group_ || focus == body_ ? dynamic_cast<wxTextCtrl*>(focus) : nullptr;
-    if (text == nullptr) return;
-    switch (event.GetId()) {
-        case wxID_CUT:
-            text->Cut();
-            break;
-        case wxID_COPY:
-            text->Copy();
-            break;
-        case wxID_PASTE:
-            text->Paste();
-            break;
-        case wxID_UNDO:
-            text->Undo();
-            break;
-        default:
-            break;
-    }
+    EditLines().Run(event.GetId());
 }
 
 void CComposeMsgPersDlg::OnUpdateEditCommand(wxUpdateUIEvent& event) {
-    wxWindow* focus = FindFocus();
-    auto* text =
-        focus == to_ || focus == group_ || focus == body_ ? dynamic_cast<wxTextCtrl*>(focus) : nullptr;
-    switch (event.GetId()) {
-        case wxID_CUT:
-        case wxID_COPY:
-            event.Enable(text != nullptr && text->CanCopy());
-            break;
-        case wxID_PASTE:
-            event.Enable(text != nullptr && (text != body_ || text->CanPaste()));
-            break;
-        case wxID_UNDO:
-            event.Enable(text != nullptr && text->CanUndo());
-            break;
-        default:
-            event.Enable(true);
-    }
+    EditLines().Update(event);
 }
 
 bool CComposeMsgPersDlg::RequestClose() {

@@ -15,6 +15,7 @@
 
 #include "compose/ComposeOpeners.h"
 #include "compose/ComposePersLogic.h"
+#include "compose/ui/ComposeEditCommands.h"
 
 class wxButton;
 class wxCheckBox;
@@ -115,6 +116,7 @@ private:
     void OnToButton(wxCommandEvent& event);
     void OnGroupButton(wxCommandEvent& event);
     void OnScheduleButton(wxCommandEvent& event);
+    ComposeEditLines EditLines() const;
     void OnEditCommand(wxCommandEvent& event);
     void OnUpdateEditCommand(wxUpdateUIEvent& event);
     void OnCloseWindow(wxCloseEvent& event);

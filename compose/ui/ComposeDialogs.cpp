@@ -233,4 +233,12 @@ void CDlgTemplateName::OnOk(wxCommandEvent&) {
     Accept();
 }
 
+std::optional<TemplateNameAnswer> CWxTemplateNameAsker::Ask(const std::string& preset,
+                                                            const std::string& description) {
+    CDlgTemplateName dlg(parent_, templates_, preset, {}, description);
+    if (dlg.ShowModal() != wxID_OK) return std::nullopt;
+    return TemplateNameAnswer{dlg.GetTemplateName(), dlg.IsOverwrite(), dlg.GetExistingId(),
+                              dlg.GetExistingPosition()};
+}
+
 }  // namespace missivant

@@ -9,9 +9,11 @@
 #include <wx/dialog.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "compose/ComposeExtMsgLogic.h"
 #include "compose/ScheduleAndTemplates.h"
 #include "storage/TemplateEntry.h"
 
@@ -102,6 +104,19 @@ private:
     std::int32_t existingPosition_ = 0;
     wxTextCtrl* nameBox_ = nullptr;
     wxStaticText* description_ = nullptr;
+};
+
+// The name question of Save as Template, answered by CDlgTemplateName over the
+// profile's templates.
+class CWxTemplateNameAsker final : public ITemplateNameAsker {
+public:
+    CWxTemplateNameAsker(wxWindow* parent, CTemplateManager& templates)
+        : parent_(parent), templates_(templates) {}
+    std::optional<TemplateNameAnswer> Ask(const std::string& preset, const std::string& description) override;
+
+private:
+    wxWindow* parent_;
+    CTemplateManager& templates_;
 };
 
 }  // namespace missivant

@@ -52,24 +52,6 @@ std::u16string WithoutCarriageReturns(std::u16string text) {
     return out;
 }
 
-// The name dialog over the profile's templates.
-class CWxTemplateNameAsker final : public ITemplateNameAsker {
-public:
-    CWxTemplateNameAsker(wxWindow* parent, CTemplateManager& templates)
-        : parent_(parent), templates_(templates) {}
-    std::optional<TemplateNameAnswer> Ask(const std::string& preset,
-                                          const std::string& description) override {
-        CDlgTemplateName dlg(parent_, templates_, preset, {}, description);
-        if (dlg.ShowModal() != wxID_OK) return std::nullopt;
-        return TemplateNameAnswer{dlg.GetTemplateName(), dlg.IsOverwrite(), dlg.GetExistingId(),
-                                  dlg.GetExistingPosition()};
-    }
-
-private:
-    wxWindow* parent_;
-    CTemplateManager& templates_;
-};
-
 // The sender list as the sender-id manager fills it.
 class CWxSenderCombo final : public ISenderCombo {
 public:

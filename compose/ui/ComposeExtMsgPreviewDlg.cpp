@@ -42,31 +42,22 @@ void RegisterStatusImages() {
 
 }  // namespace
 
-// The rows of the engine, answered by row number: nothing is copied into the control.
-class CComposeExtMsgPreviewDlg::Model : public wxDataViewVirtualListModel {
-public:
-    Model() : wxDataViewVirtualListModel(0) {}
+void CRowListDataModel::SetRows(const std::vector<ComposeRow>* rows) {
+    rows_.SetRows(rows);
+    Reset(static_cast<unsigned>(rows_.Count()));
+}
 
-    void SetRows(const std::vector<ComposeRow>* rows) {
-        rows_.SetRows(rows);
-        Reset(static_cast<unsigned>(rows_.Count()));
-    }
-    const CRowListModel& Rows() const { return rows_; }
+wxString CRowListDataModel::GetColumnType(unsigned col) const {
+    return col == 0 ? "wxDataViewIconText" : "string";
+}
 
-    unsigned GetColumnCount() const override { return 3; }
-    wxString GetColumnType(unsigned col) const override { return col == 0 ? "wxDataViewIconText" : "string"; }
-    void GetValueByRow(wxVariant& variant, unsigned row, unsigned col) const override {
-        const wxString text = Wx(rows_.Text(row, static_cast<int>(col)));
-        if (col == 0)
-            variant << wxDataViewIconText(text, RowIcon(rows_.Icon(row)));
-        else
-            variant = text;
-    }
-    bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
-
-private:
-    CRowListModel rows_;
-};
+void CRowListDataModel::GetValueByRow(wxVariant& variant, unsigned row, unsigned col) const {
+    const wxString text = Wx(rows_.Text(row, static_cast<int>(col)));
+    if (col == 0)
+        variant << wxDataViewIconText(text, RowIcon(rows_.Icon(row)));
+    else
+        variant = text;
+}
 
 CComposeExtMsgPreviewDlg::CComposeExtMsgPreviewDlg(wxWindow* parent, IRowPreviewOwner* owner)
     : wxDialog(parent, IDD, "Compose Row Preview", wxDefaultPosition, wxSize(560, 310),
@@ -86,7 +77,7 @@ CComposeExtMsgPreviewDlg::CComposeExtMsgPreviewDlg(wxWindow* parent, IRowPreview
 
     rowList_ = new wxDataViewCtrl(this, IDC_ROWS, wxDefaultPosition, wxDefaultSize,
                                   wxDV_SINGLE | wxDV_ROW_LINES | wxDV_HORIZ_RULES);
-    model_ = new Model();
+    model_ = new CRowListDataModel();
     rowList_->AssociateModel(model_.get());
     rowList_->AppendIconTextColumn("Contact", 0, wxDATAVIEW_CELL_INERT, 110);
     rowList_->AppendTextColumn("Mobile No", 1, wxDATAVIEW_CELL_INERT, 90);

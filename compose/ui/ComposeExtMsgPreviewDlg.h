@@ -23,6 +23,22 @@ class CXTPMarkupListBoxEx;
 class CXTPMessageBarEx;
 
 // What the preview asks of the compose window that owns it.
+// The engine's rows as a data view model, answered by row number: nothing is
+// copied into the control. The row preview and the personalised window show it.
+class CRowListDataModel : public wxDataViewVirtualListModel {
+public:
+    CRowListDataModel() : wxDataViewVirtualListModel(0) {}
+    void SetRows(const std::vector<ComposeRow>* rows);
+    const CRowListModel& Rows() const { return rows_; }
+    unsigned GetColumnCount() const override { return 3; }
+    wxString GetColumnType(unsigned col) const override;
+    void GetValueByRow(wxVariant& variant, unsigned row, unsigned col) const override;
+    bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
+
+private:
+    CRowListModel rows_;
+};
+
 class IRowPreviewOwner {
 public:
     virtual ~IRowPreviewOwner() = default;
@@ -89,8 +105,6 @@ public:
     void OnStatusLink(const std::string& target);
 
 private:
-    class Model;
-
     void OnSend(wxCommandEvent&);
     void OnCancel(wxCommandEvent&);
     void OnClose(wxCloseEvent&);
@@ -107,7 +121,7 @@ private:
     wxStaticText* counts_ = nullptr;
     CXTPMessageBarEx* messageBar_ = nullptr;
     wxDataViewCtrl* rowList_ = nullptr;
-    wxObjectDataPtr<Model> model_;
+    wxObjectDataPtr<CRowListDataModel> model_;
     wxStaticText* available_ = nullptr;
     wxCheckBox* onlyInvalid_ = nullptr;
     wxCheckBox* skipInvalid_ = nullptr;

@@ -46,55 +46,7 @@ std::u16string WithoutCarriageReturns(const std::u16string& text) {
     return out;
 }
 
-wxIcon RowIcon(int state) {
-    const wxArtID art = state == static_cast<int>(RowState::Valid)     ? wxART_TICK_MARK
-                        : state == static_cast<int>(RowState::TooLong) ? wxART_ERROR
-                                                                       : wxART_WARNING;
-    return wxArtProvider::GetIcon(art, wxART_LIST, wxSize(14, 14));
-}
-
-class CWxTemplateNameAsker final : public ITemplateNameAsker {
-public:
-    CWxTemplateNameAsker(wxWindow* parent, CTemplateManager& templates)
-        : parent_(parent), templates_(templates) {}
-    std::optional<TemplateNameAnswer> Ask(const std::string& preset,
-                                          const std::string& description) override {
-        CDlgTemplateName dlg(parent_, templates_, preset, {}, description);
-        if (dlg.ShowModal() != wxID_OK) return std::nullopt;
-        return TemplateNameAnswer{dlg.GetTemplateName(), dlg.IsOverwrite(), dlg.GetExistingId(),
-                                  dlg.GetExistingPosition()};
-    }
-
-private:
-    wxWindow* parent_;
-    CTemplateManager& templates_;
-};
-
 }  // namespace
-
-// The engine's rows, answered by row number: nothing is copied into the control.
-class CComposeMsgPersDlg::Model : public wxDataViewVirtualListModel {
-public:
-    Model() : wxDataViewVirtualListModel(0) {}
-    void SetRows(const std::vector<ComposeRow>* rows) {
-        rows_.SetRows(rows);
-        Reset(static_cast<unsigned>(rows_.Count()));
-    }
-    const CRowListModel& Rows() const { return rows_; }
-    unsigned GetColumnCount() const override { return 3; }
-    wxString GetColumnType(unsigned col) const override { return col == 0 ? "wxDataViewIconText" : "string"; }
-    void GetValueByRow(wxVariant& variant, unsigned row, unsigned col) const override {
-        const wxString text = FromU16(rows_.Text(row, static_cast<int>(col)));
-        if (col == 0)
-            variant << wxDataViewIconText(text, RowIcon(rows_.Icon(row)));
-        else
-            variant = text;
-    }
-    bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
-
-private:
-    CRowListModel rows_;
-};
 
 CComposeMsgPersDlg::CComposeMsgPersDlg(wxWindow* parent, const ComposeRequest& request,
                                        const ComposeServices& services, PersVariant variant)
@@ -222,7 +174,7 @@ void CComposeMsgPersDlg::BuildControls() {
     wxWindow* box3 = step3->GetStaticBox();
     rowList_ = new wxDataViewCtrl(box3, IDC_ROWS, wxDefaultPosition, wxSize(-1, 160),
                                   wxDV_SINGLE | wxDV_ROW_LINES | wxDV_HORIZ_RULES);
-    model_ = new Model();
+    model_ = new CRowListDataModel();
     rowList_->AssociateModel(model_.get());
     rowList_->AppendIconTextColumn("Contact", 0, wxDATAVIEW_CELL_INERT, 110);
     rowList_->AppendTextColumn("Mobile No", 1, wxDATAVIEW_CELL_INERT, 90);

@@ -16,6 +16,7 @@
 #include "compose/ComposeOpeners.h"
 #include "compose/ComposePersLogic.h"
 #include "compose/ui/ComposeEditCommands.h"
+#include "compose/ui/ComposeExtMsgPreviewDlg.h"
 
 class wxButton;
 class wxCheckBox;
@@ -99,8 +100,6 @@ public:
     bool IsEnded() const { return ended_; }
 
 private:
-    class Model;
-
     void BuildControls();
     void FillFromRequest(const ComposeRequest& request);
     ComposePersForm ReadForm() const;
@@ -146,7 +145,7 @@ private:
     wxCheckBox* enableReply_ = nullptr;
     wxButton* options_ = nullptr;
     wxDataViewCtrl* rowList_ = nullptr;
-    wxObjectDataPtr<Model> model_;
+    wxObjectDataPtr<CRowListDataModel> model_;
     wxStaticText* totals_ = nullptr;
     wxCheckBox* removeInvalid_ = nullptr;
     wxCheckBox* onlyInvalid_ = nullptr;

@@ -17,6 +17,7 @@
 #include "compose/SenderIdChoice.h"
 #include "compose/ui/ComposeDialogs.h"
 #include "compose/ui/ComposeMsgPersDlg.h"
+#include "compose/ui/ComposeText.h"
 #include "compose/ui/ResolveRecipientDialog.h"
 #include "compose/ui/RichEditCtrlEx.h"
 #include "contacts/ContactStores.h"
@@ -32,25 +33,6 @@
 namespace missivant {
 
 namespace {
-
-wxString FromUtf8(const std::string& text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
-std::u16string ToU16(const wxString& text) {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return Utf16FromUtf8(std::string_view(utf8.data(), utf8.length()));
-}
-wxString FromU16(const std::u16string& text) {
-    return FromUtf8(Utf8FromUtf16(text));
-}
-// The control takes "\n" line breaks.
-std::u16string WithoutCarriageReturns(std::u16string text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) out.push_back(text[i]);
-    return out;
-}
 
 // The sender list as the sender-id manager fills it.
 class CWxSenderCombo final : public ISenderCombo {

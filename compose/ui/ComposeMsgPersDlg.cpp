@@ -14,6 +14,7 @@
 #include "compose/RecipientResolving.h"
 #include "compose/ScheduleAndTemplates.h"
 #include "compose/ui/ComposeDialogs.h"
+#include "compose/ui/ComposeText.h"
 #include "compose/ui/ResolveRecipientDialog.h"
 #include "compose/ui/RichEditCtrlEx.h"
 #include "contacts/ContactStores.h"
@@ -25,28 +26,6 @@
 #include "storage/TemplateManager.h"
 
 namespace missivant {
-
-namespace {
-
-wxString FromUtf8(const std::string& text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
-wxString FromU16(const std::u16string& text) {
-    return FromUtf8(Utf8FromUtf16(text));
-}
-std::u16string ToU16(const wxString& text) {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return Utf16FromUtf8(std::string_view(utf8.data(), utf8.length()));
-}
-std::u16string WithoutCarriageReturns(const std::u16string& text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) out.push_back(text[i]);
-    return out;
-}
-
-}  // namespace
 
 CComposeMsgPersDlg::CComposeMsgPersDlg(wxWindow* parent, const ComposeRequest& request,
                                        const ComposeServices& services, PersVariant variant)

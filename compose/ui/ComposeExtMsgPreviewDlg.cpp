@@ -184,8 +184,11 @@ void CComposeExtMsgPreviewDlg::SetStatus(const RowStatusText& text) {
     for (int i = 1; i < 3; ++i)
         if (!text.lines[i].empty()) markup += "<br>" + EscapeMarkup(text.lines[i]);
     if (!text.link.empty())
-        markup += std::string("<br><a href=\"") + kSkipFailedRowsTag + "\" title=\"Instruction\">" +
-                  EscapeMarkup(text.link) + "</a>";
+        markup.append("<br><a href=\"")
+            .append(kSkipFailedRowsTag)
+            .append("\" title=\"Instruction\">")
+            .append(EscapeMarkup(text.link))
+            .append("</a>");
     markup += "</td></tr></table>";
     statusMarkup_.push_back(markup);
     status_->AddMarkupItem(markup);

@@ -26,6 +26,7 @@
 #include "shell/ui/AppUpdates.h"
 #include "shell/ui/DlgSplash.h"
 #include "shell/ui/FrameSession.h"
+#include "shell/ui/LinkedSourcePages.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/SetupWizardHost.h"
 #include "storage/ResourceLibrary.h"
@@ -204,6 +205,7 @@ bool CMissivantApp::OnInit() {
     SetDefaultAccountStore(&defaultAccount_);
     SetRichPageSeam(&richPageSeam_);
     SetProxyCredentialsPrompt(MakeWxProxyCredentialsPrompt());
+    RegisterLinkedSourcePages();
     installed_ = true;
 
     // One instance per user: a second start leaves the first one alone.

@@ -46,7 +46,6 @@ private:
     COdbcConnection& connection_;
     std::string statement_;
     long long rowCount_ = -1;
-    bool settingText_ = false;
     wxTextCtrl* sqlEdit_;
     wxListCtrl* result_;
     wxCheckBox* firstRows_;

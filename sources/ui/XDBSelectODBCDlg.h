@@ -8,6 +8,7 @@
 
 #include <wx/dialog.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ public:
     // The names of the machine's ODBC data sources (user and system) in the driver
     // manager's order; false when no ODBC environment can be had.
     static bool EnumDataSources(std::vector<std::string>& names);
+
+    // What "ODBC..." runs to make a new connect string; the default opens
+    // CXDBNewConnectionDlg. True with the string when one was made.
+    std::function<bool(wxWindow* parent, std::string& connect)> newConnection;
 
     // Control actions, also driven by tests.
     void DataSourceChosen();

@@ -223,6 +223,7 @@ protected:
     void SetUp() override {
         WriteVCardTree(dir / "tree");
         fs::create_directories(dir / "data");
+        dir.Write("countries.dat", "ZA\t27\tSouth Africa\r\nGB\t44\tUnited Kingdom\r\n");
         SetMessageBoxes(&boxes);
         GetSettingsFile().SetCountryCode("27");
         GetSettingsFile().SetValue(settings_keys::kCountryShortCode, "ZA");
@@ -282,9 +283,20 @@ TEST_F(FolderOptionsDlgTest, TickedCategoriesRestrictTheFolderAndShowAllClearsIt
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(FolderOptionsDlgTest, UntickingAutoFormatEmptiesTheDiallingCode) {
+TEST_F(FolderOptionsDlgTest, ACountryGivesItsDiallingCodeAndUntickingAutoFormatEmptiesIt) {
+    {
+        Owned<CDlgOutlookFolderOptions> dlg{Open()};
+        EXPECT_EQ(dlg->Country()->GetStringSelection(), "South Africa (ZA)");
+        dlg->Country()->SetStringSelection("United Kingdom (GB)");
+        dlg->CountryChanged();
+        EXPECT_EQ(dlg->DiallingCode()->GetValue(), "44");
+        dlg->Accept();
+        EXPECT_EQ(link.GetFolder(0).options.countryCode, "GB");
+        EXPECT_EQ(link.GetFolder(0).options.diallingCode, "44");
+    }
     Owned<CDlgOutlookFolderOptions> dlg{Open()};
-    EXPECT_EQ(dlg->DiallingCode()->GetValue(), "27");
+    EXPECT_EQ(dlg->Country()->GetStringSelection(), "United Kingdom (GB)");
+    EXPECT_EQ(dlg->DiallingCode()->GetValue(), "44");
     dlg->AutoFormat()->SetValue(false);
     dlg->AutoFormatChanged();
     EXPECT_EQ(dlg->DiallingCode()->GetValue(), "");

@@ -48,11 +48,23 @@ private:
     SQLHENV env_ = SQL_NULL_HENV;
 };
 
-bool OpenAndComplete(std::string in, std::string& connect, std::string& error) {
+// The connection's completed connect string. Some drivers give back a DSN-less string
+// without its DRIVER (and an empty DSN), which could not connect again: then the
+// string we connected with is kept.
+bool OpenAndComplete(const std::string& in, std::string& connect, std::string& error) {
     CDatabaseEx database;
-    if (!database.OpenEx(in, CDatabaseEx::kReadOnly | CDatabaseEx::kNoOdbcDialog, error)) return false;
-    connect = database.GetConnect();
+    std::string copy = in;
+    if (!database.OpenEx(copy, CDatabaseEx::kReadOnly | CDatabaseEx::kNoOdbcDialog, error)) return false;
+    std::string completed = database.GetConnect();
     database.Close();
+    const bool reusable =
+        !FindConnectValue(completed, "dsn").empty() || !FindConnectValue(completed, "driver").empty();
+    if (reusable) {
+        connect = std::move(completed);
+    } else {
+        WipeString(completed);
+        connect = StripOdbcPrefix(in);
+    }
     return true;
 }
 

@@ -103,7 +103,7 @@ bool ReadWorkbookSheets(const std::string& path, std::vector<Sheet>& sheets, std
         book->ReadUsedRange();
         const int rows = book->GetRowCount();
         const int columns = book->GetColumnCount();
-        for (int r = 0; r <= rows && columns > 0; ++r) {
+        for (int r = 0; r < rows && columns > 0; ++r) {
             std::vector<std::string> row(static_cast<std::size_t>(columns));
             for (int c = 0; c < columns; ++c) row[static_cast<std::size_t>(c)] = book->GetCellText(c, r);
             sheet.rows.push_back(std::move(row));

@@ -131,6 +131,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     InstallContactViews();
     InstallConversations();
     InstallSourcesCommands();
+    InstallXdbCommands();
 
     commandsHost_ = std::make_unique<CSettingsFrameCommandsHost>([this] { return session_.IsOpen(); },
                                                                  [this] { EnsureLoggedIn(); });

@@ -159,6 +159,7 @@ private:
     void InstallContactViews();
     void InstallConversations();
     void InstallSourcesCommands();
+    void InstallXdbCommands();
     void OnTimer(wxTimerEvent& event);
     void OnAppQueryEndSession(wxCloseEvent& event);
     void OnAppEndSession(wxCloseEvent& event);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -282,6 +283,33 @@ TEST_F(XDBSqliteTest, CsvSnapshotIsLinkedIndexedAndRefreshedWhenTheFileIsNewer) 
     EXPECT_TRUE(RefreshFileSnapshot(plan.connect, error));
     fs::remove(plan.snapshotPath);
     EXPECT_FALSE(RefreshFileSnapshot(plan.connect, error));
+}
+
+TEST_F(XDBSqliteTest, WorkbookSnapshotHasATablePerWorksheetWithNumbersAsDigits) {
+    dir.Write("make.py", R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "People"
+for r in [["first", "mobile"], ["Ann", 447700900123], ["Bob", 447700900124]]: ws.append(r)
+other = wb.create_sheet("Other"); other["A1"] = "x"; other["A2"] = "y"
+wb.save(sys.argv[1])
+)PY");
+    const fs::path book = dir / "book.xlsx";
+    if (std::system(("/usr/bin/python3 " + (dir / "make.py").string() + " " + book.string()).c_str()) != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const FileLinkPlan plan = PlanFileLink(book.string(), "Book", data.string());
+    ASSERT_EQ(plan.kind, FileLinkKind::Snapshot);
+    EXPECT_EQ(GetConnectValue(plan.connect, "DRIVERID"), "1046");
+    std::string error;
+    ASSERT_TRUE(BuildFileSnapshot(book.string(), plan.snapshotPath, error)) << error;
+    COdbcConnection c;
+    ASSERT_TRUE(c.Open(plan.connect, error)) << error;
+    std::vector<std::string> tables;
+    ASSERT_TRUE(ListCatalogueTables(c, tables, error));
+    EXPECT_EQ(tables, (std::vector<std::string>{"People", "Other"}));
+    XDBPreview preview;
+    ASSERT_TRUE(FillXDBPreview(c, TablePreviewStatement("People", "\""), 50, preview, error)) << error;
+    ASSERT_EQ(preview.rows.size(), 2u);
+    EXPECT_EQ(preview.rows[0], (std::vector<std::string>{"Ann", "447700900123"}));
 }
 
 }  // namespace

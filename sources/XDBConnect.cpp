@@ -163,9 +163,35 @@ bool GetSelectedQuery(int selection, const std::string& entryText, const CXDBDat
 
 // --- Preview ---------------------------------------------------------------------------
 
+namespace {
+
+// The row count of a statement without reading its rows: the wrapped count with an
+// alias for the sub-query first (servers such as PostgreSQL require one), then the
+// engine's count, which tries it without the alias and counts by reading last.
+long long CountPreviewRows(COdbcConnection& connection, const std::string& statement, std::string& error) {
+    const std::string wrapped = BuildCountQuery(statement);
+    if (!wrapped.empty()) {
+        try {
+            COdbcStatement count(connection);
+            count.Execute(std::string(wrapped).append(" xdb_rows"));
+            std::string text;
+            if (count.Fetch() && count.GetText(0, text) && !text.empty()) {
+                long long value = -1;
+                const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+                if (ec == std::errc() && value >= 0) return value;
+            }
+        } catch (const COdbcError&) {
+            // The engine's count below tries the other forms.
+        }
+    }
+    return GetRecordCount(connection, statement, error);
+}
+
+}  // namespace
+
 bool FillXDBPreview(COdbcConnection& connection, const std::string& statement, int rowLimit, XDBPreview& out,
                     std::string& error) {
-    const long long count = GetRecordCount(connection, statement, error);
+    const long long count = CountPreviewRows(connection, statement, error);
     if (count < 0) {
         if (error.size() > 259) error.resize(259);
         return false;

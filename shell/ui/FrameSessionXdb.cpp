@@ -14,6 +14,14 @@
 #include "sources/LinkedContactSources.h"
 #include "sources/ui/DlgConnectXDB.h"
 #include "sources/ui/XDBSubgroupDlg.h"
+// The SQL editor and the data-source chooser, when the build has them.
+#if __has_include("sources/ui/DlgEditSQL.h") && __has_include("sources/ui/XDBSelectODBCDlg.h")
+#include "sources/ui/DlgEditSQL.h"
+#include "sources/ui/XDBSelectODBCDlg.h"
+#define MISSIVANT_HAVE_XDB_DIALOGS 1
+#else
+#define MISSIVANT_HAVE_XDB_DIALOGS 0
+#endif
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 
@@ -29,6 +37,22 @@ void CFrameSession::InstallXdbCommands() {
         h.sources = &m.Sources();
         h.dataFolder = m.GetFolder().empty() ? GetSettingsFile().GetDataFolder() : m.GetFolder();
         h.folders = ListFolders{GetSettingsFile().GetProfilesRoot(), GetResourceLibrary().GetProgramFolder()};
+#if MISSIVANT_HAVE_XDB_DIALOGS
+        h.editSql = [](CDlgConnectXDB& owner, std::string& statement) {
+            CDlgEditSQL editor(&owner, owner.Connection(), statement);
+            if (editor.ShowModal() != wxID_OK) return false;
+            statement = editor.GetSQL();
+            if (editor.GetRowCount() >= 0) owner.SetRowCount(editor.GetRowCount());
+            return true;
+        };
+        h.selectOdbc = [](wxWindow* owner, std::string& connect, std::string& dataSourceName) {
+            CXDBSelectODBCDlg chooser(owner, connect, dataSourceName);
+            if (chooser.ShowModal() != wxID_OK) return false;
+            connect = chooser.GetConnect();
+            dataSourceName = chooser.GetDataSourceName();
+            return true;
+        };
+#endif
         return h;
     };
     const auto selected = [this](int& kind, std::string& text) {
@@ -70,21 +94,27 @@ void CFrameSession::InstallXdbCommands() {
         rebuild();
     });
 
-    frame_.SetCommandHandler(res::ID_ITEM_PROPERTIES, [this, manager, hooks, selected, rebuild] {
+    // Properties of a source; any other item goes to the handler installed before
+    // (the linked folders' options).
+    const auto previous = frame_.GetCommandHandler(res::ID_ITEM_PROPERTIES);
+    const auto previousState = frame_.GetCommandState(res::ID_ITEM_PROPERTIES);
+    frame_.SetCommandHandler(res::ID_ITEM_PROPERTIES, [this, manager, hooks, selected, rebuild, previous] {
         int kind = 0;
         std::string text;
         CXDBManager* m = manager();
         if (m == nullptr || !selected(kind, text)) return;
         if (kind != folder_kind::kExternalSource) {
-            if (kind != folder_kind::kOutlookFolder)
+            if (previous)
+                previous();
+            else if (kind != folder_kind::kOutlookFolder)
                 MessageBoxes().Show("Internal application error. Folder type not found.", BoxIcon::Warning);
             return;
         }
         const int at = m->Sources().FindIndexByName(text);
         if (at < 0) return;
         const CXDBDataSource old = m->Sources().sources[static_cast<std::size_t>(at)];
-        CXDBDataSource edited = old;
         if (old.uniqueName.empty()) return;
+        CXDBDataSource edited = old;
         CDlgConnectXDB dialog(&frame_, edited, hooks(*m));
         if (dialog.ShowModal() != wxID_OK) return;
         wxYield();
@@ -95,6 +125,14 @@ void CFrameSession::InstallXdbCommands() {
             return;
         }
         rebuild();
+    });
+    frame_.SetCommandState(res::ID_ITEM_PROPERTIES, [this, previousState](wxUpdateUIEvent& event) {
+        if (pane_ != nullptr && session_.IsOpen() && pane_->GetSelectedKind() == folder_kind::kExternalSource)
+            event.Enable(true);
+        else if (previousState)
+            previousState(event);
+        else
+            event.Enable(session_.IsOpen());
     });
 
     frame_.SetCommandHandler(res::ID_VIEW_SUBGROUP_CONTACTS, [this, manager, selected] {
@@ -117,7 +155,7 @@ void CFrameSession::InstallXdbCommands() {
         viewer->Show();
     });
 
-    for (const int id : {res::ID_NEW_EXTERNAL_LINK, res::ID_ITEM_PROPERTIES, res::ID_VIEW_SUBGROUP_CONTACTS})
+    for (const int id : {res::ID_NEW_EXTERNAL_LINK, res::ID_VIEW_SUBGROUP_CONTACTS})
         frame_.SetCommandState(id, [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
 }
 

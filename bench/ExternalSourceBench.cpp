@@ -2,6 +2,10 @@
 //   IndexSqlite     CXDBDataSource::BuildIndex of a 100,000-row SQLite table through the
 //                   SQLite ODBC driver (counter "ratio_to_sqlite3_csv": to `sqlite3 -csv`
 //                   running the same statement into /dev/null)
+//   PreviewSqlite   the connect dialog's preview of the same table: the row count and the
+//                   first 50 rows (FillXDBPreview over "SELECT DISTINCT * FROM people")
+//                   (counter "ratio_to_sqlite3_limit": to `sqlite3` running the same
+//                   statement with LIMIT 50 and its COUNT(*); "rows_read" stays 50)
 //   LoadVCardFolder COutlookLink::Load of a vCard folder of 10,000 cards (counter
 //                   "ratio_to_cat": to `cat` of its files into /dev/null)
 //
@@ -21,6 +25,8 @@
 #include "platform/UiServices.h"
 #include "sources/ContactFolders.h"
 #include "sources/ExternalSources.h"
+#include "sources/OdbcConnection.h"
+#include "sources/XDBConnect.h"
 
 namespace missivant {
 namespace {
@@ -99,6 +105,57 @@ void BM_IndexSqlite(benchmark::State& state) {
     state.counters["contacts"] = source.index.contacts.GetContactCount();
 }
 BENCHMARK(BM_IndexSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PreviewSqlite(benchmark::State& state) {
+    const char* driver = SqliteDriver();
+    if (!driver || std::system("command -v sqlite3 > /dev/null") != 0) {
+        state.SkipWithError("the SQLite ODBC driver or sqlite3 is missing");
+        return;
+    }
+    BenchDir dir;
+    std::ofstream(dir / "odbcinst.ini") << "[BenchSQLite3]\nDriver=" << driver << "\n";
+    ::setenv("ODBCSYSINI", dir.str().c_str(), 1);
+    const fs::path db = dir / "people.db";
+    const std::string make =
+        std::string("sqlite3 '")
+            .append(db.string())
+            .append("' \"CREATE TABLE people(first TEXT, surname TEXT, mobile TEXT); ")
+            .append("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<")
+            .append(std::to_string(kRows))
+            .append(") INSERT INTO people SELECT 'First'||x, 'Surname'||x, '082'||(1000000+x) ")
+            .append("FROM c;\"");
+    if (std::system(make.c_str()) != 0) {
+        state.SkipWithError("sqlite3 could not make the table");
+        return;
+    }
+    const std::string statement = TablePreviewStatement("people", "\"");
+    const double yardstick = TimeCommand(std::string("sqlite3 '")
+                                             .append(db.string())
+                                             .append("' 'SELECT DISTINCT * FROM people LIMIT 50; ")
+                                             .append("SELECT COUNT(*) FROM (SELECT DISTINCT * FROM people);'")
+                                             .append(" > /dev/null"));
+    COdbcConnection connection;
+    std::string error;
+    if (!connection.Open(std::string("DRIVER={BenchSQLite3};Database=").append(db.string()), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double total = 0;
+    int runs = 0;
+    XDBPreview preview;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!FillXDBPreview(connection, statement, kPreviewRowLimit, preview, error))
+            state.SkipWithError(error.c_str());
+        total += Seconds(std::chrono::steady_clock::now() - t0);
+        ++runs;
+        benchmark::DoNotOptimize(preview.rows.size());
+    }
+    if (yardstick > 0 && runs > 0) state.counters["ratio_to_sqlite3_limit"] = total / runs / yardstick;
+    state.counters["rows_read"] = static_cast<double>(preview.rows.size());
+    state.counters["row_count"] = static_cast<double>(preview.rowCount);
+}
+BENCHMARK(BM_PreviewSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LoadVCardFolder(benchmark::State& state) {
     BenchDir dir;

@@ -8,6 +8,7 @@
 #include "platform/UiServices.h"
 #include "sources/ConnectProtection.h"
 #include "sources/OdbcConnection.h"
+#include "sources/XDBSnapshot.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/TextUtils.h"
 
@@ -366,6 +367,7 @@ bool CXDBContactIndex::Build(CXDBDataSource& source, const std::string& dataFold
         error = source.ProtectionError();
         return false;
     }
+    if (!RefreshFileSnapshot(source.ConnectForDriver(), error)) return false;
     COdbcConnection connection;
     if (!connection.Open(source.ConnectForDriver(), error)) return false;
     const long long count = GetRecordCount(connection, source.sql, error, context);

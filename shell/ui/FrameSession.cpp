@@ -132,6 +132,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     InstallConversations();
     InstallSourcesCommands();
     InstallXdbDialogs();
+    InstallXdbCommands();
 
     commandsHost_ = std::make_unique<CSettingsFrameCommandsHost>([this] { return session_.IsOpen(); },
                                                                  [this] { EnsureLoggedIn(); });

@@ -160,6 +160,7 @@ private:
     void InstallConversations();
     void InstallSourcesCommands();
     void InstallXdbDialogs();
+    void InstallXdbCommands();
     void OnTimer(wxTimerEvent& event);
     void OnAppQueryEndSession(wxCloseEvent& event);
     void OnAppEndSession(wxCloseEvent& event);

@@ -399,6 +399,16 @@ void CMainFrame::SetCommandState(int id, std::function<void(wxUpdateUIEvent& eve
     customStates_[id] = std::move(state);
 }
 
+std::function<void()> CMainFrame::GetCommandHandler(int id) const {
+    const auto it = customHandlers_.find(id);
+    return it == customHandlers_.end() ? std::function<void()>() : it->second;
+}
+
+std::function<void(wxUpdateUIEvent& event)> CMainFrame::GetCommandState(int id) const {
+    const auto it = customStates_.find(id);
+    return it == customStates_.end() ? std::function<void(wxUpdateUIEvent& event)>() : it->second;
+}
+
 void CMainFrame::RunCommand(int id) {
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(this);

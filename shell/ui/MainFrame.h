@@ -97,6 +97,10 @@ public:
     // Decides the enabled and checked state of a command with a replaced handler
     // (default: enabled).
     void SetCommandState(int id, std::function<void(wxUpdateUIEvent& event)> state);
+    // The handler and state set for a command (empty when none), so that a handler set
+    // later can pass on the cases it does not handle.
+    std::function<void()> GetCommandHandler(int id) const;
+    std::function<void(wxUpdateUIEvent& event)> GetCommandState(int id) const;
     // Ties `attachment` to the frame (a second one replaces the first).
     void Attach(std::unique_ptr<IFrameAttachment> attachment) { attachment_ = std::move(attachment); }
     IFrameAttachment* GetAttachment() const { return attachment_.get(); }

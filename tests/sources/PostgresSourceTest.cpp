@@ -4,12 +4,14 @@
 // to reading when the server refuses the wrapped count statement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/UiServices.h"
 #include "sources/ExternalSources.h"
 #include "sources/OdbcConnection.h"
+#include "sources/XDBConnect.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 #include "tests/sources/OdbcFixture.h"
@@ -93,6 +95,20 @@ TEST_F(PostgresSourceTest, TheWrappedCountFallsBackToCountingByReading) {
     EXPECT_EQ(s.index.subGroups[1].name, "Pg Big: Group 2 (3 to 3)");
     ASSERT_TRUE(s.LoadSubGroup(s.index.subGroups[0])) << s.errorText;
     EXPECT_EQ(s.index.subGroups[0].contacts.GetContactCount(), 1);  // Bob twice: one id
+}
+
+TEST_F(PostgresSourceTest, ThePreviewCountsWithoutReadingAndListsTheTable) {
+    std::vector<std::string> tables;
+    std::string error;
+    ASSERT_TRUE(ListCatalogueTables(connection, tables, error)) << error;
+    EXPECT_NE(std::find(tables.begin(), tables.end(), "Odd \"Name\" Table"), tables.end());
+    XDBPreview preview;
+    const std::string sql = TablePreviewStatement("Odd \"Name\" Table", connection.IdentifierQuote());
+    ASSERT_TRUE(FillXDBPreview(connection, sql, 2, preview, error)) << error;
+    EXPECT_EQ(preview.rowCount, 3);
+    EXPECT_EQ(preview.rows.size(), 2u);
+    EXPECT_EQ(preview.columns, (std::vector<std::string>{"First Name", "Mobile No", "MixedCase"}));
+    EXPECT_TRUE(error.empty()) << error;  // no count by reading
 }
 
 }  // namespace

@@ -297,29 +297,4 @@ bool TestConnection(const std::string& connect, std::string& error) {
     return false;
 }
 
-bool IsSafeAttributePath(const std::string& path) {
-    return !path.empty() && path.find_first_of(std::string(";={}\0", 5)) == std::string::npos;
-}
-
-bool BuildDsnAttributes(const ConnectPairs& pairs, std::string& attributes) {
-    attributes.clear();
-    std::string out;
-    for (const auto& [key, value] : pairs) {
-        if (key.empty() || key.find_first_of(std::string(";={}\0", 5)) != std::string::npos) return false;
-        if (value.find_first_of(std::string(";={}\0", 5)) != std::string::npos) return false;
-        out.append(key).append("=").append(value);
-        out.push_back('\0');
-    }
-    out.push_back('\0');
-    attributes = std::move(out);
-    return true;
-}
-
-bool BuildMdbConnectString(const std::string& path, std::string& connect) {
-    connect.clear();
-    if (!IsSafeAttributePath(path)) return false;
-    connect = std::string("DRIVER={MDBTools};DBQ=").append(path).append(";DRIVERID=25");
-    return true;
-}
-
 }  // namespace missivant

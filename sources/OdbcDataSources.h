@@ -5,9 +5,7 @@
 // - opening a data source read-only to learn its complete connect string, and
 //   testing a connect string;
 // - building a DSN-less connect string from a driver's keys, with every value fit
-//   for ODBC syntax; masking and restoring password values for display;
-// - the attribute text of a file data source (NUL-separated pairs), which takes a
-//   file path only when it holds no ';', '=', '{', '}' or NUL.
+//   for ODBC syntax; masking and restoring password values for display.
 // No connect string is logged, and no message built here holds one.
 #pragma once
 
@@ -21,10 +19,6 @@ namespace odbc_texts {
 inline constexpr const char* kPasswordHint =
     "This datasource seems to be password protected. You should add the following to the Connect String, "
     "replacing the password (and user ID if necessary) with your own.\n\n;UID=sa;PWD=your_password;\n\n";
-inline constexpr const char* kUnsafePath =
-    "The selected file cannot be linked because its name or folder contains one of the characters ; = { "
-    "}.\n\n"
-    "Please rename the file or move it to another folder, then try again.";
 inline constexpr const char* kPasswordMask = "********";
 }  // namespace odbc_texts
 
@@ -79,14 +73,5 @@ bool OpenOdbcConnectString(const std::string& in, std::string& connect, std::str
 // driver's error text, or the password hint when the error carries "-1905"; an
 // empty string is false with no text.
 bool TestConnection(const std::string& connect, std::string& error);
-
-// Whether a path may go into data-source attributes or a connect string as it is.
-bool IsSafeAttributePath(const std::string& path);
-// "KEY=value\0KEY=value\0\0" for SQLConfigDataSource; false when a value holds
-// ';', '=', '{', '}' or NUL.
-bool BuildDsnAttributes(const ConnectPairs& pairs, std::string& attributes);
-// The connect string of an Access file through the MDB Tools driver:
-// "DRIVER={MDBTools};DBQ=<path>;DRIVERID=25". False (empty) for an unsafe path.
-bool BuildMdbConnectString(const std::string& path, std::string& connect);
 
 }  // namespace missivant

@@ -1,7 +1,6 @@
 // The tools behind the data-source chooser and the SQL editor: connect-string pairs
-// (braces, a DSN that ends the string), password masking, DSN attributes and the
-// Access connect string that refuse unsafe paths, the sealed connect string of a
-// connection, data sources and drivers of the driver manager, connection tests and
+// (braces, a DSN that ends the string), password masking, the sealed connect string
+// of a connection, data sources and drivers of the driver manager, connection tests and
 // the SQL preview over the SQLite ODBC driver.
 #include <gtest/gtest.h>
 
@@ -67,27 +66,6 @@ TEST(ConnectStringTest, DriverConnectStringsQuoteTheirValues) {
     EXPECT_EQ(DriverConnectKeys(pg),
               (std::vector<std::string>{"Servername", "Port", "Database", "UID", "PWD"}));
     EXPECT_EQ(DriverConnectKeys(other), (std::vector<std::string>{"Server", "Database", "UID", "PWD"}));
-}
-
-TEST(ConnectStringTest, TheAccessFileConnectStringRefusesUnsafePaths) {
-    std::string connect;
-    ASSERT_TRUE(BuildMdbConnectString("/home/ann/My Data/people.mdb", connect));
-    EXPECT_EQ(connect, "DRIVER={MDBTools};DBQ=/home/ann/My Data/people.mdb;DRIVERID=25");
-    EXPECT_EQ(FindConnectValue(connect, "driverid"), "25");
-    for (const std::string& bad : {std::string("/a;DRIVER=x.mdb"), std::string("/a=b.mdb"),
-                                   std::string("/{a}.mdb"), std::string("/a\0b.mdb", 8), std::string()}) {
-        EXPECT_FALSE(BuildMdbConnectString(bad, connect)) << bad;
-        EXPECT_TRUE(connect.empty());
-    }
-}
-
-TEST(ConnectStringTest, DsnAttributesAreNulSeparatedPairs) {
-    std::string attributes;
-    ASSERT_TRUE(BuildDsnAttributes({{"DSN", "People"}, {"DBQ", "/tmp/p.mdb"}}, attributes));
-    EXPECT_EQ(attributes, std::string("DSN=People\0DBQ=/tmp/p.mdb\0\0", 27));
-    EXPECT_FALSE(BuildDsnAttributes({{"DSN", "People"}, {"DBQ", "/tmp/p;DRIVER=x"}}, attributes));
-    EXPECT_FALSE(BuildDsnAttributes({{"DBQ", "/tmp/a=b"}}, attributes));
-    EXPECT_TRUE(attributes.empty());
 }
 
 // The SQLite driver keeps a few bytes of a data source's settings it never frees;

@@ -226,6 +226,8 @@ CRowEngine::~CRowEngine() = default;
 void CRowEngine::Discard() {
     staged_.Discard();
     rows_.clear();
+    spareRows_.clear();
+    *pending_ = {};
     counts_ = {};
     built_ = false;
 }
@@ -430,6 +432,7 @@ bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& t
     // The listed rows go into the entries of the last build where there are some, so
     // that their texts reuse those buffers.
     rows_.swap(spareRows_);
+    rows_.reserve(judged.size());
     std::size_t listed = 0;
     for (PendingRow& j : judged) {
         Progress().Update(step++);

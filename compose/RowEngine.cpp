@@ -429,8 +429,7 @@ bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& t
     }
     std::vector<CRecipientRecord> records;
     records.reserve(judged.size());
-    // The listed rows go into the entries of the last build where there are some, so
-    // that their texts reuse those buffers.
+    // The listed rows go into the entries of the last build where there are some.
     rows_.swap(spareRows_);
     rows_.reserve(judged.size());
     std::size_t listed = 0;
@@ -461,9 +460,11 @@ bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& t
             row.shown.assign(CutTo(j.text, counts_.limit - (unicode ? 0 : j.analysis.escapeCount)));
         else
             row.shown.assign(j.text);
-        row.name.assign(j.name);
-        row.number.assign(j.number);
-        row.text.assign(j.text);
+        // The texts change places with the row's old ones: the buffers go round between
+        // the pending rows and the listed rows, so a rebuild allocates nothing for them.
+        row.name.swap(j.name);
+        row.number.swap(j.number);
+        row.text.swap(j.text);
         ++listed;
     }
     rows_.resize(listed);

@@ -6,7 +6,9 @@
 //                          bytes to the same folder (counter "ratio_to_write", goal <= 3)
 //                          /0 the extended window's policy, /1 the personalised window's,
 //                          /2 the personalised window's reply-link form (the link in
-//                          every row); all write wide batch entries
+//                          every row); all write wide batch entries. Also printed: the
+//                          times (build_ms, write_ms) and the same ratio in processor time
+//                          (cpu_ratio_to_write), which a loaded machine disturbs less
 //   BM_LiveEstimate        the personalised window's estimate of a 1,000-character body
 //                          against the length analysis of the same text (counter
 //                          "ratio_to_analysis", goal <= 2; it runs on every keystroke)
@@ -19,6 +21,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,11 +49,20 @@ double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+// The processor time of this thread: on a loaded machine the wall-clock ratio mostly
+// measures the waits for a processor and for the disk, so both are printed.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The bytes the build writes, written plainly: one file per kind, in one pass.
 double PlainWrite(const fs::path& folder, std::size_t rlstBytes, std::size_t btwcBytes,
-                  std::size_t otherBytes) {
+                  std::size_t otherBytes, double* cpu = nullptr) {
     const std::vector<char> block(1 << 16, 'x');
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadSeconds();
     for (const auto& [name, bytes] : {std::pair<const char*, std::size_t>{"plain.rlst", rlstBytes},
                                       {"plain.btwc", btwcBytes},
                                       {"plain.other", otherBytes}}) {
@@ -63,6 +75,7 @@ double PlainWrite(const fs::path& folder, std::size_t rlstBytes, std::size_t btw
         std::fclose(f);
     }
     const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    if (cpu) *cpu = ThreadSeconds() - cpuStart;
     std::error_code ec;
     for (const char* name : {"plain.rlst", "plain.btwc", "plain.other"}) fs::remove(folder / name, ec);
     return seconds;
@@ -111,15 +124,17 @@ void BM_PersonalisedBuild(benchmark::State& state) {
     compose.skipInvalid = true;
     compose.row.messageId = 1;  // no profile settings to hand out ids here
 
-    double total = 0;
+    double total = 0, cpuTotal = 0;
     int runs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadSeconds();
         if (engine.BuildRows(compose) != RowBuildOutcome::Built || !engine.WriteBatchFile(compose)) {
             state.SkipWithError("build");
             break;
         }
         total += Seconds(std::chrono::steady_clock::now() - start);
+        cpuTotal += ThreadSeconds() - cpuStart;
         ++runs;
     }
     // What the last build wrote, under its temporary names.
@@ -134,12 +149,17 @@ void BM_PersonalisedBuild(benchmark::State& state) {
         else
             other += size;
     }
-    const double plain = PlainWrite(GetMessagesFolder(data), rlst, btwc, other);
+    double plainCpu = 0;
+    const double plain = PlainWrite(GetMessagesFolder(data), rlst, btwc, other, &plainCpu);
     const int rows = engine.Counts().valid;
     engine.Discard();
     stores.Close();
     const double mean = total / (runs ? runs : 1);
     state.counters["rows"] = rows;
+    state.counters["build_ms"] = mean * 1000;
+    state.counters["write_ms"] = plain * 1000;
+    const double cpuMean = cpuTotal / (runs ? runs : 1);
+    state.counters["cpu_ratio_to_write"] = plainCpu > 0 ? cpuMean / plainCpu : 0;
     state.counters["ratio_to_write"] = plain > 0 ? mean / plain : 0;
 }
 BENCHMARK(BM_PersonalisedBuild)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -100,11 +100,17 @@ struct TokenScan {
     int plainLength = 0;
 };
 TokenScan ScanTokens(std::u16string_view body, const CPersonalisationTokens& tokens) {
-    std::array<std::u16string, 5> custom;
-    for (int i = 0; i < 5; ++i) custom[static_cast<std::size_t>(i)] = tokens.CustomToken(i);
-    const std::u16string_view fields[10] = {kTokenTitle,    kTokenFirstName, kTokenSurname, kTokenDisplayName,
-                                            kTokenMobileNo, custom[0],       custom[1],     custom[2],
-                                            custom[3],      custom[4]};
+    // It runs on every keystroke: the custom tokens are matched as "{" name "}" in
+    // place instead of being built.
+    const std::u16string_view fields[5] = {kTokenTitle, kTokenFirstName, kTokenSurname, kTokenDisplayName,
+                                           kTokenMobileNo};
+    const auto tokenAt = [&](std::u16string_view rest, int i) -> std::size_t {
+        if (i < 5) return rest.substr(0, fields[i].size()) == fields[i] ? fields[i].size() : 0;
+        const std::u16string& name = tokens.customNames[static_cast<std::size_t>(i - 5)];
+        const std::size_t size = name.size() + 2;
+        if (rest.size() < size || rest[size - 1] != u'}' || rest.substr(1, name.size()) != name) return 0;
+        return size;  // rest[0] is the brace the scan stopped at
+    };
     constexpr int kWeights[10] = {10, 20, 20, 50, 20, 20, 20, 20, 20, 20};
     bool seen[10] = {};
     bool signature = false;
@@ -113,10 +119,10 @@ TokenScan ScanTokens(std::u16string_view body, const CPersonalisationTokens& tok
         const std::u16string_view rest = body.substr(at);
         std::size_t step = 1;
         for (int i = 0; i < 10; ++i) {
-            if (!fields[i].empty() && rest.substr(0, fields[i].size()) == fields[i]) {
+            if (const std::size_t size = tokenAt(rest, i); size > 0) {
                 seen[i] = true;
-                removed += fields[i].size();
-                step = fields[i].size();
+                removed += size;
+                step = size;
                 break;
             }
         }

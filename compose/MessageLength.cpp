@@ -54,6 +54,19 @@ std::u16string MakeCountedText(std::u16string_view text) {
     return out;
 }
 
+void MakeCountedTextInPlace(std::u16string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    std::size_t to = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] == u'\r' && i + 1 < end && text[i + 1] == u'\n') continue;
+        text[to++] = text[i];
+    }
+    text.resize(to);
+}
+
 int CountedLength(std::u16string_view text) {
     return static_cast<int>(MakeCountedText(text).size());
 }

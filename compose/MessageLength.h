@@ -22,6 +22,8 @@ GsmTextAnalysis AnalyzeGsmText(std::u16string_view text);
 // The text as it is counted and sent: every CR LF made a single LF and the white
 // space at both ends removed.
 std::u16string MakeCountedText(std::u16string_view text);
+// The same, in place.
+void MakeCountedTextInPlace(std::u16string& text);
 // MakeCountedText(text).size().
 int CountedLength(std::u16string_view text);
 

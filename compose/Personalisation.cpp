@@ -91,90 +91,122 @@ void FillMissingField(std::u16string& text) {
     if (text.empty()) text = kMissingFieldMarker;
 }
 
-std::u16string PersonalizeForContact(std::u16string_view templ, const CContactEntryW& contact,
-                                     const CPersonalisationTokens& tokens, bool tagline) {
-    // The field set, each empty field marked.
-    std::u16string title = contact.titleW;
-    std::u16string first = contact.firstNameW;
-    std::u16string surname = contact.surnameW;
-    std::u16string number = contact.formattedNumberW;
-    FillMissingField(title);
-    FillMissingField(first);
-    FillMissingField(surname);
-    FillMissingField(number);
-    std::array<std::u16string, 5> custom = contact.customW;
-    for (auto& field : custom) FillMissingField(field);
-    std::u16string display = contact.displayNameW;
-    if (display.empty()) display = std::u16string(first).append(u" ").append(surname);
+namespace {
 
-    // Token and value in replacement order; the first token that matches at a
-    // position wins, so the order settles a custom name equal to a standard one.
-    struct Replacement {
-        std::u16string token;
-        const std::u16string* value;  // null: the click link
+// The text with the blanks at both ends left out.
+std::u16string_view TrimmedView(std::u16string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+// A field as it goes into a text: trimmed, "[???]" when nothing is left.
+std::u16string_view FieldValue(std::u16string_view text) {
+    const std::u16string_view trimmed = TrimmedView(text);
+    return trimmed.empty() ? kMissingFieldMarker : trimmed;
+}
+
+}  // namespace
+
+CPersonaliser::CPersonaliser(std::u16string_view templ, const CPersonalisationTokens& tokens, bool tagline)
+    : templ_(templ),
+      signature_(tokens.signature),
+      host_(Utf16FromUtf8(tagline ? tokens.clickLinkHost : tokens.shortLinkHost)) {
+    // The tokens in replacement order: the first that matches at a position wins, so
+    // the order settles a custom name equal to a standard one. What a field brings in
+    // is never looked at again, so the pieces depend on the template alone.
+    std::vector<std::u16string> table = tokens.FieldTokens();
+    table.emplace_back(kTokenSignature);
+    table.push_back(Utf16FromUtf8(GetLinkHost(tokens, true, tagline)));
+    const std::u16string_view text = templ_;
+    const auto literal = [&](std::size_t from, std::size_t to) {
+        if (to > from)
+            pieces_.push_back(
+                {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from), kLiteral});
     };
-    std::vector<Replacement> table{{std::u16string(kTokenTitle), &title},
-                                   {std::u16string(kTokenFirstName), &first},
-                                   {std::u16string(kTokenSurname), &surname},
-                                   {std::u16string(kTokenDisplayName), &display},
-                                   {std::u16string(kTokenMobileNo), &number}};
-    for (int i = 0; i < 5; ++i)
-        table.push_back({tokens.CustomToken(i), &custom[static_cast<std::size_t>(i)]});
-    table.push_back({std::u16string(kTokenSignature), &tokens.signature});
-    const std::u16string placeholder = Utf16FromUtf8(GetLinkHost(tokens, true, tagline));
-    table.push_back({placeholder, nullptr});
-
-    // One pass: what a field brings in is never looked at again. The click links are
-    // placed last, once the text on both sides of each is known.
-    std::u16string out;
-    out.reserve(templ.size() + 64);
-    std::vector<std::size_t> links;  // positions in `out`
+    std::size_t from = 0;
     std::size_t i = 0;
-    while (i < templ.size()) {
-        const std::size_t brace = templ.find(u'{', i);
-        if (brace == std::u16string_view::npos) {
-            out.append(templ.substr(i));
-            break;
-        }
-        out.append(templ.substr(i, brace - i));
+    while (i < text.size()) {
+        const std::size_t brace = text.find(u'{', i);
+        if (brace == std::u16string_view::npos) break;
         i = brace;
-        const Replacement* match = nullptr;
-        for (const Replacement& r : table) {
-            if (templ.compare(i, r.token.size(), r.token) == 0) {
-                match = &r;
+        std::size_t match = table.size();
+        for (std::size_t k = 0; k < table.size(); ++k) {
+            if (text.compare(i, table[k].size(), table[k]) == 0) {
+                match = k;
                 break;
             }
         }
-        if (match == nullptr) {
-            out.push_back(templ[i]);
+        if (match == table.size()) {
             ++i;
             continue;
         }
-        if (match->value != nullptr)
-            out.append(*match->value);
-        else
-            links.push_back(out.size());
-        i += match->token.size();
+        literal(from, i);
+        pieces_.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(table[match].size()),
+                           static_cast<std::uint8_t>(match)});
+        i += table[match].size();
+        from = i;
     }
-    if (links.empty()) return out;
+    literal(from, text.size());
+}
 
-    const std::u16string host = Utf16FromUtf8(tagline ? tokens.clickLinkHost : tokens.shortLinkHost);
-    const std::u16string& code = contact.linkCodeW;
-    std::u16string result;
-    result.reserve(out.size() + links.size() * (host.size() + code.size() + 12));
+void CPersonaliser::Apply(const CContactEntryW& contact, std::u16string& out) {
+    std::u16string_view values[kSignature + 1];
+    values[0] = FieldValue(contact.titleW);
+    values[1] = FieldValue(contact.firstNameW);
+    values[2] = FieldValue(contact.surnameW);
+    values[4] = FieldValue(contact.formattedNumberW);
+    for (std::size_t c = 0; c < 5; ++c) values[5 + c] = FieldValue(contact.customW[c]);
+    if (contact.displayNameW.empty()) {
+        display_.assign(values[1]);
+        display_.push_back(u' ');
+        display_.append(values[2]);
+        values[3] = display_;
+    } else {
+        values[3] = contact.displayNameW;
+    }
+    values[kSignature] = signature_;
+
+    out.clear();
+    links_.clear();
+    const std::u16string_view text = templ_;
+    for (const Piece& piece : pieces_) {
+        if (piece.kind == kLiteral)
+            out.append(text.substr(piece.begin, piece.length));
+        else if (piece.kind == kLink)
+            links_.push_back(out.size());
+        else
+            out.append(values[piece.kind]);
+    }
+    if (links_.empty()) return;
+
+    // The click links are placed last, once the text on both sides of each is known.
+    const std::u16string_view code = contact.linkCodeW;
+    linked_.clear();
+    linked_.reserve(out.size() + links_.size() * (host_.size() + code.size() + 12));
     std::size_t from = 0;
-    for (const std::size_t at : links) {
-        result.append(out, from, at - from);
+    for (const std::size_t at : links_) {
+        linked_.append(out, from, at - from);
         from = at;
         // A link that starts the text stands alone; elsewhere it is set off by one
         // blank on each side (the end of the text counts as no blank).
-        const bool atStart = result.empty();
-        if (!atStart && result.back() != u' ') result.push_back(u' ');
-        result.append(u"https://").append(host).append(u"/").append(code);
-        if (!atStart && !(from < out.size() && out[from] == u' ')) result.push_back(u' ');
+        const bool atStart = linked_.empty();
+        if (!atStart && linked_.back() != u' ') linked_.push_back(u' ');
+        linked_.append(u"https://").append(host_).append(u"/").append(code);
+        if (!atStart && !(from < out.size() && out[from] == u' ')) linked_.push_back(u' ');
     }
-    result.append(out, from, std::u16string::npos);
-    return result;
+    linked_.append(out, from, std::u16string::npos);
+    out.swap(linked_);
+}
+
+std::u16string PersonalizeForContact(std::u16string_view templ, const CContactEntryW& contact,
+                                     const CPersonalisationTokens& tokens, bool tagline) {
+    CPersonaliser personaliser(templ, tokens, tagline);
+    std::u16string out;
+    personaliser.Apply(contact, out);
+    return out;
 }
 
 bool IsPersonalised(std::u16string_view body, const CPersonalisationTokens& tokens) {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,34 @@ void FillMissingField(std::u16string& text);
 // "https://<host>/<contact's link code>", set off by blanks from the text around it.
 std::u16string PersonalizeForContact(std::u16string_view templ, const CContactEntryW& contact,
                                      const CPersonalisationTokens& tokens, bool tagline);
+
+// A template made ready for many contacts: its tokens are found once, and each
+// contact's text is written into a buffer the caller keeps from one contact to the
+// next, the fields read in place. Gives the text PersonalizeForContact gives.
+class CPersonaliser {
+public:
+    CPersonaliser(std::u16string_view templ, const CPersonalisationTokens& tokens, bool tagline);
+    // Sets `out` to the text `contact` receives.
+    void Apply(const CContactEntryW& contact, std::u16string& out);
+
+private:
+    // What a piece of the template stands for: a field (title, first name, surname,
+    // display name, mobile number, custom 1..5), the signature, the click link, or
+    // the template's own text.
+    enum Kind : std::uint8_t { kSignature = 10, kLink = 11, kLiteral = 12 };
+    struct Piece {
+        std::uint32_t begin;
+        std::uint32_t length;
+        std::uint8_t kind;
+    };
+    std::u16string templ_;
+    std::vector<Piece> pieces_;
+    std::u16string signature_;
+    std::u16string host_;  // of the click links
+    std::u16string display_;
+    std::u16string linked_;
+    std::vector<std::size_t> links_;
+};
 
 // True when the body holds one of the ten field tokens or "{Signature}" (the link
 // placeholder alone is not personalisation).

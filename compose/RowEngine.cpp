@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 #include "compose/MessageLength.h"
@@ -86,7 +87,7 @@ bool AskExtendedCharacters(int /*escapeCount*/) {
 }
 
 // Cut to `limit` units, never inside a surrogate pair.
-std::u16string CutTo(const std::u16string& text, int limit) {
+std::u16string_view CutTo(std::u16string_view text, int limit) {
     if (limit < 0) limit = 0;
     if (text.size() <= static_cast<std::size_t>(limit)) return text;
     std::size_t at = static_cast<std::size_t>(limit);
@@ -189,29 +190,44 @@ void CStagedSideFiles::Discard() {
 
 // --- the engine ---------------------------------------------------------------------------
 
+// One contact's personalised text, before the rows are judged together.
+struct CRowEngine::PendingRow {
+    std::uint32_t id = 0;
+    std::u16string name, number, text;
+    GsmTextAnalysis analysis;
+    bool missing = false;
+};
+
+// The rows of the build in progress, in the first `count` entries. The entries stay
+// from one build to the next (Refresh and the filters build again), so a rebuild
+// writes its texts into the buffers of the last one instead of allocating anew.
+struct CRowEngine::PendingRows {
+    std::vector<PendingRow> rows;
+    std::size_t count = 0;
+    PendingRow& Next() {
+        if (count == rows.size()) rows.emplace_back();
+        return rows[count++];
+    }
+};
+
 CRowEngine::CRowEngine(COutboxManager& outbox, CSentboxManager* sentbox, CContactStores& stores,
                        std::string dataFolder, RowPolicy policy)
     : outbox_(outbox),
       sentbox_(sentbox),
       stores_(stores),
       dataFolder_(std::move(dataFolder)),
-      policy_(std::move(policy)) {
+      policy_(std::move(policy)),
+      pending_(std::make_unique<PendingRows>()) {
     staged_.SetFolder(GetMessagesFolder(dataFolder_));
 }
-
-// One contact's personalised text, before the rows are judged together.
-struct CRowEngine::PendingRow {
-    std::uint32_t id;
-    std::u16string name, number, text;
-    GsmTextAnalysis analysis;
-    bool missing;
-};
 
 CRowEngine::~CRowEngine() = default;
 
 void CRowEngine::Discard() {
     staged_.Discard();
     rows_.clear();
+    spareRows_.clear();
+    *pending_ = {};
     counts_ = {};
     built_ = false;
 }
@@ -237,6 +253,8 @@ RowBuildOutcome CRowEngine::Expand(const RowComposeState& state, CUniqueRecipien
 }
 
 RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
+    // The last build's rows are kept aside for their buffers; none is listed meanwhile.
+    spareRows_.swap(rows_);
     rows_.clear();
     counts_ = {};
     built_ = false;
@@ -303,14 +321,18 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
     // Each unique contact is personalised as the expansion reads it: no contact is
     // read twice. Past the contact limit the build is refused, so no more rows are made.
     CUniqueRecipients unique;
-    std::vector<PendingRow> pending;
+    // Kept from build to build: a rebuild (Refresh, the filters) fills the memory the
+    // last one used instead of growing a new vector.
+    PendingRows& pending = *pending_;
+    pending.count = 0;
     {
         ProgressGuard progress(
             "Building message and unique Contact list...",
             static_cast<int>(state.recipients.toContactIds.size() + state.recipients.groupIds.size()));
+        CPersonaliser personaliser(templ, tokens_, state.tagline);
         unique.SetVisitor([&](std::uint32_t id, CContactEntry& entry) {
             if (unique.Count() > static_cast<std::size_t>(policy_.maxUniqueContacts)) return;
-            PersonaliseRow(state, templ, id, entry, attached, pending);
+            PersonaliseRow(state, personaliser, id, entry, attached, pending);
         });
         if (const RowBuildOutcome expanded = Expand(state, unique); expanded != RowBuildOutcome::Built)
             return expanded;
@@ -366,29 +388,30 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
     return RowBuildOutcome::Built;
 }
 
-void CRowEngine::PersonaliseRow(const RowComposeState& state, const std::u16string& templ, std::uint32_t id,
-                                CContactEntry& entry, bool attached, std::vector<PendingRow>& pending) {
+void CRowEngine::PersonaliseRow(const RowComposeState& state, CPersonaliser& personaliser, std::uint32_t id,
+                                CContactEntry& entry, bool attached, PendingRows& pending) {
     if (entry.GetContactID() != id) return;
-    std::string number = entry.GetFormattedNumberText();
-    if (number.empty()) number = entry.GetFormattedNumber();
+    const std::string& stored = entry.GetFormattedNumberText();
+    const std::string number = stored.empty() ? entry.GetFormattedNumber() : stored;
     if (attached)
-        entry.SetLinkCode(
-            RichPageSeam().EncodeLinkCode(state.attachment.richMessageId, number, sequenceNo_));
+        entry.SetLinkCode(RichPageSeam().EncodeLinkCode(state.attachment.richMessageId, number, sequenceNo_));
     wide_.SetFromContact(entry);
-    wide_.formattedNumberW = Utf16FromUtf8(number);
-    PendingRow row{id,
-                   wide_.GetDisplayNameW(),
-                   wide_.formattedNumberW,
-                   MakeCountedText(PersonalizeForContact(templ, wide_, tokens_, state.tagline)),
-                   {},
-                   false};
+    AssignUtf16FromUtf8(wide_.formattedNumberW, number);
+    // The display name first: when the contact has none it is made from the first
+    // name and surname, and the text's display-name token takes that.
+    const std::u16string& name = wide_.GetDisplayNameW();
+    PendingRow& row = pending.Next();
+    row.id = id;
+    row.name = name;
+    row.number = wide_.formattedNumberW;
+    personaliser.Apply(wide_, row.text);
+    MakeCountedTextInPlace(row.text);
     row.analysis = AnalyzeGsmText(row.text);
     row.missing = row.text.find(kMissingFieldMarker) != std::u16string::npos;
-    pending.push_back(std::move(row));
 }
 
-bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& templ,
-                           std::vector<PendingRow>& judged) {
+bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& templ, PendingRows& pending) {
+    const auto judged = std::span<PendingRow>(pending.rows.data(), pending.count);
     // Whether the batch must go as Unicode depends on every row whose fields are all there.
     bool unicode = AnalyzeGsmText(templ).unicode;
     for (const PendingRow& row : judged)
@@ -405,10 +428,15 @@ bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& t
         return false;
     }
     std::vector<CRecipientRecord> records;
+    records.reserve(judged.size());
+    // The listed rows go into the entries of the last build where there are some.
+    rows_.swap(spareRows_);
     rows_.reserve(judged.size());
+    std::size_t listed = 0;
     for (PendingRow& j : judged) {
         Progress().Update(step++);
-        ComposeRow row;
+        if (listed == rows_.size()) rows_.emplace_back();
+        ComposeRow& row = rows_[listed];
         row.contactId = j.id;
         row.length = static_cast<int>(j.text.size()) + (unicode ? 0 : j.analysis.escapeCount);
         if (j.missing) {
@@ -428,14 +456,18 @@ bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& t
         counts_.longest = std::max(counts_.longest, row.length);
         const bool valid = row.state == RowState::Valid;
         if ((state.skipInvalid && !valid) || (state.onlyInvalid && valid)) continue;
-        row.shown = row.length > counts_.limit
-                        ? CutTo(j.text, counts_.limit - (unicode ? 0 : j.analysis.escapeCount))
-                        : j.text;
-        row.name = std::move(j.name);
-        row.number = std::move(j.number);
-        row.text = std::move(j.text);
-        rows_.push_back(std::move(row));
+        if (row.length > counts_.limit)
+            row.shown.assign(CutTo(j.text, counts_.limit - (unicode ? 0 : j.analysis.escapeCount)));
+        else
+            row.shown.assign(j.text);
+        // The texts change places with the row's old ones: the buffers go round between
+        // the pending rows and the listed rows, so a rebuild allocates nothing for them.
+        row.name.swap(j.name);
+        row.number.swap(j.number);
+        row.text.swap(j.text);
+        ++listed;
     }
+    rows_.resize(listed);
     counts_.invalid = counts_.missing + counts_.tooLong;
     counts_.listed = static_cast<int>(rows_.size());
     // One write for every record of the file.

@@ -248,9 +248,10 @@ private:
     bool Writable(const std::string& name) const { return !writeHook_ || writeHook_(name); }
     RowBuildOutcome Expand(const RowComposeState& state, CUniqueRecipients& unique);
     struct PendingRow;
-    void PersonaliseRow(const RowComposeState& state, const std::u16string& templ, std::uint32_t id,
-                        CContactEntry& entry, bool attached, std::vector<PendingRow>& pending);
-    bool JudgeRows(const RowComposeState& state, const std::u16string& templ, std::vector<PendingRow>& judged);
+    struct PendingRows;
+    void PersonaliseRow(const RowComposeState& state, CPersonaliser& personaliser, std::uint32_t id,
+                        CContactEntry& entry, bool attached, PendingRows& pending);
+    bool JudgeRows(const RowComposeState& state, const std::u16string& templ, PendingRows& judged);
     bool QueueRow(COutboxRow& row, ComposeMode mode, bool duplicateAnsweredYes);
 
     COutboxManager& outbox_;
@@ -260,9 +261,11 @@ private:
     RowPolicy policy_;
     CPersonalisationTokens tokens_;
     CContactEntryW wide_;  // reused for every row's fields
+    std::unique_ptr<PendingRows> pending_;
     std::function<bool(const std::string&)> writeHook_;
 
     std::vector<ComposeRow> rows_;
+    std::vector<ComposeRow> spareRows_;  // the entries of the last build, while a build runs
     RowCounts counts_;
     bool built_ = false;
     std::uint32_t messageId_ = 0;

@@ -49,7 +49,7 @@ std::string Grouped(int value) {
     return FormatNumberGrouped(static_cast<std::uint32_t>(std::max(value, 0)));
 }
 
-std::u16string CutBatchText(const std::u16string& text) {
+std::u16string_view CutBatchText(std::u16string_view text) {
     if (text.size() <= static_cast<std::size_t>(kMaxBatchTextChars)) return text;
     std::size_t at = static_cast<std::size_t>(kMaxBatchTextChars);
     if (text[at] >= 0xDC00 && text[at] <= 0xDFFF) --at;
@@ -199,6 +199,7 @@ bool CRowEngine::WriteBatchFile(const RowComposeState& state) {
     CBatchEntryW entry;
     for (const ComposeRow& row : rows_) {
         if (row.state != RowState::Valid) continue;  // only valid rows are ever sent
+        // Into the entry's own buffers: no allocation a row.
         entry.number = row.number;
         entry.text = CutBatchText(row.text);
         const std::uint8_t* image = entry.ToRecord();

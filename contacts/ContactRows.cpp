@@ -1,6 +1,5 @@
 #include "contacts/ContactRows.h"
 
-
 #include "contacts/ContactsManager.h"
 #include "contacts/GroupsManager.h"
 #include "storage/RecordFields.h"
@@ -225,10 +224,7 @@ bool CContactRows::LoadGroup(CGroupsManager& groups, CContacts& map, std::uint32
         if (bare) {
             // The map holds live contacts only; the texts come when the row is shown.
             if (!map.Contains(id)) continue;
-            FolderListRow row;
-            row.position = Key(id);
-            row.image = 0;
-            model_.Append(std::move(row));
+            model_.AppendLean(Key(id), 0);
             continue;
         }
         if (!map.Lookup(id, entry) || entry.IsDeleted()) continue;

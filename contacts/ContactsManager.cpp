@@ -93,8 +93,17 @@ bool CContacts::IsLoaded(std::uint32_t id, std::int32_t& position) const {
     // Records appended after the load lie beyond the image.
     if (position < 0 || static_cast<std::size_t>(position) + CContactEntry::kRecordSize > imageSize_)
         return false;
-    if (GetU32(image_ + position) != id) return false;
+    if (StoredId(position) != id) return false;
     return hidden_.empty() || hidden_.count(id) == 0;
+}
+
+std::uint32_t CContacts::StoredId(std::int32_t position) const {
+    const auto at = static_cast<std::size_t>(position);
+    if (at % CContactEntry::kRecordSize == 0) {
+        const std::size_t slot = at / CContactEntry::kRecordSize;
+        if (slot < slotIds_.size() && slotIds_[slot] != 0) return slotIds_[slot];
+    }
+    return GetU32(image_ + position);
 }
 
 void CContacts::Decode(std::int32_t position, CContactEntry& out) const {
@@ -140,6 +149,7 @@ void CContacts::RemoveAll() {
     image_ = nullptr;
     imageSize_ = 0;
     loaded_.clear();
+    slotIds_.clear();
     hidden_.clear();
     loadedCount_ = 0;
 }
@@ -153,6 +163,13 @@ void CContacts::SetLoaded(std::shared_ptr<const void> owner, const std::uint8_t*
     imageSize_ = size;
     loaded_ = std::move(records);
     loadedCount_ = loaded_.size();
+    slotIds_.assign(size / CContactEntry::kRecordSize, 0);
+    for (const auto& [id, position] : loaded_) {
+        const auto at = static_cast<std::size_t>(position);
+        if (position >= 0 && at % CContactEntry::kRecordSize == 0 &&
+            at / CContactEntry::kRecordSize < slotIds_.size())
+            slotIds_[at / CContactEntry::kRecordSize] = id;
+    }
     index_ = index;
 }
 

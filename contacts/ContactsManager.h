@@ -86,12 +86,20 @@ private:
     // Whether `id` is one of the loaded records still in the map; gives its position.
     bool IsLoaded(std::uint32_t id, std::int32_t& position) const;
     void Decode(std::int32_t position, CContactEntry& out) const;
+    // The id the image holds at `position` (inside the image), from the slot copy when
+    // the record there was one of the load's live records.
+    std::uint32_t StoredId(std::int32_t position) const;
 
     std::unordered_map<std::uint32_t, CContactEntry> set_;
     std::shared_ptr<const void> imageOwner_;
     const std::uint8_t* image_ = nullptr;
     std::size_t imageSize_ = 0;
     std::vector<std::pair<std::uint32_t, std::int32_t>> loaded_;  // in file order
+    // Per record slot of the image (position / record size): the id of the live record
+    // loaded from it, 0 for the others. The ids of a loaded image never change (a record
+    // is rewritten in place only under its own id), so this answers for the image
+    // without reaching into it: 4 bytes a record instead of a cache miss per look-up.
+    std::vector<std::uint32_t> slotIds_;
     std::unordered_set<std::uint32_t> hidden_;                    // loaded ids removed or set again since
     std::size_t loadedCount_ = 0;
     const CContactIndex* index_ = nullptr;

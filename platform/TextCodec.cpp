@@ -171,6 +171,12 @@ std::string Windows1252FromUtf8(std::string_view text, char replacement) {
 
 std::u16string Utf16FromUtf8(std::string_view text) {
     std::u16string out;
+    AssignUtf16FromUtf8(out, text);
+    return out;
+}
+
+void AssignUtf16FromUtf8(std::u16string& out, std::string_view text) {
+    out.clear();
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -187,7 +193,6 @@ std::u16string Utf16FromUtf8(std::string_view text) {
             out += static_cast<char16_t>(cp);
         }
     }
-    return out;
 }
 
 std::string Utf8FromUtf16(std::u16string_view text) {

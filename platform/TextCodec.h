@@ -36,6 +36,8 @@ int Windows1252ByteOf(char32_t cp);
 // UTF-8 <-> UTF-16. Invalid input is decoded as Windows-1252 (UTF-8 side) or
 // replaced by U+FFFD (unpaired surrogates).
 std::u16string Utf16FromUtf8(std::string_view text);
+// Utf16FromUtf8 into `out`, reusing its buffer.
+void AssignUtf16FromUtf8(std::u16string& out, std::string_view text);
 std::string Utf8FromUtf16(std::u16string_view text);
 
 // UTF-16LE byte images (side files); an odd trailing byte is ignored.

@@ -180,14 +180,16 @@ void CContactEntry::SetProperty(tagQVRX_CONTACT_PROPERTY property, std::string v
 }
 
 void CContactEntryW::SetFromContact(const CContactEntry& contact) {
-    displayNameW = Utf16FromUtf8(contact.DisplayName());
-    titleW = Utf16FromUtf8(contact.GetTitle());
-    firstNameW = Utf16FromUtf8(contact.GetFirstName());
-    surnameW = Utf16FromUtf8(contact.GetSurname());
+    // Into the fields' own buffers: an entry filled for contact after contact
+    // allocates only for a text longer than any before.
+    AssignUtf16FromUtf8(displayNameW, contact.DisplayName());
+    AssignUtf16FromUtf8(titleW, contact.GetTitle());
+    AssignUtf16FromUtf8(firstNameW, contact.GetFirstName());
+    AssignUtf16FromUtf8(surnameW, contact.GetSurname());
     for (int i = 0; i < kCustomFieldCount; ++i)
-        customW[static_cast<std::size_t>(i)] = Utf16FromUtf8(contact.GetCustomField(i));
-    formattedNumberW = Utf16FromUtf8(contact.GetFormattedNumberText());
-    linkCodeW = Utf16FromUtf8(contact.GetLinkCode());
+        AssignUtf16FromUtf8(customW[static_cast<std::size_t>(i)], contact.GetCustomField(i));
+    AssignUtf16FromUtf8(formattedNumberW, contact.GetFormattedNumberText());
+    AssignUtf16FromUtf8(linkCodeW, contact.GetLinkCode());
 }
 
 const std::u16string& CContactEntryW::GetDisplayNameW() {

@@ -244,6 +244,7 @@ struct CFolderListModel::TextCache {
     };
     std::vector<Entry> entries = std::vector<Entry>(kEntries);
     std::uint64_t clock = 0;
+    std::size_t live = 0;  // entries in use: a model being filled has none, so Drop costs nothing
 
     static std::uint64_t IdOf(std::int32_t position, std::uint8_t source) {
         return (static_cast<std::uint64_t>(source) << 32) | static_cast<std::uint32_t>(position);
@@ -260,17 +261,23 @@ struct CFolderListModel::TextCache {
         Entry* oldest = &entries.front();
         for (Entry& e : entries)
             if (e.stamp < oldest->stamp) oldest = &e;
+        if (oldest->stamp == 0) ++live;
         oldest->id = id;
         oldest->stamp = ++clock;
         oldest->cells.clear();
         return *oldest;
     }
     void Drop(std::uint64_t id) {
+        if (live == 0) return;
         for (Entry& e : entries)
-            if (e.stamp != 0 && e.id == id) e.stamp = 0;
+            if (e.stamp != 0 && e.id == id) {
+                e.stamp = 0;
+                --live;
+            }
     }
     void Clear() {
         for (Entry& e : entries) e.stamp = 0;
+        live = 0;
     }
 };
 
@@ -409,6 +416,16 @@ void CFolderListModel::InsertTop(FolderListRow row) {
 void CFolderListModel::Append(FolderListRow row) {
     rows_.push_back(Store(std::move(row)));
     if (indexValid_) index_->AddFirst(rows_.back().position, static_cast<std::uint32_t>(rows_.size() - 1));
+}
+
+void CFolderListModel::AppendLean(std::int32_t position, int image) {
+    // Built in place: a Row assembled on the stack and copied stalls on its own stores.
+    Row& r = rows_.emplace_back();
+    r.position = position;
+    r.texts = kNoTexts;
+    r.image = static_cast<std::int16_t>(image);
+    Forget(r);
+    if (indexValid_) index_->AddFirst(position, static_cast<std::uint32_t>(rows_.size() - 1));
 }
 
 void CFolderListModel::InsertAt(int index, FolderListRow row) {

@@ -141,6 +141,9 @@ public:
     void InsertTop(FolderListRow row);
     // Puts the row at the bottom (loading in shown order).
     void Append(FolderListRow row);
+    // Puts a lean row (no texts, not selected, no key) at the bottom: what a fill of
+    // many rows whose texts come later appends, without building a FolderListRow.
+    void AppendLean(std::int32_t position, int image);
     // Puts the row at `index` of the shown order (clamped to the rows there are).
     void InsertAt(int index, FolderListRow row);
     // Puts `row` in the place of the row at `index`, keeping that row's selection.

@@ -228,6 +228,53 @@ TEST_F(RowEngineTest, FiltersStatusAndSendChecks) {
               "Nothing to send. Please change options or reselect Contacts, then try again.");
 }
 
+// One engine built again and again (Refresh, the filters) reuses the rows of its last
+// build: each build must list what a fresh engine lists, whatever came before.
+TEST_F(RowEngineTest, ARebuildListsWhatAFreshEngineLists) {
+    struct Step {
+        std::u16string body;
+        bool onlyInvalid;
+        bool skipInvalid;
+    };
+    const std::u16string pad(150, u'x');
+    const std::vector<Step> steps{
+        {pad + u" {First Name} {Surname}", false, false},  // long texts, every row
+        {u"Hi {First Name}", false, true},                 // short texts, fewer rows
+        {u"{Title}", true, false},                         // only invalid rows
+        {u"Hi {Display Name}, \u00e9{Mobile No}", false, false},
+        {pad + u"{First Name}", false, false},  // too long again: cut texts
+    };
+    std::vector<ComposeRow> expected;
+    CRowEngine reused(outbox, &sent, stores.Stores(), data, RowPolicy::Extended());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        RowComposeState state = State(steps[i].body, {team});
+        state.onlyInvalid = steps[i].onlyInvalid;
+        state.skipInvalid = steps[i].skipInvalid;
+        {
+            CRowEngine fresh(outbox, &sent, stores.Stores(), data, RowPolicy::Extended());
+            ASSERT_EQ(fresh.BuildRows(state), RowBuildOutcome::Built) << i;
+            expected = fresh.Rows();
+            fresh.Discard();
+        }
+        ASSERT_EQ(reused.BuildRows(state), RowBuildOutcome::Built) << i;
+        ASSERT_EQ(reused.Rows().size(), expected.size()) << i;
+        for (std::size_t r = 0; r < expected.size(); ++r) {
+            const ComposeRow& got = reused.Rows()[r];
+            EXPECT_EQ(got.contactId, expected[r].contactId) << i << "/" << r;
+            EXPECT_EQ(got.name, expected[r].name) << i << "/" << r;
+            EXPECT_EQ(got.number, expected[r].number) << i << "/" << r;
+            EXPECT_EQ(got.text, expected[r].text) << i << "/" << r;
+            EXPECT_EQ(got.shown, expected[r].shown) << i << "/" << r;
+            EXPECT_EQ(got.state, expected[r].state) << i << "/" << r;
+            EXPECT_EQ(got.length, expected[r].length) << i << "/" << r;
+        }
+    }
+    // A build refused before its rows were judged lists nothing.
+    EXPECT_EQ(reused.BuildRows(State(u"Hi {First Name}")), RowBuildOutcome::NoRecipients);
+    EXPECT_TRUE(reused.Rows().empty());
+    reused.Discard();
+}
+
 TEST_F(RowEngineTest, RefusalsBeforeAndAfterExpansion) {
     CRowEngine& e = Engine();
     EXPECT_EQ(e.BuildRows(State(u"  ", {team})), RowBuildOutcome::EmptyBody);

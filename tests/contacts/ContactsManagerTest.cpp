@@ -324,6 +324,22 @@ TEST_F(ContactsManagerTest, MapOverLoadedRecordsFollowsEveryChange) {
     EXPECT_FALSE(map.Contains(c));
     EXPECT_TRUE(contacts().HasContact(c));  // the index is the store's to change
 
+    // The map answers for a loaded record only while the index points at a record of
+    // the same id inside the loaded image.
+    std::int32_t atB = 0;
+    ASSERT_TRUE(contacts().GetIndex().Lookup(b, atB));
+    contacts().GetIndex().RemoveKey(a);
+    EXPECT_FALSE(map.Contains(a));
+    for (const std::int32_t elsewhere : {atB, atB + 4, 3 * 836, -836}) {
+        contacts().GetIndex().RemoveKey(a);
+        contacts().GetIndex().Insert(a, elsewhere);
+        EXPECT_FALSE(map.Contains(a)) << elsewhere;
+        EXPECT_FALSE(map.Lookup(a, entry)) << elsewhere;
+    }
+    contacts().GetIndex().RemoveKey(a);
+    contacts().GetIndex().Insert(a, 0);
+    EXPECT_TRUE(map.Contains(a));
+
     // A record rewritten without the map keeps the map's copy.
     ASSERT_TRUE(map.Lookup(a, entry));
     entry.SetDisplayName("A2");

@@ -236,6 +236,45 @@ TEST_F(LeanRowsTest, TextsAreMadeWhenAskedAndKeptForTheRowsShownLast) {
     EXPECT_EQ(none.GetCell(0, inboxcol::kFrom), "");
 }
 
+TEST_F(LeanRowsTest, AppendLeanIsAppendOfABareRowAndCachedTextsStillGoWithTheirRow) {
+    CFolderListModel plain(InboxListTable());
+    for (int p = 1; p <= 3; ++p) {
+        FolderListRow row;
+        row.position = p;
+        row.image = 2;
+        plain.Append(row);
+        m.AppendLean(p, 2);
+    }
+    ASSERT_EQ(m.GetCount(), plain.GetCount());
+    for (int i = 0; i < 3; ++i) {
+        const FolderListRow a = m.GetRow(i), b = plain.GetRow(i);
+        EXPECT_EQ(a.position, b.position);
+        EXPECT_EQ(a.messageId, b.messageId);
+        EXPECT_EQ(a.image, b.image);
+        EXPECT_EQ(a.selected, b.selected);
+        EXPECT_EQ(a.hasKey, b.hasKey);
+        EXPECT_EQ(a.key, b.key);
+        EXPECT_EQ(a.source, b.source);
+        EXPECT_TRUE(m.IsLean(i));
+    }
+    EXPECT_EQ(m.FindByPosition(2), 1);
+    m.AppendLean(7, 0);  // after the index was built
+    EXPECT_EQ(m.FindByPosition(7), 3);
+    // A cached text is dropped when its row is replaced, and the cache works on after
+    // every entry was dropped or cleared.
+    EXPECT_EQ(m.GetCell(0, inboxcol::kMessageId), "");  // message id 0: the source has no record
+    EXPECT_EQ(m.GetCell(3, inboxcol::kFrom), "");
+    m.ReplaceRow(0, LeanRow(1, 0, 5));
+    EXPECT_EQ(m.GetCell(0, inboxcol::kMessageId), "5");
+    m.Clear();
+    m.AppendLean(1, 0);
+    m.ReplaceRow(0, LeanRow(1, 0, 9));
+    calls = 0;
+    EXPECT_EQ(m.GetCell(0, inboxcol::kMessageId), "9");
+    EXPECT_EQ(m.GetCell(0, inboxcol::kFrom), "n1");
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(LeanRowsTest, SetCellGivesTheRowItsOwnTextsAndReplaceRowMakesItLeanAgain) {
     m.Append(LeanRow(10, 5));
     m.Append(LeanRow(20, 6));

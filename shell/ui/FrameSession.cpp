@@ -131,6 +131,8 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     InstallContactViews();
     InstallConversations();
     InstallSourcesCommands();
+    InstallContactViewFrame();
+    InstallLinkCommands();
 
     commandsHost_ = std::make_unique<CSettingsFrameCommandsHost>([this] { return session_.IsOpen(); },
                                                                  [this] { EnsureLoggedIn(); });

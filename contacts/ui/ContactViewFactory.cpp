@@ -10,6 +10,7 @@
 #include "contacts/StoreListener.h"
 #include "contacts/ViewRegistry.h"
 #include "contacts/ui/ContactPropertiesDlg.h"
+#include "contacts/ui/ContactViewFrame.h"
 #include "contacts/ui/ContactViews.h"
 #include "contacts/ui/GroupPropertiesDlg.h"
 #include "contacts/ui/LinkedViews.h"
@@ -59,6 +60,14 @@ public:
         viewHooks_->status = hooks_.status;
         viewHooks_->updateSenderNames = hooks_.updateSenderNames;
         viewHooks_->currentViewId = hooks_.currentViewId;
+        viewHooks_->hasMessageCommand = [this](int command) { return OffersMessageCommand(command); };
+        viewHooks_->messageCommand = [this](int command, IQVRXContactCollection& contacts) {
+            RunMessageCommand(command, contacts);
+        };
+        viewHooks_->groupMessageCommand = [this](int command, IQVRXGroupCollection& groups) {
+            if (Frame().IsAvailable())
+                Frame().NewMessageToGroups(groups, command == contact_cmd::kPersonalisedMessage);
+        };
         viewHooks_->groupRenamed = [this](const std::string& oldName, const CGroupEntry& group) {
             groupViews_.RenameView(oldName, group.GetName());
             if (hooks_.renameGroupItem) hooks_.renameGroupItem(group.GetGroupID(), group.GetName());
@@ -80,6 +89,50 @@ public:
     }
 
     wxWindow* Owner() { return hooks_.owner ? hooks_.owner() : nullptr; }
+
+    // --- message commands of the contact views ----------------------------------
+    IContactViewFrame& Frame() {
+        static IContactViewFrame none;
+        return frame_ != nullptr ? *frame_ : none;
+    }
+    // The reply-link messages are offered by the all-contacts view (and the external
+    // sub-group view) only.
+    bool OffersMessageCommand(int command) {
+        if (!Frame().IsAvailable()) return false;
+        if (command != contact_cmd::kReplyLinkMessage && command != contact_cmd::kReplyLinkMessage2)
+            return true;
+        const int current = Call(hooks_.currentViewId, 0);
+        return current == kViewContacts || current == kViewExternalSubgroup;
+    }
+    void RunMessageCommand(int command, IQVRXContactCollection& contacts) {
+        if (!OffersMessageCommand(command)) return;
+        switch (command) {
+            case contact_cmd::kNewMessage:
+                Frame().NewMessageToContacts(contacts, ContactMessageKind::Standard);
+                return;
+            case contact_cmd::kPersonalisedMessage:
+                Frame().NewMessageToContacts(contacts, ContactMessageKind::Personalised);
+                return;
+            case contact_cmd::kReplyLinkMessage:
+                Frame().NewMessageToContacts(contacts, ContactMessageKind::ReplyLink);
+                return;
+            case contact_cmd::kReplyLinkMessage2:
+                Frame().NewMessageToContacts(contacts, ContactMessageKind::ReplyLinkAuto);
+                return;
+            case contact_cmd::kFindMessages: {
+                // Preset with the first selected row's contact (an external source's
+                // row as its columns show it); the plain search without one.
+                CContactEntry contact;
+                auto* external = dynamic_cast<CViewContactsXDB*>(&contacts);
+                const bool found = external != nullptr ? external->GetSelectedRowContact(contact)
+                                                       : contacts.GetFirstContact(contact);
+                Frame().FindMessages(found ? &contact : nullptr);
+                return;
+            }
+            default:
+                return;
+        }
+    }
     void SetOwners() {
         contactDialogs_.SetParent(Owner());
         groupDialogs_.SetParent(Owner());
@@ -116,7 +169,9 @@ public:
                 return view;
             }
             case kViewExternalSubgroup:
-                return new CViewContactsXDBSubgroup(parent, stores_, viewHooks_);
+                if (subgroup_ == nullptr)
+                    subgroup_ = new CViewContactsXDBSubgroup(parent, Linked(), viewHooks_);
+                return subgroup_;
             case kViewLinkedFolder: {
                 if (CViewContactsOutlook* kept = folderViews_.Peek(name)) return kept;
                 auto* view = new CViewContactsOutlook(parent, Linked(), viewHooks_);
@@ -388,11 +443,13 @@ public:
 
     CContactStores& stores_;
     CContactFrameHooks hooks_;
+    IContactViewFrame* frame_ = nullptr;
     std::shared_ptr<CContactViewHooks> viewHooks_;
     CWxContactDialogs contactDialogs_;
     CWxGroupDialogs groupDialogs_;
     CViewContacts* contacts_ = nullptr;
     CViewGroups* groupsView_ = nullptr;
+    CViewContactsXDBSubgroup* subgroup_ = nullptr;
     CViewRegistry<CViewContactsGroup> groupViews_;
     CViewRegistry<CViewContactsOutlook> folderViews_;
     CViewRegistry<CViewContactsXDB> sourceViews_;
@@ -407,11 +464,20 @@ class CContactTreeDropTarget final : public wxDropTarget {
 public:
     CContactTreeDropTarget(wxTreeCtrl* tree, TreeItemInfo info, CContactViewFactory::Impl& views)
         : tree_(tree), info_(std::move(info)), views_(views) {
+        // Dragged contact rows, or files from the desktop (they go to the import).
         data_ = new wxCustomDataObject(wxDataFormat(kContactDragFormat));
-        SetDataObject(data_);
+        files_ = new wxFileDataObject;
+        composite_ = new wxDataObjectComposite;
+        composite_->Add(data_, true);
+        composite_->Add(files_);
+        SetDataObject(composite_);
     }
 
     wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override {
+        if (GetMatchingPair() == wxDataFormat(wxDF_FILENAME)) {
+            ClearHighlight();
+            return wxDragCopy;
+        }
         const wxTreeItemId item = ItemAt(x, y);
         if (item != highlighted_) ClearHighlight();
         int kind = 0;
@@ -432,8 +498,26 @@ public:
     wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult def) override {
         ClearHighlight();
         if (!GetData()) return wxDragNone;
+        if (composite_->GetReceivedFormat() == wxDataFormat(wxDF_FILENAME)) {
+            std::vector<std::string> paths;
+            for (const wxString& file : files_->GetFilenames()) paths.push_back(file.utf8_string());
+            return DeliverFiles(paths) ? wxDragCopy : wxDragNone;
+        }
         const std::string payload(static_cast<const char*>(data_->GetData()), data_->GetSize());
         return Deliver(ItemAt(x, y), payload) ? def : wxDragNone;
+    }
+
+    // Files dropped anywhere on the tree go to the import of dropped files, as on a
+    // contact view (owned by the main window).
+    bool DeliverFiles(const std::vector<std::string>& paths) {
+        ClearHighlight();
+        if (paths.empty()) return false;
+        if (!views_.viewHooks_->importDroppedFiles) {
+            MessageBoxes().Show(contact_view_texts::kImportNotAvailable, BoxIcon::Information);
+            return false;
+        }
+        views_.viewHooks_->importDroppedFiles(nullptr, paths);
+        return true;
     }
 
     bool Deliver(const wxTreeItemId& item, const std::string& payload) {
@@ -467,6 +551,8 @@ private:
     TreeItemInfo info_;
     CContactViewFactory::Impl& views_;
     wxCustomDataObject* data_;
+    wxFileDataObject* files_;
+    wxDataObjectComposite* composite_;
     wxTreeItemId highlighted_;
 };
 
@@ -475,6 +561,11 @@ private:
 bool DeliverContactDrop(wxDropTarget* target, const wxTreeItemId& item, const std::string& payload) {
     auto* contacts = dynamic_cast<CContactTreeDropTarget*>(target);
     return contacts != nullptr && contacts->Deliver(item, payload);
+}
+
+bool DeliverFileDrop(wxDropTarget* target, const std::vector<std::string>& paths) {
+    auto* contacts = dynamic_cast<CContactTreeDropTarget*>(target);
+    return contacts != nullptr && contacts->DeliverFiles(paths);
 }
 
 // ---------------------------------------------------------------------------------
@@ -517,6 +608,10 @@ bool CContactViewFactory::RemoveExternalSourceView(const std::string& name) {
     return impl_->sourceViews_.RemoveView(name);
 }
 
+bool CContactViewFactory::FillSubgroupView(int source, int subGroup) {
+    return impl_->subgroup_ != nullptr && impl_->subgroup_->LoadSubGroup(source, subGroup);
+}
+
 void CContactViewFactory::RefreshAfterCompaction() {
     impl_->RefreshAfterCompaction();
 }
@@ -553,6 +648,10 @@ void CContactViewFactory::AttachInboxDrag(wxWindow* inboxView) {
             contacts.push_back(entry);
         StartContactDrag(inboxView, DragSource::Inbox, contacts);
     });
+}
+
+void CContactViewFactory::SetViewFrame(IContactViewFrame* frame) {
+    impl_->frame_ = frame;
 }
 
 void CContactViewFactory::SetImportDroppedFiles(

@@ -25,6 +25,7 @@ class wxDropTarget;
 namespace missivant {
 
 class CContactStores;
+class IContactViewFrame;
 
 struct CContactFrameHooks {
     // The owner of the dialogs (the main window).
@@ -78,6 +79,9 @@ public:
     bool RefillLinkedFolderView(const std::string& entryId);
     void ExternalSourcesChanged();
     bool RemoveExternalSourceView(const std::string& name);
+    // The external sub-group view (view id 13, made once shown) filled with
+    // sub-group `subGroup` of source `source`; false when it has not been made.
+    bool FillSubgroupView(int source, int subGroup);
     // The files were compacted: the contact views are filled again (the shown one
     // now, the others when next shown).
     void RefreshAfterCompaction();
@@ -90,11 +94,15 @@ public:
     // `inboxView` must be a contact collection of senders.
     static void AttachInboxDrag(wxWindow* inboxView);
 
-    // What files dropped on a contact view go to (empty: the views say the import is
+    // What the views' message commands open (new messages to the selected contacts or
+    // groups, Find Messages); null: the commands are not offered.
+    void SetViewFrame(IContactViewFrame* frame);
+
+    // What files dropped on a contact view or on the tree go to (empty: the views say the import is
     // not available).
     void SetImportDroppedFiles(std::function<void(wxWindow* view, const std::vector<std::string>& paths)> import);
 
-    // Makes `tree` accept dragged contacts; `info` tells the kind of its items.
+    // Makes `tree` accept dragged contacts and dropped files; `info` tells the kind of its items.
     wxDropTarget* InstallTreeDropTarget(wxTreeCtrl* tree, TreeItemInfo info);
 
     // The views made so far (nullptr while not made).
@@ -114,5 +122,8 @@ private:
 // Delivers `payload` (the drag data of contact rows) to a tree's contact drop
 // target as if it was dropped on `item`; false when nothing was done.
 bool DeliverContactDrop(wxDropTarget* target, const wxTreeItemId& item, const std::string& payload);
+// Delivers files to a tree's contact drop target as if they were dropped on it;
+// false when nothing was done.
+bool DeliverFileDrop(wxDropTarget* target, const std::vector<std::string>& paths);
 
 }  // namespace missivant

@@ -2,6 +2,7 @@
 
 #include <wx/menu.h>
 
+#include "contacts/ContactRows.h"
 #include "contacts/ContactsManager.h"
 #include "platform/UiServices.h"
 #include "storage/ResourceLibrary.h"
@@ -232,8 +233,33 @@ void CViewContactsXDB::DeleteSelectedContacts() {
 
 // ---------------------------------------------------------------------------------
 
-CViewContactsXDBSubgroup::CViewContactsXDBSubgroup(wxWindow* parent, CContactStores& stores,
+CViewContactsXDBSubgroup::CViewContactsXDBSubgroup(wxWindow* parent, ILinkedContactSources& sources,
                                                    std::shared_ptr<CContactViewHooks> hooks)
-    : CViewContacts(parent, stores, std::move(hooks), nullptr) {}
+    : CViewLinkedContacts(parent, ContactListTable(), sources, std::move(hooks)) {}
+
+bool CViewContactsXDBSubgroup::LoadSubGroup(int source, int subGroup) {
+    source_ = source;
+    subGroup_ = subGroup;
+    IQVRXContactCollection* contacts = sources_.GetSubGroupContacts(source, subGroup);
+    BeginModelChange();
+    LoadFolderRows(Model(), contacts);
+    EndModelChange();
+    if (Model().GetSortColumn() >= 0) ShowSortIndicator(WindowColumn(Model().GetSortColumn()), true);
+    loaded_ = true;
+    UpdateStatusBarCount();
+    return contacts != nullptr;
+}
+
+bool CViewContactsXDBSubgroup::FindRowContact(std::uint32_t contactId, CContactEntry& out) {
+    return source_ >= 0 && sources_.FindInSubGroup(source_, subGroup_, contactId, out);
+}
+
+void CViewContactsXDBSubgroup::EditSelectedContact() {
+    MessageBoxes().Show(linked_view_texts::kCannotEdit, BoxIcon::Information);
+}
+
+void CViewContactsXDBSubgroup::DeleteSelectedContacts() {
+    MessageBoxes().Show(linked_view_texts::kCannotDelete, BoxIcon::Information);
+}
 
 }  // namespace missivant

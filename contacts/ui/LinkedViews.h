@@ -1,7 +1,7 @@
 // The contact views of the linked sources: one view per linked contact folder
 // (view id 17, registered under the folder's entry id), one per external source
-// (view id 11, registered under the source's name, read-only) and the external
-// sub-group view (view id 13), which nothing fills. The folder and source views
+// (view id 11, registered under the source's name, read-only) and the view of an
+// external source's sub-group (view id 13, read-only). The folder and source views
 // are virtual report lists over a row model (contacts/LinkedRows.h); their
 // selected rows are handed out as contacts found again in the linked sources.
 // What they ask of the windows above them comes through CContactViewHooks.
@@ -137,13 +137,33 @@ private:
     std::vector<CExternalColumn> columns_;
 };
 
-// The external sub-group view (view id 13): the twelve-column contact table,
-// never filled.
-class CViewContactsXDBSubgroup : public CViewContacts {
+// The contacts of one sub-group of an external source that is divided into
+// sub-groups (view id 13): the twelve-column contact table, read-only, filled
+// from the sub-group's contacts when the tree asks for them.
+class CViewContactsXDBSubgroup : public CViewLinkedContacts {
 public:
-    CViewContactsXDBSubgroup(wxWindow* parent, CContactStores& stores,
+    CViewContactsXDBSubgroup(wxWindow* parent, ILinkedContactSources& sources,
                              std::shared_ptr<CContactViewHooks> hooks);
+
+    // Fills the rows from sub-group `subGroup` of source `source` (loaded already).
+    bool LoadSubGroup(int source, int subGroup);
+    // Nothing to fill before a sub-group was chosen.
     void Load() override { loaded_ = true; }
+    int GetSource() const { return source_; }
+    int GetSubGroup() const { return subGroup_; }
+
+    void EditSelectedContact() override;
+    void DeleteSelectedContacts() override;
+
+protected:
+    bool FindRowContact(std::uint32_t contactId, CContactEntry& out) override;
+    void OnSelectionChanged() override {
+        if (loaded_) UpdateStatusBarCount();
+    }
+
+private:
+    int source_ = -1;
+    int subGroup_ = -1;
 };
 
 }  // namespace missivant

@@ -131,6 +131,8 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     InstallContactViews();
     InstallConversations();
     InstallSourcesCommands();
+    InstallContactViewFrame();
+    InstallLinkCommands();
     InstallXdbDialogs();
     InstallXdbCommands();
 

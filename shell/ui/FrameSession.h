@@ -29,10 +29,13 @@ class CComposeWindows;
 class CConversationWindows;
 class CConversationWindowsLink;
 class CContactViewFactory;
+class IContactViewFrame;
 class CFolderViewFactory;
 class IComposeFrame;
 class CFrameConfigHost;
 class CFrameLinkedSources;
+class CFrameLinkCommands;
+class CLinkCommands;
 class CSearchFilterParameters;
 class ISearchActionHost;
 class ISearchComposeOpeners;
@@ -66,6 +69,8 @@ public:
     CWxLauncher& GetLauncher() { return launcher_; }
     CFrameConfigHost& GetConfigHost() { return *configHost_; }
     CConversationWindows& GetConversationWindows() { return *conversations_; }
+    // The folder tree's commands over the linked folders and external sources.
+    CLinkCommands& GetLinkCommands();
     // Show Conversation (32874) for the contact selected in the current view, and
     // Remind Me (the reminder dialog, modal).
     void ShowConversation();
@@ -159,6 +164,8 @@ private:
     void InstallContactViews();
     void InstallConversations();
     void InstallSourcesCommands();
+    void InstallContactViewFrame();
+    void InstallLinkCommands();
     void InstallXdbDialogs();
     void InstallXdbCommands();
     void OnTimer(wxTimerEvent& event);
@@ -179,6 +186,7 @@ private:
     std::unique_ptr<CViewManager> views_;
     std::unique_ptr<CFolderViewFactory> folderViews_;
     std::unique_ptr<CRichViewFactory> richViews_;
+    std::shared_ptr<IContactViewFrame> contactViewFrame_;  // the contact views' message commands
     std::unique_ptr<CContactViewFactory> contactViews_;
     std::unique_ptr<CFrameLinkedSources> linkedSources_;  // the linked sources' windows
     CShortcutPaneMail* pane_ = nullptr;
@@ -195,6 +203,7 @@ private:
     std::unique_ptr<CConversationWindows> conversations_;
     std::unique_ptr<CConversationWindowsLink> conversationLink_;
     std::unique_ptr<CSourcesCommands> sourcesCommands_;     // import and export wizards
+    std::shared_ptr<CFrameLinkCommands> linkCommands_;     // the tree's link commands
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;

@@ -43,6 +43,18 @@ void CFrameSession::InstallSourcesCommands() {
         if (!session_.GetContactStores().IsOpen()) return nullptr;
         return &session_.GetContactStores().Linked().Manager().Sources();
     };
+    host.folderContacts = [this]() -> IQVRXContactCollection* {
+        // The linked contact folder of the selected item (its index is the item's data).
+        CFolderInfo info;
+        if (pane_ == nullptr || !session_.GetContactStores().IsOpen() ||
+            !pane_->GetModel().GetFolderInfo(pane_->GetSelectedItem(), info) ||
+            info.kind != folder_kind::kOutlookFolder)
+            return nullptr;
+        CLinkedContactSources& linked = session_.GetContactStores().Linked();
+        if (info.data < 0 || info.data >= linked.GetFolderCount()) return nullptr;
+        if (!linked.IsFolderLoaded(info.data)) linked.Link().ReloadFolder(info.data);
+        return linked.GetFolderContacts(info.data);
+    };
     host.folders = ListFolders{GetSettingsFile().GetProfilesRoot(), GetResourceLibrary().GetProgramFolder()};
     sourcesCommands_ = std::make_unique<CSourcesCommands>(std::move(host));
     const std::pair<int, void (CSourcesCommands::*)()> commands[] = {

@@ -4,7 +4,10 @@
 // and the group views; renaming a custom field retitles every contact view; a
 // drop delivered to the tree's drop target adds the contacts to that group. The
 // linked folders (a vCard folder tree) and an external source (SQLite through
-// ODBC) open their views from the tree; Compact Folders refills the views.
+// ODBC) open their views from the tree; Compact Folders refills the views. The
+// views' message commands open compose windows and the Find and Manage window;
+// files dropped on the tree go to the import; the tree's link commands refresh,
+// remove and load the linked sources and open an external sub-group's contacts.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dnd.h>
@@ -20,7 +23,9 @@
 
 #include "account/AccountTestSupport.h"
 #include "contacts/ContactStores.h"
+#include "compose/ComposeOpeners.h"
 #include "contacts/ui/ContactViewFactory.h"
+#include "contacts/ui/SearchDlg.h"
 #include "contacts/ui/ContactViews.h"
 #include "contacts/ui/LinkedViews.h"
 #include "gateway/ServiceContext.h"
@@ -34,6 +39,7 @@
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
 #include "sources/LinkedContactSources.h"
+#include "sources/ui/ImportWizardDlg.h"
 #include "tests/sources/OdbcFixture.h"
 
 namespace missivant::test {
@@ -54,6 +60,33 @@ std::string ColumnTitle(wxListCtrl* list, int column) {
     item.SetMask(wxLIST_MASK_TEXT);
     list->GetColumn(column, item);
     return item.GetText().utf8_string();
+}
+
+// The compose windows as requested (none is made).
+class RecordingComposeWindows : public IComposeWindowFactory {
+public:
+    bool Open(const ComposeRequest& request) override {
+        requests.push_back(request);
+        return true;
+    }
+    std::vector<ComposeRequest> requests;
+};
+
+template <class T>
+T* FindTopLevel() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<T*>(window)) return found;
+    return nullptr;
+}
+
+// Runs `look` on the import wizard once its modal loop runs, then ends it.
+void InspectWizardThenCancel(const std::function<void(CDlgIWizMainDlg&)>& look) {
+    wxTheApp->CallAfter([look] {
+        if (auto* wizard = FindTopLevel<CDlgIWizMainDlg>()) {
+            look(*wizard);
+            wizard->EndModal(wxID_CANCEL);
+        }
+    });
 }
 
 class ContactViewsWiringTest : public ::testing::Test {
@@ -396,6 +429,187 @@ TEST_F(ContactViewsWiringTest, CompactFoldersRefillsTheContactViews) {
     EXPECT_EQ(contacts->wxListCtrl::GetItemCount(), 2);
     Select(ItemNamed(Pane().GetGroupsRoot(), "Team"));
     EXPECT_EQ(team->wxListCtrl::GetItemCount(), 1);
+}
+
+}  // namespace
+}  // namespace missivant::test
+
+namespace missivant::test {
+namespace {
+
+TEST_F(ContactViewsWiringTest, MessageCommandsAddressTheSelectedContactsAndFindTheirMessages) {
+    const std::uint32_t ann = AddContact("07700900001", "Ann");
+    const std::uint32_t bob = AddContact("07700900002", "Bob");
+    AddContact("07700900003", "Cy");
+    AddGroup("Team", {ann, bob});
+    RecordingComposeWindows windows;
+    SetComposeWindowFactory(&windows);
+    const FolderItemId root = Pane().GetModel().GetRoot();
+    Select(ItemNamed(root, "Contacts"));
+    auto* contacts = dynamic_cast<CViewContacts*>(Shown());
+    ASSERT_NE(contacts, nullptr);
+    contacts->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    contacts->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    const std::pair<int, ComposeWindowKind> commands[] = {
+        {contact_cmd::kNewMessage, ComposeWindowKind::Extended},
+        {contact_cmd::kPersonalisedMessage, ComposeWindowKind::Personalised},
+        {contact_cmd::kReplyLinkMessage, ComposeWindowKind::ReplyLink},
+        {contact_cmd::kReplyLinkMessage2, ComposeWindowKind::ReplyLinkAuto}};
+    for (const auto& [command, kind] : commands) {
+        windows.requests.clear();
+        frame->RunCommand(command);
+        ASSERT_EQ(windows.requests.size(), 1u) << command;
+        EXPECT_EQ(windows.requests[0].kind, kind) << command;
+        // The display texts: the name and the number the message goes to.
+        EXPECT_EQ(windows.requests[0].toText, "Ann (447700900001); Bob (447700900002)") << command;
+    }
+
+    // A group's view: its selection addressed; the reply-link forms are not offered there.
+    Select(ItemNamed(Pane().GetGroupsRoot(), "Team"));
+    auto* team = dynamic_cast<CViewContactsGroup*>(Shown());
+    ASSERT_NE(team, nullptr);
+    team->SelectOnly(1);
+    windows.requests.clear();
+    frame->RunCommand(contact_cmd::kNewMessage);
+    frame->RunCommand(contact_cmd::kReplyLinkMessage);
+    ASSERT_EQ(windows.requests.size(), 1u);
+    EXPECT_EQ(windows.requests[0].toText, "Bob (447700900002)");
+
+    // Find Messages for Contact: the Find and Manage window preset to Bob's messages.
+    wxCommandEvent find(wxEVT_MENU, contact_cmd::kFindMessages);
+    team->GetEventHandler()->ProcessEvent(find);
+    auto* search = FindTopLevel<CSearchDlg>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->GetPreset().searchType, search::kTypeMessages);
+    EXPECT_EQ(search->GetPreset().valueKind, search::kKindMobile);
+    EXPECT_EQ(search->GetPreset().op, search::kOpExactly);
+    EXPECT_EQ(search->GetPreset().value, "Bob (447700900002)");
+    search->Destroy();
+    wxTheApp->ProcessIdle();
+    // With nothing selected the plain search opens.
+    team->DeselectAll();
+    team->GetEventHandler()->ProcessEvent(find);
+    search = FindTopLevel<CSearchDlg>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->GetPreset().searchType, 0);
+    search->Destroy();
+    wxTheApp->ProcessIdle();
+    SetComposeWindowFactory(nullptr);
+}
+
+TEST_F(ContactViewsWiringTest, FilesDroppedOnTheTreeGoToTheImport) {
+    TempDir files;
+    const std::string csv = files.Write("people.csv", "name,mobile_no\nAnn,07700900123\n").string();
+    wxDropTarget* target = Pane().GetTree()->GetDropTarget();
+    ASSERT_NE(target, nullptr);
+    int page = -1, type = -1;
+    InspectWizardThenCancel([&](CDlgIWizMainDlg& wizard) {
+        page = wizard.GetCurrentPage();
+        type = wizard.Settings().importType;
+    });
+    EXPECT_TRUE(DeliverFileDrop(target, {csv}));
+    EXPECT_EQ(page, IMPORT_PAGE_MAP_FIELDS);
+    EXPECT_EQ(type, IMPORT_TYPE_TEXT);
+    // Two files at once: the import says it takes one.
+    EXPECT_TRUE(DeliverFileDrop(target, {csv, csv}));
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().first, import_texts::kMultipleFiles);
+    EXPECT_FALSE(DeliverFileDrop(target, {}));
+}
+
+TEST_F(ContactViewsWiringTest, TreeLinkCommandsRefreshRemoveAndOpenASubGroup) {
+    if (!RegisterSqliteOdbc()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    FixedKeyStore keys;
+    ScopedKeyStore keyScope(&keys);
+    TempDir dir;
+    const auto db = dir / "shop.db";
+    RunSql(db, {"CREATE TABLE people(surname TEXT, mobile TEXT)",
+                "INSERT INTO people VALUES ('Zed','0821110001'),('Able','0821110002'),"
+                "('Moss','0821110003')"});
+    const std::string data = GetSettingsFile().GetDataFolder();
+    for (const auto& [name, split] : {std::pair{std::string("Shop"), 0}, std::pair{std::string("Big"), 1}}) {
+        CXDBDataSource source;
+        source.uniqueName = name;
+        source.connect = SqliteConnect(db);
+        source.sql = "SELECT surname, mobile FROM people";
+        source.columnMap = {{0, CONTACT_PROPERTY_SURNAME}, {1, CONTACT_PROPERTY_MOBILE_NO}};
+        source.hugeList = split;
+        source.maxGroupSize = split ? 2 : 500;
+        source.fileName = MakeLinkFileName(name);
+        ASSERT_TRUE(source.SaveToFile(data + "/" + source.fileName));
+    }
+    CLinkedContactSources& linked = session.GetContactStores().Linked();
+    ASSERT_TRUE(linked.Manager().LoadAll(false));
+    const FolderItemId external = Pane().GetModel().GetExternalRoot();
+
+    // Refresh on a source reads it again into its view.
+    Select(ItemNamed(external, "Shop"));
+    auto* shop = dynamic_cast<CViewContactsXDB*>(Shown());
+    ASSERT_NE(shop, nullptr);
+    ASSERT_EQ(shop->wxListCtrl::GetItemCount(), 3);
+    RunSql(db, {"INSERT INTO people VALUES ('Nash','0821110004')"});
+    frame->RunCommand(command_id::kRefreshItem);
+    EXPECT_EQ(shop->wxListCtrl::GetItemCount(), 4);
+
+    // The contacts of a sub-group open in view 13 (the menu command opens the sub-group viewer window).
+    const FolderItemId big = ItemNamed(external, "Big");
+    ASSERT_NE(big, 0);
+    Select(ItemNamed(big, "Big: Group 1 (1 to 2)"));
+    ASSERT_TRUE(frameSession->GetLinkCommands().ViewSubgroupContacts());
+    auto* subgroup = dynamic_cast<CViewContactsXDBSubgroup*>(Shown());
+    ASSERT_NE(subgroup, nullptr);
+    EXPECT_EQ(frameSession->GetViewManager().GetModel().GetCurrentListView(), view_id::kExternalSubgroup);
+    EXPECT_EQ(subgroup->wxListCtrl::GetItemCount(), 2);
+    EXPECT_EQ(subgroup->GetColumnCount(), 11);  // the id column is hidden
+    subgroup->SelectOnly(0);
+    EXPECT_EQ(subgroup->GetContactCount(), 1);
+    CContactEntry first;
+    EXPECT_TRUE(subgroup->GetFirstContact(first));
+    frame->RunCommand(contact_cmd::kDelete);
+    EXPECT_EQ(boxes.shown.back().first, "External Contacts are Read-Only. They cannot be deleted.");
+
+    // Remove Link: after the question the link file, the item, the view and the source go.
+    Select(ItemNamed(external, "Shop"));
+    boxes.answers = {BoxAnswer::Yes};
+    frame->RunCommand(command_id::kRemoveLink);
+    wxTheApp->Yield(true);
+    EXPECT_EQ(boxes.asked.back(), "Remove this link: Shop");
+    EXPECT_FALSE(fs::exists(data + "/" + MakeLinkFileName("Shop")));
+    EXPECT_EQ(ItemNamed(Pane().GetModel().GetExternalRoot(), "Shop"), 0);
+    EXPECT_EQ(linked.Manager().Sources().FindIndexByName("Shop"), -1);
+    EXPECT_EQ(frameSession->GetContactViews().GetExternalSourceViewCount(), 0);
+    EXPECT_EQ(frameSession->GetViewManager().GetModel().GetCurrentListView(), view_id::kContacts);
+    EXPECT_NE(ItemNamed(Pane().GetModel().GetExternalRoot(), "Big"), 0);
+}
+
+TEST_F(ContactViewsWiringTest, LoadContactFoldersLinksTheTreeAndImportsAFolder) {
+    TempDir tree;
+    tree.Write("make.py", kMakeCardTree);
+    const std::string root = (tree / "cards").string();
+    if (std::system(("/usr/bin/python3 " + (tree / "make.py").string() + " '" + root + "'").c_str()) != 0)
+        GTEST_SKIP() << "python3-vobject is not installed";
+    CLinkedContactSources& linked = session.GetContactStores().Linked();
+    linked.Link().GetAddressBook().SetApplicationFactory([root] { return MakeVCardFolderApplication(root); });
+    frame->RunCommand(command_id::kLoadOutlookContacts);
+    EXPECT_TRUE(linked.Link().IsLinked());
+    EXPECT_TRUE(Pane().IsEnabled());
+    EXPECT_EQ(frameSession->GetViewManager().GetModel().GetCurrentListView(), view_id::kHomePage);
+    const FolderItemId outlookRoot = Pane().GetModel().GetOutlookRoot();
+    const std::vector<FolderItemId> folders = Pane().GetModel().GetChildren(outlookRoot);
+    ASSERT_EQ(folders.size(), 2u);
+
+    // "Import all these contacts as a group" on a folder: the wizard over its contacts.
+    Select(folders[0]);
+    int type = -1;
+    InspectWizardThenCancel([&](CDlgIWizMainDlg& wizard) { type = wizard.Settings().importType; });
+    frame->RunCommand(command_id::kImportFolderContacts);
+    EXPECT_EQ(type, IMPORT_TYPE_COLLECTION);
+    // Refresh on a folder reloads it; on the Contacts item it is not a linked item.
+    frame->RunCommand(command_id::kRefreshItem);
+    EXPECT_TRUE(linked.IsFolderLoaded(0));
+    Select(ItemNamed(Pane().GetModel().GetRoot(), "Contacts"));
+    frame->RunCommand(command_id::kRefreshItem);
+    EXPECT_EQ(boxes.shown.back().first, "Internal application error. Folder type not found.");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <wx/radiobut.h>
 
 #include "contacts/ContactsFixture.h"
+#include "contacts/Collections.h"
+#include "gateway/MessageSummary.h"
 #include "sources/ui/ExportWizardDlg.h"
 
 namespace missivant::test {
@@ -203,6 +205,89 @@ TEST_F(ExportWizardDlgTest, FieldChecksAndCancelLeavesNoFile) {
     Click(wizard, CDlgExportWizard::kFinishId);
     EXPECT_EQ(wizard->GetReturnCode(), wxID_OK);
     EXPECT_FALSE(fs::exists(dir / "never.txt"));
+}
+
+}  // namespace
+}  // namespace missivant::test
+
+namespace missivant::test {
+namespace {
+
+class VectorMessages final : public IQVRXMessageCollection {
+public:
+    bool GetFirstMessage(CMessageSummary& out) override {
+        at = 0;
+        return GetNextMessage(out);
+    }
+    bool GetNextMessage(CMessageSummary& out) override {
+        if (at >= items.size()) return false;
+        out = items[at++];
+        return true;
+    }
+    int GetMessageCount() override { return static_cast<int>(items.size()); }
+    std::vector<CMessageSummary> items;
+    std::size_t at = 0;
+};
+
+TEST_F(ExportWizardDlgTest, MessagesGoStraightToTheFileInEachType) {
+    VectorMessages messages;
+    CMessageSummary m;
+    m.from = "Me";
+    m.to = "Ann Lee (447700900123)";
+    m.dateTime = "17/12/2026 06:00";
+    m.message = "See you at 6";
+    m.status = "Delivered";
+    messages.items = {m, m};
+    messages.items[1].to = "Bob Ray (447700900124)";
+    CExportWizardServices services;
+    services.openFolder = [](const std::string&) { return true; };
+    wizard = new CDlgExportWizard(nullptr, contacts(), groups(), services);
+    wizard->SetMessageSource(&messages);
+    wizard->SetExportType(EXPORT_TYPE_MESSAGES);
+    wizard->Begin();
+    wizard->Show();
+    // No type page and no field page: the file first, Back hidden.
+    ASSERT_EQ(Page(), EXPORT_PAGE_OUTPUT);
+    EXPECT_FALSE(BackShown());
+    EXPECT_TRUE(wizard->OutputPage()->file_->IsShown());
+    EXPECT_FALSE(wizard->OutputPage()->folder_->IsShown());
+    EXPECT_EQ(wizard->OutputPage()->fileType_->GetCount(), 3u);
+    EXPECT_EQ(wizard->FieldsPage(), nullptr);
+
+    const std::string kind = m.GetKindName();
+    SetFile(dir / "messages.csv");
+    Next();
+    ASSERT_EQ(Page(), EXPORT_PAGE_DONE);
+    EXPECT_EQ(ReadFile(dir / "messages.csv"),
+              "Type,From,To,Group,Date/Time,Message,Status\r\n" + kind +
+                  ",Me,Ann Lee (447700900123),,17/12/2026 06:00,See you at 6,Delivered\r\n" + kind +
+                  ",Me,Bob Ray (447700900124),,17/12/2026 06:00,See you at 6,Delivered\r\n");
+    for (const auto& [item, name] :
+         std::vector<std::pair<int, std::string>>{{1, "messages.txt"}, {2, "messages.xml"}}) {
+        Back();
+        ASSERT_EQ(Page(), EXPORT_PAGE_OUTPUT);
+        ChooseType(item);
+        EXPECT_EQ(wizard->OutputPage()->FileText(), (dir / name).string());
+        Next();
+        ASSERT_EQ(Page(), EXPORT_PAGE_DONE) << name;
+    }
+    EXPECT_NE(ReadFile(dir / "messages.txt").find("Type\tFrom\tTo"), std::string::npos);
+    const std::string xml = ReadFile(dir / "messages.xml");
+    EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
+    EXPECT_NE(xml.find("<Message>See you at 6</Message>"), std::string::npos);
+    EXPECT_TRUE(boxes.asked.empty());
+}
+
+TEST_F(ExportWizardDlgTest, NoMessagesLeaveNoFile) {
+    VectorMessages messages;
+    wizard = new CDlgExportWizard(nullptr, contacts(), groups());
+    wizard->SetMessageSource(&messages);
+    wizard->SetExportType(EXPORT_TYPE_MESSAGES);
+    wizard->Begin();
+    wizard->Show();
+    SetFile(dir / "none.csv");
+    Click(wizard, CDlgExportWizard::kFinishId);
+    EXPECT_FALSE(fs::exists(dir / "none.csv"));
 }
 
 }  // namespace

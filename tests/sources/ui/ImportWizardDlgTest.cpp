@@ -9,7 +9,9 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -360,6 +362,122 @@ TEST_F(ImportWizardDlgTest, MappingDialogRefusalsAndHiddenColumns) {
     dynamic_cast<wxComboBox*>(sep)->SetValue("{COMMA}");
     d.SeparatorChanged();
     for (int h : d.Headers()) EXPECT_EQ(h, 0);
+}
+
+}  // namespace
+}  // namespace missivant::test
+
+namespace missivant::test {
+namespace {
+
+wxRadioButton* Radio(wxWindow* page, int id) {
+    return dynamic_cast<wxRadioButton*>(page->FindWindow(id));
+}
+
+void Tick(wxWindow* page, int id) {
+    wxRadioButton* radio = Radio(page, id);
+    ASSERT_NE(radio, nullptr) << id;
+    radio->SetValue(true);
+    wxCommandEvent event(wxEVT_RADIOBUTTON, id);
+    event.SetEventObject(radio);
+    event.SetInt(1);
+    radio->ProcessWindowEvent(event);
+}
+
+TEST_F(ImportWizardDlgTest, TheAddressBookPageChoosesBetweenTheDefaultBookAndAFile) {
+    Make();
+    wizard->Begin();
+    wizard->Show();
+    static_cast<CDlgIWizIntro*>(wizard->GetPage(IMPORT_PAGE_INTRO))->TypeClicked(1400);
+    Next();
+    ASSERT_EQ(Page(), IMPORT_PAGE_ADDRESS_BOOK);
+    wxWindow* page = wizard->GetPage(IMPORT_PAGE_ADDRESS_BOOK);
+    ASSERT_NE(Radio(page, CDlgIWizGetWab::kDefaultId), nullptr);
+    EXPECT_TRUE(Radio(page, CDlgIWizGetWab::kDefaultId)->GetValue());
+    EXPECT_FALSE(Radio(page, CDlgIWizGetWab::kFileId)->GetValue());
+    EXPECT_TRUE(Shown(CDlgIWizMainDlg::kBackId));
+    // The default book goes straight to the groups.
+    Next();
+    EXPECT_EQ(Page(), IMPORT_PAGE_TAG_GROUPS);
+    EXPECT_TRUE(wizard->Settings().defaultAddressBook);
+    Back();
+    ASSERT_EQ(Page(), IMPORT_PAGE_ADDRESS_BOOK);
+    // A file of its own: the file page comes first, then back the same way.
+    Tick(page, CDlgIWizGetWab::kFileId);
+    Next();
+    EXPECT_EQ(Page(), IMPORT_PAGE_SELECT_FILE);
+    EXPECT_FALSE(wizard->Settings().defaultAddressBook);
+    EXPECT_FALSE(Enabled(CDlgIWizMainDlg::kNextId));  // no file chosen yet
+    Back();
+    EXPECT_EQ(Page(), IMPORT_PAGE_ADDRESS_BOOK);
+    Back();
+    EXPECT_EQ(Page(), IMPORT_PAGE_INTRO);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ImportWizardDlgTest, TheProfilePageKeepsThePasswordInMemoryOnly) {
+    GetSettingsFile().SetValue("OutlookProfile", "");
+    GetSettingsFile().SetValue("OutlookProfilePassword", "stored-by-an-older-version");
+    Make();
+    wizard->Begin();
+    wizard->Show();
+    static_cast<CDlgIWizIntro*>(wizard->GetPage(IMPORT_PAGE_INTRO))->TypeClicked(1402);
+    Next();
+    ASSERT_EQ(Page(), IMPORT_PAGE_CONTACT_FOLDERS);
+    wxWindow* page = wizard->GetPage(IMPORT_PAGE_CONTACT_FOLDERS);
+    auto* profile = dynamic_cast<wxTextCtrl*>(page->FindWindow(CDlgIWizGetOutlook::kProfileId));
+    auto* password = dynamic_cast<wxTextCtrl*>(page->FindWindow(CDlgIWizGetOutlook::kPasswordId));
+    ASSERT_NE(profile, nullptr);
+    ASSERT_NE(password, nullptr);
+    // Nothing remembered (the stored password is never read back): the default profile.
+    EXPECT_TRUE(Radio(page, CDlgIWizGetOutlook::kDefaultId)->GetValue());
+    EXPECT_EQ(profile->GetValue(), "Outlook");
+    EXPECT_FALSE(profile->IsEnabled());
+    EXPECT_FALSE(password->IsEnabled());
+
+    Tick(page, CDlgIWizGetOutlook::kSpecifyId);
+    EXPECT_TRUE(profile->IsEnabled());
+    EXPECT_TRUE(password->IsEnabled());
+    profile->SetValue("");
+    Next();
+    EXPECT_EQ(Page(), IMPORT_PAGE_CONTACT_FOLDERS);
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().first, import_texts::kProfileNeeded);
+
+    profile->SetValue("Work");
+    password->SetValue("s3cret");
+    Next();
+    EXPECT_EQ(Page(), IMPORT_PAGE_TAG_GROUPS);
+    EXPECT_EQ(wizard->Settings().profileName, "Work");
+    EXPECT_EQ(wizard->Settings().profilePassword, "s3cret");
+    EXPECT_EQ(GetSettingsFile().GetValue("OutlookProfile"), "Work");
+    EXPECT_EQ(GetSettingsFile().GetValue("OutlookProfilePassword"), "");
+
+    // Back to the default profile: nothing is remembered any more.
+    Back();
+    ASSERT_EQ(Page(), IMPORT_PAGE_CONTACT_FOLDERS);
+    Tick(page, CDlgIWizGetOutlook::kDefaultId);
+    EXPECT_FALSE(profile->IsEnabled());
+    Next();
+    EXPECT_EQ(Page(), IMPORT_PAGE_TAG_GROUPS);
+    EXPECT_EQ(GetSettingsFile().GetValue("OutlookProfile"), "");
+
+    // A wizard made later shows the remembered profile, never a password.
+    GetSettingsFile().SetValue("OutlookProfile", "Work");
+    wizard->Destroy();
+    Make();
+    wizard->Begin();
+    wizard->Show();
+    static_cast<CDlgIWizIntro*>(wizard->GetPage(IMPORT_PAGE_INTRO))->TypeClicked(1402);
+    Next();
+    page = wizard->GetPage(IMPORT_PAGE_CONTACT_FOLDERS);
+    EXPECT_TRUE(Radio(page, CDlgIWizGetOutlook::kSpecifyId)->GetValue());
+    profile = dynamic_cast<wxTextCtrl*>(page->FindWindow(CDlgIWizGetOutlook::kProfileId));
+    password = dynamic_cast<wxTextCtrl*>(page->FindWindow(CDlgIWizGetOutlook::kPasswordId));
+    ASSERT_NE(profile, nullptr);
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(profile->GetValue(), "Work");
+    EXPECT_EQ(password->GetValue(), "");
 }
 
 }  // namespace

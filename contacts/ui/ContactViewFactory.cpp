@@ -59,6 +59,8 @@ public:
         viewHooks_->status = hooks_.status;
         viewHooks_->updateSenderNames = hooks_.updateSenderNames;
         viewHooks_->currentViewId = hooks_.currentViewId;
+        viewHooks_->messageCommand = hooks_.messageCommand;
+        viewHooks_->hasMessageCommand = hooks_.hasMessageCommand;
         viewHooks_->groupRenamed = [this](const std::string& oldName, const CGroupEntry& group) {
             groupViews_.RenameView(oldName, group.GetName());
             if (hooks_.renameGroupItem) hooks_.renameGroupItem(group.GetGroupID(), group.GetName());

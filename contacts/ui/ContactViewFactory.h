@@ -25,6 +25,7 @@ class wxDropTarget;
 namespace missivant {
 
 class CContactStores;
+class IQVRXContactCollection;
 
 struct CContactFrameHooks {
     // The owner of the dialogs (the main window).
@@ -48,6 +49,10 @@ struct CContactFrameHooks {
     std::function<void()> rebuildGroupItems;
     // A view is about to be destroyed (the frame stops showing it first).
     std::function<void(wxWindow* view)> viewClosing;
+    // The message commands of the contact views over their selected contacts, and
+    // which of them are offered.
+    std::function<void(int command, IQVRXContactCollection& contacts)> messageCommand;
+    std::function<bool(int command)> hasMessageCommand;
 };
 
 // Folder kind and data of a tree item; false when the item carries none.

@@ -29,6 +29,7 @@ class CComposeWindows;
 class CConversationWindows;
 class CConversationWindowsLink;
 class CContactViewFactory;
+struct CContactFrameHooks;
 class CFolderViewFactory;
 class IComposeFrame;
 class CFrameConfigHost;
@@ -157,6 +158,8 @@ private:
     void InstallFindCommands();
     void InstallSearchOpeners();
     void InstallContactViews();
+    void InstallReplyLinkContactCommands(CContactFrameHooks& hooks);
+    void InstallRichPageTools();
     void InstallConversations();
     void InstallSourcesCommands();
     void OnTimer(wxTimerEvent& event);

@@ -89,6 +89,7 @@ void CFrameSession::InstallContactViews() {
         views_->SwitchAppView(view_id::kGroups);
         if (!views_->IsViewLoaded(view_id::kGroups, {})) views_->LoadView(view_id::kGroups, {});
     };
+    InstallReplyLinkContactCommands(hooks);
     contactViews_ =
         std::make_unique<CContactViewFactory>(session_.GetContactStores().Stores(), std::move(hooks));
     views_->SetGroupViewFinder(

@@ -715,6 +715,9 @@ void CComposeExtMsgDlg::BuildRows() {
     if (preview_ == nullptr) return;
     if (outcome == RowBuildOutcome::Built && logic_.Rows() != nullptr) {
         preview_->ShowBuild(*logic_.Rows());
+        const ComposeExtForm form = ReadForm();
+        if (form.attachment.attached && !form.tagline)
+            preview_->ShowMessageBar("TAGLINE DISCOUNT DISABLED", "This message will cost an additional 25%");
         // While the preview is open the message is not edited.
         EnableAllControls(false);
         if (!preview_->IsShown()) preview_->ShowNearOwner();

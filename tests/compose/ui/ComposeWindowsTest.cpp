@@ -40,6 +40,7 @@
 #include "platform/OnlineCheck.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
+#include "shell/kit/ui/ExtendedControls.h"
 #include "shell/kit/ui/HtmlCtrl.h"
 #include "storage/ContactEntry.h"
 #include "storage/FileUtils.h"
@@ -646,6 +647,23 @@ TEST_F(ComposeStripTest, APublishedPageIsAttachedPreviewedAndDetached) {
     window->GetTaglineCheck()->SetValue(false);
     window->OnTaglineCheck();
     EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"Spring menu\n\n" + Placeholder(false));
+
+    // Previewed, every row carries its own click link of the short host, and the bar tells the cost.
+    AddContact("Anna", "447700900001");
+    window->GetToLine()->SetValue("Anna");
+    window->GetBody()->SetFocus();
+    window->OnPreview();
+    CComposeExtMsgPreviewDlg* preview = window->GetRowPreview();
+    ASSERT_NE(preview, nullptr) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    ASSERT_EQ(preview->GetRowCount(), 1u);
+    wxVariant value;
+    preview->GetRowList()->GetModel()->GetValue(value, wxDataViewItem(reinterpret_cast<void*>(1)), 2);
+    const std::string shortHost = GetLinkHost(CurrentPersonalisationTokens(), false, false);
+    EXPECT_NE(value.GetString().utf8_string().find("https://" + shortHost + "/code7"), std::string::npos)
+        << value.GetString();
+    EXPECT_EQ(preview->GetMessageBar()->GetShownTitle(), "TAGLINE DISCOUNT DISABLED");
+    preview->Close(true);
+    wxTheApp->ProcessIdle();
 
     // Editing opens the attached page; cleared, the link goes and the window narrows again.
     tools.publish.reset();

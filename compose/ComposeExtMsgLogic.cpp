@@ -5,6 +5,7 @@
 
 #include "compose/MessageBuilder.h"
 #include "compose/RecipientResolving.h"
+#include "compose/RichAttachment.h"
 #include "contacts/ContactStores.h"
 #include "gateway/BoxViews.h"
 #include "gateway/OutboxManager.h"
@@ -128,13 +129,15 @@ ComposeCounter ComputeCounter(const ComposeExtForm& form, ComposeMode mode) {
     calc.escapeCount = escapes;
     calc.footerLength = FooterLength();
     calc.personalised = personalised ? 1 : 0;
+    const bool rich = form.attachment.attached;
+    calc.richPageAttached = rich ? 1 : 0;
     const bool templateMode = IsTemplateMode(mode);
     out.text = GetCounterText(calc, templateMode);
     const int r = calc.GetRemaining();
     const int p = calc.GetPartCount();
     out.overLength = r < 0 && !templateMode;
-    out.showLongCheck = !((r >= 0 && p < 2) || personalised || analysis.unicode || templateMode);
-    out.sendCaption = templateMode ? "Save" : personalised ? "Send..." : "Send";
+    out.showLongCheck = !((r >= 0 && p < 2) || personalised || rich || analysis.unicode || templateMode);
+    out.sendCaption = templateMode ? "Save" : personalised || rich ? "Send..." : "Send";
     return out;
 }
 
@@ -328,7 +331,7 @@ void CComposeExtMsgLogic::Finish() {
 }
 
 bool CComposeExtMsgLogic::TakesRowRoad(const ComposeExtForm& form) {
-    return HoldsPersonalisationToken(form.body);
+    return HoldsPersonalisationToken(form.body) || form.attachment.attached;
 }
 
 bool CComposeExtMsgLogic::RowRoadAllowed(const ComposeExtForm& form) {
@@ -353,6 +356,8 @@ RowComposeState CComposeExtMsgLogic::MakeRowState(const ComposeExtForm& form, bo
     state.skipInvalid = skipInvalid;
     state.senderChosen = form.senderIndex > 0;
     state.senderText = form.senderText;
+    state.attachment = form.attachment;
+    state.tagline = form.tagline;
     state.row = base_.row;
     const bool editing = base_.mode == kComposeEditOutbox || base_.mode == kComposeEditDraft;
     if (!editing) {
@@ -371,6 +376,12 @@ std::optional<RowBuildOutcome> CComposeExtMsgLogic::BuildRows(const ComposeExtFo
     if (!RowRoadAllowed(form)) return std::nullopt;
     if (!base_.ResolveTo(*services_.stores, chooser)) return std::nullopt;
     if (!base_.ResolveGroups(*services_.stores, chooser, true)) return std::nullopt;
+    if (form.attachment.attached && form.attachment.richMessageId == 0) {
+        Inform(
+            "No Lumi-card attached.\n\nPlease select an existing Lumi-card or create a new one using the "
+            "'Lumi-card Composer...' button.");
+        return std::nullopt;
+    }
     if (!rows_) {
         RowPolicy policy = rowPolicy_ ? *rowPolicy_ : RowPolicy::Extended();
         policy.queue = [this](COutboxRow& row, bool duplicateAnsweredYes) {
@@ -469,7 +480,11 @@ bool CComposeExtMsgLogic::SaveDraft(const ComposeExtForm& form) {
     row.signatureText = signature ? Utf8FromUtf16(form.signature) : std::string();
     row.signatureFlag = signature ? 1 : 0;
     row.optionBits = 1u | (signature ? 2u : 0u);
-    row.attachedRichPageId = 0;
+    // A page the window cannot offer (no rich pages here) stays with the draft.
+    if (form.attachment.attached)
+        row.attachedRichPageId = form.attachment.richMessageId;
+    else if (CRichAttachmentLogic::Offered())
+        row.attachedRichPageId = 0;
     if (!stored) {
         std::uint32_t id = static_cast<std::uint32_t>(row.messageId);
         if (id == 0) id = builtId_ != 0 ? builtId_ : outbox.GetNextMessageId();
@@ -529,6 +544,14 @@ bool CComposeExtMsgLogic::SaveAsTemplate(const ComposeExtForm& form, ITemplateNa
     entry.SetText(Utf8FromUtf16(form.body));
     entry.SetScheduled(base_.row.scheduledFlag != 0);
     entry.SetScheduledTime(base_.row.scheduledTime);
+    if (form.attachment.attached) {
+        entry.SetRichPageID(form.attachment.richMessageId);
+        entry.SetRichPageName(form.attachment.name);
+    } else if (editedTemplate && !CRichAttachmentLogic::Offered()) {
+        // A page the window cannot offer (no rich pages here) stays with the template.
+        entry.SetRichPageID(editedTemplate->GetRichPageID());
+        entry.SetRichPageName(editedTemplate->GetRichPageName());
+    }
     const GsmTextAnalysis analysis = AnalyzeGsmText(form.body);
     if (analysis.extended || analysis.unicode) {
         entry.SetUnicode(true);

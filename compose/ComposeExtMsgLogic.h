@@ -16,6 +16,7 @@
 
 #include "compose/ComposeBase.h"
 #include "compose/MessageLength.h"
+#include "compose/RichPageSeam.h"
 #include "compose/RowEngine.h"
 #include "storage/TemplateEntry.h"
 
@@ -37,6 +38,9 @@ struct ComposeExtForm {
     // The sender list: index 0 is "the account default"; the text of the choice.
     int senderIndex = 0;
     std::string senderText;
+    // The Lumi-card attached (the attach box ticked) and the tagline switch.
+    RichAttachment attachment;
+    bool tagline = true;
 };
 
 // The counter of the window.

@@ -136,4 +136,15 @@ bool ReplyOrForwardMessage(ComposeMode mode, const std::optional<std::string>& s
     return OpenCounted(request);
 }
 
+bool ReplyWithReplyLink(const std::string& sender, const std::u16string& text) {
+    ComposeRequest request;
+    request.kind = ComposeWindowKind::ReplyLinkAuto;
+    request.mode = kComposeReply;
+    ComposeFrame().NextMessageNumber();
+    request.title = "Reply to message received from " + sender;
+    request.toText = sender;
+    request.body = text;
+    return OpenCounted(request);
+}
+
 }  // namespace missivant

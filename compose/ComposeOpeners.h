@@ -92,5 +92,8 @@ bool OpenTemplate(ComposeMode mode, const CTemplateEntry& templ, ComposeWindowKi
 // (CServiceContext::GetMaxMessageChars).
 bool ReplyOrForwardMessage(ComposeMode mode, const std::optional<std::string>& sender,
                            const std::optional<std::u16string>& text, int maxChars);
+// A reply to `sender` carrying an Internet reply link (the reply-link window that
+// appends the link to every message), opened with the received `text`.
+bool ReplyWithReplyLink(const std::string& sender, const std::u16string& text);
 
 }  // namespace missivant

@@ -11,7 +11,7 @@ namespace {
 class CNullRichPageTools final : public IRichPageTools {
 public:
     bool Available() const override { return false; }
-    std::optional<RichAttachment> RunEditor(const RichAttachment&, const std::u16string&) override {
+    std::optional<RichAttachment> RunEditor(const RichAttachment&, const std::u16string&, bool) override {
         NotYet();
         return std::nullopt;
     }
@@ -124,7 +124,7 @@ void CRichAttachmentLogic::Attach(const RichAttachment& page, std::u16string& bo
     if (attachment_.richMessageId != 0) body = UpdateLinkPlaceholder(body, tokens_, true, tagline_);
 }
 
-bool CRichAttachmentLogic::OpenComposer(bool convert, std::u16string& body) {
+bool CRichAttachmentLogic::RunComposer(bool convert, bool republish, bool newPage, std::u16string& body) {
     std::u16string start;
     if (convert) {
         start = UpdateLinkPlaceholder(body, tokens_, false, tagline_);
@@ -135,7 +135,8 @@ bool CRichAttachmentLogic::OpenComposer(bool convert, std::u16string& body) {
                                        BoxIcon::Warning, "Rich Message Personalization") != BoxAnswer::Ok)
             return false;
     }
-    const std::optional<RichAttachment> published = RichPageTools().RunEditor(attachment_, start);
+    const std::optional<RichAttachment> published =
+        RichPageTools().RunEditor(newPage ? RichAttachment{} : attachment_, start, republish);
     if (!published || published->richMessageId == 0) return false;
     body = UpdateLinkPlaceholder(body, tokens_, false, tagline_);
     if (convert && body.size() > 100) body = body.substr(0, 100) + u"... ";
@@ -145,7 +146,7 @@ bool CRichAttachmentLogic::OpenComposer(bool convert, std::u16string& body) {
 
 bool CRichAttachmentLogic::Expired(std::u16string& body) {
     if (MessageBoxes().AskYesNo(kExpiredQuestion, true) != BoxAnswer::Yes) return false;
-    return OpenComposer(false, body);
+    return RunComposer(false, true, false, body);
 }
 
 bool CRichAttachmentLogic::SelectExisting(std::u16string& body) {
@@ -154,7 +155,6 @@ bool CRichAttachmentLogic::SelectExisting(std::u16string& body) {
     if (RichPageTools().Validate(chosen->richMessageId) == LumicardValidity::Expired) {
         // Published again under a new id, or not attached at all.
         RichAttachment republish = *chosen;
-        republish.richMessageId = 0;
         const RichAttachment kept = attachment_;
         attachment_ = republish;
         if (Expired(body)) return true;

@@ -36,16 +36,20 @@ public:
     virtual ~IRichPageTools() = default;
     // False for the null form: no Lumi-card can be made, chosen or checked here.
     virtual bool Available() const = 0;
-    // Runs the editor on the page `attachment` (a new page when not attached);
-    // `convertText` (non-empty) is the text a new page starts from. The published
-    // page, or nothing when cancelled.
+    // Runs the editor on the page `attachment` (a new page when it has no id);
+    // `convertText` (non-empty) is the text a new page starts from; `republish`: the
+    // page has expired and is published again under a new id. The published page,
+    // or nothing when cancelled or the page cannot be opened.
     virtual std::optional<RichAttachment> RunEditor(const RichAttachment& attachment,
-                                                    const std::u16string& convertText) = 0;
+                                                    const std::u16string& convertText, bool republish) = 0;
     // The published page chosen from the page list, or nothing.
     virtual std::optional<RichAttachment> ChoosePage() = 0;
     // Asks the service about the page (the please-wait box shows meanwhile and
     // offers Cancel; a cancelled or timed-out wait is NotValidated).
     virtual LumicardValidity Validate(std::int32_t richMessageId) = 0;
+    // The name of the published page `richMessageId` (a draft reopened with a page);
+    // empty when unknown.
+    virtual std::string PageName(std::int32_t /*richMessageId*/) { return {}; }
 };
 void SetRichPageTools(IRichPageTools* tools);
 IRichPageTools& RichPageTools();
@@ -78,13 +82,17 @@ public:
     void Attach(const RichAttachment& page, std::u16string& body);
     // Runs the editor (convert: starting from the body, cut to 100 characters and
     // "... " afterwards). True when a page was published and attached.
-    bool OpenComposer(bool convert, std::u16string& body);
+    // `newPage`: the editor makes a new page (the attached one stays until one is published).
+    bool OpenComposer(bool convert, std::u16string& body, bool newPage = false) {
+        return RunComposer(convert, false, newPage, body);
+    }
     // The menu's "Select an existing Lumi-card...". True when a page was attached.
     bool SelectExisting(std::u16string& body);
     // At opening, for a stored attachment with an id: false when the window must close.
     bool CheckAtOpening(std::u16string& body);
 
 private:
+    bool RunComposer(bool convert, bool republish, bool newPage, std::u16string& body);
     bool Expired(std::u16string& body);
 
     CPersonalisationTokens tokens_;

@@ -5,12 +5,17 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/html/htmlwin.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
+#include <wx/webview.h>
+
+#include <algorithm>
 
 #include "compose/RecipientResolving.h"
 #include "compose/ScheduleAndTemplates.h"
@@ -20,11 +25,15 @@
 #include "compose/ui/ComposeText.h"
 #include "compose/ui/ResolveRecipientDialog.h"
 #include "compose/ui/RichEditCtrlEx.h"
+#include "compose/ui/WxSenderCombo.h"
 #include "contacts/ContactStores.h"
 #include "contacts/ui/ContactPropertiesDlg.h"
 #include "contacts/ui/ContactSelectDlg.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
+#include "shell/kit/BrowserRules.h"
+#include "shell/kit/ui/FrameTabletDlg.h"
+#include "shell/kit/ui/HtmlCtrl.h"
 #include "storage/FileUtils.h"
 #include "storage/SettingsFile.h"
 #include "storage/TemplateManager.h"
@@ -34,19 +43,49 @@ namespace missivant {
 
 namespace {
 
-// The sender list as the sender-id manager fills it.
-class CWxSenderCombo final : public ISenderCombo {
+// The phone screen of the strip: it shows the attached page as a phone's browser
+// would (the phone's User-Agent, the zoom of the screen scale) and goes only where
+// the window sends it: a link clicked inside the page, a script's navigation and a
+// new window are all refused.
+class CComposePhonePreview final : public CHtmlCtrl {
 public:
-    explicit CWxSenderCombo(wxChoice* choice) : choice_(choice) {}
-    int GetCount() const override { return static_cast<int>(choice_->GetCount()); }
-    std::string GetText() const override { return choice_->GetStringSelection().utf8_string(); }
-    void ResetContent() override { choice_->Clear(); }
-    int AddString(const std::string& text) override { return choice_->Append(FromUtf8(text)); }
-    void SetCurSel(int index) override { choice_->SetSelection(index); }
+    explicit CComposePhonePreview(wxWindow* parent)
+        : CHtmlCtrl(parent, CComposeExtMsgDlg::IDC_PHONE, PhoneOptions()) {
+        if (wxWebView* web = GetWebView())
+            web->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
+    }
+    void NavigateAllowed(const std::string& url) {
+        allowed_ = true;
+        Navigate(url);
+    }
+
+protected:
+    // Allowed from the window's navigation until it has been made (committed or
+    // failed): the redirects of the service's preview address go through, a link
+    // clicked in the page later does not. The blank page the engine starts with ends nothing.
+    bool OnBeforeNavigate(const std::string&) override { return allowed_; }
+    void OnNavigationComplete(const std::string& url) override {
+        if (url != "about:blank") allowed_ = false;
+    }
+    void OnDocumentLoaded(const std::string& url) override {
+        if (url == "about:blank") return;
+        allowed_ = false;
+        if (wxWebView* web = GetWebView())
+            web->SetZoomFactor(ScreenDpiScale().GetComposePreviewZoom() / 100.0);
+        CHtmlCtrl::OnDocumentLoaded(url);
+    }
 
 private:
-    wxChoice* choice_;
+    static HtmlCtrlOptions PhoneOptions() {
+        HtmlCtrlOptions options;
+        options.userAgent = kPhoneUserAgent;
+        return options;
+    }
+    bool allowed_ = false;
 };
+
+// The number that stands for a recipient's in the link of a preview.
+constexpr char kPreviewNumber[] = "100000000000";
 
 const char* const kNoticeStyle =
     "<table width=\"100%\" cellpadding=\"4\" border=\"1\" bgcolor=\"#e4ecf7\"><tr><td>"
@@ -60,7 +99,8 @@ CComposeExtMsgDlg::CComposeExtMsgDlg(wxWindow* parent, const ComposeRequest& req
                wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX | wxRESIZE_BORDER | wxDIALOG_NO_PARENT),
       services_(services),
       logic_(base_, services),
-      idleTimer_(this, ID_IDLE_TIMER) {
+      idleTimer_(this, ID_IDLE_TIMER),
+      rich_(CurrentPersonalisationTokens()) {
     base_.mode = request.mode;
     base_.row = request.row;
     logic_.editedTemplate = request.templ;
@@ -68,6 +108,7 @@ CComposeExtMsgDlg::CComposeExtMsgDlg(wxWindow* parent, const ComposeRequest& req
     withPrsSignature_ = GetSettingsFile().GetInt(settings_keys::kUsePrsSignature) != 0;
     BuildControls();
     FillFromRequest(request);
+    TakeStoredAttachment(request);
     // The template windows count themselves; the openers count the others.
     if (IsTemplateMode(base_.mode)) ComposeFrame().AddOpenCompose(1);
     logic_.TakeEditedRow();
@@ -140,9 +181,24 @@ void CComposeExtMsgDlg::BuildControls() {
     grid->Add(sender_, 1, wxEXPAND);
     top->Add(grid, 0, wxALL | wxEXPAND, 8);
 
+    // The Lumi-card row: the attach box and the composer's split button, offered
+    // only where rich pages can be made and sent.
+    auto* richRow = new wxBoxSizer(wxHORIZONTAL);
     attach_ = new wxCheckBox(this, IDC_ATTACH, "Attach a Lumi-card ");
-    attach_->Hide();
-    top->Add(attach_, 0, wxLEFT | wxRIGHT, 8);
+    composer_ = new wxButton(this, IDC_COMPOSER, "Lumi-card Composer...");
+    composerMenu_ = new wxButton(this, IDC_COMPOSER_MENU, wxString::FromUTF8("\u25BE"), wxDefaultPosition,
+                                 wxDefaultSize, wxBU_EXACTFIT);
+    richRow->Add(attach_, 0, wxALIGN_CENTER_VERTICAL);
+    richRow->AddStretchSpacer();
+    richRow->Add(composer_, 0);
+    richRow->Add(composerMenu_, 0);
+    const bool offered = CRichAttachmentLogic::Offered();
+    for (wxWindow* control : {static_cast<wxWindow*>(attach_), static_cast<wxWindow*>(composer_),
+                              static_cast<wxWindow*>(composerMenu_)}) {
+        control->Show(offered);
+        control->Enable(offered);
+    }
+    top->Add(richRow, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 8);
     body_ = new CRichEditCtrlEx(this, IDC_BODY);
     body_->SetMinSize(wxSize(440, 160));
     top->Add(body_, 1, wxLEFT | wxRIGHT | wxEXPAND, 8);
@@ -163,10 +219,6 @@ void CComposeExtMsgDlg::BuildControls() {
     notice_ = new wxHtmlWindow(this, IDC_NOTICE, wxDefaultPosition, wxSize(-1, 90), wxHW_SCROLLBAR_NEVER);
     notice_->Hide();
     top->Add(notice_, 0, wxALL | wxEXPAND, 8);
-    tagline_ = new wxCheckBox(this, IDC_TAGLINE, "Use Tagline Discount");
-    tagline_->SetValue(true);
-    tagline_->Hide();
-    top->Add(tagline_, 0, wxLEFT, 8);
 
     top->Add(new wxStaticLine(this, 260), 0, wxALL | wxEXPAND, 4);
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
@@ -180,7 +232,33 @@ void CComposeExtMsgDlg::BuildControls() {
     bottom->Add(send_, 0, wxRIGHT, 6);
     bottom->Add(cancel_, 0);
     top->Add(bottom, 0, wxALL | wxEXPAND, 8);
-    SetSizerAndFit(top);
+
+    // The strip right of the compose part: the phone preview (made when first
+    // shown) and the tagline switch; hidden until a page is attached.
+    strip_ = new wxPanel(this, wxID_ANY);
+    auto* stripSizer = new wxBoxSizer(wxVERTICAL);
+    auto* taglineRow = new wxBoxSizer(wxHORIZONTAL);
+    tagline_ = new wxCheckBox(strip_, IDC_TAGLINE, "Use Tagline Discount");
+    tagline_->SetValue(true);
+    taglineTip_ = new wxButton(strip_, IDC_TAGLINE_TIP, "?", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    const CPersonalisationTokens tokens = CurrentPersonalisationTokens();
+    taglineTip_->SetToolTip(FromUtf8(std::string("Tagline Disccount\n\nIf selected, then 1 SMS = 1 credit\n"
+                                                 "Includes 'Powered by Quorvex' footer\n")
+                                         .append(tokens.clickLinkHost)
+                                         .append(" click link\n\nIf not selected, then 1 SMS = 1.25 credits\n"
+                                                 "No Quorvex branding\nUses unspecified tiny click link\n"
+                                                 "Allows for 5 extra SMS characters")));
+    taglineRow->Add(tagline_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    taglineRow->Add(taglineTip_, 0);
+    stripSizer->Add(taglineRow, 0, wxALL, 4);
+    strip_->SetSizer(stripSizer);
+    strip_->Hide();
+    auto* outer = new wxBoxSizer(wxHORIZONTAL);
+    outer->Add(top, 1, wxEXPAND);
+    outer->Add(new wxStaticLine(this, 252, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
+               wxEXPAND | wxTOP | wxBOTTOM, 8);
+    outer->Add(strip_, 0, wxEXPAND | wxALL, 4);
+    SetSizerAndFit(outer);
     SetEscapeId(wxID_NONE);
 
     Bind(wxEVT_TEXT, &CComposeExtMsgDlg::OnToChanged, this, IDC_TO);
@@ -234,6 +312,23 @@ void CComposeExtMsgDlg::BuildControls() {
     Bind(
         wxEVT_CHOICE, [this](wxCommandEvent& e) { InsertTokenAt(e.GetSelection()); }, IDC_TOKENS);
     notice_->Bind(wxEVT_HTML_LINK_CLICKED, &CComposeExtMsgDlg::OnNoticeLink, this);
+    Bind(
+        wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnAttachLumicard(); }, IDC_ATTACH);
+    Bind(
+        wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnTaglineCheck(); }, IDC_TAGLINE);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnComposerButton(); }, IDC_COMPOSER);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (busy_ || ended_) return;
+            const std::unique_ptr<wxMenu> menu = MakeComposerMenu();
+            PopupMenu(menu.get(), composer_->GetPosition() + wxPoint(0, composer_->GetSize().y));
+        },
+        IDC_COMPOSER_MENU);
+    for (const int id : {ID_RM_EDIT, ID_RM_PREVIEW, ID_RM_NEW, ID_RM_SELECT})
+        Bind(
+            wxEVT_MENU, [this, id](wxCommandEvent&) { RunComposerCommand(id); }, id);
 }
 
 void CComposeExtMsgDlg::FillFromRequest(const ComposeRequest& request) {
@@ -359,6 +454,9 @@ ComposeExtForm CComposeExtMsgDlg::ReadForm() const {
     form.longMessages = long_->IsShown() && long_->GetValue();
     form.senderIndex = sender_->GetSelection() < 0 ? 0 : sender_->GetSelection();
     form.senderText = sender_->GetStringSelection().utf8_string();
+    // A page kept from a draft where rich pages cannot be offered is no attachment.
+    if (attach_->IsShown() && attach_->GetValue()) form.attachment = rich_.Attachment();
+    form.tagline = tagline_->GetValue();
     return form;
 }
 
@@ -387,7 +485,8 @@ void CComposeExtMsgDlg::UpdateCounter() {
 
 void CComposeExtMsgDlg::ShowLengthNotice(bool show, const ComposeCounter& counter) {
     if (!show) {
-        if (notice_->IsShown()) {
+        // The published notice stays until its own "X" closes it.
+        if (notice_->IsShown() && noticeShown_ != "published") {
             notice_->Hide();
             noticeShown_.clear();
             Layout();
@@ -401,6 +500,12 @@ void CComposeExtMsgDlg::ShowLengthNotice(bool show, const ComposeCounter& counte
         text =
             "You can remove the non standard (Unicode) characters to allow a longer message or you can <a "
             "href=\"hlink_rm\">convert this message to a Lumi-card</a>.";
+    } else if (counter.calc.richPageAttached != 0) {
+        variant = "rich";
+        title = "This message is now longer than 160 characters";
+        text =
+            "You must reduce the length of the message, or remove the Lumi-card attachment and/or any "
+            "Personalization fields.";
     } else if (counter.calc.personalised != 0) {
         variant = "personalised";
         title = "This message is now longer than 160 characters";
@@ -423,6 +528,7 @@ void CComposeExtMsgDlg::ShowLengthNotice(bool show, const ComposeCounter& counte
 
 void CComposeExtMsgDlg::RunNoticeLink(const wxString& target) {
     if (target == "hlink_close") {
+        noticeShown_.clear();
         ShowLengthNotice(false, {});
     } else if (target == "hlink_lm") {
         long_->Show();
@@ -430,7 +536,16 @@ void CComposeExtMsgDlg::RunNoticeLink(const wxString& target) {
         ShowLengthNotice(false, {});
         UpdateCounter();
     } else if (target == "hlink_rm") {
-        MessageBoxes().Show("Lumi-cards are not available yet.", BoxIcon::Information);
+        if (!CRichAttachmentLogic::Offered()) {
+            MessageBoxes().Show("Lumi-cards are not available yet.", BoxIcon::Information);
+            return;
+        }
+        if (!attach_->GetValue()) {
+            attach_->SetValue(true);
+            OnAttachLumicard();  // opens the editor itself when long messages were on
+            if (!attach_->GetValue() || composerState_ != 1) return;
+        }
+        OpenComposer(true);
     }
 }
 
@@ -600,6 +715,9 @@ void CComposeExtMsgDlg::BuildRows() {
     if (preview_ == nullptr) return;
     if (outcome == RowBuildOutcome::Built && logic_.Rows() != nullptr) {
         preview_->ShowBuild(*logic_.Rows());
+        const ComposeExtForm form = ReadForm();
+        if (form.attachment.attached && !form.tagline)
+            preview_->ShowMessageBar("TAGLINE DISCOUNT DISABLED", "This message will cost an additional 25%");
         // While the preview is open the message is not edited.
         EnableAllControls(false);
         if (!preview_->IsShown()) preview_->ShowNearOwner();
@@ -801,6 +919,189 @@ void CComposeExtMsgDlg::End() {
     Destroy();
 }
 
+// --- the Lumi-card strip ---------------------------------------------------------
+
+void CComposeExtMsgDlg::TakeStoredAttachment(const ComposeRequest& request) {
+    RichAttachment stored;
+    const bool offered = CRichAttachmentLogic::Offered();
+    if (IsTemplateMode(base_.mode)) {
+        if (request.templ && request.templ->GetRichPageID() != 0)
+            stored = RichAttachment{true, request.templ->GetRichPageID(), request.templ->GetRichPageName()};
+    } else if (base_.row.draftFlag != 0 && base_.row.attachedRichPageId != 0) {
+        stored = RichAttachment{true, base_.row.attachedRichPageId, std::string()};
+        if (offered) {
+            stored.name = RichPageTools().PageName(stored.richMessageId);
+            if (stored.name.empty()) return;  // a page no longer known is not attached
+        }
+    }
+    if (!stored.attached) return;
+    rich_.SetAttachment(stored);
+    if (!offered) return;  // kept untouched for the draft or template
+    attach_->SetValue(true);
+    std::u16string body = body_->GetUnicodeText();
+    if (!rich_.CheckAtOpening(body)) {
+        closeRequested_ = true;
+        return;
+    }
+    ApplyBody(body);
+    ShowAttached();
+}
+
+void CComposeExtMsgDlg::EndAtOpening() {
+    logic_.ReleaseEditedRow();
+    End();
+}
+
+void CComposeExtMsgDlg::ApplyBody(const std::u16string& body) {
+    if (body != body_->GetUnicodeText()) body_->SetUnicodeText(body);
+    const RichAttachment& page = rich_.Attachment();
+    if (!page.attached || page.richMessageId == 0) return;
+    // The click link shows as a link.
+    const std::u16string placeholder =
+        Utf16FromUtf8(GetLinkHost(CurrentPersonalisationTokens(), true, tagline_->GetValue()));
+    const std::size_t at = body.rfind(placeholder);
+    if (at == std::u16string::npos) return;
+    wxTextAttr link;
+    link.SetTextColour(*wxBLUE);
+    link.SetFontUnderlined(true);
+    body_->SetStyle(static_cast<long>(at), static_cast<long>(at + placeholder.size()), link);
+}
+
+void CComposeExtMsgDlg::ShowStrip(bool show) {
+    if (show == strip_->IsShown()) return;
+    if (show && phone_ == nullptr) {
+        auto* phone = new CComposePhonePreview(strip_);
+        phone->SetMinSize(FromDIP(wxSize(240, 400)));
+        strip_->GetSizer()->Insert(0, phone, 1, wxEXPAND | wxALL, 4);
+        phone_ = phone;
+    }
+    strip_->Show(show);
+    const int height = GetSize().y;
+    Layout();
+    const wxSize best = GetSizer()->ComputeFittingWindowSize(this);
+    SetSize(wxSize(best.x, std::max(height, best.y)));
+    Layout();
+}
+
+void CComposeExtMsgDlg::ShowAttached() {
+    attach_->SetValue(true);
+    ShowStrip(true);
+    composerState_ = 2;
+    NavigatePreview(GetPreviewLink());
+    UpdateCounter();
+}
+
+void CComposeExtMsgDlg::NavigatePreview(const std::string& url) {
+    if (phone_ == nullptr || url.empty()) return;
+    previewShown_ = url;
+    static_cast<CComposePhonePreview*>(phone_)->NavigateAllowed(url);
+}
+
+std::string CComposeExtMsgDlg::GetPreviewLink() const {
+    const RichAttachment& page = rich_.Attachment();
+    if (page.richMessageId == 0) return {};
+    const std::string code = RichPageSeam().EncodeLinkCode(page.richMessageId, kPreviewNumber, 1);
+    if (code.empty()) return {};
+    return std::string("https://")
+        .append(GetLinkHost(CurrentPersonalisationTokens(), false, tagline_->GetValue()))
+        .append("/")
+        .append(code);
+}
+
+void CComposeExtMsgDlg::OnAttachLumicard() {
+    if (busy_ || ended_) return;
+    std::u16string body = body_->GetUnicodeText();
+    const bool longOn = long_->IsShown() && long_->GetValue();
+    const CRichAttachmentLogic::AttachResult result = rich_.OnAttach(attach_->GetValue(), longOn, body);
+    attach_->SetValue(result.ticked);
+    if (!result.ticked) composerState_ = 1;
+    if (result.longMessagesOff) long_->SetValue(false);
+    ApplyBody(body);
+    ShowStrip(result.ticked);
+    UpdateCounter();
+    if (result.opensEditor) OpenComposer(true);
+}
+
+void CComposeExtMsgDlg::OpenComposer(bool convert) {
+    std::u16string body = body_->GetUnicodeText();
+    if (!rich_.OpenComposer(convert, body, composerState_ == 1)) {
+        if (convert && attach_->GetValue()) {
+            // The conversion was cancelled: the window narrows again.
+            attach_->SetValue(false);
+            OnAttachLumicard();
+        }
+        return;
+    }
+    ApplyBody(body);
+    ShowAttached();
+    if (!IsTemplateMode(base_.mode)) ShowPublishedNotice();
+}
+
+void CComposeExtMsgDlg::ShowPublishedNotice() {
+    noticeShown_ = "published";
+    notice_->SetPage(wxString::Format(kNoticeStyle, "Lumi-card published and ready to send",
+                                      "Click 'Send' to send the message to your selected contacts."));
+    notice_->Show();
+    Layout();
+}
+
+void CComposeExtMsgDlg::OnComposerButton() {
+    if (busy_ || ended_) return;
+    const RichAttachment& page = rich_.Attachment();
+    composerState_ = page.attached && page.richMessageId != 0 ? 2 : 1;
+    OpenComposer(false);
+}
+
+int CComposeExtMsgDlg::GetComposerMenuId() const {
+    const RichAttachment& page = rich_.Attachment();
+    return page.attached && page.richMessageId != 0 ? IDM_RM_DROPDOWN : IDM_RM_DROPDOWN_NEW;
+}
+
+std::unique_ptr<wxMenu> CComposeExtMsgDlg::MakeComposerMenu() const {
+    auto menu = std::make_unique<wxMenu>();
+    if (GetComposerMenuId() == IDM_RM_DROPDOWN) {
+        menu->Append(ID_RM_EDIT, "Open for editing...");
+        menu->Append(ID_RM_PREVIEW, "Preview in the default browser");
+        menu->AppendSeparator();
+    }
+    menu->Append(ID_RM_NEW, "Create a new Lumi-card...");
+    menu->Append(ID_RM_SELECT, "Select an existing Lumi-card...");
+    return menu;
+}
+
+void CComposeExtMsgDlg::RunComposerCommand(int id) {
+    if (busy_ || ended_) return;
+    switch (id) {
+        case ID_RM_EDIT:
+            OnComposerButton();
+            break;
+        case ID_RM_PREVIEW:
+            if (const std::string link = GetPreviewLink(); !link.empty())
+                wxLaunchDefaultBrowser(FromUtf8(link));
+            break;
+        case ID_RM_NEW:
+            composerState_ = 1;
+            OpenComposer(false);
+            break;
+        case ID_RM_SELECT: {
+            std::u16string body = body_->GetUnicodeText();
+            if (!rich_.SelectExisting(body)) break;
+            ApplyBody(body);
+            ShowAttached();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CComposeExtMsgDlg::OnTaglineCheck() {
+    std::u16string body = body_->GetUnicodeText();
+    rich_.OnTagline(tagline_->GetValue(), body);
+    ApplyBody(body);
+    UpdateCounter();
+}
+
 // --- the factory --------------------------------------------------------------------
 
 bool CComposeWindows::Open(const ComposeRequest& request) {
@@ -810,6 +1111,11 @@ bool CComposeWindows::Open(const ComposeRequest& request) {
         return OpenPersonalisedWindow(nullptr, request, *services);
     // No parent: the window has its own task-bar button and outlives no frame's child list.
     auto* window = new CComposeExtMsgDlg(nullptr, request, *services);
+    if (window->IsCloseRequested()) {
+        // The attached page could not be used, and the user was told.
+        window->EndAtOpening();
+        return true;
+    }
     last_ = window;
     window->Show();
     window->Raise();

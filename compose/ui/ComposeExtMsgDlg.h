@@ -19,6 +19,7 @@
 #include "compose/ComposeExtMsgLogic.h"
 #include "compose/ComposeIdleUpdate.h"
 #include "compose/ComposeOpeners.h"
+#include "compose/RichAttachment.h"
 #include "compose/ui/ComposeEditCommands.h"
 #include "compose/ui/ComposeExtMsgPreviewDlg.h"
 
@@ -27,12 +28,15 @@ class wxCheckBox;
 class wxChoice;
 class wxHtmlLinkEvent;
 class wxHtmlWindow;
+class wxMenu;
+class wxPanel;
 class wxStaticText;
 class wxTextCtrl;
 class wxToolBar;
 
 namespace missivant {
 
+class CHtmlCtrl;
 class CRichEditCtrlEx;
 class CSenderIdChoice;
 class IRecipientChooser;
@@ -59,6 +63,16 @@ public:
         IDC_SCHEDULE = 811,
         IDC_SEND = 1019,
         IDC_TAGLINE = 3032,
+        IDC_TAGLINE_TIP = 3033,
+        IDC_COMPOSER = 261,
+        IDC_COMPOSER_MENU = 2610,
+        IDC_PHONE = 254,
+        IDM_RM_DROPDOWN = 27015,
+        IDM_RM_DROPDOWN_NEW = 27016,
+        ID_RM_EDIT = 262,
+        ID_RM_PREVIEW = 263,
+        ID_RM_NEW = 264,
+        ID_RM_SELECT = 265,
         IDC_TOKENS = 3000,
         ID_CLEAR = 32884,
         ID_SAVE_DRAFT = 32876,
@@ -120,7 +134,39 @@ public:
     void OnActivated(bool active);
     bool IsEnded() const { return ended_; }
 
+    // The Lumi-card strip.
+    wxCheckBox* GetAttachCheck() const { return attach_; }
+    wxButton* GetComposerButton() const { return composer_; }
+    wxCheckBox* GetTaglineCheck() const { return tagline_; }
+    CHtmlCtrl* GetPhonePreview() const { return phone_; }
+    wxPanel* GetStrip() const { return strip_; }
+    CRichAttachmentLogic& GetRichLogic() { return rich_; }
+    // 1 no page yet, 2 a published page attached and previewed, 5 expired.
+    int GetComposerState() const { return composerState_; }
+    // Opening found the attached page unusable: the opener ends the window.
+    bool IsCloseRequested() const { return closeRequested_; }
+    void EndAtOpening();
+    // The attach box was clicked (its new state is the box's).
+    void OnAttachLumicard();
+    void OnComposerButton();
+    // The menu of the composer button (27015 with a page, 27016 without) and its commands.
+    int GetComposerMenuId() const;
+    std::unique_ptr<wxMenu> MakeComposerMenu() const;
+    void RunComposerCommand(int id);
+    void OnTaglineCheck();
+    // The only way the phone preview changes page.
+    void NavigatePreview(const std::string& url);
+    // "https://<host>/<code of the preview number>" of the attached page.
+    std::string GetPreviewLink() const;
+    std::string GetPreviewShown() const { return previewShown_; }
+
 private:
+    void ApplyBody(const std::u16string& body);
+    void ShowStrip(bool show);
+    void ShowAttached();
+    void OpenComposer(bool convert);
+    void ShowPublishedNotice();
+    void TakeStoredAttachment(const ComposeRequest& request);
     void BuildControls();
     void FillFromRequest(const ComposeRequest& request);
     ComposeExtForm ReadForm() const;
@@ -190,6 +236,15 @@ private:
     wxButton* send_ = nullptr;
     wxButton* cancel_ = nullptr;
     wxCheckBox* tagline_ = nullptr;
+    wxButton* taglineTip_ = nullptr;
+    wxButton* composer_ = nullptr;
+    wxButton* composerMenu_ = nullptr;
+    wxPanel* strip_ = nullptr;
+    CHtmlCtrl* phone_ = nullptr;
+    CRichAttachmentLogic rich_;
+    int composerState_ = 1;
+    bool closeRequested_ = false;
+    std::string previewShown_;
 };
 
 // The openers' factory: makes the window of a request's kind (the extended window,

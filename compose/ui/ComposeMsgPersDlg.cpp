@@ -11,12 +11,16 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 #include "compose/RecipientResolving.h"
 #include "compose/ScheduleAndTemplates.h"
+#include "compose/SenderIdChoice.h"
 #include "compose/ui/ComposeDialogs.h"
 #include "compose/ui/ComposeText.h"
 #include "compose/ui/ResolveRecipientDialog.h"
 #include "compose/ui/RichEditCtrlEx.h"
+#include "compose/ui/WxSenderCombo.h"
 #include "contacts/ContactStores.h"
 #include "contacts/ui/ContactPropertiesDlg.h"
 #include "contacts/ui/ContactSelectDlg.h"
@@ -32,7 +36,8 @@ CComposeMsgPersDlg::CComposeMsgPersDlg(wxWindow* parent, const ComposeRequest& r
     : wxDialog(parent, PersVariantPolicy::For(variant).dialogId, FromUtf8(request.title), wxDefaultPosition,
                wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX | wxRESIZE_BORDER | wxDIALOG_NO_PARENT),
       services_(services),
-      logic_(base_, services, variant) {
+      logic_(base_, services, variant),
+      idleTimer_(this, ID_IDLE_TIMER) {
     base_.mode = request.mode;
     base_.row = request.row;
     base_.row.batchFlag = 1;  // a personalised message: the send thread sends its batch file
@@ -47,10 +52,41 @@ CComposeMsgPersDlg::CComposeMsgPersDlg(wxWindow* parent, const ComposeRequest& r
     base_.modified = false;
     SyncSend();
     Bind(wxEVT_CLOSE_WINDOW, &CComposeMsgPersDlg::OnCloseWindow, this);
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        OnActivated(event.GetActive());
+        event.Skip();
+    });
+    Bind(wxEVT_TIMER, &CComposeMsgPersDlg::OnIdleTimer, this, ID_IDLE_TIMER);
 }
 
 CComposeMsgPersDlg::~CComposeMsgPersDlg() {
+    idleTimer_.Stop();
+    // No notice of the sender-id manager reaches a window that is going.
+    if (senderChoice_) senderChoice_->Release();
     if (model_) model_->SetRows(nullptr);
+}
+
+void CComposeMsgPersDlg::ManageSenderIds() {
+    if (busy_ || ended_ || !senderChoice_) return;
+    senderChoice_->ManageSenderIds();
+}
+
+void CComposeMsgPersDlg::OnActivated(bool active) {
+    if (ended_) return;
+    ApplyIdleStep(idleRule_.OnActivate(active, ComposeFrame().IsMainWindowHidden()));
+}
+
+void CComposeMsgPersDlg::OnIdleTimer(wxTimerEvent&) {
+    // The main window's idle handling does not reach this window while it is hidden.
+    UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    ApplyIdleStep(idleRule_.OnTick(ComposeFrame().IsMainWindowHidden()));
+}
+
+void CComposeMsgPersDlg::ApplyIdleStep(CComposeIdleUpdate::Step step) {
+    if (step == CComposeIdleUpdate::Step::Start)
+        idleTimer_.Start(CComposeIdleUpdate::kIntervalMs);
+    else if (step == CComposeIdleUpdate::Step::Stop)
+        idleTimer_.Stop();
 }
 
 void CComposeMsgPersDlg::BuildControls() {
@@ -218,11 +254,7 @@ void CComposeMsgPersDlg::BuildControls() {
     Bind(wxEVT_BUTTON, &CComposeMsgPersDlg::OnGroupButton, this, IDC_GROUP_BUTTON);
     Bind(wxEVT_BUTTON, &CComposeMsgPersDlg::OnScheduleButton, this, IDC_SCHEDULE_BUTTON);
     Bind(
-        wxEVT_BUTTON,
-        [](wxCommandEvent&) {
-            MessageBoxes().Show("Manage Sender ID's is not available yet.", BoxIcon::Information);
-        },
-        IDC_FROM_BUTTON);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { ManageSenderIds(); }, IDC_FROM_BUTTON);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnPreview(); }, IDC_PREVIEW);
     Bind(
@@ -259,12 +291,21 @@ void CComposeMsgPersDlg::FillFromRequest(const ComposeRequest& request) {
     const CSettingsFile& settings = GetSettingsFile();
     const COutboxRow& row = base_.row;
     const ComposeMode mode = base_.mode;
-    sender_->Append("(Default)");
-    if (!row.senderId.empty()) sender_->Append(FromUtf8(row.senderId));
-    sender_->SetSelection(row.senderId.empty() || mode == kComposeNew ? 0 : 1);
+    // Sender list: "<reply-able number>" first, then the account's sender ids; a new
+    // message takes the list's choice or the default sender id.
+    senderCombo_ = std::make_unique<CWxSenderCombo>(sender_);
+    senderChoice_ = std::make_unique<CSenderIdChoice>(services_.senderIds, *senderCombo_);
+    senderChoice_->SetOnRefilled([this] { Layout(); });
+    senderChoice_->Fill();
+    senderChoice_->Select(mode == kComposeNew ? nullptr : &row.senderId);
     if (settings.GetInt(settings_keys::kCountryCode) == 27) {
+        // No sender ids here: the From row goes and the body takes its room.
+        const int freed = std::max(fromButton_->GetBestSize().y, sender_->GetBestSize().y) + 6;
         sender_->Hide();
         fromButton_->Hide();
+        wxSize body = body_->GetMinSize();
+        body.y += freed;
+        body_->SetMinSize(body);
     }
     body_->ClearAndSetPlainText();
     schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
@@ -623,6 +664,8 @@ void CComposeMsgPersDlg::OnCloseWindow(wxCloseEvent& event) {
 void CComposeMsgPersDlg::End() {
     if (ended_) return;
     ended_ = true;
+    ApplyIdleStep(idleRule_.OnEnd());
+    if (senderChoice_) senderChoice_->Release();
     model_->SetRows(nullptr);
     ComposeFrame().AddOpenCompose(-1);
     if (onEnded_) onEnded_(this);

@@ -9,10 +9,12 @@
 
 #include <wx/dataview.h>
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
 
+#include "compose/ComposeIdleUpdate.h"
 #include "compose/ComposeOpeners.h"
 #include "compose/ComposePersLogic.h"
 #include "compose/ui/ComposeEditCommands.h"
@@ -29,7 +31,9 @@ class wxToolBar;
 namespace missivant {
 
 class CRichEditCtrlEx;
+class CSenderIdChoice;
 class IRecipientChooser;
+class ISenderCombo;
 
 class CComposeMsgPersDlg : public wxDialog {
 public:
@@ -98,8 +102,18 @@ public:
     void EditRowContact(std::size_t row);
     bool RequestClose();
     bool IsEnded() const { return ended_; }
+    wxChoice* GetSenderList() const { return sender_; }
+    // From...: the settings' sender-id page, then the sender list again.
+    void ManageSenderIds();
+    // The window was activated or deactivated (also what the activate event runs).
+    void OnActivated(bool active);
+    bool IsIdleTimerRunning() const { return idleTimer_.IsRunning(); }
+
+    enum { ID_IDLE_TIMER = 1 };
 
 private:
+    void OnIdleTimer(wxTimerEvent& event);
+    void ApplyIdleStep(CComposeIdleUpdate::Step step);
     void BuildControls();
     void FillFromRequest(const ComposeRequest& request);
     ComposePersForm ReadForm() const;
@@ -131,6 +145,10 @@ private:
     std::function<bool(std::uint32_t)> contactEditor_;
     bool busy_ = false;
     bool ended_ = false;
+    std::unique_ptr<ISenderCombo> senderCombo_;
+    std::unique_ptr<CSenderIdChoice> senderChoice_;  // after the combo it fills
+    CComposeIdleUpdate idleRule_;
+    wxTimer idleTimer_;
 
     wxToolBar* toolbar_ = nullptr;
     wxButton* toButton_ = nullptr;

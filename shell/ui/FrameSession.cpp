@@ -108,6 +108,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     folderViews_->SetStatusSink(
         [this](const std::string& text) { frame_.GetStatusPanes().SetMessageText(text.c_str()); });
     InstallRichViews();
+    InstallRichPageTools();
     views_->SetListViewFactory([this](wxWindow* parent, int id, const std::string& name) {
         wxWindow* view = folderViews_->MakeListView(parent, id);
         if (view != nullptr && id == kInboxViewId) CContactViewFactory::AttachInboxDrag(view);

@@ -162,6 +162,7 @@ private:
     void InstallFindCommands();
     void InstallSearchOpeners();
     void InstallContactViews();
+    void InstallRichPageTools();
     void InstallConversations();
     void InstallSourcesCommands();
     void InstallContactViewFrame();

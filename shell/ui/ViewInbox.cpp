@@ -80,7 +80,13 @@ void CViewInbox::BindCommands() {
             wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(Model().GetSelectedCount() == 1); }, id);
     // Reply links, contacts, groups and conversations need the reply-link and
     // contacts windows.
-    for (int id : {kCmdReplyWithLink, kCmdAddToContacts, kCmdEditContact, kCmdAddToContactsAndGroups})
+    // A reply carrying an Internet reply link: the reply-link window that appends the link.
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ReplyToSelected(kCmdReplyWithLink); }, kCmdReplyWithLink);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(Model().GetSelectedCount() == 1); },
+        kCmdReplyWithLink);
+    for (int id : {kCmdAddToContacts, kCmdEditContact, kCmdAddToContactsAndGroups})
         Bind(
             wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
     // Show Conversation goes on to the frame, which opens it for the selected sender.
@@ -165,7 +171,9 @@ void CViewInbox::ReplyToSelected(int mode) {
     if (!ReloadRow(selection[0].first, selection[0].second, row)) return;
     const std::u16string* wide = row.GetUnicodeText(inbox_.GetFolder());
     const std::u16string text = wide != nullptr ? *wide : Utf16FromUtf8(row.messageText);
-    if (mode == kComposeReply)
+    if (mode == kCmdReplyWithLink)
+        ReplyWithReplyLink(row.senderNumber, text);
+    else if (mode == kComposeReply)
         ReplyOrForwardMessage(kComposeReply, row.senderNumber, text,
                               GetServiceContext().GetMaxMessageChars());
     else

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "ComposeStores.h"
 #include "compose/ComposeExtMsgLogic.h"
 #include "compose/RecipientResolving.h"
+#include "compose/RichAttachment.h"
+#include "compose/RichPageSeam.h"
 #include "compose/ScheduleAndTemplates.h"
+#include "gateway/RichMessageClient.h"
 #include "gateway/SendThread.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/TransferFixture.h"
@@ -596,6 +600,138 @@ TEST_F(ComposeExtMsgLogicTest, ClearAndCloseAsk) {
     EXPECT_EQ(logic.AskOnClose(), CloseChoice::Discard);  // empty: nothing to keep
     base.body = u"kept?";
     EXPECT_EQ(logic.AskOnClose(), CloseChoice::StayOpen);  // the scripted box answers Cancel
+}
+
+// --- a Lumi-card attached ------------------------------------------------------------------
+
+// Published pages and link codes as the rich-page library gives them: each code
+// names its recipient, and the batch record is kept as the engine hands it over.
+class PublishedPages final : public IRichPageSeam {
+public:
+    bool CanAttach() const override { return true; }
+    std::string EncodeLinkCode(std::int32_t id, const std::string& number, int sequenceNo) override {
+        return "p" + std::to_string(id) + "s" + std::to_string(sequenceNo) + "n" +
+               number.substr(number.size() - 3);
+    }
+    bool LoadSequenceNo(const std::string& name, int& sequenceNo) override {
+        if (name != "Spring") return false;
+        sequenceNo = sequence;
+        return true;
+    }
+    SequenceAdvance AdvanceSequenceNo(const std::string&) override {
+        ++sequence;
+        return SequenceAdvance::Advanced;
+    }
+    bool WritesBatchRecord() const override { return true; }
+    bool WriteBatchRecord(const std::string& path, const RichBatchRecord& r) override {
+        records.push_back(r);
+        std::ofstream out(path);
+        out << r.attachment.richMessageId << ';' << r.messageId << ';' << r.batchText;
+        return static_cast<bool>(out);
+    }
+    int sequence = 4;
+    std::vector<RichBatchRecord> records;
+};
+
+TEST_F(ComposeExtMsgLogicTest, AMessageWithALumicardSendsEachContactALinkOfItsOwnAndListsThemInItsRecord) {
+    PublishedPages pages;
+    SetRichPageSeam(&pages);
+    const std::uint32_t cleo = stores.AddContact("Cleo", "447700900003");
+    ASSERT_NE(cleo, 0u);
+    CComposeBase base;
+    base.ready = true;
+    base.OnToEdited("Cleo");
+    base.OnGroupEdited("Team");
+    CComposeExtMsgLogic logic(base, Services());
+    const std::u16string placeholder = Utf16FromUtf8(GetLinkHost(CurrentPersonalisationTokens(), true, true));
+    ComposeExtForm form;
+    form.body = u"Spring menu\n\n" + placeholder;
+    form.attachment = RichAttachment{true, 1700, "Spring"};
+    ASSERT_TRUE(CComposeExtMsgLogic::TakesRowRoad(form));  // no token, but a page
+    EXPECT_EQ(ComputeCounter(form, kComposeNew).sendCaption, "Send...");
+
+    ASSERT_EQ(logic.BuildRows(form, chooser, false, false), RowBuildOutcome::Built)
+        << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    ASSERT_EQ(logic.Rows()->Rows().size(), 3u);
+    boxes.answers = {BoxAnswer::Yes, BoxAnswer::Yes};
+    ASSERT_EQ(logic.SendPreviewed(form, false, false), RowSendOutcome::Queued)
+        << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    const auto queued = Queued();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].attachedRichPageId, 1700);
+    ASSERT_EQ(pages.records.size(), 1u);
+    const RichBatchRecord& record = pages.records[0];
+    EXPECT_TRUE(record.attachment.attached);
+    EXPECT_EQ(record.attachment.richMessageId, 1700);
+    EXPECT_EQ(record.sequenceNo, 4);
+    EXPECT_EQ(record.rowCount, 3);
+    for (const char* number : {"447700900001", "447700900002", "447700900003"})
+        EXPECT_NE(record.batchText.find(number), std::string::npos) << record.batchText;
+    EXPECT_TRUE(std::filesystem::exists(GetMessagesFolder(data) + "/" +
+                                        MakeLumicardBatchFileName(queued[0].fileBaseName)));
+    EXPECT_EQ(pages.sequence, 5);  // the page's next send has codes of its own
+
+    RunSend();
+    const auto sends = sim->RequestsTo(kSendBatch);
+    ASSERT_EQ(sends.size(), 1u);
+    const std::string& body = sends[0].body;
+    const std::string host = GetLinkHost(CurrentPersonalisationTokens(), false, true);
+    ASSERT_FALSE(host.empty());
+    for (const char* tail : {"001", "002", "003"}) {
+        const std::string line = std::string("\"447700900") + tail + "\",\"";
+        const std::size_t at = body.find(line);
+        ASSERT_NE(at, std::string::npos) << body;
+        // The line as the service reads it (the text is percent-encoded).
+        const std::string encoded = body.substr(at, body.find('\n', at) - at);
+        std::string text;
+        for (std::size_t i = 0; i < encoded.size(); ++i) {
+            if (encoded[i] == '%' && i + 2 < encoded.size()) {
+                text += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                text += encoded[i];
+            }
+        }
+        EXPECT_NE(text.find("Spring menu\n\n https://" + host + "/"), std::string::npos) << text;
+        EXPECT_NE(text.find(host), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("p1700s4n") + tail), std::string::npos) << text;
+        EXPECT_EQ(text.find("{https"), std::string::npos) << text;
+    }
+    SetRichPageSeam(nullptr);
+}
+
+TEST_F(ComposeExtMsgLogicTest, AnAttachedPageWithoutAnIdIsRefusedAndADraftKeepsItsPage) {
+    PublishedPages pages;
+    SetRichPageSeam(&pages);
+    CComposeBase base;
+    base.ready = true;
+    base.OnToEdited("Anna");
+    CComposeExtMsgLogic logic(base, Services());
+    ComposeExtForm form;
+    form.body = u"Spring menu";
+    form.attachment = RichAttachment{true, 0, ""};
+    EXPECT_EQ(logic.BuildRows(form, chooser, false, false), std::nullopt);
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().first.rfind("No Lumi-card attached.", 0), 0u);
+    SetRichPageSeam(nullptr);
+
+    // Where rich pages cannot be offered, a draft's page stays with it.
+    CComposeBase draft;
+    draft.ready = true;
+    draft.row.attachedRichPageId = 1700;
+    CComposeExtMsgLogic saver(draft, Services());
+    ComposeExtForm plain;
+    plain.body = u"Kept";
+    ASSERT_TRUE(saver.SaveDraft(plain));
+    COutboxRow stored;
+    stored.messageId = draft.row.messageId;
+    stored.recordPosition = draft.row.recordPosition;
+    {
+        auto lock = outbox.Lock();
+        ASSERT_TRUE(outbox.GetFile().ReloadRow(stored));
+    }
+    EXPECT_EQ(stored.draftFlag, 1);
+    EXPECT_EQ(stored.attachedRichPageId, 1700);
 }
 
 }  // namespace

@@ -66,8 +66,10 @@ public:
 class FakeTools final : public IRichPageTools {
 public:
     bool Available() const override { return true; }
-    std::optional<RichAttachment> RunEditor(const RichAttachment& a, const std::u16string& text) override {
+    std::optional<RichAttachment> RunEditor(const RichAttachment& a, const std::u16string& text,
+                                            bool again) override {
         edited.push_back(a);
+        republished.push_back(again);
         startText = text;
         return publish;
     }
@@ -79,6 +81,7 @@ public:
     std::optional<RichAttachment> publish, chosen;
     LumicardValidity validity = LumicardValidity::Valid;
     std::vector<RichAttachment> edited;
+    std::vector<bool> republished;
     std::u16string startText;
     int validations = 0;
 };
@@ -171,6 +174,9 @@ TEST_F(RichAttachmentTest, ValidationOutcomesAtOpening) {
         EXPECT_EQ(opened.CheckAtOpening(body), c.staysOpen) << static_cast<int>(c.validity);
         if (c.published) {
             EXPECT_EQ(opened.Attachment().richMessageId, 43);
+            ASSERT_FALSE(tools.republished.empty());
+            EXPECT_TRUE(tools.republished.back());  // published again under a new id
+            EXPECT_EQ(tools.edited.back().richMessageId, 42);
         }
         if (*c.caption != 0) {
             ASSERT_FALSE(boxes.shown.empty());

@@ -189,5 +189,58 @@ TEST_F(ComposeMsgPersDlgTest, TypingEstimatesAndPreviewFillsTheRowList) {
     EXPECT_EQ(queued.recipientCount, 2);
 }
 
+TEST_F(ComposeMsgPersDlgTest, TheSenderListTheCountry27LayoutAndTheIdleTimer) {
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Personalised));
+    CComposeMsgPersDlg* window = LastPersonalisedWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_GE(window->GetSenderList()->GetCount(), 1u);
+    EXPECT_EQ(window->GetSenderList()->GetString(0), "<reply-able number>");
+    EXPECT_EQ(window->GetSenderList()->GetSelection(), 0);
+    EXPECT_TRUE(window->GetSenderList()->IsShown());
+    const int bodyHeight = window->GetBody()->GetMinSize().y;
+    EXPECT_TRUE(window->RequestClose());
+    wxTheApp->ProcessIdle();
+
+    // No sender ids with the dialling code 27: the From row goes and the body grows by its room.
+    GetSettingsFile().SetCountryCode("27");
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Personalised));
+    window = LastPersonalisedWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->GetSenderList()->IsShown());
+    EXPECT_FALSE(window->FindWindow(CComposeMsgPersDlg::IDC_FROM_BUTTON)->IsShown());
+    EXPECT_GT(window->GetBody()->GetMinSize().y, bodyHeight);
+
+    // Active over a hidden main window, it updates its controls on its own timer.
+    class Hidden final : public IComposeFrame {
+    public:
+        void AddOpenCompose(int delta) override { count += delta; }
+        int NextMessageNumber() override { return ++number; }
+        int GetOpenComposeCount() const override { return count; }
+        bool IsMainWindowHidden() const override { return true; }
+        int count = 1, number = 0;
+    } hidden;
+    SetComposeFrame(&hidden);
+    window->OnActivated(true);
+    EXPECT_TRUE(window->IsIdleTimerRunning());
+    window->OnActivated(false);
+    EXPECT_FALSE(window->IsIdleTimerRunning());
+    window->OnActivated(true);
+    EXPECT_TRUE(window->RequestClose());  // the end stops it
+    EXPECT_FALSE(window->IsIdleTimerRunning());
+    wxTheApp->ProcessIdle();
+    SetComposeFrame(nullptr);
+}
+
+TEST_F(ComposeMsgPersDlgTest, AnInboxReplyWithAReplyLinkOpensTheWindowThatAppendsTheLink) {
+    ASSERT_TRUE(ReplyWithReplyLink("447700900123", u"Are you coming to the meeting tomorrow?"));
+    CComposeMsgPersDlg* window = LastPersonalisedWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetId(), 1120);
+    EXPECT_EQ(window->GetTitle(), "Reply to message received from 447700900123");
+    EXPECT_EQ(window->GetToLine()->GetValue(), "447700900123");
+    EXPECT_EQ(window->GetBody()->GetUnicodeText(),
+              u"\n\nReplying to >> Are you coming to the meeting tomor...");
+}
+
 }  // namespace
 }  // namespace missivant

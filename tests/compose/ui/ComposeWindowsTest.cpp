@@ -19,10 +19,15 @@
 #include <wx/timectrl.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
+#include <wx/webview.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "compose/ComposeOpeners.h"
+#include "compose/RichAttachment.h"
+#include "compose/RichPageSeam.h"
 #include "compose/SenderIdChoice.h"
 #include "compose/ui/ComposeDialogs.h"
 #include "compose/ui/ComposeExtMsgDlg.h"
@@ -35,6 +40,8 @@
 #include "platform/OnlineCheck.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
+#include "shell/kit/ui/ExtendedControls.h"
+#include "shell/kit/ui/HtmlCtrl.h"
 #include "storage/ContactEntry.h"
 #include "storage/FileUtils.h"
 #include "storage/OutboxFile.h"
@@ -527,6 +534,215 @@ TEST_F(ComposeWindowsTest, AnActiveWindowOverAHiddenMainWindowUpdatesItsControls
     EXPECT_FALSE(window->IsIdleTimerRunning());
     wxTheApp->ProcessIdle();
     SetComposeFrame(nullptr);
+}
+
+// --- the Lumi-card strip ------------------------------------------------------------------
+
+class StripSeam final : public IRichPageSeam {
+public:
+    bool CanAttach() const override { return true; }
+    std::string EncodeLinkCode(std::int32_t id, const std::string&, int) override {
+        return "code" + std::to_string(id);
+    }
+    bool LoadSequenceNo(const std::string&, int& n) override {
+        n = 1;
+        return true;
+    }
+    SequenceAdvance AdvanceSequenceNo(const std::string&) override { return SequenceAdvance::Advanced; }
+    bool WritesBatchRecord() const override { return false; }
+    bool WriteBatchRecord(const std::string&, const RichBatchRecord&) override { return true; }
+};
+
+class StripTools final : public IRichPageTools {
+public:
+    bool Available() const override { return true; }
+    std::optional<RichAttachment> RunEditor(const RichAttachment& a, const std::u16string&, bool) override {
+        edited.push_back(a);
+        return publish;
+    }
+    std::optional<RichAttachment> ChoosePage() override { return chosen; }
+    LumicardValidity Validate(std::int32_t) override {
+        ++validations;
+        return validity;
+    }
+    std::string PageName(std::int32_t id) override { return id == 42 ? "Spring" : ""; }
+    std::optional<RichAttachment> publish, chosen;
+    LumicardValidity validity = LumicardValidity::Valid;
+    std::vector<RichAttachment> edited;
+    int validations = 0;
+};
+
+class ComposeStripTest : public ComposeWindowsTest {
+protected:
+    void SetUp() override {
+        ComposeWindowsTest::SetUp();
+        SetRichPageSeam(&seam);
+        SetRichPageTools(&tools);
+    }
+    void TearDown() override {
+        ComposeWindowsTest::TearDown();
+        SetRichPageTools(nullptr);
+        SetRichPageSeam(nullptr);
+    }
+    static std::u16string Placeholder(bool tagline) {
+        return Utf16FromUtf8(GetLinkHost(CurrentPersonalisationTokens(), true, tagline));
+    }
+    StripSeam seam;
+    StripTools tools;
+};
+
+TEST_F(ComposeWindowsTest, WithoutRichPagesTheStripIsNotOffered) {
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Extended));
+    CComposeExtMsgDlg* window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->GetAttachCheck()->IsShown());
+    EXPECT_FALSE(window->GetComposerButton()->IsShown());
+    EXPECT_FALSE(window->GetStrip()->IsShown());
+    window->RunNoticeLink("hlink_rm");
+    EXPECT_EQ(boxes.shown.back().first, "Lumi-cards are not available yet.");
+}
+
+TEST_F(ComposeStripTest, APublishedPageIsAttachedPreviewedAndDetached) {
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Extended));
+    CComposeExtMsgDlg* window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->GetAttachCheck()->IsShown());
+    EXPECT_EQ(window->GetComposerMenuId(), CComposeExtMsgDlg::IDM_RM_DROPDOWN_NEW);
+    std::unique_ptr<wxMenu> menu = window->MakeComposerMenu();
+    EXPECT_EQ(menu->GetMenuItemCount(), 2u);
+    EXPECT_EQ(menu->FindItem(CComposeExtMsgDlg::ID_RM_SELECT)->GetItemLabelText(),
+              "Select an existing Lumi-card...");
+    window->GetBody()->SetValue("Spring menu");
+    const int narrow = window->GetSize().x;
+
+    // Ticked with no page yet: the strip shows, the text keeps no link.
+    window->GetAttachCheck()->SetValue(true);
+    window->OnAttachLumicard();
+    EXPECT_TRUE(window->GetStrip()->IsShown());
+    const int wide = window->GetSize().x;
+    EXPECT_GT(wide, narrow);
+    EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"Spring menu");
+    ASSERT_NE(window->GetPhonePreview(), nullptr);
+
+    // A new page published: its link at the end, the preview on its link, the menu with editing.
+    tools.publish = RichAttachment{true, 7, "Card"};
+    window->RunComposerCommand(CComposeExtMsgDlg::ID_RM_NEW);
+    ASSERT_EQ(tools.edited.size(), 1u);
+    EXPECT_EQ(tools.edited[0].richMessageId, 0);  // a new page
+    EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"Spring menu\n\n" + Placeholder(true));
+    EXPECT_EQ(window->GetComposerState(), 2);
+    const std::string host = GetLinkHost(CurrentPersonalisationTokens(), false, true);
+    EXPECT_EQ(window->GetPreviewShown(), "https://" + host + "/code7");
+    EXPECT_EQ(window->GetComposerMenuId(), CComposeExtMsgDlg::IDM_RM_DROPDOWN);
+    EXPECT_EQ(window->MakeComposerMenu()->GetMenuItemCount(), 5u);
+    EXPECT_EQ(window->GetSendButton()->GetLabel(), "Send...");
+    EXPECT_TRUE(window->GetNotice()->IsShown());  // published and ready to send
+    // The link shows as a link.
+    wxTextAttr style;
+    const long at = 13 + 2;  // inside the link after "Spring menu\n\n"
+    ASSERT_TRUE(window->GetBody()->GetStyle(at, style));
+    EXPECT_TRUE(style.GetFont().GetUnderlined() || style.GetFontUnderlined());
+
+    // The tagline switch swaps the host in place.
+    window->GetTaglineCheck()->SetValue(false);
+    window->OnTaglineCheck();
+    EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"Spring menu\n\n" + Placeholder(false));
+
+    // Previewed, every row carries its own click link of the short host, and the bar tells the cost.
+    AddContact("Anna", "447700900001");
+    window->GetToLine()->SetValue("Anna");
+    window->GetBody()->SetFocus();
+    window->OnPreview();
+    CComposeExtMsgPreviewDlg* preview = window->GetRowPreview();
+    ASSERT_NE(preview, nullptr) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    ASSERT_EQ(preview->GetRowCount(), 1u);
+    wxVariant value;
+    preview->GetRowList()->GetModel()->GetValue(value, wxDataViewItem(reinterpret_cast<void*>(1)), 2);
+    const std::string shortHost = GetLinkHost(CurrentPersonalisationTokens(), false, false);
+    EXPECT_NE(value.GetString().utf8_string().find("https://" + shortHost + "/code7"), std::string::npos)
+        << value.GetString();
+    EXPECT_EQ(preview->GetMessageBar()->GetShownTitle(), "TAGLINE DISCOUNT DISABLED");
+    preview->Close(true);
+    wxTheApp->ProcessIdle();
+
+    // Editing opens the attached page; cleared, the link goes and the window narrows again.
+    tools.publish.reset();
+    window->OnComposerButton();
+    ASSERT_EQ(tools.edited.size(), 2u);
+    EXPECT_EQ(tools.edited[1].richMessageId, 7);
+    window->GetAttachCheck()->SetValue(false);
+    window->OnAttachLumicard();
+    EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"Spring menu");
+    EXPECT_FALSE(window->GetStrip()->IsShown());
+    EXPECT_LT(window->GetSize().x, wide);
+    EXPECT_EQ(window->GetSendButton()->GetLabel(), "Send");
+}
+
+TEST_F(ComposeStripTest, ADraftWithAPageIsValidatedAtOpeningAndClosesWhenItCannotBeUsed) {
+    COutboxRow row;
+    row.draftFlag = 1;
+    row.messageText = "Spring menu";
+    row.attachedRichPageId = 42;
+    const int before = ComposeFrame().GetOpenComposeCount();
+    tools.validity = LumicardValidity::NotValidated;
+    ComposeRequest request;
+    request.mode = kComposeEditDraft;
+    request.row = row;
+    request.title = "Draft";
+    ComposeFrame().AddOpenCompose(1);
+    ASSERT_TRUE(windows.Open(request));
+    EXPECT_EQ(tools.validations, 1);
+    EXPECT_EQ(windows.GetLastWindow(), nullptr);  // ended at once
+    EXPECT_EQ(boxes.shown.back().second, BoxIcon::Warning);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before);
+
+    tools.validity = LumicardValidity::Valid;
+    ComposeFrame().AddOpenCompose(1);
+    ASSERT_TRUE(windows.Open(request));
+    CComposeExtMsgDlg* window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->GetAttachCheck()->GetValue());
+    EXPECT_TRUE(window->GetStrip()->IsShown());
+    EXPECT_EQ(window->GetRichLogic().Attachment().name, "Spring");
+    EXPECT_EQ(window->GetComposerState(), 2);
+    EXPECT_EQ(window->GetSendButton()->GetLabel(), "Send...");
+}
+
+TEST_F(ComposeStripTest, ThePhonePreviewDoesNotFollowALinkInsideThePage) {
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Extended));
+    CComposeExtMsgDlg* window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    window->GetAttachCheck()->SetValue(true);
+    window->OnAttachLumicard();
+    CHtmlCtrl* phone = window->GetPhonePreview();
+    ASSERT_NE(phone, nullptr);
+    const std::filesystem::path page = dir.path() / "page.html";
+    const std::filesystem::path other = dir.path() / "other.html";
+    std::ofstream(page) << "<html><body><a id=\"go\" href=\"other.html\">go</a></body></html>";
+    std::ofstream(other) << "<html><body>other</body></html>";
+    const std::string url = "file://" + page.string();
+    const auto pumpUntil = [](const std::function<bool()>& done, int ms) {
+        wxStopWatch watch;
+        while (!done() && watch.Time() < ms) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+        return done();
+    };
+    std::vector<std::string> loaded;
+    window->GetStrip()->Bind(EVT_HTML_DOCUMENT_LOADED, [&](wxCommandEvent& event) {
+        loaded.push_back(event.GetString().utf8_string());
+    });
+    window->NavigatePreview(url);
+    ASSERT_TRUE(
+        pumpUntil([&] { return std::find(loaded.begin(), loaded.end(), url) != loaded.end(); }, 20000))
+        << phone->GetCurrentUrl();
+    const int loads = phone->GetLoadCount();
+    phone->GetWebView()->RunScript("document.getElementById('go').click();");
+    phone->GetWebView()->LoadURL("file://" + other.string());  // nor any other navigation
+    pumpUntil([&] { return phone->GetLoadCount() > loads; }, 1500);
+    EXPECT_EQ(phone->GetCurrentUrl(), url);
 }
 
 }  // namespace

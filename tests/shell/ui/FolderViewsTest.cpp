@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/ComposeOpeners.h"
 #include "gateway/ContactLookup.h"
 #include "gateway/FakeBoxViews.h"
 #include "gateway/InboxManager.h"
@@ -16,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
 #include "shell/kit/FolderListModel.h"
+#include "shell/kit/ListIds.h"
 #include "shell/kit/MessagePane.h"
 #include "shell/ui/ViewInbox.h"
 #include "shell/ui/ViewOutbox.h"
@@ -375,6 +377,34 @@ TEST_F(OutboxViewTest, DeleteAsksOnceAndMovesTheRowsToDeletedItems) {
     EXPECT_FALSE(outbox.GetQueue().Contains(33));
     EXPECT_TRUE(outbox.GetQueue().Contains(32));
     EXPECT_EQ(pane.calls.back(), "none");
+}
+
+// The compose windows the Inbox asks for.
+class RecordingWindows final : public IComposeWindowFactory {
+public:
+    bool Open(const ComposeRequest& request) override {
+        requests.push_back(request);
+        return true;
+    }
+    std::vector<ComposeRequest> requests;
+};
+
+TEST_F(FolderViewsTest, AReplyWithAReplyLinkOpensTheWindowThatAppendsTheLinkToTheSender) {
+    RecordingWindows windows;
+    SetComposeWindowFactory(&windows);
+    OpenInbox({InRow(1, "447700900123", "Are you coming?", kNow)});
+    view->SelectOnly(0);
+    wxCommandEvent command(wxEVT_MENU, listids::kCmdReplyWithLink);
+    command.SetEventObject(view);
+    view->ProcessWindowEvent(command);
+    SetComposeWindowFactory(nullptr);
+    ASSERT_EQ(windows.requests.size(), 1u);
+    const ComposeRequest& request = windows.requests[0];
+    EXPECT_EQ(request.kind, ComposeWindowKind::ReplyLinkAuto);
+    EXPECT_EQ(request.mode, kComposeReply);
+    EXPECT_EQ(request.toText, "447700900123");
+    EXPECT_EQ(request.body, u"Are you coming?");
+    EXPECT_EQ(request.title, "Reply to message received from 447700900123");
 }
 
 }  // namespace

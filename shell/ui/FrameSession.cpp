@@ -18,6 +18,8 @@
 #include "gateway/ui/DlgTestCommsPath.h"
 #include "platform/UiServices.h"
 #include "res/Commands.h"
+#include "richpages/LumicardStore.h"
+#include "richpages/ui/NewRmOptionsDlg.h"
 #include "shell/FrameCommands.h"
 #include "shell/FrameRules.h"
 #include "shell/ViewIds.h"
@@ -108,6 +110,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     folderViews_->SetStatusSink(
         [this](const std::string& text) { frame_.GetStatusPanes().SetMessageText(text.c_str()); });
     InstallRichViews();
+    InstallLumicardStore();
     views_->SetListViewFactory([this](wxWindow* parent, int id, const std::string& name) {
         wxWindow* view = folderViews_->MakeListView(parent, id);
         if (view != nullptr && id == kInboxViewId) CContactViewFactory::AttachInboxDrag(view);
@@ -186,6 +189,7 @@ CFrameSession::~CFrameSession() {
     SetComposeFrame(nullptr);
     SetSearchComposeOpeners(nullptr);
     sourcesCommands_.reset();
+    UninstallLumicardStore();
     session_.SetWindows(nullptr);
     // The managers must not reach the views once the frame goes.
     session_.GetOutbox().SetViews(nullptr);
@@ -417,6 +421,7 @@ void CFrameSession::ShowUserName(const std::string& name) {
 
 void CFrameSession::ClearProfileDisplay() {
     conversations_->Close();  // their boxes are closed
+    CloseLumicardStore();
     CMainStatusPanes& panes = frame_.GetStatusPanes();
     panes.SetMessageText("");
     panes.SetUserText("");
@@ -430,6 +435,7 @@ void CFrameSession::ShowMainWindow() {
 }
 
 void CFrameSession::ShowLoggedInLayout() {
+    OpenLumicardStore();
     frame_.ShowLoggedInLayout();
     if (pane_ && session_.GetContactStores().IsOpen())
         pane_->RebuildGroups(&session_.GetContactStores().GroupStore());

@@ -38,6 +38,8 @@ class ISearchActionHost;
 class ISearchComposeOpeners;
 class CRichViewFactory;
 class CFrameViewCommands;
+class CLumicardStore;
+class CNewRmOptions;
 class CSettingsFrameCommandsHost;
 class CShortcutPaneMail;
 class CSourcesCommands;
@@ -66,6 +68,10 @@ public:
     CWxLauncher& GetLauncher() { return launcher_; }
     CFrameConfigHost& GetConfigHost() { return *configHost_; }
     CConversationWindows& GetConversationWindows() { return *conversations_; }
+    // The open profile's Lumi-card store (the published pages and the page files);
+    // null while no profile is open. The editor, the Lumi-card list and the page
+    // lists work over it.
+    CLumicardStore* GetLumicardStore() const;
     // Show Conversation (32874) for the contact selected in the current view, and
     // Remind Me (the reminder dialog, modal).
     void ShowConversation();
@@ -159,6 +165,11 @@ private:
     void InstallContactViews();
     void InstallConversations();
     void InstallSourcesCommands();
+    // The Lumi-card store, the editor's new-page options and the list over them.
+    void InstallLumicardStore();
+    void UninstallLumicardStore();
+    void OpenLumicardStore();
+    void CloseLumicardStore();
     void OnTimer(wxTimerEvent& event);
     void OnAppQueryEndSession(wxCloseEvent& event);
     void OnAppEndSession(wxCloseEvent& event);
@@ -193,6 +204,8 @@ private:
     std::unique_ptr<CConversationWindows> conversations_;
     std::unique_ptr<CConversationWindowsLink> conversationLink_;
     std::unique_ptr<CSourcesCommands> sourcesCommands_;     // import and export wizards
+    std::unique_ptr<CLumicardStore> lumicards_;             // opened and closed with the profile
+    std::unique_ptr<CNewRmOptions> newPageOptions_;         // the editor's first question
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;

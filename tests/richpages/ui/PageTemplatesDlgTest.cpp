@@ -335,6 +335,20 @@ TEST_F(PageTemplatesDlgTest, PublishedPagesPreviewRenameAndDelete) {
             EXPECT_EQ(boxes_.shown.back().first, kChangesNotSavedText);
         }
     }
+    // The end of an in-place edit reaches the rename; a cancelled edit does nothing.
+    wxListItem typed;
+    typed.SetText("Delta");
+    for (const bool cancelled : {true, false}) {
+        wxListEvent ended(wxEVT_LIST_END_LABEL_EDIT, CLoadRMDlg::IDC_LIST);
+        ended.SetEventObject(list.GetList());
+        ended.SetIndex(alpha);
+        ended.SetItem(typed);
+        ended.SetEditCanceled(cancelled);
+        list.GetList()->GetEventHandler()->ProcessEvent(ended);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return list.RowName(alpha) == "Delta"; }, 5000));
+    EXPECT_EQ(store_.GetIDByName("Delta"), 101u);
+    ASSERT_TRUE(list.FinishRename(alpha, "Beta/2: x"));
     EXPECT_TRUE(fs::exists(MakeLumicardPagePath(rich_, "Beta_2_ x")));
     EXPECT_FALSE(fs::exists(MakeLumicardPagePath(rich_, "Alpha")));
     EXPECT_TRUE(fs::exists(MakeLumicardPagePath(rich_, "Gamma")));

@@ -160,16 +160,16 @@ public:
 private:
     void InstallCommands();
     void InstallRichViews();
-    void InstallFindCommands();
-    void InstallSearchOpeners();
-    void InstallContactViews();
-    void InstallConversations();
-    void InstallSourcesCommands();
     // The Lumi-card store, the editor's new-page options and the list over them.
     void InstallLumicardStore();
     void UninstallLumicardStore();
     void OpenLumicardStore();
     void CloseLumicardStore();
+    void InstallFindCommands();
+    void InstallSearchOpeners();
+    void InstallContactViews();
+    void InstallConversations();
+    void InstallSourcesCommands();
     void OnTimer(wxTimerEvent& event);
     void OnAppQueryEndSession(wxCloseEvent& event);
     void OnAppEndSession(wxCloseEvent& event);

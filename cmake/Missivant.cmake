@@ -46,9 +46,20 @@ function(missivant_ui_library name)
     target_link_libraries(missivant_all_ui INTERFACE ${target})
 endfunction()
 
+# The shipped Lumi-card samples (res/data/samples) are the common data folder's "RT"
+# folder: staged in <build>/share/Quorvex Missivant Common/RT, where the program finds
+# them when XDG_DATA_DIRS starts with <build>/share (scripts/run.sh, the window
+# tests), and installed under <prefix>/share the same way.
+set(MISSIVANT_COMMON_DATA_ROOT ${CMAKE_BINARY_DIR}/share)
+add_custom_target(missivant_common_data
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/res/data/samples
+            "${MISSIVANT_COMMON_DATA_ROOT}/Quorvex Missivant Common/RT")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/res/data/samples/ DESTINATION "share/Quorvex Missivant Common/RT")
+
 # Data files that ship beside the program (res/data/*), copied next to an executable.
 function(missivant_install_data target)
-    file(GLOB data CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/res/data/*)
+    add_dependencies(${target} missivant_common_data)
+    file(GLOB data LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/res/data/*)
     foreach(f ${data})
         get_filename_component(n ${f} NAME)
         add_custom_command(TARGET ${target} POST_BUILD

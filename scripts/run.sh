@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-run}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMISSIVANT_BENCH=OFF -DMISSIVANT_SANITIZE=OFF
 cmake --build "$BUILD_DIR" --target missivant $( [ -f tools/service-sim/SimMain.cpp ] && echo service-sim )
+# The shipped Lumi-card samples are staged in the build's share folder.
+export XDG_DATA_DIRS="$(realpath "$BUILD_DIR")/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
 SIM_PID=""
 if [ -z "${MISSIVANT_SERVICE_URL:-}" ] && [ -x "$BUILD_DIR/tools/service-sim/service-sim" ]; then
     "$BUILD_DIR/tools/service-sim/service-sim" --http-port 18080 --seed-inbox 3 --auto-reply &

@@ -20,29 +20,38 @@ ILumicardStoreSeam& ILumicardStoreSeam::Null() {
     return seam;
 }
 
+void CLumicardStoreSeam::Attach(CLumicardStore* store) {
+    if (store_ != nullptr && store_ != store) store_->SetListRows(nullptr);
+    store_ = store;
+    if (store_ != nullptr) store_->SetListRows(rows_);
+}
 bool CLumicardStoreSeam::IsLoaded() {
-    return store_.IsLoaded();
+    return store_ == nullptr || store_->IsLoaded();
 }
 bool CLumicardStoreSeam::Load() {
-    return store_.Load();
+    return store_ == nullptr || store_->Load();
 }
 std::vector<std::pair<std::uint32_t, std::string>> CLumicardStoreSeam::Entries() {
-    return store_.ListEntries();
+    return store_ != nullptr ? store_->ListEntries() : std::vector<std::pair<std::uint32_t, std::string>>();
 }
 std::uint32_t CLumicardStoreSeam::GetIDByName(const std::string& name) {
-    return store_.GetIDByName(name);
+    return store_ != nullptr ? store_->GetIDByName(name) : 0;
 }
 bool CLumicardStoreSeam::Rename(const std::string& oldName, const std::string& newName, std::uint32_t id) {
-    return store_.Rename(oldName, newName, id);
+    return store_ != nullptr && store_->Rename(oldName, newName, id);
 }
 bool CLumicardStoreSeam::Delete(std::uint32_t id, const std::string& name) {
-    return store_.Delete(id, name);
+    return store_ != nullptr && store_->Delete(id, name);
 }
 std::string CLumicardStoreSeam::GetRichMessagesFolder() {
-    return store_.RichMessagesFolder();
+    return store_ != nullptr ? store_->RichMessagesFolder() : std::string();
 }
 std::string CLumicardStoreSeam::GetCommonDataFolder() {
-    return store_.CommonDataFolder();
+    return store_ != nullptr ? store_->CommonDataFolder() : std::string();
+}
+void CLumicardStoreSeam::SetListRows(ILumicardListRows* rows) {
+    rows_ = rows;
+    if (store_ != nullptr) store_->SetListRows(rows);
 }
 
 std::uint32_t SelectedLumicardId(ILumicardStoreSeam& store, const std::string& selectedName) {

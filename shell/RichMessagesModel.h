@@ -11,6 +11,7 @@
 namespace missivant {
 
 class CLumicardStore;
+class ILumicardListRows;
 
 inline constexpr char kLumicardRenameFailedText[] =
     "Message not renamed.\n\nThere is already a message with this name, or invalid naming characters were "
@@ -39,15 +40,20 @@ public:
     virtual bool Delete(std::uint32_t /*id*/, const std::string& /*name*/) { return false; }
     virtual std::string GetRichMessagesFolder() { return {}; }
     virtual std::string GetCommonDataFolder() { return {}; }
+    // The list view that mirrors the store's changes (null: none).
+    virtual void SetListRows(ILumicardListRows* /*rows*/) {}
 
     static ILumicardStoreSeam& Null();
 };
 
-// The seam over the rich-page engine's store.
+// The seam over the rich-page engine's store. It may outlive the store: detached
+// (null) it answers as the null seam does, and the list view it was given is
+// handed to the next store attached.
 class CLumicardStoreSeam final : public ILumicardStoreSeam {
 public:
-    explicit CLumicardStoreSeam(CLumicardStore& store) : store_(store) {}
-    bool CanChange() override { return true; }
+    explicit CLumicardStoreSeam(CLumicardStore* store = nullptr) { Attach(store); }
+    void Attach(CLumicardStore* store);
+    bool CanChange() override { return store_ != nullptr; }
     bool IsLoaded() override;
     bool Load() override;
     std::vector<std::pair<std::uint32_t, std::string>> Entries() override;
@@ -56,9 +62,11 @@ public:
     bool Delete(std::uint32_t id, const std::string& name) override;
     std::string GetRichMessagesFolder() override;
     std::string GetCommonDataFolder() override;
+    void SetListRows(ILumicardListRows* rows) override;
 
 private:
-    CLumicardStore& store_;
+    CLumicardStore* store_ = nullptr;
+    ILumicardListRows* rows_ = nullptr;
 };
 
 // The rich-message id of the selection: the store's id of the selected name, 0

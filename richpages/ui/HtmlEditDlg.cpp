@@ -27,7 +27,11 @@
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
 #include "richpages/HtmlComposer.h"
+#include "richpages/LumicardStore.h"
+#include "richpages/PageTemplates.h"
 #include "richpages/ui/HtmlEditView.h"
+#include "richpages/ui/LoadRMDlg.h"
+#include "richpages/ui/SaveRMTemplateDlg.h"
 #include "richpages/ui/StyleManagerDlg.h"
 #include "shell/kit/ui/FrameTabletDlg.h"
 #include "shell/kit/ui/UIProgressDlg.h"
@@ -244,6 +248,10 @@ bool CHtmlEditDlg::Open() {
             Finish(0);
             return false;
         }
+        if (choice == 3) {
+            LoadTemplate(folder, file);
+            templateMode_ = true;
+        }
         if (choice == 4 && !file.empty()) {
             pdfMode = true;
             pdfPath_ = file;
@@ -352,8 +360,10 @@ void CHtmlEditDlg::RunCommand(int commandId) {
             OnStyle();
             return;
         case edit_cmd::kOpenTemplate:
+            OnOpenTemplate();
+            return;
         case edit_cmd::kSaveTemplate:
-            MessageBoxes().Show("Lumi-card templates are not available yet.", BoxIcon::Information);
+            OnSaveTemplate();
             return;
         case edit_cmd::kHyperlink: {
             const wxString url = wxGetTextFromUser("Address of the link:", "Hyperlink", "https://", this);

@@ -34,6 +34,9 @@ class wxToolBar;
 namespace missivant {
 
 class CFrameTabletDlg;
+class CLoadRMDlg;
+class CLumicardStore;
+class CSaveRMTemplateDlg;
 class CUICHtmlEditView;
 class CUIProgressDlg;
 
@@ -45,6 +48,8 @@ struct RichEditorEnvironment {
     CInternetSettings connection;
     // The next sequence ID of the page store (names one opening's prepared images).
     std::function<std::int32_t()> nextSequenceId;
+    // The profile's page store (deletes templates); null: one over the folders above.
+    CLumicardStore* store = nullptr;
 };
 
 // The new-page options (blank page, assistant, template, PDF). Null: a blank page.
@@ -104,6 +109,19 @@ public:
     void OnCancelEdit();
     void OnStyle();
 
+    // Templates: the page list in template mode, then the chosen template loaded.
+    void OnOpenTemplate();
+    // Saves the page as a user template under a name the user gives.
+    void OnSaveTemplate();
+    // Loads template `name` from `folder` into the page and the view; false (and a
+    // warning) when neither its archive nor its HTML gave a page to show.
+    bool LoadTemplate(const std::string& folder, const std::string& name);
+    // The template opened or saved last ("" when none); the page file is apart from it.
+    const std::string& GetTemplatePath() const { return templatePath_; }
+    // The page store the page lists work over: the profile's, or one over the
+    // editor's folders when none was handed in.
+    CLumicardStore& PageStore();
+
     CUICHtmlEditView* GetEditView() const { return editView_; }
     CFrameTabletDlg* GetPreviewWindow() const { return previewWindow_; }
     wxTextCtrl* GetSentByEdit() const { return sentByEdit_; }
@@ -133,6 +151,9 @@ public:
     std::function<std::string()> choosePdfFile;
     std::function<void(const PublishFailure&)> showTaskDialog;
     int publishWaitMs = kPublishWaitLimitMs;
+    // How the template dialogs run (ShowModal unless a test scripts them).
+    std::function<int(CLoadRMDlg&)> runLoadDialog;
+    std::function<int(CSaveRMTemplateDlg&)> runSaveDialog;
 
 private:
     struct Publishing;
@@ -163,6 +184,8 @@ private:
     std::int32_t richMessageId_ = 0;
     std::int32_t handedInId_ = 0;
     bool templateMode_ = false;
+    std::string templatePath_;
+    std::unique_ptr<CLumicardStore> ownStore_;
     bool assistantMode_ = false;
     std::string pdfPath_;
     bool finished_ = false;

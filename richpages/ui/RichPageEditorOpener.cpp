@@ -51,6 +51,11 @@ RichPageEditResult CRichPageEditorOpener::Edit(const RichPageEditRequest& reques
         none.mode = request.mode;
         return none;
     }
+    if (store_ != nullptr) {
+        environment.store = store_;
+        if (!environment.nextSequenceId)
+            environment.nextSequenceId = [store = store_] { return store->NextSequenceID(); };
+    }
     wxWindow* parent = wxGetActiveWindow();
     if (parent == nullptr && wxTheApp != nullptr) parent = wxTheApp->GetTopWindow();
     CHtmlEditDlg editor(parent, std::move(environment));

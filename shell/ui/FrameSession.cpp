@@ -18,6 +18,8 @@
 #include "gateway/ui/DlgTestCommsPath.h"
 #include "platform/UiServices.h"
 #include "res/Commands.h"
+#include "richpages/LumicardStore.h"
+#include "richpages/ui/NewRmOptionsDlg.h"
 #include "shell/FrameCommands.h"
 #include "shell/FrameRules.h"
 #include "shell/ViewIds.h"
@@ -109,6 +111,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
         [this](const std::string& text) { frame_.GetStatusPanes().SetMessageText(text.c_str()); });
     InstallRichViews();
     InstallRichPageTools();
+    InstallLumicardStore();
     views_->SetListViewFactory([this](wxWindow* parent, int id, const std::string& name) {
         wxWindow* view = folderViews_->MakeListView(parent, id);
         if (view != nullptr && id == kInboxViewId) CContactViewFactory::AttachInboxDrag(view);
@@ -191,6 +194,7 @@ CFrameSession::~CFrameSession() {
     SetComposeFrame(nullptr);
     SetSearchComposeOpeners(nullptr);
     sourcesCommands_.reset();
+    UninstallLumicardStore();
     session_.SetWindows(nullptr);
     // The managers must not reach the views once the frame goes.
     session_.GetOutbox().SetViews(nullptr);
@@ -422,6 +426,7 @@ void CFrameSession::ShowUserName(const std::string& name) {
 
 void CFrameSession::ClearProfileDisplay() {
     conversations_->Close();  // their boxes are closed
+    CloseLumicardStore();
     CMainStatusPanes& panes = frame_.GetStatusPanes();
     panes.SetMessageText("");
     panes.SetUserText("");
@@ -435,6 +440,7 @@ void CFrameSession::ShowMainWindow() {
 }
 
 void CFrameSession::ShowLoggedInLayout() {
+    OpenLumicardStore();
     frame_.ShowLoggedInLayout();
     if (pane_ && session_.GetContactStores().IsOpen())
         pane_->RebuildGroups(&session_.GetContactStores().GroupStore());

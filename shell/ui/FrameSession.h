@@ -41,6 +41,8 @@ class ISearchActionHost;
 class ISearchComposeOpeners;
 class CRichViewFactory;
 class CFrameViewCommands;
+class CLumicardStore;
+class CNewRmOptions;
 class CSettingsFrameCommandsHost;
 class CShortcutPaneMail;
 class CSourcesCommands;
@@ -71,6 +73,10 @@ public:
     CConversationWindows& GetConversationWindows() { return *conversations_; }
     // The folder tree's commands over the linked folders and external sources.
     CLinkCommands& GetLinkCommands();
+    // The open profile's Lumi-card store (the published pages and the page files);
+    // null while no profile is open. The editor, the Lumi-card list and the page
+    // lists work over it.
+    CLumicardStore* GetLumicardStore() const;
     // Show Conversation (32874) for the contact selected in the current view, and
     // Remind Me (the reminder dialog, modal).
     void ShowConversation();
@@ -159,6 +165,11 @@ public:
 private:
     void InstallCommands();
     void InstallRichViews();
+    // The Lumi-card store, the editor's new-page options and the list over them.
+    void InstallLumicardStore();
+    void UninstallLumicardStore();
+    void OpenLumicardStore();
+    void CloseLumicardStore();
     void InstallFindCommands();
     void InstallSearchOpeners();
     void InstallContactViews();
@@ -205,6 +216,8 @@ private:
     std::unique_ptr<CConversationWindowsLink> conversationLink_;
     std::unique_ptr<CSourcesCommands> sourcesCommands_;     // import and export wizards
     std::shared_ptr<CFrameLinkCommands> linkCommands_;     // the tree's link commands
+    std::unique_ptr<CLumicardStore> lumicards_;             // opened and closed with the profile
+    std::unique_ptr<CNewRmOptions> newPageOptions_;         // the editor's first question
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;

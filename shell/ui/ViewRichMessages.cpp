@@ -31,6 +31,11 @@ CViewRichMessages::CViewRichMessages(wxWindow* parent, ILumicardStoreSeam& store
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &CViewRichMessages::OnActivated, this);
     Bind(wxEVT_LIST_END_LABEL_EDIT, &CViewRichMessages::OnEndLabelEdit, this);
     Bind(wxEVT_RIGHT_DOWN, &CViewRichMessages::OnRightDown, this);
+    store_.SetListRows(this);
+}
+
+CViewRichMessages::~CViewRichMessages() {
+    store_.SetListRows(nullptr);
 }
 
 void CViewRichMessages::LoadRichMessages() {

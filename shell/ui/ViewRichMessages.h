@@ -31,6 +31,7 @@ public:
     // `preview` shows a Lumi-card by name in the preview pane (empty name: the blank page).
     CViewRichMessages(wxWindow* parent, ILumicardStoreSeam& store,
                       std::function<void(const std::string&)> preview);
+    ~CViewRichMessages() override;
 
     // Fills the list from the store once (loading the store when needed).
     void LoadRichMessages();

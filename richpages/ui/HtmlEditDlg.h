@@ -25,8 +25,10 @@
 #include "richpages/Lumicard.h"
 #include "richpages/LumicardWorkers.h"
 #include "richpages/PageEditor.h"
+#include "richpages/ui/LinkDialogs.h"
 
 class wxButton;
+class wxMenu;
 class wxCheckBox;
 class wxTextCtrl;
 class wxToolBar;
@@ -34,6 +36,7 @@ class wxToolBar;
 namespace missivant {
 
 class CFrameTabletDlg;
+class CLumicardStore;
 class CUICHtmlEditView;
 class CUIProgressDlg;
 
@@ -45,6 +48,10 @@ struct RichEditorEnvironment {
     CInternetSettings connection;
     // The next sequence ID of the page store (names one opening's prepared images).
     std::function<std::int32_t()> nextSequenceId;
+    // The profile's page store (page names of links), or nullptr.
+    CLumicardStore* pageStore = nullptr;
+    // Chooses a published page for the link dialogs; null: a list of the store's pages.
+    PublishedPageChooser choosePublishedPage;
 };
 
 // The new-page options (blank page, assistant, template, PDF). Null: a blank page.
@@ -103,6 +110,26 @@ public:
     void OnClear();
     void OnCancelEdit();
     void OnStyle();
+
+    // Action links (the "Lumi-card Action" button, its menu and the hyperlink command).
+    enum { IDC_ACTION_MENU = 3006 };
+    void OnLumicardAction();
+    void OnQuickAction();
+    void OnHyperlink();
+    void OnInsertPageLink();
+    // The selection's plain text and HTML (a caret inside a link selects the link);
+    // false for a picture selected as an object or when no range can be made.
+    bool GetSelection(std::string& text, std::string& html);
+    // "None", "Text" or "Control"; empty when there is no document.
+    std::string GetSelectionType();
+    // Whether a range over the selection (or the caret) could be made; it is kept for the paste.
+    bool GetSelectionRange();
+    std::string GetReportingCode() const { return page.reportingCode; }
+    // Pastes HTML over the kept range (insertHTML, so undo takes it back).
+    bool PasteOverSelection(const std::string& html);
+    LinkDialogServices LinkServices() const;
+    // Chooses an item of the action button's menu (wxID_NONE: none); tests replace it.
+    std::function<int(wxMenu&)> chooseQuickAction;
 
     CUICHtmlEditView* GetEditView() const { return editView_; }
     CFrameTabletDlg* GetPreviewWindow() const { return previewWindow_; }

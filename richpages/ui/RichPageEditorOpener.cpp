@@ -53,6 +53,7 @@ RichPageEditResult CRichPageEditorOpener::Edit(const RichPageEditRequest& reques
     }
     wxWindow* parent = wxGetActiveWindow();
     if (parent == nullptr && wxTheApp != nullptr) parent = wxTheApp->GetTopWindow();
+    if (environment.pageStore == nullptr) environment.pageStore = store_;
     CHtmlEditDlg editor(parent, std::move(environment));
     editor.SetNewPageOptions(options_);
     Prepare(editor, request);

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <thread>
 
 #include "platform/UiServices.h"
@@ -44,12 +43,16 @@ struct DialogDeleter {
     }
 };
 
-// Every anchor element of a body.
+// Every anchor element of a body (written by the engine in lower case).
 std::vector<std::string> Anchors(const std::string& html) {
     std::vector<std::string> out;
-    static const std::regex anchor("<a [^>]*>.*?</a>", std::regex::icase);
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), anchor); it != std::sregex_iterator(); ++it)
-        out.push_back(it->str());
+    std::size_t at = 0;
+    while ((at = html.find("<a ", at)) != std::string::npos) {
+        const std::size_t end = html.find("</a>", at);
+        if (end == std::string::npos) break;
+        out.push_back(html.substr(at, end + 4 - at));
+        at = end + 4;
+    }
     return out;
 }
 
@@ -199,6 +202,33 @@ TEST_F(LinkEditorTest, SelectedWordBecomesAChoiceLinkAndIsEditedAgain) {
     ASSERT_FALSE(boxes_.shown.empty());
     EXPECT_EQ(boxes_.shown.back().first, kImageLinkAdviceText);
     EXPECT_EQ(dlg->GetBodyHtml(), before);
+
+    // The same picture selected as text (dragged over) becomes a picture link.
+    ASSERT_TRUE(view.SetBodyHtml("Pic <img src=\"none.png\" width=\"20\" height=\"20\"> end"));
+    ASSERT_EQ(view.Run("(function(){var r=document.createRange();r.selectNode(document.images[0]);"
+                       "var s=getSelection();s.removeAllRanges();s.addRange(r);return true;})()"),
+              "true");
+    EXPECT_EQ(dlg->GetSelectionType(), "Text");
+    SetLinkDialogRunner([&](CLinkDialog& d) {
+        auto* info = dynamic_cast<CRMLinkInfoDlg*>(&d);
+        seen.push_back(info != nullptr ? "info" : "other");
+        if (info != nullptr) {
+            EXPECT_EQ(info->GetLinkTextEdit()->GetValue(), "[image]");
+            EXPECT_FALSE(info->GetLinkTextEdit()->IsEnabled());
+        }
+        d.ClickOk();
+        return d.GetReturnCode();
+    });
+    dlg->OnLumicardAction();
+    EXPECT_EQ(seen, (std::vector<std::string>{"info"}));
+    body = dlg->GetBodyHtml();
+    anchors = Anchors(body);
+    ASSERT_EQ(anchors.size(), 1u) << body;
+    link.ParseAnchor(anchors[0]);
+    EXPECT_EQ(link.linkText, "[image]");
+    EXPECT_EQ(link.av, ":image");
+    EXPECT_EQ(link.af, "ual;");
+    EXPECT_NE(link.imageTag.find("none.png"), std::string::npos) << anchors[0];
 }
 
 TEST_F(LinkEditorTest, EachMenuEntryInsertsItsLink) {

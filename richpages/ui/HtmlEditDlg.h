@@ -128,7 +128,8 @@ public:
     // Pastes HTML over the kept range (insertHTML, so undo takes it back).
     bool PasteOverSelection(const std::string& html);
     LinkDialogServices LinkServices() const;
-    // Chooses an item of the action button's menu (wxID_NONE: none); tests replace it.
+    // Chooses an item of the action button's menu: its item id (ItemIdOfCommand of the
+    // command), wxID_NONE for none. Tests replace it.
     std::function<int(wxMenu&)> chooseQuickAction;
 
     CUICHtmlEditView* GetEditView() const { return editView_; }

@@ -242,7 +242,7 @@ void CHtmlEditDlg::OnQuickAction() {
         if (item.id == 0)
             menu.AppendSeparator();
         else
-            menu.Append(item.id, wxString::FromUTF8(item.label));
+            menu.Append(ItemIdOfCommand(item.id), wxString::FromUTF8(item.label));
     }
     int chosen = wxID_NONE;
     if (chooseQuickAction) {
@@ -252,6 +252,9 @@ void CHtmlEditDlg::OnQuickAction() {
         chosen = GetPopupMenuSelectionFromUser(menu, wxPoint(button.GetLeft(), button.GetBottom()));
     }
     if (chosen == wxID_NONE || !GetSelectionRange()) return;
+    // Menu items travel below 0x7fff (ItemIdOfCommand).
+    for (const CannedMenuItem& item : CannedAnswerMenu())
+        if (item.id != 0 && ItemIdOfCommand(item.id) == chosen) chosen = item.id;
     if (chosen == canned::kPageLink) {
         OnInsertPageLink();
         return;

@@ -145,7 +145,9 @@ TEST_F(LinkEditorTest, SelectedWordBecomesAChoiceLinkAndIsEditedAgain) {
     std::string body = dlg->GetBodyHtml();
     std::vector<std::string> anchors = Anchors(body);
     ASSERT_EQ(anchors.size(), 1u) << body;
-    EXPECT_TRUE(body.rfind("Say ", 0) == 0 && body.find(" now") != std::string::npos) << body;
+    // The words around stay (the engine may write their blanks as &nbsp;).
+    EXPECT_TRUE(body.rfind("Say", 0) == 0 && body.find("now") != std::string::npos) << body;
+    EXPECT_NE(body.find(">Hello</a>"), std::string::npos) << body;
     CRMActionLink link;
     link.ParseAnchor(anchors[0]);
     EXPECT_EQ(link.linkText, "Hello");
@@ -245,8 +247,8 @@ TEST_F(LinkEditorTest, EachMenuEntryInsertsItsLink) {
         int shownItems = 0;
         dlg->chooseQuickAction = [&](wxMenu& menu) {
             shownItems = static_cast<int>(menu.GetMenuItemCount());
-            EXPECT_EQ(menu.FindItemByPosition(0)->GetId(), canned::kTitle);
-            return item.id;
+            EXPECT_EQ(menu.FindItemByPosition(0)->GetId(), ItemIdOfCommand(canned::kTitle));
+            return menu.FindItem(wxString::FromUTF8(item.label));
         };
         SetLinkDialogRunner([](CLinkDialog& d) {
             auto* linker = dynamic_cast<CRMPageLinkerDlg*>(&d);

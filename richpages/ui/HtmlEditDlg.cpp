@@ -185,8 +185,13 @@ void CHtmlEditDlg::BuildControls() {
     sentRow->Add(sentByEdit_, 1, wxEXPAND);
     sizer->Add(sentRow, 0, wxEXPAND | wxALL, 6);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    actionButton_ = new wxButton(this, IDC_ACTION, wxString::FromUTF8("Lumi-card Action \xE2\x96\xBE"));
-    buttons->Add(actionButton_, 0, wxRIGHT, 8);
+    actionButton_ = new wxButton(this, IDC_ACTION, "Lumi-card Action");
+    buttons->Add(actionButton_, 0);
+    // The button's drop-down part: the menu of ready-made answers.
+    auto* actionMenu = new wxButton(this, IDC_ACTION_MENU, wxString::FromUTF8("\xE2\x96\xBE"),
+                                    wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    actionMenu->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(actionButton_->IsEnabled()); });
+    buttons->Add(actionMenu, 0, wxRIGHT, 8);
     readyToSendCheck_ = new wxCheckBox(this, IDC_READY, "Ready to Send");
     buttons->Add(readyToSendCheck_, 0, wxALIGN_CENTER_VERTICAL);
     buttons->AddStretchSpacer();
@@ -204,11 +209,9 @@ void CHtmlEditDlg::BuildControls() {
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnPreview(); }, IDC_PREVIEW);
     Bind(
-        wxEVT_BUTTON,
-        [](wxCommandEvent&) {
-            MessageBoxes().Show("Lumi-card actions are not available yet.", BoxIcon::Information);
-        },
-        IDC_ACTION);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnLumicardAction(); }, IDC_ACTION);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnQuickAction(); }, IDC_ACTION_MENU);
     editView_->SetDoubleClickHandler([this](bool onPicture) { OnDoubleClickNotice(onPicture); });
     editView_->SetInputHandler([this] { modified = true; });
     editView_->SetCommandHandler([this](int id) { RunCommand(id); });
@@ -365,13 +368,9 @@ void CHtmlEditDlg::RunCommand(int commandId) {
         case edit_cmd::kSaveTemplate:
             OnSaveTemplate();
             return;
-        case edit_cmd::kHyperlink: {
-            const wxString url = wxGetTextFromUser("Address of the link:", "Hyperlink", "https://", this);
-            if (url.empty()) return;
-            modified = true;
-            editView_->ExecCommand(commandId, url.utf8_string());
+        case edit_cmd::kHyperlink:
+            OnHyperlink();
             return;
-        }
         case edit_cmd::kFont: {
             modified = true;
             const wxFont font = wxGetFontFromUser(this);

@@ -25,8 +25,10 @@
 #include "richpages/Lumicard.h"
 #include "richpages/LumicardWorkers.h"
 #include "richpages/PageEditor.h"
+#include "richpages/ui/LinkDialogs.h"
 
 class wxButton;
+class wxMenu;
 class wxCheckBox;
 class wxTextCtrl;
 class wxToolBar;
@@ -48,8 +50,11 @@ struct RichEditorEnvironment {
     CInternetSettings connection;
     // The next sequence ID of the page store (names one opening's prepared images).
     std::function<std::int32_t()> nextSequenceId;
-    // The profile's page store (deletes templates); null: one over the folders above.
+    // The profile's page store (templates, page names of links); null: one over the
+    // folders above.
     CLumicardStore* store = nullptr;
+    // Chooses a published page for the link dialogs; null: a list of the store's pages.
+    PublishedPageChooser choosePublishedPage;
 };
 
 // The new-page options (blank page, assistant, template, PDF). Null: a blank page.
@@ -121,6 +126,27 @@ public:
     // The page store the page lists work over: the profile's, or one over the
     // editor's folders when none was handed in.
     CLumicardStore& PageStore();
+
+    // Action links (the "Lumi-card Action" button, its menu and the hyperlink command).
+    enum { IDC_ACTION_MENU = 3006 };
+    void OnLumicardAction();
+    void OnQuickAction();
+    void OnHyperlink();
+    void OnInsertPageLink();
+    // The selection's plain text and HTML (a caret inside a link selects the link);
+    // false for a picture selected as an object or when no range can be made.
+    bool GetSelection(std::string& text, std::string& html);
+    // "None", "Text" or "Control"; empty when there is no document.
+    std::string GetSelectionType();
+    // Whether a range over the selection (or the caret) could be made; it is kept for the paste.
+    bool GetSelectionRange();
+    std::string GetReportingCode() const { return page.reportingCode; }
+    // Pastes HTML over the kept range (insertHTML, so undo takes it back).
+    bool PasteOverSelection(const std::string& html);
+    LinkDialogServices LinkServices() const;
+    // Chooses an item of the action button's menu: its item id (ItemIdOfCommand of the
+    // command), wxID_NONE for none. Tests replace it.
+    std::function<int(wxMenu&)> chooseQuickAction;
 
     CUICHtmlEditView* GetEditView() const { return editView_; }
     CFrameTabletDlg* GetPreviewWindow() const { return previewWindow_; }

@@ -206,6 +206,7 @@ CUICHtmlEditView::CUICHtmlEditView(wxWindow* parent, wxWindowID id) : wxPanel(pa
     web_->EnableContextMenu(false);
     web_->AddScriptMessageHandler(kHandlerName);
     web_->AddUserScript(kBridge, wxWEBVIEW_INJECT_AT_DOCUMENT_END);
+    web_->AddUserScript(EditorSelectionScript(), wxWEBVIEW_INJECT_AT_DOCUMENT_END);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(web_, 1, wxEXPAND);
     SetSizer(sizer);

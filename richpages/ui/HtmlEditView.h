@@ -24,6 +24,8 @@ namespace missivant {
 
 // The bridge script (also used by tests to check it is present once).
 const char* HtmlEditBridgeScript();
+// The selection model of action links (injected after the bridge).
+const char* EditorSelectionScript();
 // A file address for a local path ("file://" and the path with blanks, "%", "#",
 // "?" and double quotes escaped).
 std::string LocalFileUrl(const std::string& path);

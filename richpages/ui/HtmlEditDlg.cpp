@@ -244,6 +244,7 @@ bool CHtmlEditDlg::Open() {
             Finish(0);
             return false;
         }
+        if (choice == 2) assistantMode_ = true;
         if (choice == 4 && !file.empty()) {
             pdfMode = true;
             pdfPath_ = file;
@@ -291,6 +292,7 @@ void CHtmlEditDlg::StartUp() {
     } else if (!templateMode_) {
         LoadPageIntoEditor();
     }
+    if (assistantMode_) RunAssistant();
     modified = false;
 }
 

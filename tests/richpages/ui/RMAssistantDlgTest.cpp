@@ -67,7 +67,7 @@ protected:
         SetImageFiles(&images_);
         rich_ = (dir_.path() / "RichMessages").string();
         fs::create_directories(rich_);
-        common_ = (test::SourceDir().parent_path() / "res" / "data").string();
+        common_ = (test::SourceDir() / "res" / "data").string();
         wxImage picture(636, 400);
         picture.SetRGB(wxRect(0, 0, 300, 200), 30, 120, 200);
         wide_ = (dir_.path() / "Shop Front.png").string();

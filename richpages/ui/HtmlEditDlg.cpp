@@ -255,6 +255,7 @@ bool CHtmlEditDlg::Open() {
             LoadTemplate(folder, file);
             templateMode_ = true;
         }
+        if (choice == 2) assistantMode_ = true;
         if (choice == 4 && !file.empty()) {
             pdfMode = true;
             pdfPath_ = file;
@@ -302,6 +303,7 @@ void CHtmlEditDlg::StartUp() {
     } else if (!templateMode_) {
         LoadPageIntoEditor();
     }
+    if (assistantMode_) RunAssistant();
     modified = false;
 }
 

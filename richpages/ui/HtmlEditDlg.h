@@ -39,6 +39,7 @@ class CFrameTabletDlg;
 class CLoadRMDlg;
 class CLumicardStore;
 class CSaveRMTemplateDlg;
+class CRMAssistantDlg;
 class CUICHtmlEditView;
 class CUIProgressDlg;
 
@@ -113,6 +114,15 @@ public:
     void OnClear();
     void OnCancelEdit();
     void OnStyle();
+    // The phone preview of a file (folder empty: the rich-messages folder), or of
+    // the document's body when `file` is empty.
+    void ShowSampleInPreview(const std::string& folder, const std::string& file);
+    // The phone preview of `body` with the page's style and footer; shown when `show`.
+    void ShowBodyInPreview(const std::string& body, bool show);
+    // Waits (pumping events) until the editing view's document and bridge are ready.
+    bool WaitForDocument(int ms = 15000);
+    const RichEditorEnvironment& GetEnvironment() const { return env_; }
+    bool IsAssistantMode() const { return assistantMode_; }
 
     // Templates: the page list in template mode, then the chosen template loaded.
     void OnOpenTemplate();
@@ -176,6 +186,8 @@ public:
     std::function<std::string()> chooseImageFile;  // "" when cancelled
     std::function<std::string()> choosePdfFile;
     std::function<void(const PublishFailure&)> showTaskDialog;
+    // Runs the page assistant (default: its ShowModal); tests drive it instead.
+    std::function<int(CRMAssistantDlg&)> runAssistant;
     int publishWaitMs = kPublishWaitLimitMs;
     // How the template dialogs run (ShowModal unless a test scripts them).
     std::function<int(CLoadRMDlg&)> runLoadDialog;
@@ -197,6 +209,7 @@ private:
     void FollowWithPreview();
     bool CopyIntoRichMessages(const std::string& source, const std::string& name, std::string& copy);
     void ShowDefaultTaskDialog(const PublishFailure& failure);
+    void RunAssistant();
 
     RichEditorEnvironment env_;
     CUICHtmlEditView* editView_ = nullptr;

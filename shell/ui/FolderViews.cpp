@@ -2,6 +2,7 @@
 
 #include "shell/ProfileSession.h"
 #include "shell/ViewIds.h"
+#include "shell/ui/SentLumicardReport.h"
 #include "shell/ui/ViewManager.h"
 #include "storage/SettingsFile.h"
 
@@ -81,6 +82,9 @@ wxWindow* CFolderViewFactory::MakeListView(wxWindow* parent, int id) {
                                           session_.GetContactStores().Lookup());
         view->SetMessagePane(&pane_, &pane_);  // the recipient report prints through the message view
         view->SetBoxViews(&views_);
+        view->SetLumicardCheck(
+            [](const CSentboxRow& row) { return SentRowHasLumicard(GetSettingsFile().GetDataFolder(), row); });
+        view->SetLumicardReportOpener(MakeLumicardReportOpener(session_));
         view->SetStatusSink(statusSink_);
         return view;
     }

@@ -21,6 +21,7 @@ using namespace listids;
 
 namespace {
 constexpr int kCmdPaneDeliveryReport = 34011;
+constexpr int kCmdPaneLumicardReport = 34012;
 }
 
 CViewSentbox::CViewSentbox(wxWindow* parent, CSentboxManager& sent, std::string dataFolder,
@@ -105,6 +106,10 @@ void CViewSentbox::OnSentStatus(int /*summaryCode*/, std::int32_t messageId) {
 }
 
 void CViewSentbox::OnPaneCommand(int command) {
+    if (command == kCmdPaneLumicardReport) {
+        ShowLumicardReport();
+        return;
+    }
     if (command != kCmdPaneDeliveryReport) return;
     wxBusyCursor wait;
     ViewMessageStatus();
@@ -170,6 +175,16 @@ void CViewSentbox::ViewMessageStatus() {
 void CViewSentbox::GetDeliveryReport() {
     RequestDeliveryReport(sent_, Model(), GetFirstSelectedIndex(), views_->GetCurrentViewId(), online_,
                           GetClock().Now());
+}
+
+void CViewSentbox::ShowLumicardReport() {
+    const int index = GetFirstSelectedIndex();
+    if (index < 0 || !reportOpener_) return;
+    const FolderListRow shown = Model().GetRow(index);
+    if (shown.messageId == 0) return;
+    CSentboxRow row;
+    if (!ReloadSentRow(sent_, shown.position, shown.messageId, row)) return;
+    reportOpener_(this, row);
 }
 
 void CViewSentbox::OnRightClick(wxListEvent& event) {

@@ -44,6 +44,10 @@ public:
     // Whether a sent row carried a Lumi-card (its rich-message batch record); the
     // default finds none.
     void SetLumicardCheck(std::function<bool(const CSentboxRow&)> check) { lumicard_ = std::move(check); }
+    // Opens the read report of a sent row (the pane's 34012); default: nothing.
+    void SetLumicardReportOpener(std::function<void(wxWindow*, const CSentboxRow&)> opener) {
+        reportOpener_ = std::move(opener);
+    }
 
     // Every live row of the file, newest on top (rows read under the file lock,
     // the list filled after).
@@ -63,6 +67,7 @@ public:
     void DeleteSelected();
     void ViewMessageStatus();
     void GetDeliveryReport();
+    void ShowLumicardReport();
     int GetFirstSelectedIndex();
     bool IsLumicardAttached() const { return lumicardAttached_; }
 
@@ -85,6 +90,7 @@ private:
     IBoxViews* views_;
     std::function<bool()> online_;
     std::function<bool(const CSentboxRow&)> lumicard_;
+    std::function<void(wxWindow*, const CSentboxRow&)> reportOpener_;
     CSentItemResultsDlg* results_ = nullptr;
     bool loaded_ = false;
     bool lumicardAttached_ = false;

@@ -115,6 +115,11 @@ bool SimRichMessages::Click(const std::string& code, const std::string& dateTime
     return true;
 }
 
+void SimRichMessages::AddRead(std::int32_t richMessageID, int sequenceNo, SimReadEvent read) {
+    std::lock_guard lock(mutex_);
+    reads_[{richMessageID, sequenceNo}].push_back(std::move(read));
+}
+
 std::vector<SimReadEvent> SimRichMessages::Reads(std::int32_t richMessageID, int sequenceNo) const {
     std::lock_guard lock(mutex_);
     const auto it = reads_.find({richMessageID, sequenceNo});

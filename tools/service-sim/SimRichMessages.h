@@ -91,6 +91,8 @@ public:
     // by that number. False for a code that decodes to nothing.
     bool Click(const std::string& code, const std::string& dateTime);
     std::vector<SimReadEvent> Reads(std::int32_t richMessageID, int sequenceNo) const;
+    // A scripted read of a page's send (the batch summary lists it).
+    void AddRead(std::int32_t richMessageID, int sequenceNo, SimReadEvent read);
 
 private:
     mutable std::mutex mutex_;

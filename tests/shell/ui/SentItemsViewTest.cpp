@@ -204,6 +204,18 @@ TEST_F(SentItemsViewTest, DoubleClickOpensTheReportWhichFollowsTheSelectionAndPr
     EXPECT_EQ(view->GetResultsDialog(), nullptr);
 }
 
+TEST_F(SentItemsViewTest, TheLumicardReportCommandOpensTheSelectedRowsReport) {
+    Open({Row(1, 10, kDone, kNow - 60), Row(2, 20, kDone, kNow)});
+    std::vector<std::int32_t> opened;
+    view->SetLumicardReportOpener(
+        [&opened](wxWindow*, const CSentboxRow& row) { opened.push_back(row.messageId); });
+    view->OnPaneCommand(34012);
+    EXPECT_TRUE(opened.empty()) << "nothing without a selection";
+    view->SelectOnly(1);
+    view->OnPaneCommand(34012);
+    EXPECT_EQ(opened, (std::vector<std::int32_t>{1}));
+}
+
 TEST_F(SentItemsViewTest, DeleteMovesSelectedRowsWithoutAQuestion) {
     Open({Row(1, 10, 0, kNow - 60), Row(2, 20, kDone, kNow), Row(3, 30, kDone, kNow)});
     view->DeleteSelected();  // nothing selected

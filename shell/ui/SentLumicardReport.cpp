@@ -1,0 +1,50 @@
+#include "shell/ui/SentLumicardReport.h"
+
+#include "gateway/RichMessageClient.h"
+#include "gateway/SentboxRow.h"
+#include "gateway/ServiceContext.h"
+#include "gateway/TransferEnvironment.h"
+#include "richpages/Lumicard.h"
+#include "richpages/ui/RMSummaryReportDlg.h"
+#include "shell/ProfileContacts.h"
+#include "shell/ProfileSession.h"
+#include "storage/FileUtils.h"
+#include "storage/SettingsFile.h"
+
+namespace missivant {
+
+namespace {
+
+bool LoadAttachedBatch(const std::string& dataFolder, const CSentboxRow& row, CRichMessageBatch& batch) {
+    const std::string path =
+        GetMessagesFolder(dataFolder) + "/" + MakeLumicardBatchFileName(row.SideFileBaseName());
+    return FileExists(path) && batch.Load(path) && batch.attached != 0;
+}
+
+}  // namespace
+
+bool SentRowHasLumicard(const std::string& dataFolder, const CSentboxRow& row) {
+    CRichMessageBatch batch;
+    return LoadAttachedBatch(dataFolder, row, batch);
+}
+
+std::function<void(wxWindow*, const CSentboxRow&)> MakeLumicardReportOpener(CProfileSession& session) {
+    return [&session](wxWindow* parent, const CSentboxRow& row) {
+        const std::string dataFolder = GetSettingsFile().GetDataFolder();
+        CRichMessageBatch batch;
+        if (!LoadAttachedBatch(dataFolder, row, batch)) return;
+        ReadReportEnvironment env;
+        env.messagesFolder = GetMessagesFolder(dataFolder);
+        env.account = {GetSettingsFile().GetUsername(), GetSettingsFile().GetPassword(),
+                       GetServiceContext().GetSiteNumber()};
+        env.connection = GetTransferEnvironment().ConnectionSettings();
+        env.stores = &session.GetContactStores().Stores();
+        CSentboxRow copy = row;
+        CRMSummaryReportDlg dlg(parent, env);
+        dlg.sentRow = &copy;
+        dlg.batch = &batch;
+        dlg.ShowModal();
+    };
+}
+
+}  // namespace missivant

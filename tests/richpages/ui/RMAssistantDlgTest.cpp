@@ -1,0 +1,221 @@
+// The page assistant run by the editor in assistant mode, over the program's own
+// default template and sample pictures (res/data).
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filepicker.h>
+#include <wx/image.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/Dispatcher.h"
+#include "platform/ImageFiles.h"
+#include "platform/ui/WxDispatcher.h"
+#include "platform/ui/WxImageFiles.h"
+#include "richpages/ui/HtmlEditDlg.h"
+#include "richpages/ui/HtmlEditView.h"
+#include "richpages/ui/RMAssistantDlg.h"
+#include "shell/kit/ui/FrameTabletDlg.h"
+#include "support/ScriptedBoxes.h"
+#include "support/TestSupport.h"
+
+namespace missivant {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// The new-page options answering "Open the Lumi-card Assistant".
+class AssistantChoice final : public INewPageOptions {
+public:
+    int Run(wxWindow*, std::string&, std::string&) override { return 2; }
+};
+
+struct DialogDeleter {
+    void operator()(wxWindow* w) const {
+        w->Destroy();
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+    }
+};
+
+class AssistantTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetUiDispatcher(&dispatcher_);
+        SetMessageBoxes(&boxes_);
+        SetImageFiles(&images_);
+        rich_ = (dir_.path() / "RichMessages").string();
+        fs::create_directories(rich_);
+        common_ = (test::SourceDir() / "res" / "data").string();
+        wxImage picture(636, 400);
+        picture.SetRGB(wxRect(0, 0, 300, 200), 30, 120, 200);
+        wide_ = (dir_.path() / "Shop Front.png").string();
+        ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(wide_), wxBITMAP_TYPE_PNG));
+    }
+    void TearDown() override {
+        SetImageFiles(nullptr);
+        SetMessageBoxes(nullptr);
+        SetUiDispatcher(nullptr);
+    }
+
+    using Editor = std::unique_ptr<CHtmlEditDlg, DialogDeleter>;
+    // An editor opened in assistant mode; `drive` runs the assistant in its place.
+    Editor RunEditor(std::function<int(CRMAssistantDlg&)> drive) {
+        RichEditorEnvironment env;
+        env.richMessagesFolder = rich_;
+        env.commonDataFolder = common_;
+        env.account = {"demo", "secret", 3};
+        env.nextSequenceId = [] { return 812; };
+        Editor dlg(new CHtmlEditDlg(nullptr, env));
+        dlg->mode = 1;
+        dlg->SetNewPageOptions(&choice_);
+        bool ran = false;
+        dlg->runAssistant = [&ran, drive](CRMAssistantDlg& a) {
+            const int code = drive(a);
+            ran = true;
+            return code;
+        };
+        EXPECT_TRUE(dlg->Open());
+        EXPECT_TRUE(dlg->IsAssistantMode());
+        dlg->Show();
+        EXPECT_TRUE(PumpUntil([&] { return ran; })) << "the editor runs the assistant after it started";
+        EXPECT_FALSE(dlg->IsAssistantMode());
+        EXPECT_TRUE(dlg->IsShown());
+        return dlg;
+    }
+
+    test::TempDir dir_;
+    test::ScriptedBoxes boxes_;
+    WxDispatcher dispatcher_;
+    WxImageFiles images_;
+    AssistantChoice choice_;
+    std::string rich_, common_, wide_;
+};
+
+TEST_F(AssistantTest, EveryBoxClearedGivesABodyWithoutPlaceholders) {
+    int code = 0;
+    auto editor = RunEditor([&](CRMAssistantDlg& a) {
+        a.Open();
+        EXPECT_EQ(a.GetTitle(), "Lumi-card Assistant");
+        EXPECT_NE(a.GetTemplateHtml().find("<UPPER_HEADING>"), std::string::npos);
+        EXPECT_EQ(a.GetNextButton()->GetLabel(), "Next");
+        EXPECT_FALSE(a.GetBackButton()->IsShown());
+        a.OnNext();
+        EXPECT_EQ(a.GetPageIndex(), 1);
+        EXPECT_EQ(a.GetNextButton()->GetLabel(), "Finished");
+        EXPECT_TRUE(a.GetBackButton()->IsShown());
+        for (int i = 0; i < kAssistantPartCount; ++i) {
+            EXPECT_TRUE(a.GetCheck(i)->GetValue()) << "all boxes start checked";
+            a.GetCheck(i)->SetValue(false);
+        }
+        a.OnNext();
+        code = a.GetReturnCode();
+        return code;
+    });
+    EXPECT_EQ(code, wxID_OK);
+    const std::string body = Lower(editor->GetBodyHtml());
+    for (int i = 0; i < kAssistantPartCount; ++i)
+        EXPECT_EQ(body.find(Lower(AssistantPartOf(i).placeholder)), std::string::npos) << body;
+    EXPECT_EQ(body.find("fresh fruit week"), std::string::npos);
+    EXPECT_TRUE(editor->page.images.empty());
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(AssistantTest, JustInsertAddsBothSamplePictures) {
+    auto editor = RunEditor([&](CRMAssistantDlg& a) {
+        a.Open();
+        a.SetAssist(false);
+        EXPECT_EQ(a.GetNextButton()->GetLabel(), "Finished");
+        EXPECT_TRUE(a.GetNextButton()->IsEnabled());
+        a.OnNext();
+        return a.GetReturnCode();
+    });
+    ASSERT_EQ(editor->page.images.size(), 2u);
+    for (const CHtmlImageProperties& p : editor->page.images) {
+        EXPECT_EQ(fs::path(p.imagePath).parent_path(), fs::path(rich_));
+        EXPECT_EQ(p.outputType, "jpg");
+        EXPECT_EQ(p.zoomPercent, 175);
+        EXPECT_EQ(p.creationMark, 2);
+    }
+    EXPECT_EQ(test::ReadFile(editor->page.images[0].imagePath),
+              test::ReadFile(common_ + "/generic.qvrx.main.jpg"));
+    EXPECT_EQ(test::ReadFile(editor->page.images[1].imagePath),
+              test::ReadFile(common_ + "/generic.qvrx.lower.jpg"));
+    const std::string body = editor->GetBodyHtml();
+    EXPECT_NE(body.find("Fresh Fruit Week"), std::string::npos) << body;
+    EXPECT_EQ(Lower(body).find("upper_image"), std::string::npos);
+    EXPECT_EQ(editor->GetEditView()->Images().size(), 2u);
+}
+
+TEST_F(AssistantTest, StepTwoPreviewsTypedTextAndAFittedPicture) {
+    auto editor = RunEditor([&](CRMAssistantDlg& a) {
+        a.Open();
+        a.Show();
+        a.OnNext();
+        CFrameTabletDlg* preview = a.editor->GetPreviewWindow();
+        EXPECT_TRUE(a.IsPreviewPlaced());
+        EXPECT_TRUE(preview->IsShown());
+        const wxRect me = a.GetScreenRect();
+        EXPECT_EQ(preview->GetPosition(), wxPoint(me.GetX() + me.GetWidth() + 5, me.GetY() - 40));
+        a.GetEdit(kUpperHeading)->SetValue("Grand Opening");
+        a.GetPicker(kUpperImage)->SetPath(wxString::FromUTF8(wide_));
+        const std::string page = a.BuildPreview();
+        EXPECT_NE(page.find("<UPPER_HEADING>Grand Opening</UPPER_HEADING>"), std::string::npos);
+        EXPECT_NE(page.find(rich_ + "/image812_1.png"), std::string::npos) << page;
+        EXPECT_NE(page.find(common_ + "/generic.qvrx.lower.jpg"), std::string::npos);
+        int w = 0, h = 0;
+        EXPECT_TRUE(ImageFiles().GetSize(rich_ + "/image812_1.png", w, h));
+        EXPECT_EQ(w, 318);
+        EXPECT_EQ(h, 200);
+        a.OnNext();
+        EXPECT_FALSE(preview->IsShown()) << "closing the assistant hides the preview";
+        return a.GetReturnCode();
+    });
+    ASSERT_EQ(editor->page.images.size(), 2u);
+    EXPECT_EQ(test::ReadFile(editor->page.images[0].imagePath), test::ReadFile(wide_));
+    const std::string body = editor->GetBodyHtml();
+    EXPECT_NE(body.find("Grand Opening"), std::string::npos) << body;
+}
+
+TEST_F(AssistantTest, AMissingTemplateIsReportedAndCancelLeavesTheEditorEmpty) {
+    common_ = (dir_.path() / "NoCommon").string();
+    int code = 0;
+    auto editor = RunEditor([&](CRMAssistantDlg& a) {
+        a.Open();
+        EXPECT_TRUE(a.GetTemplateHtml().empty());
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(a.FindWindow(wxID_CANCEL));
+        a.FindWindow(wxID_CANCEL)->GetEventHandler()->ProcessEvent(click);
+        code = a.GetReturnCode();
+        return code;
+    });
+    EXPECT_EQ(code, wxID_CANCEL);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].first, "Error. Unable to load the default template");
+    EXPECT_FALSE(editor->IsFinished());
+    EXPECT_TRUE(editor->page.images.empty());
+}
+
+}  // namespace
+}  // namespace missivant

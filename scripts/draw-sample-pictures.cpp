@@ -1,6 +1,6 @@
-// Draws the page assistant's two sample pictures into res/data (run by hand:
+// Draws the page assistant's two sample pictures into res/data/samples (run by hand:
 //   g++ -std=c++20 scripts/draw-sample-pictures.cpp $(wx-config --cxxflags --libs core) -o /tmp/draw
-//   /tmp/draw res/data
+//   /tmp/draw res/data/samples
 // ). The pictures are our own drawings: a basket of fruit and a row of fruit.
 #include <wx/app.h>
 #include <wx/dcmemory.h>

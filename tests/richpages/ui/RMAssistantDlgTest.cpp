@@ -1,5 +1,5 @@
 // The page assistant run by the editor in assistant mode, over the program's own
-// default template and sample pictures (res/data).
+// default template and sample pictures (res/data/samples).
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -67,7 +67,7 @@ protected:
         SetImageFiles(&images_);
         rich_ = (dir_.path() / "RichMessages").string();
         fs::create_directories(rich_);
-        common_ = (test::SourceDir() / "res" / "data").string();
+        common_ = (test::SourceDir() / "res" / "data" / "samples").string();
         wxImage picture(636, 400);
         picture.SetRGB(wxRect(0, 0, 300, 200), 30, 120, 200);
         wide_ = (dir_.path() / "Shop Front.png").string();

@@ -10,7 +10,7 @@ PACKAGES=(
     libcurl4-openssl-dev libssl-dev openssl osslsigncode curl
     libxmlrpcpp-dev libcpp-httplib-dev
     unixodbc-dev libglib2.0-dev locales
-    unixodbc libsqliteodbc odbc-postgresql postgresql sqlite3 libsecret-1-dev
+    unixodbc libsqliteodbc odbc-postgresql odbc-mdbtools postgresql sqlite3 libsecret-1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libexpat1-dev libcairo2-dev uuid-dev
     libzip-dev libfreexl-dev python3-openpyxl python3-xlwt python3-vobject libxml2-utils

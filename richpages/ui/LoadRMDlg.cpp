@@ -225,4 +225,15 @@ bool CLoadRMDlg::FinishRename(long row, const std::string& text) {
     return true;
 }
 
+bool ChoosePublishedLumicard(wxWindow* parent, CLumicardStore& store, CFrameTabletDlg* preview,
+                             std::string& name, std::int64_t& id) {
+    CLoadRMDlg dialog(parent, store);
+    dialog.publishedMode = true;
+    dialog.previewWindow = preview;
+    if (dialog.ShowModal() != wxID_OK || dialog.selectedName.empty()) return false;
+    name = dialog.selectedName;
+    id = dialog.selectedId;
+    return true;
+}
+
 }  // namespace missivant

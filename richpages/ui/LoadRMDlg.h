@@ -81,4 +81,9 @@ private:
     bool initialised_ = false;
 };
 
+// Runs the list of published Lumi-cards over `parent` (previews in `preview`, when
+// given). True with the chosen page's name and id; false when cancelled.
+bool ChoosePublishedLumicard(wxWindow* parent, CLumicardStore& store, CFrameTabletDlg* preview,
+                             std::string& name, std::int64_t& id);
+
 }  // namespace missivant

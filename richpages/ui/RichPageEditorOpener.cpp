@@ -8,6 +8,7 @@
 #include "platform/UiServices.h"
 #include "richpages/Lumicard.h"
 #include "richpages/LumicardStore.h"
+#include "richpages/ui/LoadRMDlg.h"
 
 namespace missivant {
 
@@ -55,6 +56,11 @@ RichPageEditResult CRichPageEditorOpener::Edit(const RichPageEditRequest& reques
         environment.store = store_;
         if (!environment.nextSequenceId)
             environment.nextSequenceId = [store = store_] { return store->NextSequenceID(); };
+        if (!environment.choosePublishedPage)
+            environment.choosePublishedPage = [store = store_](wxWindow* parent, CFrameTabletDlg* preview,
+                                                               std::string& name, std::int64_t& id) {
+                return ChoosePublishedLumicard(parent, *store, preview, name, id);
+            };
     }
     wxWindow* parent = wxGetActiveWindow();
     if (parent == nullptr && wxTheApp != nullptr) parent = wxTheApp->GetTopWindow();

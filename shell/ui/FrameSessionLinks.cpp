@@ -132,6 +132,19 @@ void CFrameSession::InstallLinkCommands() {
              c.LoadContactFolders();
          }},
         {res::ID_RELOAD_OUTLOOK, [](CLinkCommands& c) { c.Relink(); }},
+        // The pane's Refresh of the external sources: loaded ones are read again,
+        // otherwise they are loaded now.
+        {res::ID_REFRESH_LINKS, [this](CLinkCommands& c) {
+             auto& manager = session_.GetContactStores().Linked().Manager();
+             if (manager.IsLoaded()) {
+                 c.RefreshAllSources();
+                 return;
+             }
+             if (manager.IsLoading()) return;
+             wxBusyCursor wait;
+             manager.LoadAll(false);
+             linkCommands_->SourcesChanged();
+         }},
     };
     for (const auto& [id, run] : commands) {
         frame_.SetCommandHandler(id, [this, run = run] {

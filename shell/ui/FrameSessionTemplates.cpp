@@ -5,7 +5,9 @@
 #include "gateway/ServiceContext.h"
 #include "richpages/LumicardStore.h"
 #include "richpages/RichPageEditor.h"
+#include "richpages/ui/LoadRMDlg.h"
 #include "richpages/ui/NewRmOptionsDlg.h"
+#include "richpages/ui/RichPageTools.h"
 #include "richpages/ui/RichPageEditorOpener.h"
 #include "shell/RichMessagesModel.h"
 #include "shell/ui/FrameSession.h"
@@ -47,9 +49,25 @@ void CFrameSession::InstallLumicardStore() {
         opener->SetStore(lumicards_.get());
         opener->SetNewPageOptions(newPageOptions_.get());
     }
+    // The compose window's Lumi-card menu chooses among, and names, the published pages.
+    SetPublishedPagePicker([this](wxWindow* parent) {
+        std::string name;
+        std::int64_t id = 0;
+        CLumicardStore* store = GetLumicardStore();
+        if (store == nullptr || !ChoosePublishedLumicard(parent, *store, nullptr, name, id)) return std::string();
+        return name;
+    });
+    SetPublishedPageNameLookup([this](std::int32_t richMessageId) {
+        CLumicardStore* store = GetLumicardStore();
+        if (store == nullptr || richMessageId <= 0) return std::string();
+        store->Load();
+        return store->GetName(static_cast<std::uint32_t>(richMessageId));
+    });
 }
 
 void CFrameSession::UninstallLumicardStore() {
+    SetPublishedPagePicker(nullptr);
+    SetPublishedPageNameLookup(nullptr);
     if (CRichPageEditorOpener* opener = InstalledOpener()) {
         opener->SetStore(nullptr);
         opener->SetNewPageOptions(nullptr);

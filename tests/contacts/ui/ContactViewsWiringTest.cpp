@@ -32,6 +32,7 @@
 #include "gateway/ServiceContextSource.h"
 #include "gateway/SimFixture.h"
 #include "platform/ui/WxDispatcher.h"
+#include "shell/LinkCommands.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/ViewIds.h"
 #include "shell/ui/FrameSession.h"

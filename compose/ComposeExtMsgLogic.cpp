@@ -25,6 +25,14 @@ namespace missivant {
 
 namespace {
 
+// Asked before a page whose one attachment is a PDF goes to more than one recipient.
+constexpr const char* kSinglePdfWarning =
+    "PDF attachments might not be viewable on all phones\n\n"
+    "This feature is ideal for small closed groups where you know the recipients are able to view PDF "
+    "documents.\n\nTake care when sending to Groups\n\n"
+    "Support for PDF documents are limited to the latest smart phones only and might require the recipient "
+    "to install a PDF reader before being able to view the content.";
+
 std::string Title() {
     return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
 }
@@ -382,6 +390,9 @@ std::optional<RowBuildOutcome> CComposeExtMsgLogic::BuildRows(const ComposeExtFo
             "'Lumi-card Composer...' button.");
         return std::nullopt;
     }
+    if (form.attachment.attached && base_.RecipientTotal() > 1 && RichPageTools().IsSinglePdfPage(form.attachment) &&
+        MessageBoxes().AskOkCancel(kSinglePdfWarning, BoxIcon::Warning, "Please note") != BoxAnswer::Ok)
+        return std::nullopt;
     if (!rows_) {
         RowPolicy policy = rowPolicy_ ? *rowPolicy_ : RowPolicy::Extended();
         policy.queue = [this](COutboxRow& row, bool duplicateAnsweredYes) {

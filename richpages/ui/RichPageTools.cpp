@@ -159,6 +159,15 @@ std::optional<RichAttachment> CRichPageTools::ChoosePage() {
     return RichAttachment{true, page.richMessageID, name};
 }
 
+bool CRichPageTools::IsSinglePdfPage(const RichAttachment& attachment) {
+    RichEditorEnvironment env;
+    CLumicard page;
+    if (!IsSafePageName(attachment.name) || !Environment(env) ||
+        !page.LoadFromFile(MakeLumicardPagePath(env.richMessagesFolder, attachment.name)))
+        return false;
+    return page.images.size() == 1 && page.images.front().outputType == "pdf";
+}
+
 void CRichPageTools::JoinEnded() {
     std::erase_if(abandoned_,
                   [](const std::unique_ptr<CRichWorker>& worker) { return !worker->IsRunning(); });

@@ -700,6 +700,55 @@ TEST_F(ComposeExtMsgLogicTest, AMessageWithALumicardSendsEachContactALinkOfItsOw
     SetRichPageSeam(nullptr);
 }
 
+// A page whose one attachment is a PDF is questioned before it goes to more than
+// one recipient; Cancel builds nothing.
+TEST_F(ComposeExtMsgLogicTest, APdfPageIsQuestionedOnlyForMoreThanOneRecipient) {
+    class PdfPageTools final : public IRichPageTools {
+    public:
+        bool Available() const override { return true; }
+        std::optional<RichAttachment> RunEditor(const RichAttachment&, const std::u16string&, bool) override {
+            return std::nullopt;
+        }
+        std::optional<RichAttachment> ChoosePage() override { return std::nullopt; }
+        LumicardValidity Validate(std::int32_t) override { return LumicardValidity::Valid; }
+        bool IsSinglePdfPage(const RichAttachment&) override { return true; }
+    } tools;
+    PublishedPages pages;
+    SetRichPageSeam(&pages);
+    SetRichPageTools(&tools);
+    ASSERT_NE(stores.AddContact("Cleo", "447700900003"), 0u);
+    ComposeExtForm form;
+    form.body = u"Menu";
+    form.attachment = RichAttachment{true, 1700, "Menu"};
+
+    struct Case {
+        const char* to;
+        std::deque<BoxAnswer> answers;
+        std::size_t asked;
+        bool built;
+    };
+    const Case cases[] = {
+        {"Anna", {}, 0, true},                        // one recipient: no question
+        {"Anna; Cleo", {BoxAnswer::Cancel}, 1, false},  // Cancel ends the preview
+        {"Anna; Cleo", {BoxAnswer::Ok}, 1, true},
+    };
+    for (const Case& c : cases) {
+        CComposeBase base;
+        base.ready = true;
+        base.OnToEdited(c.to);
+        CComposeExtMsgLogic logic(base, Services());
+        boxes.okCancelAsked.clear();
+        boxes.okCancelAnswers = c.answers;
+        const auto outcome = logic.BuildRows(form, chooser, false, false);
+        EXPECT_EQ(outcome == RowBuildOutcome::Built, c.built) << c.to;
+        ASSERT_EQ(boxes.okCancelAsked.size(), c.asked) << c.to;
+        if (c.asked != 0)
+            EXPECT_EQ(boxes.okCancelAsked[0].rfind("PDF attachments might not be viewable on all phones", 0), 0u);
+    }
+    SetRichPageTools(nullptr);
+    SetRichPageSeam(nullptr);
+}
+
 TEST_F(ComposeExtMsgLogicTest, AnAttachedPageWithoutAnIdIsRefusedAndADraftKeepsItsPage) {
     PublishedPages pages;
     SetRichPageSeam(&pages);

@@ -2,7 +2,8 @@
 // yes/no questions from a script (No once the script is used up). Prompts (the
 // questions and notices with a check box) are recorded in `prompted` and answered
 // from `promptAnswers`; once that is used up a question answers Cancel and a
-// notice Ok, with the check box clear.
+// notice Ok, with the check box clear. OK/Cancel questions are recorded in
+// `okCancelAsked` and answered from `okCancelAnswers` (Cancel once used up).
 #pragma once
 
 #include <deque>
@@ -21,6 +22,8 @@ public:
     std::vector<std::pair<std::string, BoxIcon>> shown;
     std::deque<PromptResult> promptAnswers;
     std::vector<PromptRequest> prompted;
+    std::deque<BoxAnswer> okCancelAnswers;
+    std::vector<std::string> okCancelAsked;
 
     void Show(const std::string& text, BoxIcon icon, const std::string&) override {
         shown.emplace_back(text, icon);
@@ -33,6 +36,13 @@ public:
         return a;
     }
     BoxAnswer AskYesNoCancel(const std::string&, const std::string&) override { return BoxAnswer::Cancel; }
+    BoxAnswer AskOkCancel(const std::string& text, BoxIcon, const std::string&) override {
+        okCancelAsked.push_back(text);
+        if (okCancelAnswers.empty()) return BoxAnswer::Cancel;
+        const BoxAnswer a = okCancelAnswers.front();
+        okCancelAnswers.pop_front();
+        return a;
+    }
     PromptResult Prompt(const PromptRequest& request) override {
         prompted.push_back(request);
         if (promptAnswers.empty())

@@ -85,6 +85,7 @@ wxWindow* CFolderViewFactory::MakeListView(wxWindow* parent, int id) {
         view->SetLumicardCheck(
             [](const CSentboxRow& row) { return SentRowHasLumicard(GetSettingsFile().GetDataFolder(), row); });
         view->SetLumicardReportOpener(MakeLumicardReportOpener(session_));
+        view->SetLumicardSampleOpener(MakeLumicardSampleOpener());
         view->SetStatusSink(statusSink_);
         return view;
     }

@@ -4,6 +4,7 @@
 // account, connection and contact stores. UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,5 +19,10 @@ class CSentboxRow;
 bool SentRowHasLumicard(const std::string& dataFolder, const CSentboxRow& row);
 // The opener Sent Items calls for its report command.
 std::function<void(wxWindow*, const CSentboxRow&)> MakeLumicardReportOpener(CProfileSession& session);
+// The opener Sent Items calls for its sample command: the page as a recipient
+// opens it (the click link with the preview's stand-in number), in the phone preview.
+std::function<void(wxWindow*, const CSentboxRow&)> MakeLumicardSampleOpener();
+// That link for a sent page; empty when no link code can be made.
+std::string LumicardSampleLink(std::int32_t richMessageId);
 
 }  // namespace missivant

@@ -22,6 +22,7 @@ using namespace listids;
 namespace {
 constexpr int kCmdPaneDeliveryReport = 34011;
 constexpr int kCmdPaneLumicardReport = 34012;
+constexpr int kCmdPaneLumicardSample = 34014;
 }
 
 CViewSentbox::CViewSentbox(wxWindow* parent, CSentboxManager& sent, std::string dataFolder,
@@ -110,6 +111,11 @@ void CViewSentbox::OnPaneCommand(int command) {
         ShowLumicardReport();
         return;
     }
+    if (command == kCmdPaneLumicardSample) {
+        wxBusyCursor wait;
+        ShowLumicardSample();
+        return;
+    }
     if (command != kCmdPaneDeliveryReport) return;
     wxBusyCursor wait;
     ViewMessageStatus();
@@ -185,6 +191,16 @@ void CViewSentbox::ShowLumicardReport() {
     CSentboxRow row;
     if (!ReloadSentRow(sent_, shown.position, shown.messageId, row)) return;
     reportOpener_(this, row);
+}
+
+void CViewSentbox::ShowLumicardSample() {
+    const int index = GetFirstSelectedIndex();
+    if (index < 0 || !sampleOpener_) return;
+    const FolderListRow shown = Model().GetRow(index);
+    if (shown.messageId == 0) return;
+    CSentboxRow row;
+    if (!ReloadSentRow(sent_, shown.position, shown.messageId, row)) return;
+    sampleOpener_(this, row);
 }
 
 void CViewSentbox::OnRightClick(wxListEvent& event) {

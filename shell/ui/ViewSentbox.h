@@ -45,6 +45,10 @@ public:
     // default finds none.
     void SetLumicardCheck(std::function<bool(const CSentboxRow&)> check) { lumicard_ = std::move(check); }
     // Opens the read report of a sent row (the pane's 34012); default: nothing.
+    // Shows the sent Lumi-card in the phone preview as a recipient sees it (34014).
+    void SetLumicardSampleOpener(std::function<void(wxWindow*, const CSentboxRow&)> opener) {
+        sampleOpener_ = std::move(opener);
+    }
     void SetLumicardReportOpener(std::function<void(wxWindow*, const CSentboxRow&)> opener) {
         reportOpener_ = std::move(opener);
     }
@@ -68,6 +72,7 @@ public:
     void ViewMessageStatus();
     void GetDeliveryReport();
     void ShowLumicardReport();
+    void ShowLumicardSample();
     int GetFirstSelectedIndex();
     bool IsLumicardAttached() const { return lumicardAttached_; }
 
@@ -91,6 +96,7 @@ private:
     std::function<bool()> online_;
     std::function<bool(const CSentboxRow&)> lumicard_;
     std::function<void(wxWindow*, const CSentboxRow&)> reportOpener_;
+    std::function<void(wxWindow*, const CSentboxRow&)> sampleOpener_;
     CSentItemResultsDlg* results_ = nullptr;
     bool loaded_ = false;
     bool lumicardAttached_ = false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/RichPageSeam.h"
 #include "gateway/BoxViews.h"
 #include "gateway/ContactLookup.h"
 #include "gateway/FakeBoxViews.h"
@@ -17,6 +18,7 @@
 #include "shell/kit/FolderListModel.h"
 #include "shell/kit/ListIds.h"
 #include "shell/kit/MessagePane.h"
+#include "shell/ui/SentLumicardReport.h"
 #include "shell/ui/ViewSentbox.h"
 #include "storage/SentboxFile.h"
 #include "storage/SettingsFile.h"
@@ -214,6 +216,38 @@ TEST_F(SentItemsViewTest, TheLumicardReportCommandOpensTheSelectedRowsReport) {
     view->SelectOnly(1);
     view->OnPaneCommand(34012);
     EXPECT_EQ(opened, (std::vector<std::int32_t>{1}));
+}
+
+// The sample command shows the selected row's page; its link carries the page's
+// code for the stand-in number, on the click-link host.
+TEST_F(SentItemsViewTest, TheLumicardSampleCommandOpensTheSelectedRowsPage) {
+    Open({Row(1, 10, kDone, kNow - 60), Row(2, 20, kDone, kNow)});
+    std::vector<std::int32_t> opened;
+    view->SetLumicardSampleOpener(
+        [&opened](wxWindow*, const CSentboxRow& row) { opened.push_back(row.messageId); });
+    view->OnPaneCommand(34014);
+    EXPECT_TRUE(opened.empty()) << "nothing without a selection";
+    view->SelectOnly(0);
+    view->OnPaneCommand(34014);
+    EXPECT_EQ(opened, (std::vector<std::int32_t>{2}));
+
+    class Seam final : public IRichPageSeam {
+    public:
+        bool CanAttach() const override { return true; }
+        std::string EncodeLinkCode(std::int32_t id, const std::string& number, int sequenceNo) override {
+            return "p" + std::to_string(id) + "n" + number + "m" + std::to_string(sequenceNo);
+        }
+        bool LoadSequenceNo(const std::string&, int&) override { return false; }
+        SequenceAdvance AdvanceSequenceNo(const std::string&) override { return SequenceAdvance{}; }
+        bool WritesBatchRecord() const override { return false; }
+        bool WriteBatchRecord(const std::string&, const RichBatchRecord&) override { return false; }
+    } seam;
+    SetRichPageSeam(&seam);
+    const std::string link = LumicardSampleLink(1700);
+    SetRichPageSeam(nullptr);
+    EXPECT_EQ(link.rfind("https://", 0), 0u) << link;
+    EXPECT_NE(link.find("/p1700n100000000000m1"), std::string::npos) << link;
+    EXPECT_EQ(LumicardSampleLink(0), "");
 }
 
 TEST_F(SentItemsViewTest, DeleteMovesSelectedRowsWithoutAQuestion) {

@@ -742,8 +742,9 @@ TEST_F(ComposeExtMsgLogicTest, APdfPageIsQuestionedOnlyForMoreThanOneRecipient) 
         const auto outcome = logic.BuildRows(form, chooser, false, false);
         EXPECT_EQ(outcome == RowBuildOutcome::Built, c.built) << c.to;
         ASSERT_EQ(boxes.okCancelAsked.size(), c.asked) << c.to;
-        if (c.asked != 0)
+        if (c.asked != 0) {
             EXPECT_EQ(boxes.okCancelAsked[0].rfind("PDF attachments might not be viewable on all phones", 0), 0u);
+        }
     }
     SetRichPageTools(nullptr);
     SetRichPageSeam(nullptr);

@@ -153,7 +153,7 @@ TEST_F(OdbcToolsTest, DataSourcesAreListedWithFullNamesAndOpenToTheirConnectStri
     // The driver manager connects to names of at most 32 bytes.
     bool opened = false;
     {
-        DriverLeaksIgnored ignored;
+        [[maybe_unused]] DriverLeaksIgnored ignored;
         opened = OpenOdbcDataSource("Missivant people", connect, error);
     }
     ASSERT_TRUE(opened) << error;

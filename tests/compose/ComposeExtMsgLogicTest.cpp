@@ -719,7 +719,7 @@ TEST_F(ComposeExtMsgLogicTest, APdfPageIsQuestionedOnlyForMoreThanOneRecipient) 
     ASSERT_NE(stores.AddContact("Cleo", "447700900003"), 0u);
     ComposeExtForm form;
     form.body = u"Menu";
-    form.attachment = RichAttachment{true, 1700, "Menu"};
+    form.attachment = RichAttachment{true, 1700, "Spring"};
 
     struct Case {
         const char* to;
@@ -740,7 +740,8 @@ TEST_F(ComposeExtMsgLogicTest, APdfPageIsQuestionedOnlyForMoreThanOneRecipient) 
         boxes.okCancelAsked.clear();
         boxes.okCancelAnswers = c.answers;
         const auto outcome = logic.BuildRows(form, chooser, false, false);
-        EXPECT_EQ(outcome == RowBuildOutcome::Built, c.built) << c.to;
+        EXPECT_EQ(outcome == RowBuildOutcome::Built, c.built)
+            << c.to << (boxes.shown.empty() ? "" : ": " + boxes.shown.back().first);
         ASSERT_EQ(boxes.okCancelAsked.size(), c.asked) << c.to;
         if (c.asked != 0) {
             EXPECT_EQ(boxes.okCancelAsked[0].rfind("PDF attachments might not be viewable on all phones", 0), 0u);

@@ -381,7 +381,8 @@ bool CXDBContactIndex::Build(CXDBDataSource& source, const std::string& dataFold
         source.hugeList = 1;
         const std::string text =
             std::string("The [")
-                .append(source.dataSourceName)
+                // A source linked without a DSN is named by its own name.
+                .append(source.dataSourceName.empty() ? source.uniqueName : source.dataSourceName)
                 .append(
                     "] external data source item will be treated as a huge list because the number of "
                     "Contacts (")

@@ -298,6 +298,13 @@ TEST_F(SqliteSourceTest, AHugeListIsSplitIntoSubGroupsThatLoadOnDemandAndResolve
               "The [people] external data source item will be treated as a huge list because the number of "
               "Contacts (5) have increased beyond the maximum group size of 3");
     ASSERT_EQ(s.index.subGroups.size(), 2u);
+    // A source linked without a DSN is named by its own name in that notice.
+    CXDBDataSource dsnLess = Source("Wide", 3);
+    dsnLess.dataSourceName.clear();
+    ASSERT_TRUE(dsnLess.SaveToFile((data / dsnLess.fileName).string()));
+    ASSERT_TRUE(dsnLess.BuildIndex(data.string())) << dsnLess.errorText;
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].first.rfind("The [Wide] external data source item", 0), 0u) << boxes.shown[1].first;
     EXPECT_EQ(s.index.subGroups[0].name, "Big: Group 1 (1 to 3)");
     EXPECT_EQ(s.index.subGroups[1].name, "Big: Group 2 (4 to 5)");
     EXPECT_EQ(s.index.contacts.GetContactCount(), 0);

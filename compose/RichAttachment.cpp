@@ -7,6 +7,9 @@ namespace missivant {
 
 namespace {
 
+// The number that stands for a recipient's in the link of a preview.
+constexpr char kPreviewNumber[] = "100000000000";
+
 // No rich-page library: nothing can be made, chosen or checked.
 class CNullRichPageTools final : public IRichPageTools {
 public:
@@ -192,6 +195,16 @@ bool CRichAttachmentLogic::CheckAtOpening(std::u16string& body) {
         "try again.",
         BoxIcon::Warning, "Lumi-card not validated");
     return false;
+}
+
+std::string LumicardPreviewLink(std::int32_t richMessageId, bool tagline) {
+    if (richMessageId == 0) return {};
+    const std::string code = RichPageSeam().EncodeLinkCode(richMessageId, kPreviewNumber, 1);
+    if (code.empty()) return {};
+    return std::string("https://")
+        .append(GetLinkHost(CurrentPersonalisationTokens(), false, tagline))
+        .append("/")
+        .append(code);
 }
 
 }  // namespace missivant

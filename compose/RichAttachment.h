@@ -26,6 +26,11 @@ namespace missivant {
 std::u16string UpdateLinkPlaceholder(std::u16string_view body, const CPersonalisationTokens& tokens,
                                      bool insert, bool tagline);
 
+// The click link that opens published page `richMessageId` as a recipient sees it
+// (the code made for a stand-in number), on the host of the tagline state; empty
+// when no code can be made.
+std::string LumicardPreviewLink(std::int32_t richMessageId, bool tagline);
+
 // What the service said of a page: the validation worker's exit code.
 enum class LumicardValidity : int { NotValidated = 0, Valid = 2, Expired = 3, NetworkFailure = 5 };
 LumicardValidity ValidityFromCode(int exitCode);

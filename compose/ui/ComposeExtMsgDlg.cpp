@@ -84,9 +84,6 @@ private:
     bool allowed_ = false;
 };
 
-// The number that stands for a recipient's in the link of a preview.
-constexpr char kPreviewNumber[] = "100000000000";
-
 const char* const kNoticeStyle =
     "<table width=\"100%\" cellpadding=\"4\" border=\"1\" bgcolor=\"#e4ecf7\"><tr><td>"
     "<b>%s</b><hr>%s <div align=\"right\"><b>[<a href=\"hlink_close\">X</a>]</b></div></td></tr></table>";
@@ -998,14 +995,7 @@ void CComposeExtMsgDlg::NavigatePreview(const std::string& url) {
 }
 
 std::string CComposeExtMsgDlg::GetPreviewLink() const {
-    const RichAttachment& page = rich_.Attachment();
-    if (page.richMessageId == 0) return {};
-    const std::string code = RichPageSeam().EncodeLinkCode(page.richMessageId, kPreviewNumber, 1);
-    if (code.empty()) return {};
-    return std::string("https://")
-        .append(GetLinkHost(CurrentPersonalisationTokens(), false, tagline_->GetValue()))
-        .append("/")
-        .append(code);
+    return LumicardPreviewLink(rich_.Attachment().richMessageId, tagline_->GetValue());
 }
 
 void CComposeExtMsgDlg::OnAttachLumicard() {

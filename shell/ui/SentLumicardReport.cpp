@@ -5,8 +5,7 @@
 
 #include <memory>
 
-#include "compose/Personalisation.h"
-#include "compose/RichPageSeam.h"
+#include "compose/RichAttachment.h"
 #include "gateway/RichMessageClient.h"
 #include "gateway/SentboxRow.h"
 #include "gateway/ServiceContext.h"
@@ -22,9 +21,6 @@
 namespace missivant {
 
 namespace {
-
-// The number that stands for a recipient's in the link of a sample.
-constexpr char kSampleNumber[] = "100000000000";
 
 bool LoadAttachedBatch(const std::string& dataFolder, const CSentboxRow& row, CRichMessageBatch& batch) {
     const std::string path =
@@ -58,23 +54,13 @@ std::function<void(wxWindow*, const CSentboxRow&)> MakeLumicardReportOpener(CPro
     };
 }
 
-std::string LumicardSampleLink(std::int32_t richMessageId) {
-    if (richMessageId == 0) return {};
-    const std::string code = RichPageSeam().EncodeLinkCode(richMessageId, kSampleNumber, 1);
-    if (code.empty()) return {};
-    return std::string("https://")
-        .append(GetLinkHost(CurrentPersonalisationTokens(), false, true))
-        .append("/")
-        .append(code);
-}
-
 std::function<void(wxWindow*, const CSentboxRow&)> MakeLumicardSampleOpener() {
     // One phone preview for the view, made on first use.
     auto preview = std::make_shared<wxWeakRef<CFrameTabletDlg>>();
     return [preview](wxWindow* parent, const CSentboxRow& row) {
         CRichMessageBatch batch;
         if (!LoadAttachedBatch(GetSettingsFile().GetDataFolder(), row, batch)) return;
-        const std::string link = LumicardSampleLink(batch.richMessageID);
+        const std::string link = LumicardPreviewLink(batch.richMessageID, true);
         if (link.empty()) return;
         if (!preview->get()) *preview = new CFrameTabletDlg(wxGetTopLevelParent(parent));
         (*preview)->NavigateAsPhone(link, true);

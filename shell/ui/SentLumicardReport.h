@@ -4,7 +4,6 @@
 // account, connection and contact stores. UI thread only.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,7 +21,5 @@ std::function<void(wxWindow*, const CSentboxRow&)> MakeLumicardReportOpener(CPro
 // The opener Sent Items calls for its sample command: the page as a recipient
 // opens it (the click link with the preview's stand-in number), in the phone preview.
 std::function<void(wxWindow*, const CSentboxRow&)> MakeLumicardSampleOpener();
-// That link for a sent page; empty when no link code can be made.
-std::string LumicardSampleLink(std::int32_t richMessageId);
 
 }  // namespace missivant

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/RichAttachment.h"
 #include "compose/RichPageSeam.h"
 #include "gateway/BoxViews.h"
 #include "gateway/ContactLookup.h"
@@ -243,11 +244,11 @@ TEST_F(SentItemsViewTest, TheLumicardSampleCommandOpensTheSelectedRowsPage) {
         bool WriteBatchRecord(const std::string&, const RichBatchRecord&) override { return false; }
     } seam;
     SetRichPageSeam(&seam);
-    const std::string link = LumicardSampleLink(1700);
+    const std::string link = LumicardPreviewLink(1700, true);
     SetRichPageSeam(nullptr);
     EXPECT_EQ(link.rfind("https://", 0), 0u) << link;
     EXPECT_NE(link.find("/p1700n100000000000m1"), std::string::npos) << link;
-    EXPECT_EQ(LumicardSampleLink(0), "");
+    EXPECT_EQ(LumicardPreviewLink(0, true), "");
 }
 
 TEST_F(SentItemsViewTest, DeleteMovesSelectedRowsWithoutAQuestion) {

@@ -55,16 +55,18 @@ const char* SqliteDriver() {
     return nullptr;
 }
 
-void BM_IndexSqlite(benchmark::State& state) {
+// Registers the SQLite ODBC driver for this run in `dir` and makes the table
+// "people" of kRows rows in dir/people.db; false (the benchmark skipped) when the
+// driver or sqlite3 is missing or the table cannot be made.
+bool MakePeopleDatabase(benchmark::State& state, BenchDir& dir, fs::path& db) {
     const char* driver = SqliteDriver();
     if (!driver || std::system("command -v sqlite3 > /dev/null") != 0) {
         state.SkipWithError("the SQLite ODBC driver or sqlite3 is missing");
-        return;
+        return false;
     }
-    BenchDir dir;
     std::ofstream(dir / "odbcinst.ini") << "[BenchSQLite3]\nDriver=" << driver << "\n";
     ::setenv("ODBCSYSINI", dir.str().c_str(), 1);
-    const fs::path db = dir / "people.db";
+    db = dir / "people.db";
     const std::string make =
         std::string("sqlite3 '")
             .append(db.string())
@@ -75,8 +77,15 @@ void BM_IndexSqlite(benchmark::State& state) {
             .append("FROM c;\"");
     if (std::system(make.c_str()) != 0) {
         state.SkipWithError("sqlite3 could not make the table");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_IndexSqlite(benchmark::State& state) {
+    BenchDir dir;
+    fs::path db;
+    if (!MakePeopleDatabase(state, dir, db)) return;
     const double yardstick = TimeCommand(std::string("sqlite3 -csv '")
                                              .append(db.string())
                                              .append("' '")
@@ -107,27 +116,9 @@ void BM_IndexSqlite(benchmark::State& state) {
 BENCHMARK(BM_IndexSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PreviewSqlite(benchmark::State& state) {
-    const char* driver = SqliteDriver();
-    if (!driver || std::system("command -v sqlite3 > /dev/null") != 0) {
-        state.SkipWithError("the SQLite ODBC driver or sqlite3 is missing");
-        return;
-    }
     BenchDir dir;
-    std::ofstream(dir / "odbcinst.ini") << "[BenchSQLite3]\nDriver=" << driver << "\n";
-    ::setenv("ODBCSYSINI", dir.str().c_str(), 1);
-    const fs::path db = dir / "people.db";
-    const std::string make =
-        std::string("sqlite3 '")
-            .append(db.string())
-            .append("' \"CREATE TABLE people(first TEXT, surname TEXT, mobile TEXT); ")
-            .append("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<")
-            .append(std::to_string(kRows))
-            .append(") INSERT INTO people SELECT 'First'||x, 'Surname'||x, '082'||(1000000+x) ")
-            .append("FROM c;\"");
-    if (std::system(make.c_str()) != 0) {
-        state.SkipWithError("sqlite3 could not make the table");
-        return;
-    }
+    fs::path db;
+    if (!MakePeopleDatabase(state, dir, db)) return;
     const std::string statement = TablePreviewStatement("people", "\"");
     const double yardstick = TimeCommand(std::string("sqlite3 '")
                                              .append(db.string())

@@ -48,26 +48,32 @@ double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+// The benchmark's file: kRows contacts under a header Best Guess recognises.
+void WriteCsv(const fs::path& csv) {
+    std::ofstream out(csv, std::ios::binary);
+    out << "first_name,surname,mobile_no\r\n";
+    for (int i = 0; i < kRows; ++i)
+        out << "First" << i << ",Surname" << i << ",07" << (700000000 + i) << "\r\n";
+}
+
+// The time to read the file whole (the "ratio_to_read" yardstick).
+double ReadSeconds(const fs::path& csv) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::ifstream in(csv, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    benchmark::DoNotOptimize(ss.str().size());
+    return Seconds(std::chrono::steady_clock::now() - t0);
+}
+
 void BM_ImportCsv(benchmark::State& state) {
     const fs::path root = BenchRoot();
     fs::create_directories(root);
     const fs::path csv = root / "in.csv";
-    {
-        std::ofstream out(csv, std::ios::binary);
-        out << "first_name,surname,mobile_no\r\n";
-        for (int i = 0; i < kRows; ++i)
-            out << "First" << i << ",Surname" << i << ",07" << (700000000 + i) << "\r\n";
-    }
+    WriteCsv(csv);
     // The yardsticks: reading the file, and Python's csv module parsing it.
+    const double read = ReadSeconds(csv);
     auto t0 = std::chrono::steady_clock::now();
-    {
-        std::ifstream in(csv, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        benchmark::DoNotOptimize(ss.str().size());
-    }
-    const double read = Seconds(std::chrono::steady_clock::now() - t0);
-    t0 = std::chrono::steady_clock::now();
     const std::string py =
         std::string("/usr/bin/python3 -c \"import csv,sys; sum(1 for _ in csv.reader(open(sys.argv[1])))\" ")
             .append(csv.string());
@@ -116,7 +122,8 @@ void BM_ImportCsv(benchmark::State& state) {
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One import into a fresh profile; `prepare` fills the settings (timed with the import).
-double TimedImport(const fs::path& profile, const std::function<void(CImportEngine&, std::uint32_t)>& prepare) {
+double TimedImport(const fs::path& profile,
+                   const std::function<void(CImportEngine&, std::uint32_t)>& prepare) {
     fs::create_directories(profile);
     CContactStores stores;
     stores.Open(profile.string());
@@ -137,20 +144,8 @@ void BM_ImportCsvThroughWizard(benchmark::State& state) {
     const fs::path root = BenchRoot();
     fs::create_directories(root);
     const fs::path csv = root / "in.csv";
-    {
-        std::ofstream out(csv, std::ios::binary);
-        out << "first_name,surname,mobile_no\r\n";
-        for (int i = 0; i < kRows; ++i)
-            out << "First" << i << ",Surname" << i << ",07" << (700000000 + i) << "\r\n";
-    }
-    auto t0 = std::chrono::steady_clock::now();
-    {
-        std::ifstream in(csv, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        benchmark::DoNotOptimize(ss.str().size());
-    }
-    const double read = Seconds(std::chrono::steady_clock::now() - t0);
+    WriteCsv(csv);
+    const double read = ReadSeconds(csv);
     const fs::path rule = root / "bench.irf";
 
     YesBoxes boxes;
@@ -178,8 +173,8 @@ void BM_ImportCsvThroughWizard(benchmark::State& state) {
                                   first.filePath = csv.string();
                                   const PreviewTable preview = LoadTextPreview(first.filePath, 0, true);
                                   first.columnCount = preview.columnCount;
-                                  CollectMapping(BestGuess(preview.columnNames, {}, {}), preview.columnCount, false,
-                                                 first.columnMap);
+                                  CollectMapping(BestGuess(preview.columnNames, {}, {}), preview.columnCount,
+                                                 false, first.columnMap);
                                   first.firstRowHoldsNames = true;
                                   first.tagGroups = {{group, "Imported"}};
                                   first.tagGroupCount = 1;

@@ -110,6 +110,12 @@ void BM_PersonalisedBuild(benchmark::State& state) {
     }
     CGroupEntry group;
     stores.Groups().SaveGroup("All", group, false, &members, 0, static_cast<int>(members.size()));
+    // The stores as an open profile holds them: loaded from their files.
+    stores.Close();
+    if (!stores.Open(data)) {
+        state.SkipWithError("reopen");
+        return;
+    }
 
     COutboxManager outbox;
     const int kind = static_cast<int>(state.range(0));
@@ -197,7 +203,8 @@ void BM_PreviewPage(benchmark::State& state) {
         rows[i].contactId = static_cast<std::uint32_t>(1'000'000'000 + i);
         rows[i].name = u"Name " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
         rows[i].number = u"447700900000";
-        rows[i].text = rows[i].shown = std::u16string(120, u'x');
+        rows[i].text = std::u16string(120, u'x');
+        rows[i].shownLength = rows[i].text.size();
     }
     CRowListModel model;
     model.SetRows(&rows);

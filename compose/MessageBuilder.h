@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,18 +56,30 @@ private:
 class CUniqueRecipients {
 public:
     using Visitor = std::function<void(std::uint32_t contactId, CContactEntry& entry)>;
+    // With a visitor, each new contact entry goes to the visitor instead of the
+    // entries (which stay empty; Count() still counts).
     void SetVisitor(Visitor visitor) { visitor_ = std::move(visitor); }
     // False when the id is listed already (the first number stays).
     bool Add(std::uint32_t contactId, const std::string& number);
     // The same for a contact entry read by the expansion; the visitor sees it when new.
     bool Add(std::uint32_t contactId, CContactEntry& entry);
-    std::size_t Count() const { return entries_.size(); }
+    std::size_t Count() const { return count_; }
     const std::vector<std::pair<std::uint32_t, std::string>>& Entries() const { return entries_; }
     void Clear();
+    // Room for `count` contacts in all, so that no add grows the list.
+    void Reserve(std::size_t count);
 
 private:
+    // False when the id was taken already.
+    bool Take(std::uint32_t contactId);
+    void Rehash(std::size_t slots);
+
     std::vector<std::pair<std::uint32_t, std::string>> entries_;
-    std::unordered_map<std::uint32_t, std::size_t> index_;
+    std::size_t count_ = 0;
+    // The ids taken, in an open-addressing table (a power of two of slots, at most
+    // half full; 0 marks a free slot, so the id 0 is kept apart).
+    std::vector<std::uint32_t> slots_;
+    bool zeroTaken_ = false;
     Visitor visitor_;
 };
 

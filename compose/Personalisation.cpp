@@ -172,6 +172,11 @@ void CPersonaliser::Apply(const CContactEntryW& contact, std::u16string& out) {
     out.clear();
     links_.clear();
     const std::u16string_view text = templ_;
+    // One allocation for a fresh buffer (the links are placed into another one).
+    std::size_t size = 0;
+    for (const Piece& piece : pieces_)
+        size += piece.kind == kLiteral ? piece.length : piece.kind == kLink ? 0 : values[piece.kind].size();
+    out.reserve(size);
     for (const Piece& piece : pieces_) {
         if (piece.kind == kLiteral)
             out.append(text.substr(piece.begin, piece.length));

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "compose/MessageLength.h"
+#include "platform/AtomicFile.h"
 #include "contacts/ContactStores.h"
 #include "gateway/ServiceContext.h"
 #include "platform/TextCodec.h"
@@ -104,11 +105,11 @@ CStagedSideFiles::~CStagedSideFiles() {
     Discard();
 }
 
-std::string CStagedSideFiles::Stage(const std::string& finalName) {
+std::string CStagedSideFiles::Stage(const std::string& finalName, bool overwrite) {
     for (const Entry& e : staged_)
         if (e.finalName == finalName) {
             std::error_code ec;
-            fs::remove(CombinePath(folder_, e.tempName), ec);  // written anew
+            if (!overwrite) fs::remove(CombinePath(folder_, e.tempName), ec);  // written anew
             return e.tempName;
         }
     Entry entry{finalName, TemporaryName(finalName), {}};
@@ -129,6 +130,10 @@ void CStagedSideFiles::Unstage(const std::string& finalName) {
 
 bool CStagedSideFiles::Commit() {
     committed_.clear();
+    // The staged files were written without syncing (a rebuild writes them again);
+    // their data reaches the disk before any of them takes its final name.
+    for (const Entry& entry : staged_)
+        if (!SyncFile(CombinePath(folder_, entry.tempName))) return false;
     for (Entry entry : staged_) {
         const fs::path target = CombinePath(folder_, entry.finalName);
         std::error_code ec;
@@ -152,6 +157,7 @@ bool CStagedSideFiles::Commit() {
         committed_.push_back(entry);
     }
     staged_.clear();
+    SyncFolder(folder_);
     return true;
 }
 
@@ -190,34 +196,13 @@ void CStagedSideFiles::Discard() {
 
 // --- the engine ---------------------------------------------------------------------------
 
-// One contact's personalised text, before the rows are judged together.
-struct CRowEngine::PendingRow {
-    std::uint32_t id = 0;
-    std::u16string name, number, text;
-    GsmTextAnalysis analysis;
-    bool missing = false;
-};
-
-// The rows of the build in progress, in the first `count` entries. The entries stay
-// from one build to the next (Refresh and the filters build again), so a rebuild
-// writes its texts into the buffers of the last one instead of allocating anew.
-struct CRowEngine::PendingRows {
-    std::vector<PendingRow> rows;
-    std::size_t count = 0;
-    PendingRow& Next() {
-        if (count == rows.size()) rows.emplace_back();
-        return rows[count++];
-    }
-};
-
 CRowEngine::CRowEngine(COutboxManager& outbox, CSentboxManager* sentbox, CContactStores& stores,
                        std::string dataFolder, RowPolicy policy)
     : outbox_(outbox),
       sentbox_(sentbox),
       stores_(stores),
       dataFolder_(std::move(dataFolder)),
-      policy_(std::move(policy)),
-      pending_(std::make_unique<PendingRows>()) {
+      policy_(std::move(policy)) {
     staged_.SetFolder(GetMessagesFolder(dataFolder_));
 }
 
@@ -226,8 +211,9 @@ CRowEngine::~CRowEngine() = default;
 void CRowEngine::Discard() {
     staged_.Discard();
     rows_.clear();
-    spareRows_.clear();
-    *pending_ = {};
+    work_.clear();
+    made_ = 0;
+    measures_.clear();
     counts_ = {};
     built_ = false;
 }
@@ -254,8 +240,9 @@ RowBuildOutcome CRowEngine::Expand(const RowComposeState& state, CUniqueRecipien
 
 RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
     // The last build's rows are kept aside for their buffers; none is listed meanwhile.
-    spareRows_.swap(rows_);
+    work_.swap(rows_);
     rows_.clear();
+    made_ = 0;
     counts_ = {};
     built_ = false;
     tokens_ = CurrentPersonalisationTokens();
@@ -302,7 +289,7 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
     {
         const std::string name = MakeUnicodeTextFileName(base);
         const std::string temp = staged_.Stage(name);
-        if (!Writable(name) || !CWideCharacterStorageFile::WriteText(staged_.Folder(), temp, templ)) {
+        if (!Writable(name) || !WriteFileUnsynced(CombinePath(staged_.Folder(), temp), Utf16LeBytes(templ))) {
             Warn("Unable to write the message text file.");
             return RowBuildOutcome::SideFileFailed;
         }
@@ -321,10 +308,11 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
     // Each unique contact is personalised as the expansion reads it: no contact is
     // read twice. Past the contact limit the build is refused, so no more rows are made.
     CUniqueRecipients unique;
-    // Kept from build to build: a rebuild (Refresh, the filters) fills the memory the
-    // last one used instead of growing a new vector.
-    PendingRows& pending = *pending_;
-    pending.count = 0;
+    // Room for every row the limit lets through, taken once: the memory is touched
+    // only as rows are made, and no row is moved while the list grows.
+    const std::size_t room = static_cast<std::size_t>(std::max(policy_.maxUniqueContacts, 0)) + 1;
+    work_.reserve(room);
+    measures_.reserve(room);
     {
         ProgressGuard progress(
             "Building message and unique Contact list...",
@@ -332,7 +320,7 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
         CPersonaliser personaliser(templ, tokens_, state.tagline);
         unique.SetVisitor([&](std::uint32_t id, CContactEntry& entry) {
             if (unique.Count() > static_cast<std::size_t>(policy_.maxUniqueContacts)) return;
-            PersonaliseRow(state, personaliser, id, entry, attached, pending);
+            PersonaliseRow(state, personaliser, id, entry, attached);
         });
         if (const RowBuildOutcome expanded = Expand(state, unique); expanded != RowBuildOutcome::Built)
             return expanded;
@@ -362,7 +350,7 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
             Grouped(policy_.maxUniqueContacts).c_str(), Grouped(uniqueCount).c_str()));
         return RowBuildOutcome::TooManyContacts;
     }
-    if (!JudgeRows(state, templ, pending)) return RowBuildOutcome::SideFileFailed;
+    if (!JudgeRows(state, templ)) return RowBuildOutcome::SideFileFailed;
     counts_.unique = uniqueCount;
     builtSkipInvalid_ = state.skipInvalid;
     builtOnlyInvalid_ = state.onlyInvalid;
@@ -389,7 +377,7 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
 }
 
 void CRowEngine::PersonaliseRow(const RowComposeState& state, CPersonaliser& personaliser, std::uint32_t id,
-                                CContactEntry& entry, bool attached, PendingRows& pending) {
+                                CContactEntry& entry, bool attached) {
     if (entry.GetContactID() != id) return;
     const std::string& stored = entry.GetFormattedNumberText();
     const std::string number = stored.empty() ? entry.GetFormattedNumber() : stored;
@@ -397,27 +385,30 @@ void CRowEngine::PersonaliseRow(const RowComposeState& state, CPersonaliser& per
         entry.SetLinkCode(RichPageSeam().EncodeLinkCode(state.attachment.richMessageId, number, sequenceNo_));
     wide_.SetFromContact(entry);
     AssignUtf16FromUtf8(wide_.formattedNumberW, number);
+    if (made_ == work_.size()) work_.emplace_back();
+    if (made_ == measures_.size()) measures_.emplace_back();
+    ComposeRow& row = work_[made_];
+    RowMeasure& measure = measures_[made_];
+    ++made_;
+    row.contactId = id;
     // The display name first: when the contact has none it is made from the first
     // name and surname, and the text's display-name token takes that.
-    const std::u16string& name = wide_.GetDisplayNameW();
-    PendingRow& row = pending.Next();
-    row.id = id;
-    row.name = name;
+    row.name = wide_.GetDisplayNameW();
     row.number = wide_.formattedNumberW;
     personaliser.Apply(wide_, row.text);
     MakeCountedTextInPlace(row.text);
-    row.analysis = AnalyzeGsmText(row.text);
-    row.missing = row.text.find(kMissingFieldMarker) != std::u16string::npos;
+    const GsmTextAnalysis analysis = AnalyzeGsmText(row.text);
+    measure.escapes = analysis.escapeCount;
+    measure.unicode = analysis.unicode;
+    measure.missing = row.text.find(kMissingFieldMarker) != std::u16string::npos;
 }
 
-bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& templ, PendingRows& pending) {
-    const auto judged = std::span<PendingRow>(pending.rows.data(), pending.count);
+bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& templ) {
     // Whether the batch must go as Unicode depends on every row whose fields are all there.
     bool unicode = AnalyzeGsmText(templ).unicode;
-    for (const PendingRow& row : judged)
-        if (!row.missing && row.analysis.unicode) unicode = true;
-    ProgressGuard progress("Writing message to disk...", static_cast<int>(judged.size()));
-    int step = 0;
+    for (std::size_t i = 0; i < made_ && !unicode; ++i)
+        if (!measures_[i].missing && measures_[i].unicode) unicode = true;
+    ProgressGuard progress("Writing message to disk...", static_cast<int>(made_));
     counts_.unicode = unicode;
     counts_.limit = unicode ? kUnicodeMessageChars : GetServiceContext().GetMaxSinglePartChars();
     const std::string name = MakeRecipientFileName(MakeMessageBaseName(messageId_));
@@ -427,19 +418,26 @@ bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& t
         Warn("Unable to open the [Recipient] file.");
         return false;
     }
-    std::vector<CRecipientRecord> records;
-    records.reserve(judged.size());
-    // The listed rows go into the entries of the last build where there are some.
-    rows_.swap(spareRows_);
-    rows_.reserve(judged.size());
+    // The records of the valid rows go out in blocks, one write per block.
+    constexpr std::size_t kBlock = 256;
+    std::vector<std::uint8_t> images;
+    images.reserve(kBlock * CRecipientRecord::kRecordSize);
+    bool written = true;
+    const auto flush = [&] {
+        const std::size_t count = images.size() / CRecipientRecord::kRecordSize;
+        if (count > 0 && written)
+            written = recipients.AppendRecords(images.data(), CRecipientRecord::kRecordSize, count);
+        images.clear();
+    };
+    CRecipientRecord record;
     std::size_t listed = 0;
-    for (PendingRow& j : judged) {
-        Progress().Update(step++);
-        if (listed == rows_.size()) rows_.emplace_back();
-        ComposeRow& row = rows_[listed];
-        row.contactId = j.id;
-        row.length = static_cast<int>(j.text.size()) + (unicode ? 0 : j.analysis.escapeCount);
-        if (j.missing) {
+    for (std::size_t i = 0; i < made_; ++i) {
+        Progress().Update(static_cast<int>(i));
+        ComposeRow& row = work_[i];
+        const RowMeasure& measure = measures_[i];
+        const int escapes = unicode ? 0 : measure.escapes;
+        row.length = static_cast<int>(row.text.size()) + escapes;
+        if (measure.missing) {
             row.state = RowState::MissingField;
             ++counts_.missing;
         } else if (row.length > counts_.limit) {
@@ -448,37 +446,30 @@ bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& t
         } else {
             row.state = RowState::Valid;
             ++counts_.valid;
-            CRecipientRecord record;
-            record.key = static_cast<std::int32_t>(j.id);
-            record.number = Utf8FromUtf16(j.number);
-            records.push_back(std::move(record));
+            record.key = static_cast<std::int32_t>(row.contactId);
+            record.number = Utf8FromUtf16(row.number);
+            const std::uint8_t* image = record.ToRecord();
+            images.insert(images.end(), image, image + CRecipientRecord::kRecordSize);
+            if (images.size() >= kBlock * CRecipientRecord::kRecordSize) flush();
         }
         counts_.longest = std::max(counts_.longest, row.length);
         const bool valid = row.state == RowState::Valid;
         if ((state.skipInvalid && !valid) || (state.onlyInvalid && valid)) continue;
-        if (row.length > counts_.limit)
-            row.shown.assign(CutTo(j.text, counts_.limit - (unicode ? 0 : j.analysis.escapeCount)));
-        else
-            row.shown.assign(j.text);
-        // The texts change places with the row's old ones: the buffers go round between
-        // the pending rows and the listed rows, so a rebuild allocates nothing for them.
-        row.name.swap(j.name);
-        row.number.swap(j.number);
-        row.text.swap(j.text);
+        row.shownLength = row.length > counts_.limit ? CutTo(row.text, counts_.limit - escapes).size()
+                                                     : row.text.size();
+        // The listed rows close up at the front; a row left out keeps its buffers
+        // further back until the list is cut.
+        if (listed != i) std::swap(work_[listed], row);
         ++listed;
     }
-    rows_.resize(listed);
+    // The rows left out go; the listed ones become the list, and the list's old
+    // entries wait for the next build.
+    work_.resize(listed);
+    rows_.swap(work_);
+    made_ = 0;
     counts_.invalid = counts_.missing + counts_.tooLong;
     counts_.listed = static_cast<int>(rows_.size());
-    // One write for every record of the file.
-    std::vector<std::uint8_t> images;
-    images.reserve(records.size() * CRecipientRecord::kRecordSize);
-    for (CRecipientRecord& record : records) {
-        const std::uint8_t* image = record.ToRecord();
-        images.insert(images.end(), image, image + CRecipientRecord::kRecordSize);
-    }
-    const bool written = records.empty() || recipients.AppendRecords(
-                                                images.data(), CRecipientRecord::kRecordSize, records.size());
+    flush();
     if (!recipients.Close() || !written) {
         Warn("Unable to write the [Recipient] file.");
         return false;
@@ -506,7 +497,7 @@ std::u16string CRowListModel::Text(std::size_t row, int column) const {
         case kMobileNo:
             return r.number;
         case kMessage:
-            return r.shown;
+            return std::u16string(r.Shown());
         default:
             return {};
     }

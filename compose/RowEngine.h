@@ -27,8 +27,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compose/ComposeOpeners.h"
@@ -58,9 +58,11 @@ struct ComposeRow {
     std::u16string name;    // the contact's display name
     std::u16string number;  // the number the message goes to
     std::u16string text;    // the personalised text, as sent
-    std::u16string shown;   // the text as listed (an over-long row cut to the limit)
     RowState state = RowState::Valid;
     int length = 0;  // units counted against the limit (escapes twice unless Unicode)
+    // The units of `text` listed: an over-long row is listed cut to the limit.
+    std::size_t shownLength = 0;
+    std::u16string_view Shown() const { return std::u16string_view(text).substr(0, shownLength); }
 };
 
 // The counters of the last build.
@@ -180,7 +182,10 @@ public:
     void SetFolder(std::string folder) { folder_ = std::move(folder); }
     const std::string& Folder() const { return folder_; }
     // The temporary name under which `finalName` is written (registered for Commit).
-    std::string Stage(const std::string& finalName);
+    // An earlier staged file of that name is deleted, unless `overwrite`: then it stays
+    // for the caller to write over and cut to its new length (far cheaper for a large
+    // file than deleting it and writing it anew).
+    std::string Stage(const std::string& finalName, bool overwrite = false);
     // Forgets one staged file and deletes it.
     void Unstage(const std::string& finalName);
     // Puts every staged file in place; the files it replaces are kept aside until
@@ -247,11 +252,9 @@ public:
 private:
     bool Writable(const std::string& name) const { return !writeHook_ || writeHook_(name); }
     RowBuildOutcome Expand(const RowComposeState& state, CUniqueRecipients& unique);
-    struct PendingRow;
-    struct PendingRows;
     void PersonaliseRow(const RowComposeState& state, CPersonaliser& personaliser, std::uint32_t id,
-                        CContactEntry& entry, bool attached, PendingRows& pending);
-    bool JudgeRows(const RowComposeState& state, const std::u16string& templ, PendingRows& judged);
+                        CContactEntry& entry, bool attached);
+    bool JudgeRows(const RowComposeState& state, const std::u16string& templ);
     bool QueueRow(COutboxRow& row, ComposeMode mode, bool duplicateAnsweredYes);
 
     COutboxManager& outbox_;
@@ -261,11 +264,21 @@ private:
     RowPolicy policy_;
     CPersonalisationTokens tokens_;
     CContactEntryW wide_;  // reused for every row's fields
-    std::unique_ptr<PendingRows> pending_;
     std::function<bool(const std::string&)> writeHook_;
 
     std::vector<ComposeRow> rows_;
-    std::vector<ComposeRow> spareRows_;  // the entries of the last build, while a build runs
+    // The rows of the build in progress, in the first `made_` entries; none is listed
+    // meanwhile. The entries keep their texts' buffers from one build to the next, so a
+    // rebuild (Refresh, the filters) writes into the memory of the last one.
+    std::vector<ComposeRow> work_;
+    std::size_t made_ = 0;
+    // What the judgement needs of each row made, by the row's place in `work_`.
+    struct RowMeasure {
+        int escapes = 0;
+        bool unicode = false;
+        bool missing = false;  // a field of the text was empty
+    };
+    std::vector<RowMeasure> measures_;
     RowCounts counts_;
     bool built_ = false;
     std::uint32_t messageId_ = 0;

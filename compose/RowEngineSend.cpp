@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "compose/RowEngine.h"
@@ -177,9 +179,10 @@ RowStatusText MakeRowStatusText(const RowStatus& s) {
 bool CRowEngine::WriteBatchFile(const RowComposeState& state) {
     const std::string base = MakeMessageBaseName(messageId_);
     const std::string name = MakeBatchFileName(base);
-    const std::string temp = staged_.Stage(name);
+    // A rebuild writes over the batch file of the last build and cuts it to length.
+    const std::string temp = staged_.Stage(name, true);
     CBatchFile file;
-    if (!Writable(name) || !file.Open(staged_.Folder(), temp, true)) {
+    if (!Writable(name) || !file.Open(staged_.Folder(), temp, false)) {
         Warn("Unable to write batch file. This message cannot be sent.");
         return false;
     }
@@ -190,10 +193,13 @@ bool CRowEngine::WriteBatchFile(const RowComposeState& state) {
     constexpr std::size_t kBlock = 256;
     std::vector<std::uint8_t> block;
     block.reserve(kBlock * CBatchEntryW::kRecordSize);
+    std::int64_t end = 0;
     const auto flush = [&] {
-        const std::size_t count = block.size() / CBatchEntryW::kRecordSize;
-        if (count > 0 && written)
-            written = file.AppendRecords(block.data(), CBatchEntryW::kRecordSize, count);
+        if (!block.empty() && written) {
+            written = end + static_cast<std::int64_t>(block.size()) <= std::numeric_limits<std::int32_t>::max() &&
+                      file.WriteAt(block.data(), block.size(), static_cast<std::int32_t>(end));
+            end += static_cast<std::int64_t>(block.size());
+        }
         block.clear();
     };
     CBatchEntryW entry;
@@ -210,6 +216,7 @@ bool CRowEngine::WriteBatchFile(const RowComposeState& state) {
         ++rowCount;
     }
     flush();
+    if (written) written = file.Truncate(static_cast<std::int32_t>(end));
     if (!written) {
         file.Close();
         Warn("Unable to write batch file. This message cannot be sent.");

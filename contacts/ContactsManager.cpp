@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,17 +31,26 @@ constexpr const char* kRebuildFailureTail =
 // copy when it cannot be mapped. Nothing truncates the contacts file while the store
 // holds it (replacements go through a rename), and records rewritten in place
 // without the map are detached from the image first (CContacts::Detach).
+// With `shared` the mapping follows later writes to the file (a shared mapping of
+// its pages) and `identity`, when given, receives the file's device and inode (both
+// 0 for a copy, which follows nothing).
 void MapWholeFile(CISAMFile& file, std::shared_ptr<const void>& owner, const std::uint8_t*& data,
-                  std::size_t& size) {
+                  std::size_t& size, bool shared = false,
+                  std::pair<std::uint64_t, std::uint64_t>* identity = nullptr) {
     owner.reset();
     data = nullptr;
     size = 0;
+    if (identity) *identity = {};
     const std::int32_t length = file.GetFileSize();
     if (length <= 0) return;
     const int fd = ::open(file.GetName(true).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
-        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        struct stat st {};
+        const bool known = ::fstat(fd, &st) == 0;
+        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ,
+                              (shared ? MAP_SHARED : MAP_PRIVATE) | MAP_POPULATE, fd, 0);
         ::close(fd);
+        if (mapped != MAP_FAILED && identity && known) *identity = {st.st_dev, st.st_ino};
         if (mapped != MAP_FAILED) {
             const auto bytes = static_cast<std::size_t>(length);
             owner = std::shared_ptr<const void>(
@@ -254,7 +264,15 @@ bool CContactsManager::Load(const std::string& fileName) {
     std::shared_ptr<const void> owner;
     const std::uint8_t* image = nullptr;
     std::size_t size = 0;
-    MapWholeFile(file_, owner, image, size);
+    std::pair<std::uint64_t, std::uint64_t> identity;
+    MapWholeFile(file_, owner, image, size, true, &identity);
+    // The bulk reads start from this image while the file stays as it is: its pages
+    // are mapped already by the walk below.
+    bulkOwner_ = owner;
+    bulkImage_ = image;
+    bulkSize_ = size;
+    bulkIdentity_ = identity;
+    if (identity.second == 0) DropBulkImage();
     std::vector<std::pair<std::uint32_t, std::int32_t>> live;
     live.reserve(static_cast<std::size_t>(records > 0 ? records : 0));
     index_.Reserve(static_cast<std::size_t>(records > 0 ? records : 0));
@@ -283,6 +301,7 @@ bool CContactsManager::Load(const std::string& fileName) {
 }
 
 bool CContactsManager::Close() {
+    DropBulkImage();
     return file_.Close();
 }
 
@@ -431,14 +450,28 @@ bool CContactsManager::UpdateCustomFieldTitles() {
 }
 
 void CContactsManager::BeginBulkRead() {
-    if (bulkDepth_++ == 0) MapWholeFile(file_, bulkOwner_, bulkImage_, bulkSize_);
+    if (bulkDepth_++ > 0) return;
+    // The image of the last bulk read serves again while it is a shared mapping of
+    // the file as it stands: the same file (a replacement is a new inode) of the same
+    // size. Records written since are in it; a new mapping costs a fault per page.
+    struct stat st {};
+    const bool same = bulkImage_ != nullptr && bulkIdentity_.second != 0 &&
+                      ::stat(file_.GetName(true).c_str(), &st) == 0 && st.st_dev == bulkIdentity_.first &&
+                      st.st_ino == bulkIdentity_.second && static_cast<std::size_t>(st.st_size) == bulkSize_;
+    if (!same) MapWholeFile(file_, bulkOwner_, bulkImage_, bulkSize_, true, &bulkIdentity_);
 }
 
 void CContactsManager::EndBulkRead() {
     if (bulkDepth_ == 0 || --bulkDepth_ > 0) return;
+    // A shared mapping is kept for the next bulk read; a copy would go stale.
+    if (bulkIdentity_.second == 0) DropBulkImage();
+}
+
+void CContactsManager::DropBulkImage() {
     bulkOwner_.reset();
     bulkImage_ = nullptr;
     bulkSize_ = 0;
+    bulkIdentity_ = {};
 }
 
 bool CContactsManager::FindContactByID(std::uint32_t contactId, CContactEntry& out, bool loadSubGroups) {
@@ -448,7 +481,8 @@ bool CContactsManager::FindContactByID(std::uint32_t contactId, CContactEntry& o
         out.SetFilePosition(position);
         out.SetSourceIndex(-1);
         const auto at = static_cast<std::size_t>(position);
-        if (bulkImage_ != nullptr && position >= 0 && at + CContactEntry::kRecordSize <= bulkSize_) {
+        if (bulkDepth_ > 0 && bulkImage_ != nullptr && position >= 0 &&
+            at + CContactEntry::kRecordSize <= bulkSize_) {
             // The same checks as a re-read of the record.
             const std::uint8_t* image = bulkImage_ + at;
             if (!HasRecordMarker(image, CContactEntry::kMarkerOffset) || GetU32(image) != contactId)

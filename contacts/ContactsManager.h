@@ -213,10 +213,15 @@ private:
     CGroupsManager* groups_ = nullptr;
     IContactStoreListener* listener_;
     ILinkedContactSources* sources_;
+    void DropBulkImage();
+
     int bulkDepth_ = 0;
+    // The image of the bulk reads: kept between them while it is a shared mapping,
+    // which `bulkIdentity_` (device, inode; 0 for a copy) names.
     std::shared_ptr<const void> bulkOwner_;
     const std::uint8_t* bulkImage_ = nullptr;
     std::size_t bulkSize_ = 0;
+    std::pair<std::uint64_t, std::uint64_t> bulkIdentity_{};
 };
 
 }  // namespace missivant

@@ -134,6 +134,33 @@ void SyncFolder(const fs::path& folder) {
     }
 }
 
+bool SyncFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool WriteFileUnsynced(const fs::path& path, std::string_view data, std::error_code* error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        SetError(error, errno);
+        return false;
+    }
+    bool ok = WriteAll(fd, data.data(), data.size());
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(path.c_str());
+        SetError(error, err);
+    }
+    return ok;
+}
+
 bool CopyFileAtomic(const fs::path& from, const fs::path& to, std::error_code* error) {
     std::string data;
     if (!ReadWholeFile(from, data)) {

@@ -49,6 +49,14 @@ int RemoveStaleTemporaries(const fs::path& folder,
 // fsync of a folder, so that a rename in it is durable.
 void SyncFolder(const fs::path& folder);
 
+// fsync of a finished file, before it is renamed into place. False when it cannot be
+// opened or its data cannot be written out.
+bool SyncFile(const fs::path& path);
+
+// Writes `data` to `path` (created or emptied) without syncing it: for files that
+// stay under a temporary name until a later step syncs and renames them.
+bool WriteFileUnsynced(const fs::path& path, std::string_view data, std::error_code* error = nullptr);
+
 // Creates a folder (and its parents) with mode 0700.
 bool CreatePrivateFolder(const fs::path& folder, std::error_code* error = nullptr);
 

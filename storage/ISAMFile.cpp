@@ -35,16 +35,6 @@ bool EntryExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Flushes a finished file to disk before it is renamed into place, so that a
-// crash after the rename never leaves a file whose data was never written.
-bool SyncFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // The list of side files that a compaction deletes once its copy is in place:
 //   missivant drop list 1
 //   file <device> <inode>     of the copy that replaces the file
@@ -236,7 +226,9 @@ bool CISAMFile::Open(const std::string& folder, const std::string& name, bool tr
         ::close(fd);
         return false;
     }
-    if (truncate && ::ftruncate(fd, 0) != 0) {
+    // An empty file is left as it is: truncating it would change nothing, and the file
+    // system would then write the new content out at the close as for a replacement.
+    if (truncate && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
         lastError_ = static_cast<std::uint32_t>(errno);
         ::close(fd);
         return false;
@@ -432,6 +424,13 @@ bool CISAMFile::WriteAt(const void* buffer, std::size_t length, std::int32_t pos
     position_ = position + static_cast<std::int64_t>(done);
     atEnd_ = false;
     return done == length;
+}
+
+bool CISAMFile::Truncate(std::int32_t size) {
+    if (fd_ < 0 || size < 0) return false;
+    DropReadAhead();
+    atEnd_ = false;
+    return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
 }
 
 std::string CISAMFile::GetBackupPath() const {

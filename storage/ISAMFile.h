@@ -92,6 +92,8 @@ public:
     bool ReadNext(void* buffer, std::size_t length, std::int32_t* position = nullptr);
     bool ReadAt(void* buffer, std::size_t length, std::int32_t position);
     bool WriteAt(const void* buffer, std::size_t length, std::int32_t position);
+    // Cuts the file to `size` bytes (or extends it with zeros).
+    bool Truncate(std::int32_t size);
     std::int32_t Tell();
     // Moves the current position (where ReadNext reads); false when closed or negative.
     bool Seek(std::int32_t position);

@@ -12,6 +12,7 @@
 #include "gateway/ServiceContext.h"
 #include "gateway/TransferFixture.h"
 #include "platform/UiServices.h"
+#include "storage/ContactEntry.h"
 #include "storage/MessageRecipientFile.h"
 #include "storage/WideCharacterStorageFile.h"
 #include "support/ScriptedBoxes.h"
@@ -308,6 +309,33 @@ TEST_F(MessageBuilderTest, TheBuildShowsItsProgressAndClosesItBeforeABox) {
     EXPECT_FALSE(progress.IsShown());
     SetMessageBoxes(&boxes);
     SetProgressDisplay(nullptr);
+}
+
+// The unique list over many ids (its table grows several times), each id seen twice,
+// the id 0 among them: one entry per id in first-seen order, the first number kept.
+TEST(UniqueRecipientsTest, EachIdOnceInTheOrderFirstSeen) {
+    std::vector<std::uint32_t> ids{0};
+    for (std::uint32_t i = 1; i < 300; ++i) ids.push_back(i * 7919u);
+    CUniqueRecipients unique;
+    for (const std::uint32_t id : ids) EXPECT_TRUE(unique.Add(id, "first" + std::to_string(id)));
+    for (const std::uint32_t id : ids) EXPECT_FALSE(unique.Add(id, "second"));
+    ASSERT_EQ(unique.Count(), ids.size());
+    ASSERT_EQ(unique.Entries().size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(unique.Entries()[i].first, ids[i]);
+        EXPECT_EQ(unique.Entries()[i].second, "first" + std::to_string(ids[i]));
+    }
+
+    // With a visitor the entries go to it, once each, and the list only counts.
+    unique.Clear();
+    std::vector<std::uint32_t> visited;
+    unique.SetVisitor([&](std::uint32_t id, CContactEntry&) { visited.push_back(id); });
+    unique.Reserve(4);
+    CContactEntry entry;
+    for (const std::uint32_t id : {5u, 0u, 5u, 9u, 0u}) unique.Add(id, entry);
+    EXPECT_EQ(visited, (std::vector<std::uint32_t>{5, 0, 9}));
+    EXPECT_EQ(unique.Count(), 3u);
+    EXPECT_TRUE(unique.Entries().empty());
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST_F(RowEngineTest, EachRowIsJudgedOnItsOwnText) {
         // An over-long row is listed cut to the limit, less its escapes.
         for (const ComposeRow& r : e.Rows()) {
             if (r.state != RowState::TooLong) continue;
-            EXPECT_EQ(static_cast<int>(r.shown.size()),
+            EXPECT_EQ(static_cast<int>(r.Shown().size()),
                       e.Counts().limit - (c.unicode ? 0 : r.length - static_cast<int>(r.text.size())))
                 << c.name;
         }
@@ -194,7 +194,7 @@ TEST_F(RowEngineTest, FiltersStatusAndSendChecks) {
     ASSERT_EQ(e.BuildRows(state), RowBuildOutcome::Built);
     ASSERT_EQ(e.Rows().size(), 1u);
     EXPECT_EQ(e.Rows()[0].contactId, ben);
-    EXPECT_EQ(Utf8FromUtf16(e.Rows()[0].shown), "Hi [???]");
+    EXPECT_EQ(Utf8FromUtf16(e.Rows()[0].Shown()), "Hi [???]");
     EXPECT_EQ(e.SendPreviewedMessage(state), RowSendOutcome::ViewingInvalid);
     EXPECT_EQ(
         boxes.shown.back().first,
@@ -264,7 +264,7 @@ TEST_F(RowEngineTest, ARebuildListsWhatAFreshEngineLists) {
             EXPECT_EQ(got.name, expected[r].name) << i << "/" << r;
             EXPECT_EQ(got.number, expected[r].number) << i << "/" << r;
             EXPECT_EQ(got.text, expected[r].text) << i << "/" << r;
-            EXPECT_EQ(got.shown, expected[r].shown) << i << "/" << r;
+            EXPECT_EQ(got.Shown(), expected[r].Shown()) << i << "/" << r;
             EXPECT_EQ(got.state, expected[r].state) << i << "/" << r;
             EXPECT_EQ(got.length, expected[r].length) << i << "/" << r;
         }
@@ -334,6 +334,30 @@ TEST_F(RowEngineTest, SideFilesStayStagedUntilTheRowIsWritten) {
     again.Discard();
     EXPECT_EQ(Files().size(), 4u);
     EXPECT_EQ(BatchEntries(id).size(), 2u);
+}
+
+TEST_F(RowEngineTest, ARebuiltMessageSendsOnlyTheRowsOfItsLastBuild) {
+    RowPolicy policy = RowPolicy::Extended();
+    bool accept = false;
+    policy.queue = [&](COutboxRow&, bool) { return accept; };
+    CRowEngine& e = Engine(policy);
+    RowComposeState state = State(u"Hi {First Name}", {team});
+    state.skipInvalid = true;
+    ASSERT_EQ(e.BuildRows(state), RowBuildOutcome::Built);
+    boxes.answers = {BoxAnswer::Yes, BoxAnswer::Yes};
+    ASSERT_EQ(e.SendPreviewedMessage(state), RowSendOutcome::QueueFailed);  // two entries staged
+
+    // Fewer recipients: the staged batch file is written over and cut to its new length.
+    state.recipients.groupIds.clear();
+    state.recipients.toContactIds = {cara};
+    state.body = u"Bye {First Name}";
+    ASSERT_EQ(e.BuildRows(state), RowBuildOutcome::Built);
+    accept = true;
+    boxes.answers = {BoxAnswer::Yes, BoxAnswer::Yes};
+    ASSERT_EQ(e.SendPreviewedMessage(state), RowSendOutcome::Queued);
+    EXPECT_EQ(RecipientNumbers(e.MessageId()), std::vector<std::string>{"447700900003"});
+    EXPECT_EQ(BatchEntries(e.MessageId()),
+              (std::vector<std::pair<std::string, std::string>>{{"447700900003", "Bye Cara"}}));
 }
 
 TEST_F(RowEngineTest, PersonalisedMessageReachesTheServiceOneLinePerValidRow) {

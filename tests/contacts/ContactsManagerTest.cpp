@@ -204,6 +204,38 @@ TEST_F(ContactsManagerTest, BulkDeleteFlagsThenPrunesAndReloadsOnce) {
                                         "UnloadGroupView 1", "ReloadInboxView", "ContactsDeleted"}));
 }
 
+TEST_F(ContactsManagerTest, BulkReadsReadTheFileAsItStands) {
+    const std::uint32_t a = Add("07700900001", "A");
+    const std::uint32_t b = Add("07700900002", "B");
+    stores.Close();
+    ASSERT_TRUE(stores.Open(folder()));
+    const auto bulkName = [&](std::uint32_t id) {
+        CContactsManager::CBulkRead bulk(contacts());
+        CContactEntry entry;
+        return contacts().FindContactByID(id, entry, false) ? entry.DisplayName() : std::string("(none)");
+    };
+    EXPECT_EQ(bulkName(b), "B");
+
+    // Between two bulk reads the file is rewritten in place, grows, is emptied and
+    // grows back to the size it had: each bulk read sees what the file holds then.
+    CContactEntry entry;
+    ASSERT_TRUE(contacts().GetContacts().Lookup(b, entry));
+    entry.SetDisplayName("B2");
+    ASSERT_TRUE(contacts().UpdateContact(entry, true));
+    EXPECT_EQ(bulkName(b), "B2");
+    const std::uint32_t c = Add("07700900003", "C");
+    EXPECT_EQ(bulkName(c), "C");
+    EXPECT_EQ(bulkName(a), "A");
+    ASSERT_TRUE(contacts().DeleteAll());
+    EXPECT_EQ(bulkName(a), "(none)");
+    const std::uint32_t d = Add("07700900004", "D");
+    Add("07700900005", "E");
+    const std::uint32_t f = Add("07700900006", "F");
+    EXPECT_EQ(bulkName(d), "D");
+    EXPECT_EQ(bulkName(f), "F");
+    EXPECT_EQ(bulkName(c), "(none)");
+}
+
 TEST_F(ContactsManagerTest, RebuildReportsAFailingStep) {
     listener.groupsViewOk = false;
     EXPECT_FALSE(contacts().Rebuild());

@@ -30,7 +30,8 @@ ComposeRow Row(std::uint32_t id, const std::u16string& name, RowState state, con
     r.contactId = id;
     r.name = name;
     r.number = u"4477009000" + std::u16string(1, static_cast<char16_t>(u'0' + id));
-    r.text = r.shown = text;
+    r.text = text;
+    r.shownLength = text.size();
     r.state = state;
     return r;
 }

@@ -46,6 +46,15 @@ int CreateTemp(const fs::path& path, fs::path& tmp) {
     return -1;
 }
 
+// Writes `data` to the open `fd` (synced when asked) and closes it; 0 or the errno
+// of the first step that failed.
+int WriteAndClose(int fd, std::string_view data, bool sync) {
+    const bool ok = WriteAll(fd, data.data(), data.size()) && (!sync || ::fsync(fd) == 0);
+    const int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) return errno;
+    return err;
+}
+
 bool WriteTempThenRename(const fs::path& path, std::string_view data, std::error_code* error) {
     fs::path tmp;
     const int fd = CreateTemp(path, tmp);
@@ -53,12 +62,8 @@ bool WriteTempThenRename(const fs::path& path, std::string_view data, std::error
         SetError(error, errno);
         return false;
     }
-    bool ok = WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
+    int err = WriteAndClose(fd, data, true);
+    bool ok = err == 0;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
         ok = false;
         err = errno;
@@ -148,17 +153,12 @@ bool WriteFileUnsynced(const fs::path& path, std::string_view data, std::error_c
         SetError(error, errno);
         return false;
     }
-    bool ok = WriteAll(fd, data.data(), data.size());
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
+    const int err = WriteAndClose(fd, data, false);
+    if (err != 0) {
         ::unlink(path.c_str());
         SetError(error, err);
     }
-    return ok;
+    return err == 0;
 }
 
 bool CopyFileAtomic(const fs::path& from, const fs::path& to, std::error_code* error) {

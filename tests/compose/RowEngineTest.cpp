@@ -61,6 +61,12 @@ protected:
         engine = std::make_unique<CRowEngine>(outbox, &sent, stores.Stores(), data, std::move(policy));
         return *engine;
     }
+    // The extended window's policy whose queueing step writes the row when `accept`.
+    static RowPolicy Queueing(const bool& accept) {
+        RowPolicy policy = RowPolicy::Extended();
+        policy.queue = [&accept](COutboxRow&, bool) { return accept; };
+        return policy;
+    }
 
     RowComposeState State(const std::u16string& body, std::vector<std::uint32_t> groups = {}) {
         RowComposeState state;
@@ -300,9 +306,8 @@ TEST_F(RowEngineTest, RefusalsBeforeAndAfterExpansion) {
 }
 
 TEST_F(RowEngineTest, SideFilesStayStagedUntilTheRowIsWritten) {
-    RowPolicy policy = RowPolicy::Extended();
     bool accept = false;
-    policy.queue = [&](COutboxRow&, bool) { return accept; };
+    const RowPolicy policy = Queueing(accept);
     CRowEngine& e = Engine(policy);
     RowComposeState state = State(u"Hi {First Name}", {team});
     state.skipInvalid = true;
@@ -337,10 +342,8 @@ TEST_F(RowEngineTest, SideFilesStayStagedUntilTheRowIsWritten) {
 }
 
 TEST_F(RowEngineTest, ARebuiltMessageSendsOnlyTheRowsOfItsLastBuild) {
-    RowPolicy policy = RowPolicy::Extended();
     bool accept = false;
-    policy.queue = [&](COutboxRow&, bool) { return accept; };
-    CRowEngine& e = Engine(policy);
+    CRowEngine& e = Engine(Queueing(accept));
     RowComposeState state = State(u"Hi {First Name}", {team});
     state.skipInvalid = true;
     ASSERT_EQ(e.BuildRows(state), RowBuildOutcome::Built);

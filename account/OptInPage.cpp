@@ -4,12 +4,12 @@
 
 #include "account/ProfileFolders.h"
 #include "platform/AtomicFile.h"
-#include "shell/kit/Markup.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 
 std::string FillOptInPage(std::string_view page, const std::string& mobile) {
-    const std::string escaped = EscapeMarkup(mobile);
+    const std::string escaped = EscapeHtml(mobile);
     std::string out;
     out.reserve(page.size());
     std::size_t start = 0;

@@ -8,11 +8,6 @@ namespace missivant {
 
 namespace {
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 std::string ReleaseDate(std::int64_t released) {
     if (released == 0) return {};
     const std::time_t t = static_cast<std::time_t>(released);
@@ -25,51 +20,25 @@ std::string ReleaseDate(std::int64_t released) {
 
 }  // namespace
 
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string FillTemplate(const std::string& templateHtml, const CUpdateInfo& answer,
                          const CUpdateTemplateTexts& texts) {
     std::string page = templateHtml;
     ReplaceAll(page, "&lt;", "<");
     ReplaceAll(page, "&gt;", ">");
-    const std::string email = HtmlEscape(texts.supportEmail);
+    const std::string email = EscapeHtml(texts.supportEmail);
     const std::pair<const char*, std::string> fills[] = {
-        {"<%PRODUCT_NAME%>", HtmlEscape(texts.productTitle)},
-        {"<%CURRENT_VERSION%>", HtmlEscape(texts.productTitle + ", version 7.5 (rev 3) Release")},
+        {"<%PRODUCT_NAME%>", EscapeHtml(texts.productTitle)},
+        {"<%CURRENT_VERSION%>", EscapeHtml(texts.productTitle + ", version 7.5 (rev 3) Release")},
         {"<%NEW_VERSION%>", "version " + std::to_string(answer.major) + "." + std::to_string(answer.minor) +
                                 " (rev " + std::to_string(answer.revision) + ")"},
         {"<%FILE_SIZE%>",
          FormatNumberGrouped(static_cast<std::uint32_t>(answer.exactBytes < 0 ? 0 : answer.exactBytes)) +
              " bytes"},
-        {"<%TEAM_SIGNATURE%>", "The " + HtmlEscape(texts.brandName) + " Team"},
-        {"<%SHORT_DESCRIPTON%>", HtmlEscape(answer.description)},
+        {"<%TEAM_SIGNATURE%>", "The " + EscapeHtml(texts.brandName) + " Team"},
+        {"<%SHORT_DESCRIPTON%>", EscapeHtml(answer.description)},
         {"<%SUPPORT_EMAIL%>",
          "<a href='mailto:" + email + "?subject=Missivant Support Request'>" + email + "</a>"},
-        {"<%DATE_RELEASED%>", HtmlEscape(ReleaseDate(answer.released))},
+        {"<%DATE_RELEASED%>", EscapeHtml(ReleaseDate(answer.released))},
     };
     for (const auto& [placeholder, value] : fills) ReplaceAll(page, placeholder, value);
     return page;

@@ -15,8 +15,6 @@ struct CUpdateTemplateTexts {
     std::string supportEmail;  // string 25017
 };
 
-std::string HtmlEscape(const std::string& text);
-
 // "&lt;" and "&gt;" of the template become "<" and ">", then every placeholder
 // is replaced.
 std::string FillTemplate(const std::string& templateHtml, const CUpdateInfo& answer,

@@ -1,19 +1,9 @@
 #include "gateway/ServerStatus.h"
 
 #include "gateway/ReplyFields.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
-namespace {
-
-void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
-    std::size_t pos = 0;
-    while ((pos = text.find(what, pos)) != std::string::npos) {
-        text.replace(pos, what.size(), with);
-        pos += with.size();
-    }
-}
-
-}  // namespace
 
 CServerStatus::CServerStatus(std::string_view line) {
     line = StripLineEnd(line);

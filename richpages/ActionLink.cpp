@@ -16,22 +16,6 @@ std::size_t Find(std::string_view text, std::string_view sub, std::size_t start 
     return at < 0 ? std::string::npos : static_cast<std::size_t>(at);
 }
 
-void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
-    std::size_t at = text.find(what);
-    if (at == std::string::npos) return;
-    // Built anew rather than replaced in place: GCC 12 at -O3 takes an in-place replace
-    // for an overlapping copy (-Wrestrict).
-    std::string out;
-    out.reserve(text.size());
-    std::size_t from = 0;
-    for (; at != std::string::npos; at = text.find(what, from)) {
-        out.append(text, from, at - from).append(with);
-        from = at + what.size();
-    }
-    out.append(text, from, std::string::npos);
-    text = std::move(out);
-}
-
 std::string Decoded(std::string text) {
     DecodeUrl(text);
     return text;

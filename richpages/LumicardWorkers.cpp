@@ -8,17 +8,13 @@
 #include "platform/Dispatcher.h"
 #include "richpages/HtmlComposer.h"
 #include "richpages/PageEditor.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
 
 bool IsWithin(const std::string& path, const std::string& folder) {
     if (folder.empty()) return false;
@@ -79,7 +75,7 @@ int PublishLumicard(PublishBlock& block) {
     CHtmlComposer composer(block.richMessagesFolder);
     composer.footer = kFooter;
     composer.sentByBlock =
-        "<rmmsentby>This message was sent by " + EscapeHtmlText(block.sentByText) + "</rmmsentby>";
+        "<rmmsentby>This message was sent by " + EscapeHtml(block.sentByText) + "</rmmsentby>";
     composer.SetSource(source);
     composer.Compose();
 

@@ -4,6 +4,7 @@
 
 #include "richpages/PageEditor.h"
 #include "storage/FileUtils.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 
@@ -43,7 +44,7 @@ void FillHeadings(std::string& page, const AssistantInput& input, bool whole) {
         if (!input.checked[static_cast<std::size_t>(i)])
             page = ReplacePlaceholderElement(page, part.placeholder, std::string(), whole);
         else if (!text.empty())
-            page = ReplacePlaceholderElement(page, part.placeholder, EscapeHtmlText(text), whole);
+            page = ReplacePlaceholderElement(page, part.placeholder, EscapeHtml(text), whole);
     }
 }
 

@@ -40,15 +40,6 @@ constexpr EditCommand kEditCommands[] = {
     {edit_cmd::kSelectAll, "selectAll"},
 };
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    if (from.empty()) return;
-    std::size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-}
-
 // The first `count` characters of a UTF-8 text.
 std::string FirstCharacters(const std::string& text, std::size_t count) {
     std::size_t pos = 0;
@@ -184,31 +175,6 @@ bool CopyFileNoReplace(const std::string& source, const std::string& target) {
     return fs::copy_file(source, target, fs::copy_options::none, ec) && !ec;
 }
 
-std::string EscapeHtmlText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-                break;
-        }
-    }
-    return out;
-}
-
 std::string BuildEditorDocument(const std::string& style, const std::string& bodyHtml) {
     if (bodyHtml.find(kFullScreenPdfMark) != std::string::npos) return bodyHtml;
     return std::string(
@@ -249,7 +215,7 @@ std::string BuildPdfPlaceholderHtml(const std::string& pdfPath) {
     return std::string(
                "<div contenteditable=\"false\" style=\"margin:40px auto;padding:24px;max-width:360px;"
                "border:1px solid #999;text-align:center;font-family:sans-serif\"><b>PDF document</b><br>")
-        .append(EscapeHtmlText(fs::path(pdfPath).filename().string()))
+        .append(EscapeHtml(fs::path(pdfPath).filename().string()))
         .append("<br>")
         .append(sizeText)
         .append(" KB<br><small>The document fills the whole screen of the phone.</small></div>");
@@ -257,7 +223,7 @@ std::string BuildPdfPlaceholderHtml(const std::string& pdfPath) {
 
 std::string BuildLumicardFooterHtml(const std::string& sentByText, const std::string& userName) {
     const std::string row1 =
-        "This message was sent by " + EscapeHtmlText(sentByText.empty() ? userName : sentByText);
+        "This message was sent by " + EscapeHtml(sentByText.empty() ? userName : sentByText);
     std::string footer =
         "<div class=\"footer\">"
         "  <table class=\"footerstyle\" width=\"100%\" height=\"2em\" align=\"center\">"

@@ -99,8 +99,6 @@ std::string BuildPdfPlaceholderHtml(const std::string& pdfPath);
 // The footer of a page preview: "This message was sent by ..." (the user name when
 // the sent-by text is empty) and the opt-out link; "_powered_by_v01.01_" stays.
 std::string BuildLumicardFooterHtml(const std::string& sentByText, const std::string& userName);
-// Replaces "&", "<", ">" and the double quote by their entities.
-std::string EscapeHtmlText(std::string_view text);
 
 // --- Publishing ----------------------------------------------------------------------
 // The name of a newly published page from its body and the time `now` (seconds

@@ -119,11 +119,11 @@ NewPageOptionView NewPageOptionRule(int choice) {
 }
 
 std::string NewPageOptionTitleMarkup(const NewPageOptionView& view) {
-    return "<span face='Tahoma' weight='bold'>" + EscapeHtmlText(view.title) + "</span>";
+    return "<span face='Tahoma' weight='bold'>" + EscapeHtml(view.title) + "</span>";
 }
 
 std::string NewPageOptionTextMarkup(const NewPageOptionView& view) {
-    return "<span face='Tahoma'>" + EscapeHtmlText(view.text) + "</span>";
+    return "<span face='Tahoma'>" + EscapeHtml(view.text) + "</span>";
 }
 
 ScreenPoint PlaceOptionsPreview(int left, int top, int right, int bottom, int screenWidth, int screenHeight) {

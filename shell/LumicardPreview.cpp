@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "richpages/Lumicard.h"
 #include "shell/RichContentPages.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 
@@ -45,8 +46,8 @@ std::string LumicardFooterHtml(const std::string& sentBy) {
         "height=\"auto\" align=\"right\" vertical-align=\"middle\"><font size=\"2\" face=\"Arial "
         "Narrow\"><span "
         "class=\"cellbr\">_powered_by_v01.01_</span></font></td>    </tr>  </table></div>";
-    ReplaceEvery(footer, "_ROW1_", "This message was sent by " + EscapeHtml(sentBy));
-    ReplaceEvery(footer, "_ROW2_", kOptOutLink);
+    ReplaceAll(footer, "_ROW1_", "This message was sent by " + EscapeHtml(sentBy));
+    ReplaceAll(footer, "_ROW2_", kOptOutLink);
     return footer;
 }
 
@@ -86,7 +87,7 @@ std::string ComposeLumicardPreview(const std::string& styleText, const std::stri
     const std::string image = "<IMG src=\"" +
                               EscapeHtml(FileUrlOf(commonDataFolder + "/powered-by-v01.01.png")) +
                               "\" alt=\"" + EscapeHtml("Powered by " + serviceName) + "\">";
-    ReplaceEvery(document, "_powered_by_v01.01_", image);
+    ReplaceAll(document, "_powered_by_v01.01_", image);
     return document;
 }
 

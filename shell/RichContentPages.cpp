@@ -5,71 +5,35 @@
 
 namespace missivant {
 
-std::string EscapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 16);
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-void ReplaceEvery(std::string& text, std::string_view from, std::string_view to) {
-    if (from.empty()) return;
-    std::size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
-    }
-}
-
 std::string FillRichPage(std::string source, const RichPageState& state) {
     switch (state.mode) {
         case page_mode::kOutlookRoot:
             if (state.outlookLoaded) {
-                ReplaceEvery(source, "Load your", "Refresh your");
-                ReplaceEvery(source, "activate_outlook_contacts", "refresh_outlook_contacts");
+                ReplaceAll(source, "Load your", "Refresh your");
+                ReplaceAll(source, "activate_outlook_contacts", "refresh_outlook_contacts");
             }
             break;
         case page_mode::kExternalRoot:
             if (state.sourcesLoaded) {
-                ReplaceEvery(source, "Load existing", "Refresh existing");
-                ReplaceEvery(source, "load_datasources", "refresh_datasources");
+                ReplaceAll(source, "Load existing", "Refresh existing");
+                ReplaceAll(source, "load_datasources", "refresh_datasources");
             }
             break;
         case page_mode::kExternalSource:
             if (state.hasSource) {
-                ReplaceEvery(source, "<%XDB_DATASOURCE_NAME%>",
+                ReplaceAll(source, "<%XDB_DATASOURCE_NAME%>",
                              EscapeHtml("Connection " + state.sourceName + " (" + state.sourceDetail + ")"));
-                ReplaceEvery(source, "<%XDB_GROUP_COUNT%>", FormatNumberGrouped(state.groupCount));
+                ReplaceAll(source, "<%XDB_GROUP_COUNT%>", FormatNumberGrouped(state.groupCount));
             }
             break;
         case page_mode::kExternalGroup:
             if (state.hasSource && state.hasGroup) {
                 const std::uint32_t count =
                     state.rangeEnd >= state.rangeStart ? state.rangeEnd - state.rangeStart + 1 : 0;
-                ReplaceEvery(source, "<%XDB_GROUP_NAME%>", EscapeHtml(state.groupName));
-                ReplaceEvery(source, "<%ITEM_COUNT%>", FormatNumberGrouped(count));
-                ReplaceEvery(source, "<%RANGE_START%>", FormatNumberGrouped(state.rangeStart));
-                ReplaceEvery(source, "<%RANGE_END%>", FormatNumberGrouped(state.rangeEnd));
+                ReplaceAll(source, "<%XDB_GROUP_NAME%>", EscapeHtml(state.groupName));
+                ReplaceAll(source, "<%ITEM_COUNT%>", FormatNumberGrouped(count));
+                ReplaceAll(source, "<%RANGE_START%>", FormatNumberGrouped(state.rangeStart));
+                ReplaceAll(source, "<%RANGE_END%>", FormatNumberGrouped(state.rangeEnd));
             }
             break;
         default:

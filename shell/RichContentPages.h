@@ -47,10 +47,6 @@ struct RichPageState {
     std::uint32_t rangeEnd = 0;
 };
 
-// "&", "<", ">", '"' and "'" as entities.
-std::string EscapeHtml(std::string_view text);
-// Every occurrence of `from` in `text` replaced by `to` (left to right, not re-scanned).
-void ReplaceEvery(std::string& text, std::string_view from, std::string_view to);
 
 // The page source with the placeholders and swaps of `state` applied:
 // - Outlook page (16) while the Outlook link is loaded: "Load your" -> "Refresh your",

@@ -79,6 +79,14 @@ std::string ExtractBetween(std::string_view text, char open, char close);
 // it stands first.
 std::string ExtractElementText(std::string_view text);
 
+// Replaces every occurrence of `from` (left to right, never inside what was put in)
+// with `to`. An empty `from` changes nothing.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
+
+// The text with "&", "<", ">", '"' and "'" written as HTML character references,
+// for HTML text and attribute values (and the kit's markup, which reads the same).
+std::string EscapeHtml(std::string_view text);
+
 // Every UTF-16 code unit written as the RTF escape "\u<value>?" (value 0..65535).
 std::string EscapeRtfUnicode(std::u16string_view text);
 

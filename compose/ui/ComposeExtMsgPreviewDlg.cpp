@@ -8,6 +8,7 @@
 #include "platform/UiServices.h"
 #include "shell/kit/Markup.h"
 #include "shell/kit/ui/ExtendedControls.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 
@@ -180,14 +181,14 @@ void CComposeExtMsgPreviewDlg::SetStatus(const RowStatusText& text) {
     std::string markup = "<table cellpadding=\"3\"><tr><td valign=\"top\">";
     for (const int image : text.images)
         if (image != 0) markup += "<img src=\"" + MarkupImageSource(image) + "\">";
-    markup += "</td><td><font color=\"navy\"><b>" + EscapeMarkup(text.lines[0]) + "</b></font>";
+    markup += "</td><td><font color=\"navy\"><b>" + EscapeHtml(text.lines[0]) + "</b></font>";
     for (int i = 1; i < 3; ++i)
-        if (!text.lines[i].empty()) markup += "<br>" + EscapeMarkup(text.lines[i]);
+        if (!text.lines[i].empty()) markup += "<br>" + EscapeHtml(text.lines[i]);
     if (!text.link.empty())
         markup.append("<br><a href=\"")
             .append(kSkipFailedRowsTag)
             .append("\" title=\"Instruction\">")
-            .append(EscapeMarkup(text.link))
+            .append(EscapeHtml(text.link))
             .append("</a>");
     markup += "</td></tr></table>";
     statusMarkup_.push_back(markup);

@@ -1,15 +1,12 @@
 // Markup of the kit's markup controls (CMarkupStatic, CXTPMarkupListBoxEx: the
 // wxHTML subset, with links whose target is handed to the window's link
 // handler) and of the message bar's bold title (Pango markup). Outside text put
-// into either goes through EscapeMarkup.
+// into either goes through EscapeHtml (storage/TextUtils.h).
 #pragma once
 
 #include <string>
 
 namespace missivant {
-
-// `text` with &, <, >, " and ' written as entities, so it shows as it stands.
-std::string EscapeMarkup(const std::string& text);
 
 // The source of a markup image registered under `id` (RegisterMarkupImage,
 // shell/kit/ui/ExtendedControls.h), for an <img src="..."> of the markup.

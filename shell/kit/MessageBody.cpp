@@ -15,19 +15,6 @@ namespace missivant {
 
 namespace {
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
-        out.append(text, start, at - start);
-        out += to;
-        start = at + from.size();
-    }
-    out.append(text, start, std::string::npos);
-    return out;
-}
-
 std::string ContactText(const std::string& number, IContactLookup& contacts) {
     const std::uint32_t id = ContactIdFromNumber(number);
     CContactEntry entry;
@@ -47,21 +34,24 @@ std::string ReceivedDisplayText(CInboxRow row) {
     std::string text = row.messageText;
     if (row.encoding == 16)
         if (const auto* wide = row.GetUnicodeText({})) text = Utf8FromUtf16(*wide);
-    return ReplaceAll(std::move(text), "\\n", "\n");
+    ReplaceAll(text, "\\n", "\n");
+    return text;
 }
 
 std::string SentDisplayText(CSentboxRow row, const std::string& dataFolder) {
     std::string text = row.messageText;
     if (row.sideFileFlag != 0)
         if (const auto* wide = row.GetUnicodeText(dataFolder)) text = Utf8FromUtf16(*wide);
-    return ReplaceAll(std::move(text), "\r\n", "\n");
+    ReplaceAll(text, "\r\n", "\n");
+    return text;
 }
 
 std::string OutboxDisplayText(COutboxRow row, const std::string& dataFolder) {
     std::string text = row.messageText;
     if (row.sideFileFlag != 0)
         if (const auto* wide = row.GetUnicodeText(dataFolder)) text = Utf8FromUtf16(*wide);
-    return ReplaceAll(std::move(text), "\r\n", "\n");
+    ReplaceAll(text, "\r\n", "\n");
+    return text;
 }
 
 std::string RecipientsAndGroups(const std::string& recipients, const std::string& groups) {

@@ -102,10 +102,7 @@ TEST(MenuCommands, FindsTheFirstItemWithTheCommand) {
     for (const Case& c : cases) EXPECT_EQ(FindMenuItemByCommand(c.items, c.command), c.position) << c.command;
 }
 
-TEST(Markup, EscapesTextSoItShowsAsItStands) {
-    EXPECT_EQ(EscapeMarkup("Tom & \"Jerry\" <b>'s</b>"),
-              "Tom &amp; &quot;Jerry&quot; &lt;b&gt;&#39;s&lt;/b&gt;");
-    EXPECT_EQ(EscapeMarkup("café"), "café");
+TEST(Markup, ImageSourceIsTheRegisteredMemoryFile) {
     EXPECT_EQ(MarkupImageSource(1000), "memory:markup-image-1000.png");
 }
 

@@ -128,6 +128,34 @@ TEST(EscapeForExport, Table) {
     }
 }
 
+TEST(TextUtils, EscapeHtmlShowsTextAsItStands) {
+    EXPECT_EQ(EscapeHtml("Tom & \"Jerry\" <b>'s</b>"), "Tom &amp; &quot;Jerry&quot; &lt;b&gt;&#39;s&lt;/b&gt;");
+    EXPECT_EQ(EscapeHtml("café &amp;"), "café &amp;amp;");
+    EXPECT_EQ(EscapeHtml(""), "");
+}
+
+TEST(TextUtils, ReplaceAllTable) {
+    struct Case {
+        const char* text;
+        const char* from;
+        const char* to;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a-b-c", "-", "+", "a+b+c"},
+        {"aaa", "aa", "b", "ba"},          // left to right, no overlap
+        {"xy", "x", "xx", "xxy"},          // what was put in is not searched again
+        {"text", "", "z", "text"},         // an empty pattern changes nothing
+        {"none here", "?", "!", "none here"},
+        {"_ROW1_ and _ROW1_", "_ROW1_", "", " and "},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        ReplaceAll(text, c.from, c.to);
+        EXPECT_EQ(text, c.expected) << c.text << " / " << c.from;
+    }
+}
+
 TEST(TextUtils, FindNoCase) {
     EXPECT_EQ(FindNoCase("Hello World", "WORLD", 0), 6);
     EXPECT_EQ(FindNoCase("Hello World", "world", 6), 6);

@@ -13,6 +13,7 @@
 #include "shell/kit/Markup.h"
 #include "shell/kit/ui/ResourceBitmap.h"
 #include "storage/ResourceLibrary.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 namespace {
@@ -72,7 +73,7 @@ void CXTPMessageBarEx::ShowMessage(const std::string& title, const std::string& 
     text_ = text;
     wxInfoBarGeneric::ShowMessage(Wx(title + "  " + text), wxICON_INFORMATION);
     if (auto* label = FindChild<wxStaticText>(this))
-        label->SetLabelMarkup(Wx("<b>" + EscapeMarkup(title) + "</b>  " + EscapeMarkup(text)));
+        label->SetLabelMarkup(Wx("<b>" + EscapeHtml(title) + "</b>  " + EscapeHtml(text)));
     if (auto* icon = FindChild<wxStaticBitmap>(this)) {
         const wxBitmap image = ResourceImageBitmap(imageId);
         if (image.IsOk()) icon->SetBitmap(image);

@@ -8,7 +8,7 @@
 // - CStaticEx: a picture drawn stretched into a rectangle, white transparent;
 // - CXTListCtrlEx: a list control that names its first selected row;
 // - CXTTreeCtrlEx: a tree control that accepts dropped files.
-// Outside text put into markup goes through EscapeMarkup (shell/kit/Markup.h).
+// Outside text put into markup goes through EscapeHtml (storage/TextUtils.h).
 // UI thread only.
 #pragma once
 

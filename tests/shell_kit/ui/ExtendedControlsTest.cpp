@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/kit/Markup.h"
 #include "shell/kit/ui/ControlHelpers.h"
 #include "shell/kit/ui/DropFilesTarget.h"
 #include "shell/kit/ui/ExtendedControls.h"
+#include "storage/TextUtils.h"
 #include "support/TestSupport.h"
 
 namespace missivant {
@@ -107,7 +107,7 @@ TEST_F(ControlsTest, MarkupStaticShowsMarkupAndHandsLinksToItsHandler) {
     markup->SetMarkup(
         "<b>This message is now longer than 160 characters</b><br>You can <a "
         "href=\"hlink_lm\">enable the Long Messages feature</a> for " +
-        EscapeMarkup("<Anna & Ben>") + ".");
+        EscapeHtml("<Anna & Ben>") + ".");
     EXPECT_TRUE(markup->HasMarkup());
     const wxString text = markup->ToText();
     EXPECT_NE(text.Find("This message is now longer than 160 characters"), wxNOT_FOUND) << text;

@@ -114,4 +114,27 @@ void CComposeBase::SetSchedule(bool scheduled, std::int64_t time) {
     if (ready) modified = true;
 }
 
+void CComposeBase::OpenLines(const ComposeRequest& request, CContactStores* stores,
+                             const std::string& dataFolder) {
+    const bool fromRequest = mode == kComposeNew || mode == kComposeReply;
+    toText = fromRequest ? request.toText : row.recipientsText;
+    groupText = fromRequest ? std::string() : row.groupsText;
+    if (!row.fileBaseName.empty() && (mode == kComposeEditOutbox || mode == kComposeEditDraft) &&
+        stores != nullptr) {
+        const LoadedRecipients loaded = LoadRecipients(*stores, dataFolder, row.fileBaseName);
+        if (!loaded.to.text.empty() || !loaded.groups.text.empty()) {
+            toText = loaded.to.text;
+            groupText = loaded.groups.text;
+            toContactIds = loaded.to.ids;
+            toCount = loaded.to.resolvedCount;
+            toResolved = loaded.to.allResolved;
+            groupIds = loaded.groups.ids;
+            groupMemberTotal = loaded.groups.memberTotal;
+            groupsResolved = loaded.groups.allResolved;
+        }
+    }
+    toCheckPending = !toText.empty() && !toResolved;
+    groupCheckPending = !groupText.empty() && !groupsResolved;
+}
+
 }  // namespace missivant

@@ -49,6 +49,12 @@ public:
     std::string ScheduleText() const;
     void SetSchedule(bool scheduled, std::int64_t time);
 
+    // The lines a window opens with (mode and row already set): the request's To
+    // line for a new message or a reply, else the row's lines; an Outbox message or
+    // a draft takes the recipients stored beside it, resolved with their ids. A line
+    // holding text not yet resolved awaits its check.
+    void OpenLines(const ComposeRequest& request, CContactStores* stores, const std::string& dataFolder);
+
     // Everything the recipients reached, for the "no recipient" checks.
     int RecipientTotal() const { return toCount + groupMemberTotal; }
 

@@ -92,14 +92,9 @@ const char* const kNoticeStyle =
 
 CComposeExtMsgDlg::CComposeExtMsgDlg(wxWindow* parent, const ComposeRequest& request,
                                      const ComposeServices& services)
-    : wxDialog(parent, IDD, FromUtf8(request.title), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX | wxRESIZE_BORDER | wxDIALOG_NO_PARENT),
-      services_(services),
+    : CComposeWindowBase(parent, IDD, request, services),
       logic_(base_, services),
-      idleTimer_(this, ID_IDLE_TIMER),
       rich_(CurrentPersonalisationTokens()) {
-    base_.mode = request.mode;
-    base_.row = request.row;
     logic_.editedTemplate = request.templ;
     if (request.templ) logic_.lastTemplateName = request.templ->GetName();
     withPrsSignature_ = GetSettingsFile().GetInt(settings_keys::kUsePrsSignature) != 0;
@@ -112,18 +107,10 @@ CComposeExtMsgDlg::CComposeExtMsgDlg(wxWindow* parent, const ComposeRequest& req
     base_.ready = true;
     UpdateCounter();
     base_.modified = false;  // a window nobody has touched keeps nothing unsaved
-    Bind(wxEVT_CLOSE_WINDOW, &CComposeExtMsgDlg::OnCloseWindow, this);
-    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
-        OnActivated(event.GetActive());
-        event.Skip();
-    });
-    Bind(wxEVT_TIMER, &CComposeExtMsgDlg::OnIdleTimer, this, ID_IDLE_TIMER);
+    BindWindowEvents();
 }
 
 CComposeExtMsgDlg::~CComposeExtMsgDlg() {
-    idleTimer_.Stop();
-    // No notice of the sender-id manager reaches a window that is going.
-    if (senderChoice_) senderChoice_->Release();
     // The preview lists the rows of this window's engine: it lets go of them first.
     if (preview_ != nullptr) {
         preview_->Detach();
@@ -258,8 +245,7 @@ void CComposeExtMsgDlg::BuildControls() {
     SetSizerAndFit(outer);
     SetEscapeId(wxID_NONE);
 
-    Bind(wxEVT_TEXT, &CComposeExtMsgDlg::OnToChanged, this, IDC_TO);
-    Bind(wxEVT_TEXT, &CComposeExtMsgDlg::OnGroupChanged, this, IDC_GROUP);
+    BindCommonCommands(false, true);
     Bind(
         wxEVT_TEXT, [this](wxCommandEvent&) { UpdateCounter(); }, IDC_BODY);
     Bind(
@@ -278,34 +264,8 @@ void CComposeExtMsgDlg::BuildControls() {
             UpdateCounter();
         },
         IDC_LONG);
-    Bind(wxEVT_BUTTON, &CComposeExtMsgDlg::OnToButton, this, IDC_TO_BUTTON);
-    Bind(wxEVT_BUTTON, &CComposeExtMsgDlg::OnGroupButton, this, IDC_GROUP_BUTTON);
-    Bind(wxEVT_BUTTON, &CComposeExtMsgDlg::OnScheduleButton, this, IDC_SCHEDULE_BUTTON);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { ManageSenderIds(); }, IDC_FROM_BUTTON);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnPreview(); }, IDC_SEND);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { RequestClose(); }, wxID_CANCEL);
-    Bind(
-        wxEVT_TOOL, [this](wxCommandEvent&) { Clear(); }, ID_CLEAR);
-    Bind(
-        wxEVT_TOOL, [this](wxCommandEvent&) { SaveDraft(); }, ID_SAVE_DRAFT);
-    Bind(
-        wxEVT_TOOL, [this](wxCommandEvent&) { SaveAsTemplate(); }, ID_SAVE_TEMPLATE);
-    Bind(
-        wxEVT_TOOL,
-        [this](wxCommandEvent&) {
-            if (services_.templates == nullptr) return;
-            wxBusyCursor wait;
-            CDlgSelectTemplate dlg(this, *services_.templates, false, true);
-            if (dlg.ShowModal() == wxID_OK) OpenFromTemplate(dlg.GetTemplate());
-        },
-        ID_OPEN_TEMPLATE);
-    for (const int id : {wxID_CUT, wxID_COPY, wxID_PASTE, wxID_UNDO, wxID_SELECTALL}) {
-        Bind(wxEVT_TOOL, &CComposeExtMsgDlg::OnEditCommand, this, id);
-        Bind(wxEVT_UPDATE_UI, &CComposeExtMsgDlg::OnUpdateEditCommand, this, id);
-    }
     Bind(
         wxEVT_CHOICE, [this](wxCommandEvent& e) { InsertTokenAt(e.GetSelection()); }, IDC_TOKENS);
     notice_->Bind(wxEVT_HTML_LINK_CLICKED, &CComposeExtMsgDlg::OnNoticeLink, this);
@@ -332,15 +292,9 @@ void CComposeExtMsgDlg::FillFromRequest(const ComposeRequest& request) {
     const CSettingsFile& settings = GetSettingsFile();
     const COutboxRow& row = base_.row;
     const ComposeMode mode = base_.mode;
-    // Sender list: "<reply-able number>" first, then the account's sender ids. A new
-    // message, a reply and a forward carry no sender of their own: the list keeps
-    // its choice or takes the default sender id.
-    senderCombo_ = std::make_unique<CWxSenderCombo>(sender_);
-    senderChoice_ = std::make_unique<CSenderIdChoice>(services_.senderIds, *senderCombo_);
-    senderChoice_->SetOnRefilled([this] { Layout(); });
-    senderChoice_->Fill();
-    const bool ownSender = mode != kComposeNew && mode != kComposeReply && mode != kComposeForward;
-    senderChoice_->Select(ownSender ? &row.senderId : nullptr);
+    // A new message, a reply and a forward carry no sender of their own: the list
+    // keeps its choice or takes the default sender id.
+    FillSenderList(mode != kComposeNew && mode != kComposeReply && mode != kComposeForward);
     if (settings.GetInt(settings_keys::kCountryCode) == 27) {
         sender_->Hide();
         fromButton_->Hide();
@@ -352,56 +306,10 @@ void CComposeExtMsgDlg::FillFromRequest(const ComposeRequest& request) {
     }
     schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
 
-    std::u16string body;
-    switch (mode) {
-        case kComposeNew:
-            break;
-        case kComposeReply:
-            if (!request.body.empty())
-                body = u"\n\nReplying to >> " + WithoutCarriageReturns(request.body).substr(0, 35) + u"...";
-            break;
-        case kComposeForward:
-            body = WithoutCarriageReturns(request.body);
-            break;
-        default:
-            if (row.unicodeFlag != 0 || row.sideFileFlag != 0) {
-                const std::u16string* wide = base_.row.GetUnicodeText(services_.dataFolder);
-                body = wide != nullptr && !wide->empty() ? *wide : Utf16FromUtf8(row.messageText);
-            } else {
-                body = Utf16FromUtf8(row.messageText);
-            }
-            body = WithoutCarriageReturns(body);
-    }
+    const std::u16string body = OpeningBody(request);
     base_.body = body;
     body_->SetUnicodeText(body);
-
-    std::string toText = mode == kComposeNew || mode == kComposeReply ? request.toText : row.recipientsText;
-    if (mode == kComposeNew && toText.empty()) toText = request.toText;
-    std::string groupText = mode == kComposeNew || mode == kComposeReply ? std::string() : row.groupsText;
-    if (!row.fileBaseName.empty() && (mode == kComposeEditOutbox || mode == kComposeEditDraft) &&
-        services_.stores != nullptr) {
-        const LoadedRecipients loaded =
-            LoadRecipients(*services_.stores, services_.dataFolder, row.fileBaseName);
-        if (!loaded.to.text.empty() || !loaded.groups.text.empty()) {
-            toText = loaded.to.text;
-            groupText = loaded.groups.text;
-            base_.toContactIds = loaded.to.ids;
-            base_.toCount = loaded.to.resolvedCount;
-            base_.toResolved = loaded.to.allResolved;
-            base_.groupIds = loaded.groups.ids;
-            base_.groupMemberTotal = loaded.groups.memberTotal;
-            base_.groupsResolved = loaded.groups.allResolved;
-        }
-    }
-    base_.toText = toText;
-    base_.groupText = groupText;
-    to_->ChangeValue(FromUtf8(toText));
-    group_->ChangeValue(FromUtf8(groupText));
-    base_.toCheckPending = !toText.empty() && !base_.toResolved;
-    base_.groupCheckPending = !groupText.empty() && !base_.groupsResolved;
-    toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
-    groupButton_->SetLabel(base_.groupCheckPending ? CComposeBase::kCheckCaption
-                                                   : CComposeBase::kGroupCaption);
+    FillRecipientLines(request);
 
     // Signature.
     const bool templateLike = mode == kComposeFromTemplate || IsTemplateMode(mode);
@@ -436,10 +344,7 @@ void CComposeExtMsgDlg::FillFromRequest(const ComposeRequest& request) {
     signatureCheck_->SetValue(ticked);
     signature_->ChangeValue(FromUtf8(text));
     signature_->Enable(ticked && signatureCheck_->IsEnabled());
-    if (!toText.empty() || !groupText.empty())
-        body_->SetFocus();
-    else
-        to_->SetFocus();
+    FocusFirstField();
     Layout();
 }
 
@@ -546,48 +451,11 @@ void CComposeExtMsgDlg::RunNoticeLink(const wxString& target) {
     }
 }
 
-void CComposeExtMsgDlg::ManageSenderIds() {
-    if (busy_ || ended_ || !senderChoice_) return;
-    senderChoice_->ManageSenderIds();
-}
-
-void CComposeExtMsgDlg::OnActivated(bool active) {
-    if (ended_) return;
-    ApplyIdleStep(idleRule_.OnActivate(active, ComposeFrame().IsMainWindowHidden()));
-}
-
-void CComposeExtMsgDlg::OnIdleTimer(wxTimerEvent&) {
-    // The main window's idle handling does not reach this window while it is hidden.
-    UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    ApplyIdleStep(idleRule_.OnTick(ComposeFrame().IsMainWindowHidden()));
-}
-
-void CComposeExtMsgDlg::ApplyIdleStep(CComposeIdleUpdate::Step step) {
-    if (step == CComposeIdleUpdate::Step::Start)
-        idleTimer_.Start(CComposeIdleUpdate::kIntervalMs);
-    else if (step == CComposeIdleUpdate::Step::Stop)
-        idleTimer_.Stop();
-}
-
 void CComposeExtMsgDlg::OnNoticeLink(wxHtmlLinkEvent& event) {
     RunNoticeLink(event.GetLinkInfo().GetHref());
 }
 
-IRecipientChooser& CComposeExtMsgDlg::Chooser() {
-    if (chooser_ != nullptr) return *chooser_;
-    if (!ownChooser_) ownChooser_ = std::make_unique<CWxRecipientChooser>(this, *services_.stores);
-    return *ownChooser_;
-}
-
-void CComposeExtMsgDlg::OnToChanged(wxCommandEvent&) {
-    toButton_->SetLabel(FromUtf8(base_.OnToEdited(to_->GetValue().utf8_string())));
-}
-
-void CComposeExtMsgDlg::OnGroupChanged(wxCommandEvent&) {
-    groupButton_->SetLabel(FromUtf8(base_.OnGroupEdited(group_->GetValue().utf8_string())));
-}
-
-void CComposeExtMsgDlg::OnToButton(wxCommandEvent&) {
+void CComposeExtMsgDlg::OnToButton() {
     if (services_.stores == nullptr) return;
     wxBusyCursor wait;
     const bool pending = base_.toCheckPending;
@@ -595,15 +463,7 @@ void CComposeExtMsgDlg::OnToButton(wxCommandEvent&) {
     to_->ChangeValue(FromUtf8(base_.toText));
     if (pending || !resolved) {
         toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
-        body_->SetFocus();
-        return;
-    }
-    std::vector<std::uint32_t> ids = base_.toContactIds;
-    CContactSelectDlg dlg(this, *services_.stores, &ids);
-    dlg.GetModel().m_bLimitIndividual = true;
-    dlg.Init();
-    if (dlg.ShowModal() == wxID_OK) {
-        base_.SetToContacts(*services_.stores, ids);
+    } else if (PickRecipients(false)) {
         to_->ChangeValue(FromUtf8(base_.toText));
         toButton_->SetLabel(CComposeBase::kToCaption);
         base_.modified = true;
@@ -611,38 +471,18 @@ void CComposeExtMsgDlg::OnToButton(wxCommandEvent&) {
     body_->SetFocus();
 }
 
-void CComposeExtMsgDlg::OnGroupButton(wxCommandEvent&) {
+void CComposeExtMsgDlg::OnGroupButton() {
     if (services_.stores == nullptr) return;
     wxBusyCursor wait;
     const bool pending = base_.groupCheckPending;
     const bool resolved = base_.ResolveGroups(*services_.stores, Chooser(), false);
     group_->ChangeValue(FromUtf8(base_.groupText));
     groupButton_->SetLabel(CComposeBase::kGroupCaption);
-    if (pending || !resolved) {
-        body_->SetFocus();
-        return;
-    }
-    std::vector<std::uint32_t> ids = base_.groupIds;
-    CContactSelectDlg dlg(this, *services_.stores, &ids);
-    dlg.GetModel().m_bSelectGroups = true;
-    dlg.Init();
-    if (dlg.ShowModal() == wxID_OK) {
-        base_.SetGroups(*services_.stores, ids);
+    if (!pending && resolved && PickRecipients(true)) {
         group_->ChangeValue(FromUtf8(base_.groupText));
         base_.modified = true;
     }
     body_->SetFocus();
-}
-
-void CComposeExtMsgDlg::OnScheduleButton(wxCommandEvent&) {
-    ScheduleChoice choice;
-    choice.scheduled = base_.row.scheduledFlag != 0;
-    choice.deliveryTime = base_.row.scheduledTime;
-    CDlgSchedule dlg(this, choice);
-    if (dlg.ShowModal() != wxID_OK) return;
-    base_.SetSchedule(dlg.GetChoice().scheduled, dlg.GetChoice().deliveryTime);
-    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
-    Layout();
 }
 
 void CComposeExtMsgDlg::OnPreview() {
@@ -655,15 +495,8 @@ void CComposeExtMsgDlg::OnPreview() {
     const ComposeExtForm form = ReadForm();
     if (CComposeExtMsgLogic::TakesRowRoad(form) && !CComposeExtMsgLogic::RowRoadAllowed(form)) return;
     // With the caret in a line, the click only checks the names there.
-    wxWindow* focus = FindFocus();
-    if (focus == to_ || focus == group_) {
-        const bool isTo = focus == to_;
-        if (isTo)
-            base_.ResolveTo(*services_.stores, Chooser());
-        else
-            base_.ResolveGroups(*services_.stores, Chooser(), true);
-        wxTextCtrl* line = isTo ? to_ : group_;
-        line->ChangeValue(FromUtf8(isTo ? base_.toText : base_.groupText));
+    if (wxTextCtrl* line = CheckFocusedLine()) {
+        line->ChangeValue(FromUtf8(line == to_ ? base_.toText : base_.groupText));
         line->SetInsertionPointEnd();
         toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
         groupButton_->SetLabel(CComposeBase::kGroupCaption);
@@ -801,26 +634,9 @@ void CComposeExtMsgDlg::ClosePreview() {
     preview->Destroy();
 }
 
-bool CComposeExtMsgDlg::SaveDraft() {
-    if (busy_ || ended_) return false;
-    if (!logic_.SaveDraft(ReadForm())) return false;
-    End();
-    return true;
-}
-
-bool CComposeExtMsgDlg::SaveAsTemplate() {
-    if (services_.templates == nullptr) return false;
-    CWxTemplateNameAsker own(this, *services_.templates);
-    return logic_.SaveAsTemplate(ReadForm(), asker_ != nullptr ? *asker_ : own);
-}
-
 void CComposeExtMsgDlg::OpenFromTemplate(const CTemplateEntry& templ) {
     const std::u16string body = logic_.OpenFromTemplate(templ);
-    to_->ChangeValue(FromUtf8(base_.toText));
-    group_->ChangeValue(FromUtf8(base_.groupText));
-    toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
-    groupButton_->SetLabel(base_.groupCheckPending ? CComposeBase::kCheckCaption
-                                                   : CComposeBase::kGroupCaption);
+    ShowRecipientLines();
     body_->SetUnicodeText(WithoutCarriageReturns(body));
     schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
     if (senderChoice_) senderChoice_->Select(&base_.row.senderId);
@@ -829,10 +645,7 @@ void CComposeExtMsgDlg::OpenFromTemplate(const CTemplateEntry& templ) {
 
 void CComposeExtMsgDlg::Clear() {
     if (!logic_.Clear()) return;
-    to_->ChangeValue(wxString());
-    group_->ChangeValue(wxString());
-    body_->ChangeValue(wxString());
-    schedule_->SetLabel(wxString());
+    ClearFields();
     toButton_->SetLabel(CComposeBase::kToCaption);
     groupButton_->SetLabel(CComposeBase::kGroupCaption);
     UpdateCounter();
@@ -858,62 +671,7 @@ void CComposeExtMsgDlg::InsertTokenAt(int choice) {
     if (choice < 0 || choice >= static_cast<int>(tokens_->GetCount())) return;
     const TokenInsertion inserted =
         InsertToken(body_->GetUnicodeText(), body_->GetInsertionPoint(), ToU16(tokens_->GetString(choice)));
-    body_->SetUnicodeText(inserted.body);
-    body_->SetFocus();
-    body_->SetInsertionPoint(inserted.caret);
-    UpdateCounter();
-}
-
-ComposeEditLines CComposeExtMsgDlg::EditLines() const {
-    return {to_, group_, body_};
-}
-
-void CComposeExtMsgDlg::OnEditCommand(wxCommandEvent& event) {
-    EditLines().Run(event.GetId());
-}
-
-void CComposeExtMsgDlg::OnUpdateEditCommand(wxUpdateUIEvent& event) {
-    EditLines().Update(event);
-}
-
-bool CComposeExtMsgDlg::RequestClose() {
-    if (busy_) return false;
-    if (ended_) return true;
-    switch (logic_.AskOnClose()) {
-        case CloseChoice::StayOpen:
-            return false;
-        case CloseChoice::SaveDraft:
-            return SaveDraft();
-        case CloseChoice::Discard:
-            break;
-    }
-    logic_.ReleaseEditedRow();
-    End();
-    return true;
-}
-
-void CComposeExtMsgDlg::OnCloseWindow(wxCloseEvent& event) {
-    if (ended_) {
-        event.Skip();
-        return;
-    }
-    // No close while a build runs; otherwise the same as Cancel.
-    if (busy_ || !RequestClose()) {
-        if (event.CanVeto()) event.Veto();
-        return;
-    }
-}
-
-void CComposeExtMsgDlg::End() {
-    if (ended_) return;
-    ended_ = true;
-    ApplyIdleStep(idleRule_.OnEnd());
-    if (senderChoice_) senderChoice_->Release();
-    ClosePreview();
-    ComposeFrame().AddOpenCompose(-1);
-    if (onEnded_) onEnded_(this);
-    Hide();
-    Destroy();
+    ShowTokenBody(inserted.body, inserted.caret);
 }
 
 // --- the Lumi-card strip ---------------------------------------------------------

@@ -7,8 +7,6 @@
 // CComposeWindows is the openers' factory of these windows. UI thread only.
 #pragma once
 
-#include <wx/dialog.h>
-#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -16,51 +14,30 @@
 #include <optional>
 #include <vector>
 
-#include "compose/ComposeExtMsgLogic.h"
-#include "compose/ComposeIdleUpdate.h"
-#include "compose/ComposeOpeners.h"
 #include "compose/RichAttachment.h"
-#include "compose/ui/ComposeEditCommands.h"
 #include "compose/ui/ComposeExtMsgPreviewDlg.h"
+#include "compose/ui/ComposeWindowBase.h"
 
-class wxButton;
 class wxCheckBox;
-class wxChoice;
 class wxHtmlLinkEvent;
 class wxHtmlWindow;
 class wxMenu;
 class wxPanel;
-class wxStaticText;
-class wxTextCtrl;
-class wxToolBar;
 
 namespace missivant {
 
 class CHtmlCtrl;
-class CRichEditCtrlEx;
-class CSenderIdChoice;
-class IRecipientChooser;
-class ISenderCombo;
 
-class CComposeExtMsgDlg : public wxDialog, private IRowPreviewOwner {
+class CComposeExtMsgDlg : public CComposeWindowBase, private IRowPreviewOwner {
 public:
     enum {
         IDD = 1109,
-        IDC_TO_BUTTON = 1061,
-        IDC_TO = 800,
-        IDC_GROUP_BUTTON = 1063,
-        IDC_GROUP = 802,
-        IDC_FROM_BUTTON = 1064,
-        IDC_SENDER = 1881,
         IDC_ATTACH = 253,
-        IDC_BODY = 803,
         IDC_SIGNATURE_CHECK = 3030,
         IDC_SIGNATURE = 1612,
         IDC_LONG = 259,
         IDC_COUNTER = 257,
         IDC_NOTICE = 256,
-        IDC_SCHEDULE_BUTTON = 809,
-        IDC_SCHEDULE = 811,
         IDC_SEND = 1019,
         IDC_TAGLINE = 3032,
         IDC_TAGLINE_TIP = 3033,
@@ -74,65 +51,34 @@ public:
         ID_RM_NEW = 264,
         ID_RM_SELECT = 265,
         IDC_TOKENS = 3000,
-        ID_CLEAR = 32884,
-        ID_SAVE_DRAFT = 32876,
-        ID_OPEN_TEMPLATE = 32878,
-        ID_SAVE_TEMPLATE = 32877,
-        ID_IDLE_TIMER = 1,
     };
 
     CComposeExtMsgDlg(wxWindow* parent, const ComposeRequest& request, const ComposeServices& services);
     ~CComposeExtMsgDlg() override;
 
-    CComposeBase& GetBase() { return base_; }
     CComposeExtMsgLogic& GetLogic() { return logic_; }
-    CRichEditCtrlEx* GetBody() const { return body_; }
-    wxTextCtrl* GetToLine() const { return to_; }
-    wxTextCtrl* GetGroupLine() const { return group_; }
-    wxStaticText* GetCounter() const { return counter_; }
     wxCheckBox* GetLongCheck() const { return long_; }
-    wxButton* GetSendButton() const { return send_; }
-    wxChoice* GetTokenList() const { return tokens_; }
-    wxToolBar* GetToolBar() const { return toolbar_; }
     wxHtmlWindow* GetNotice() const { return notice_; }
-    wxChoice* GetSenderList() const { return sender_; }
-    // The idle-update timer runs (the window is active over a hidden main window).
-    bool IsIdleTimerRunning() const { return idleTimer_.IsRunning(); }
     // The row preview while it is open (a personalised message was previewed).
     CComposeExtMsgPreviewDlg* GetRowPreview() const { return preview_; }
     // The counter text shown now (static or long-message switch).
     wxString GetShownCounterText() const;
 
-    // Tests script the resolving and the name dialog; the defaults open dialogs.
-    void SetRecipientChooser(IRecipientChooser* chooser) { chooser_ = chooser; }
-    void SetTemplateNameAsker(ITemplateNameAsker* asker) { asker_ = asker; }
     // Called once as the window ends.
-    void SetOnEnded(std::function<void(CComposeExtMsgDlg*)> onEnded) { onEnded_ = std::move(onEnded); }
-    // Tests script the contact editing of the row preview; the default opens the
-    // contact's properties. True when the contact was saved.
-    void SetContactEditor(std::function<bool(std::uint32_t contactId)> editor) {
-        contactEditor_ = std::move(editor);
+    void SetOnEnded(std::function<void(CComposeExtMsgDlg*)> onEnded) {
+        SetEndedCallback(onEnded ? std::function<void()>([this, onEnded] { onEnded(this); }) : nullptr);
     }
 
     // The commands (also what the buttons and the toolbar run).
-    void UpdateCounter();
+    void UpdateCounter() override;
     void OnPreview();
     // The row preview's Send (also what its button runs).
     void SendPreviewedMessage();
-    bool SaveDraft();
-    bool SaveAsTemplate();
-    void OpenFromTemplate(const CTemplateEntry& templ);
-    void Clear();
+    void OpenFromTemplate(const CTemplateEntry& templ) override;
+    void Clear() override;
     void InsertTokenAt(int choice);
-    // Cancel / close box: asks about unsaved changes; true when the window ended.
-    bool RequestClose();
     // The notice's link action ("hlink_lm", "hlink_rm", "hlink_close").
     void RunNoticeLink(const wxString& target);
-    // From...: the settings' sender-id page, then the sender list again.
-    void ManageSenderIds();
-    // The window was activated or deactivated (also what the activate event runs).
-    void OnActivated(bool active);
-    bool IsEnded() const { return ended_; }
 
     // The Lumi-card strip.
     wxCheckBox* GetAttachCheck() const { return attach_; }
@@ -161,6 +107,14 @@ public:
     std::string GetPreviewShown() const { return previewShown_; }
 
 private:
+    CComposeExtMsgLogic& EditLogic() override { return logic_; }
+    bool StoreDraft() override { return logic_.SaveDraft(ReadForm()); }
+    bool StoreTemplate(ITemplateNameAsker& asker) override {
+        return logic_.SaveAsTemplate(ReadForm(), asker);
+    }
+    void OnToButton() override;
+    void OnGroupButton() override;
+    void OnEnding() override { ClosePreview(); }
     void ApplyBody(const std::u16string& body);
     void ShowStrip(bool show);
     void ShowAttached();
@@ -171,8 +125,6 @@ private:
     void FillFromRequest(const ComposeRequest& request);
     ComposeExtForm ReadForm() const;
     void ShowLengthNotice(bool show, const ComposeCounter& counter);
-    void End();
-    IRecipientChooser& Chooser();
     void ShowResolvedLines();
     void BuildRows();
     void EnableAllControls(bool enable);
@@ -184,57 +136,19 @@ private:
     void OnPreviewClosed() override;
     bool EditContact(std::uint32_t contactId) override;
 
-    void OnToChanged(wxCommandEvent& event);
-    void OnGroupChanged(wxCommandEvent& event);
-    void OnToButton(wxCommandEvent& event);
-    void OnGroupButton(wxCommandEvent& event);
-    void OnScheduleButton(wxCommandEvent& event);
-    ComposeEditLines EditLines() const;
-    void OnEditCommand(wxCommandEvent& event);
-    void OnUpdateEditCommand(wxUpdateUIEvent& event);
     void OnNoticeLink(wxHtmlLinkEvent& event);
-    void OnCloseWindow(wxCloseEvent& event);
-    void OnIdleTimer(wxTimerEvent& event);
-    void ApplyIdleStep(CComposeIdleUpdate::Step step);
 
-    CComposeBase base_;
-    ComposeServices services_;
     CComposeExtMsgLogic logic_;
-    std::unique_ptr<IRecipientChooser> ownChooser_;
-    IRecipientChooser* chooser_ = nullptr;
-    ITemplateNameAsker* asker_ = nullptr;
-    std::function<void(CComposeExtMsgDlg*)> onEnded_;
-    std::function<bool(std::uint32_t)> contactEditor_;
     CComposeExtMsgPreviewDlg* preview_ = nullptr;
     std::vector<wxWindow*> disabledControls_;  // by the open row preview
-    bool busy_ = false;
-    bool ended_ = false;
     bool withPrsSignature_ = false;
     std::string noticeShown_;
-    std::unique_ptr<ISenderCombo> senderCombo_;
-    std::unique_ptr<CSenderIdChoice> senderChoice_;  // after the combo it fills
-    CComposeIdleUpdate idleRule_;
-    wxTimer idleTimer_;
 
-    wxToolBar* toolbar_ = nullptr;
-    wxChoice* tokens_ = nullptr;
-    wxButton* toButton_ = nullptr;
-    wxTextCtrl* to_ = nullptr;
-    wxButton* groupButton_ = nullptr;
-    wxTextCtrl* group_ = nullptr;
-    wxButton* fromButton_ = nullptr;
-    wxChoice* sender_ = nullptr;
     wxCheckBox* attach_ = nullptr;
-    CRichEditCtrlEx* body_ = nullptr;
     wxCheckBox* signatureCheck_ = nullptr;
     wxTextCtrl* signature_ = nullptr;
     wxCheckBox* long_ = nullptr;
-    wxStaticText* counter_ = nullptr;
     wxHtmlWindow* notice_ = nullptr;
-    wxButton* scheduleButton_ = nullptr;
-    wxStaticText* schedule_ = nullptr;
-    wxButton* send_ = nullptr;
-    wxButton* cancel_ = nullptr;
     wxCheckBox* tagline_ = nullptr;
     wxButton* taglineTip_ = nullptr;
     wxButton* composer_ = nullptr;

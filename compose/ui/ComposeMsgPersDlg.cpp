@@ -33,13 +33,8 @@ namespace missivant {
 
 CComposeMsgPersDlg::CComposeMsgPersDlg(wxWindow* parent, const ComposeRequest& request,
                                        const ComposeServices& services, PersVariant variant)
-    : wxDialog(parent, PersVariantPolicy::For(variant).dialogId, FromUtf8(request.title), wxDefaultPosition,
-               wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX | wxRESIZE_BORDER | wxDIALOG_NO_PARENT),
-      services_(services),
-      logic_(base_, services, variant),
-      idleTimer_(this, ID_IDLE_TIMER) {
-    base_.mode = request.mode;
-    base_.row = request.row;
+    : CComposeWindowBase(parent, PersVariantPolicy::For(variant).dialogId, request, services),
+      logic_(base_, services, variant) {
     base_.row.batchFlag = 1;  // a personalised message: the send thread sends its batch file
     logic_.Ext().editedTemplate = request.templ;
     if (request.templ) logic_.Ext().lastTemplateName = request.templ->GetName();
@@ -51,42 +46,11 @@ CComposeMsgPersDlg::CComposeMsgPersDlg(wxWindow* parent, const ComposeRequest& r
     UpdateCounter();
     base_.modified = false;
     SyncSend();
-    Bind(wxEVT_CLOSE_WINDOW, &CComposeMsgPersDlg::OnCloseWindow, this);
-    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
-        OnActivated(event.GetActive());
-        event.Skip();
-    });
-    Bind(wxEVT_TIMER, &CComposeMsgPersDlg::OnIdleTimer, this, ID_IDLE_TIMER);
+    BindWindowEvents();
 }
 
 CComposeMsgPersDlg::~CComposeMsgPersDlg() {
-    idleTimer_.Stop();
-    // No notice of the sender-id manager reaches a window that is going.
-    if (senderChoice_) senderChoice_->Release();
     if (model_) model_->SetRows(nullptr);
-}
-
-void CComposeMsgPersDlg::ManageSenderIds() {
-    if (busy_ || ended_ || !senderChoice_) return;
-    senderChoice_->ManageSenderIds();
-}
-
-void CComposeMsgPersDlg::OnActivated(bool active) {
-    if (ended_) return;
-    ApplyIdleStep(idleRule_.OnActivate(active, ComposeFrame().IsMainWindowHidden()));
-}
-
-void CComposeMsgPersDlg::OnIdleTimer(wxTimerEvent&) {
-    // The main window's idle handling does not reach this window while it is hidden.
-    UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    ApplyIdleStep(idleRule_.OnTick(ComposeFrame().IsMainWindowHidden()));
-}
-
-void CComposeMsgPersDlg::ApplyIdleStep(CComposeIdleUpdate::Step step) {
-    if (step == CComposeIdleUpdate::Step::Start)
-        idleTimer_.Start(CComposeIdleUpdate::kIntervalMs);
-    else if (step == CComposeIdleUpdate::Step::Stop)
-        idleTimer_.Stop();
 }
 
 void CComposeMsgPersDlg::BuildControls() {
@@ -237,8 +201,7 @@ void CComposeMsgPersDlg::BuildControls() {
     SetMinSize(GetSize());
     SetEscapeId(wxID_NONE);
 
-    Bind(wxEVT_TEXT, &CComposeMsgPersDlg::OnToChanged, this, IDC_TO);
-    Bind(wxEVT_TEXT, &CComposeMsgPersDlg::OnGroupChanged, this, IDC_GROUP);
+    BindCommonCommands(true, false);
     Bind(
         wxEVT_TEXT,
         [this](wxCommandEvent&) {
@@ -250,36 +213,10 @@ void CComposeMsgPersDlg::BuildControls() {
     Bind(wxEVT_CHECKBOX, &CComposeMsgPersDlg::OnFilter, this, IDC_REMOVE_INVALID);
     Bind(
         wxEVT_CHECKBOX, [this](wxCommandEvent&) { Edited(); }, IDC_ENABLE_REPLY);
-    Bind(wxEVT_BUTTON, &CComposeMsgPersDlg::OnToButton, this, IDC_TO_BUTTON);
-    Bind(wxEVT_BUTTON, &CComposeMsgPersDlg::OnGroupButton, this, IDC_GROUP_BUTTON);
-    Bind(wxEVT_BUTTON, &CComposeMsgPersDlg::OnScheduleButton, this, IDC_SCHEDULE_BUTTON);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { ManageSenderIds(); }, IDC_FROM_BUTTON);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnPreview(); }, IDC_PREVIEW);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnSend(); }, IDC_SEND);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { RequestClose(); }, wxID_CANCEL);
-    Bind(
-        wxEVT_TOOL, [this](wxCommandEvent&) { Clear(); }, ID_CLEAR);
-    Bind(
-        wxEVT_TOOL, [this](wxCommandEvent&) { SaveDraft(); }, ID_SAVE_DRAFT);
-    Bind(
-        wxEVT_TOOL, [this](wxCommandEvent&) { SaveAsTemplate(); }, ID_SAVE_TEMPLATE);
-    Bind(
-        wxEVT_TOOL,
-        [this](wxCommandEvent&) {
-            if (services_.templates == nullptr) return;
-            wxBusyCursor wait;
-            CDlgSelectTemplate dlg(this, *services_.templates, true, false);
-            if (dlg.ShowModal() == wxID_OK) OpenFromTemplate(dlg.GetTemplate());
-        },
-        ID_OPEN_TEMPLATE);
-    for (const int id : {wxID_CUT, wxID_COPY, wxID_PASTE, wxID_UNDO, wxID_SELECTALL}) {
-        Bind(wxEVT_TOOL, &CComposeMsgPersDlg::OnEditCommand, this, id);
-        Bind(wxEVT_UPDATE_UI, &CComposeMsgPersDlg::OnUpdateEditCommand, this, id);
-    }
     Bind(
         wxEVT_CHOICE, [this](wxCommandEvent&) { InsertToken(tokens_->GetSelection()); }, IDC_TOKENS);
     rowList_->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& e) {
@@ -289,71 +226,25 @@ void CComposeMsgPersDlg::BuildControls() {
 
 void CComposeMsgPersDlg::FillFromRequest(const ComposeRequest& request) {
     const CSettingsFile& settings = GetSettingsFile();
-    const COutboxRow& row = base_.row;
-    const ComposeMode mode = base_.mode;
-    // Sender list: "<reply-able number>" first, then the account's sender ids; a new
-    // message takes the list's choice or the default sender id.
-    senderCombo_ = std::make_unique<CWxSenderCombo>(sender_);
-    senderChoice_ = std::make_unique<CSenderIdChoice>(services_.senderIds, *senderCombo_);
-    senderChoice_->SetOnRefilled([this] { Layout(); });
-    senderChoice_->Fill();
-    senderChoice_->Select(mode == kComposeNew ? nullptr : &row.senderId);
+    // A new message takes the list's choice or the default sender id.
+    FillSenderList(base_.mode != kComposeNew);
     if (settings.GetInt(settings_keys::kCountryCode) == 27) {
         // No sender ids here: the From row goes and the body takes its room.
         const int freed = std::max(fromButton_->GetBestSize().y, sender_->GetBestSize().y) + 6;
         sender_->Hide();
         fromButton_->Hide();
-        wxSize body = body_->GetMinSize();
-        body.y += freed;
-        body_->SetMinSize(body);
+        wxSize size = body_->GetMinSize();
+        size.y += freed;
+        body_->SetMinSize(size);
     }
     body_->ClearAndSetPlainText();
     schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
 
-    std::u16string body;
-    if (mode == kComposeReply) {
-        if (!request.body.empty())
-            body = u"\n\nReplying to >> " + WithoutCarriageReturns(request.body).substr(0, 35) + u"...";
-    } else if (mode == kComposeForward) {
-        body = WithoutCarriageReturns(request.body);
-    } else if (mode != kComposeNew) {
-        const std::u16string* wide = row.unicodeFlag != 0 || row.sideFileFlag != 0
-                                         ? base_.row.GetUnicodeText(services_.dataFolder)
-                                         : nullptr;
-        body = WithoutCarriageReturns(wide != nullptr && !wide->empty() ? *wide
-                                                                        : Utf16FromUtf8(row.messageText));
-    }
+    const std::u16string body = OpeningBody(request);
     base_.body = body;
     body_->SetUnicodeText(body);
-
-    std::string toText = mode == kComposeNew || mode == kComposeReply ? request.toText : row.recipientsText;
-    std::string groupText = mode == kComposeNew || mode == kComposeReply ? std::string() : row.groupsText;
-    if (!row.fileBaseName.empty() && (mode == kComposeEditOutbox || mode == kComposeEditDraft) &&
-        services_.stores != nullptr) {
-        const LoadedRecipients loaded =
-            LoadRecipients(*services_.stores, services_.dataFolder, row.fileBaseName);
-        if (!loaded.to.text.empty() || !loaded.groups.text.empty()) {
-            toText = loaded.to.text;
-            groupText = loaded.groups.text;
-            base_.toContactIds = loaded.to.ids;
-            base_.toCount = loaded.to.resolvedCount;
-            base_.toResolved = loaded.to.allResolved;
-            base_.groupIds = loaded.groups.ids;
-            base_.groupMemberTotal = loaded.groups.memberTotal;
-            base_.groupsResolved = loaded.groups.allResolved;
-        }
-    }
-    base_.toText = toText;
-    base_.groupText = groupText;
-    to_->ChangeValue(FromUtf8(toText));
-    group_->ChangeValue(FromUtf8(groupText));
-    base_.toCheckPending = !toText.empty() && !base_.toResolved;
-    base_.groupCheckPending = !groupText.empty() && !base_.groupsResolved;
-    ShowResolvedLines();
-    if (!toText.empty() || !groupText.empty())
-        body_->SetFocus();
-    else
-        to_->SetFocus();
+    FillRecipientLines(request);
+    FocusFirstField();
     Layout();
 }
 
@@ -366,12 +257,6 @@ ComposePersForm CComposeMsgPersDlg::ReadForm() const {
     form.senderText = sender_->GetStringSelection().utf8_string();
     form.replyEnabled = enableReply_ == nullptr || enableReply_->GetValue();
     return form;
-}
-
-IRecipientChooser& CComposeMsgPersDlg::Chooser() {
-    if (chooser_ != nullptr) return *chooser_;
-    if (!ownChooser_) ownChooser_ = std::make_unique<CWxRecipientChooser>(this, *services_.stores);
-    return *ownChooser_;
 }
 
 std::size_t CComposeMsgPersDlg::GetRowCount() const {
@@ -405,77 +290,30 @@ void CComposeMsgPersDlg::OnFilter(wxCommandEvent& event) {
     }
 }
 
-void CComposeMsgPersDlg::OnToChanged(wxCommandEvent&) {
-    toButton_->SetLabel(FromUtf8(base_.OnToEdited(to_->GetValue().utf8_string())));
-    Edited();
-}
-
-void CComposeMsgPersDlg::OnGroupChanged(wxCommandEvent&) {
-    groupButton_->SetLabel(FromUtf8(base_.OnGroupEdited(group_->GetValue().utf8_string())));
-    Edited();
-}
-
-void CComposeMsgPersDlg::ShowResolvedLines() {
-    to_->ChangeValue(FromUtf8(base_.toText));
-    group_->ChangeValue(FromUtf8(base_.groupText));
-    toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
-    groupButton_->SetLabel(base_.groupCheckPending ? CComposeBase::kCheckCaption
-                                                   : CComposeBase::kGroupCaption);
-}
-
-void CComposeMsgPersDlg::OnToButton(wxCommandEvent&) {
+void CComposeMsgPersDlg::OnToButton() {
     if (services_.stores == nullptr) return;
     wxBusyCursor wait;
     const bool pending = base_.toCheckPending;
     const bool resolved = base_.ResolveTo(*services_.stores, Chooser());
-    ShowResolvedLines();
-    if (pending || !resolved) {
-        body_->SetFocus();
-        return;
-    }
-    std::vector<std::uint32_t> ids = base_.toContactIds;
-    CContactSelectDlg dlg(this, *services_.stores, &ids);
-    dlg.GetModel().m_bLimitIndividual = true;
-    dlg.Init();
-    if (dlg.ShowModal() == wxID_OK) {
-        base_.SetToContacts(*services_.stores, ids);
-        ShowResolvedLines();
+    ShowRecipientLines();
+    if (!pending && resolved && PickRecipients(false)) {
+        ShowRecipientLines();
         Edited();
     }
     body_->SetFocus();
 }
 
-void CComposeMsgPersDlg::OnGroupButton(wxCommandEvent&) {
+void CComposeMsgPersDlg::OnGroupButton() {
     if (services_.stores == nullptr) return;
     wxBusyCursor wait;
     const bool pending = base_.groupCheckPending;
     const bool resolved = base_.ResolveGroups(*services_.stores, Chooser(), false);
-    ShowResolvedLines();
-    if (pending || !resolved) {
-        body_->SetFocus();
-        return;
-    }
-    std::vector<std::uint32_t> ids = base_.groupIds;
-    CContactSelectDlg dlg(this, *services_.stores, &ids);
-    dlg.GetModel().m_bSelectGroups = true;
-    dlg.Init();
-    if (dlg.ShowModal() == wxID_OK) {
-        base_.SetGroups(*services_.stores, ids);
-        ShowResolvedLines();
+    ShowRecipientLines();
+    if (!pending && resolved && PickRecipients(true)) {
+        ShowRecipientLines();
         Edited();
     }
     body_->SetFocus();
-}
-
-void CComposeMsgPersDlg::OnScheduleButton(wxCommandEvent&) {
-    ScheduleChoice choice;
-    choice.scheduled = base_.row.scheduledFlag != 0;
-    choice.deliveryTime = base_.row.scheduledTime;
-    CDlgSchedule dlg(this, choice);
-    if (dlg.ShowModal() != wxID_OK) return;
-    base_.SetSchedule(dlg.GetChoice().scheduled, dlg.GetChoice().deliveryTime);
-    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
-    Layout();
 }
 
 void CComposeMsgPersDlg::EnableControls(bool enable) {
@@ -506,15 +344,9 @@ void CComposeMsgPersDlg::OnPreview() {
     if (busy_ || ended_ || !logic_.Policy().rowList || logic_.TemplateMode()) return;
     if (services_.stores == nullptr || services_.outbox == nullptr) return;
     // With the caret in a line, the click only checks the names there.
-    wxWindow* focus = FindFocus();
-    if (focus == to_ || focus == group_) {
-        const bool isTo = focus == to_;
-        if (isTo)
-            base_.ResolveTo(*services_.stores, Chooser());
-        else
-            base_.ResolveGroups(*services_.stores, Chooser(), true);
-        ShowResolvedLines();
-        (isTo ? to_ : group_)->SetInsertionPointEnd();
+    if (wxTextCtrl* line = CheckFocusedLine()) {
+        ShowRecipientLines();
+        line->SetInsertionPointEnd();
         return;
     }
     wxBusyCursor wait;
@@ -526,7 +358,7 @@ void CComposeMsgPersDlg::OnPreview() {
         logic_.Preview(ReadForm(), Chooser());
     }
     busy_ = false;
-    ShowResolvedLines();
+    ShowRecipientLines();
     ShowRows();
     EnableControls(true);
 }
@@ -547,28 +379,15 @@ void CComposeMsgPersDlg::OnSend() {
         End();
         return;
     }
-    ShowResolvedLines();
+    ShowRecipientLines();
     if (!logic_.Policy().rowList) model_->SetRows(nullptr);
     EnableControls(true);
     if (result.outcome == RowSendOutcome::ViewingInvalid) onlyInvalid_->SetFocus();
 }
 
-bool CComposeMsgPersDlg::SaveDraft() {
-    if (busy_ || ended_) return false;
-    if (!logic_.SaveDraft(ReadForm())) return false;
-    End();
-    return true;
-}
-
-bool CComposeMsgPersDlg::SaveAsTemplate() {
-    if (services_.templates == nullptr) return false;
-    CWxTemplateNameAsker own(this, *services_.templates);
-    return logic_.SaveAsTemplate(ReadForm(), asker_ != nullptr ? *asker_ : own);
-}
-
 void CComposeMsgPersDlg::OpenFromTemplate(const CTemplateEntry& templ) {
     const std::u16string body = logic_.OpenFromTemplate(templ);
-    ShowResolvedLines();
+    ShowRecipientLines();
     body_->SetUnicodeText(WithoutCarriageReturns(body));
     schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
     UpdateCounter();
@@ -577,11 +396,8 @@ void CComposeMsgPersDlg::OpenFromTemplate(const CTemplateEntry& templ) {
 
 void CComposeMsgPersDlg::Clear() {
     if (!logic_.Clear()) return;
-    to_->ChangeValue(wxString());
-    group_->ChangeValue(wxString());
-    body_->ChangeValue(wxString());
-    schedule_->SetLabel(wxString());
-    ShowResolvedLines();
+    ClearFields();
+    ShowRecipientLines();
     model_->SetRows(nullptr);
     totals_->SetLabel("Total: 0  (valid: 0, invalid 0)");
     UpdateCounter();
@@ -592,13 +408,7 @@ void CComposeMsgPersDlg::Clear() {
 void CComposeMsgPersDlg::InsertToken(int choice) {
     // Item 0 is the prompt; the chosen token goes to the end of the text.
     if (choice <= 0 || choice >= static_cast<int>(tokens_->GetCount())) return;
-    std::u16string body = body_->GetUnicodeText();
-    body += ToU16(tokens_->GetString(choice));
-    body_->SetUnicodeText(body);
-    body_->SetFocus();
-    body_->SetInsertionPointEnd();
-    UpdateCounter();
-    Edited();
+    ShowTokenBody(body_->GetUnicodeText() + ToU16(tokens_->GetString(choice)), -1);
 }
 
 void CComposeMsgPersDlg::EditRowContact(std::size_t row) {
@@ -623,54 +433,8 @@ void CComposeMsgPersDlg::EditRowContact(std::size_t row) {
     }
 }
 
-ComposeEditLines CComposeMsgPersDlg::EditLines() const {
-    return {to_, group_, body_};
-}
-
-void CComposeMsgPersDlg::OnEditCommand(wxCommandEvent& event) {
-    EditLines().Run(event.GetId());
-}
-
-void CComposeMsgPersDlg::OnUpdateEditCommand(wxUpdateUIEvent& event) {
-    EditLines().Update(event);
-}
-
-bool CComposeMsgPersDlg::RequestClose() {
-    if (busy_) return false;
-    if (ended_) return true;
-    switch (logic_.AskOnClose()) {
-        case CloseChoice::StayOpen:
-            return false;
-        case CloseChoice::SaveDraft:
-            return SaveDraft();
-        case CloseChoice::Discard:
-            break;
-    }
-    logic_.ReleaseEditedRow();
-    End();
-    return true;
-}
-
-void CComposeMsgPersDlg::OnCloseWindow(wxCloseEvent& event) {
-    if (ended_) {
-        event.Skip();
-        return;
-    }
-    if (busy_ || !RequestClose()) {
-        if (event.CanVeto()) event.Veto();
-    }
-}
-
-void CComposeMsgPersDlg::End() {
-    if (ended_) return;
-    ended_ = true;
-    ApplyIdleStep(idleRule_.OnEnd());
-    if (senderChoice_) senderChoice_->Release();
+void CComposeMsgPersDlg::OnEnding() {
     model_->SetRows(nullptr);
-    ComposeFrame().AddOpenCompose(-1);
-    if (onEnded_) onEnded_(this);
-    Hide();
-    Destroy();
 }
 
 bool OpenPersonalisedWindow(wxWindow* parent, const ComposeRequest& request,

@@ -25,15 +25,10 @@
 #include "storage/TemplateManager.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
+#include "tests/compose/ui/ComposeWindowFixture.h"
 
 namespace missivant {
 namespace {
-
-void Click(wxWindow* window, int id, wxEventType type = wxEVT_BUTTON) {
-    wxCommandEvent event(type, id);
-    event.SetEventObject(window->FindWindow(id));
-    window->ProcessWindowEvent(event);
-}
 
 CComposeMsgPersDlg* LastPersonalisedWindow() {
     CComposeMsgPersDlg* found = nullptr;
@@ -42,23 +37,10 @@ CComposeMsgPersDlg* LastPersonalisedWindow() {
     return found;
 }
 
-class ComposeMsgPersDlgTest : public testing::Test {
+class ComposeMsgPersDlgTest : public ComposeWindowFixture {
 protected:
-    void SetUp() override {
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        data = (dir.path() / "tester").string();
-        std::filesystem::create_directories(GetMessagesFolder(data));
-        settings.SetDataFolder(data);
-        settings.SetUsername("tester");
+    void ConfigureSettings(CSettingsFile& settings) override {
         settings.SetValue("ReplyLinkBaseAddress", "https://reply.example.test/");
-        SetMessageBoxes(&boxes);
-        ASSERT_TRUE(stores.Open(data));
-        outbox.SetFolder(data);
-        ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
-        templates.SetDataFolder(data);
-        ASSERT_TRUE(templates.Open());
-        SetComposeWindowFactory(&windows);
     }
     void TearDown() override {
         while (CComposeMsgPersDlg* open = LastPersonalisedWindow()) {
@@ -67,39 +49,12 @@ protected:
             if (!open->RequestClose()) open->Destroy();
             wxTheApp->ProcessIdle();
         }
-        wxTheApp->ProcessIdle();
-        SetComposeWindowFactory(nullptr);
-        templates.Close();
-        outbox.Close();
-        stores.Close();
-        SetMessageBoxes(nullptr);
-        GetSettingsFile().Clear(true);
+        ComposeWindowFixture::TearDown();
     }
+    // The tokens here read the contacts' first names.
     std::uint32_t AddContact(const std::string& first, const std::string& number) {
-        CContactEntry entry;
-        entry.SetFirstName(first);
-        entry.SetDisplayName(first);
-        entry.SetMobileNumber(number);
-        entry.SetInternational(true);
-        entry.UpdateContactID();
-        return stores.Contacts().AddContact(entry, true) ? entry.GetContactID() : 0;
+        return ComposeWindowFixture::AddContact(first, number, true);
     }
-    ComposeServices Services() {
-        ComposeServices s;
-        s.outbox = &outbox;
-        s.stores = &stores;
-        s.templates = &templates;
-        s.dataFolder = data;
-        return s;
-    }
-
-    test::TempDir dir;
-    std::string data;
-    test::ScriptedBoxes boxes;
-    CContactStores stores;
-    COutboxManager outbox;
-    CTemplateManager templates;
-    CComposeWindows windows{nullptr, [this]() -> std::optional<ComposeServices> { return Services(); }};
 };
 
 TEST_F(ComposeMsgPersDlgTest, EachFormOpensWithItsControls) {

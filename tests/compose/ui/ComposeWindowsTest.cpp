@@ -49,61 +49,16 @@
 #include "storage/TemplateManager.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
+#include "tests/compose/ui/ComposeWindowFixture.h"
 
 namespace missivant {
 namespace {
 
-void Click(wxWindow* window, int id, wxEventType type = wxEVT_BUTTON) {
-    wxWindow* control = window->FindWindow(id);
-    ASSERT_NE(control, nullptr) << id;
-    wxCommandEvent event(type, id);
-    event.SetEventObject(control);
-    control->ProcessWindowEvent(event);
-}
-
-class ComposeWindowsTest : public testing::Test {
+class ComposeWindowsTest : public ComposeWindowFixture {
 protected:
-    void SetUp() override {
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        data = (dir.path() / "tester").string();
-        std::filesystem::create_directories(GetMessagesFolder(data));
-        settings.SetDataFolder(data);
-        settings.SetUsername("tester");
-        SetMessageBoxes(&boxes);
-        ASSERT_TRUE(stores.Open(data));
-        outbox.SetFolder(data);
-        ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
-        templates.SetDataFolder(data);
-        ASSERT_TRUE(templates.Open());
-        SetComposeWindowFactory(&windows);
-    }
     void TearDown() override {
         if (CComposeExtMsgDlg* open = windows.GetLastWindow()) open->Destroy();
-        wxTheApp->ProcessIdle();
-        SetComposeWindowFactory(nullptr);
-        templates.Close();
-        outbox.Close();
-        stores.Close();
-        SetMessageBoxes(nullptr);
-        GetSettingsFile().Clear(true);
-    }
-    std::uint32_t AddContact(const std::string& name, const std::string& number) {
-        CContactEntry entry;
-        entry.SetDisplayName(name);
-        entry.SetMobileNumber(number);
-        entry.SetInternational(true);
-        entry.UpdateContactID();
-        return stores.Contacts().AddContact(entry, true) ? entry.GetContactID() : 0;
-    }
-    ComposeServices Services() {
-        ComposeServices s;
-        s.outbox = &outbox;
-        s.stores = &stores;
-        s.templates = &templates;
-        s.dataFolder = data;
-        s.senderIds = senderIds;
-        return s;
+        ComposeWindowFixture::TearDown();
     }
     std::int32_t AddTemplate(const std::string& name, const std::string& text, bool personalised) {
         CTemplateEntry entry;
@@ -113,15 +68,6 @@ protected:
         EXPECT_TRUE(templates.AddTemplate(entry));
         return entry.GetTemplateID();
     }
-
-    test::TempDir dir;
-    std::string data;
-    test::ScriptedBoxes boxes;
-    CContactStores stores;
-    COutboxManager outbox;
-    CTemplateManager templates;
-    CSenderIDManager* senderIds = nullptr;
-    CComposeWindows windows{nullptr, [this]() -> std::optional<ComposeServices> { return Services(); }};
 };
 
 TEST_F(ComposeWindowsTest, TheEditorRoundTripsTextOutsideTheBasicPlaneAndHidesEditingWhenReadOnly) {

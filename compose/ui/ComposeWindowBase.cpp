@@ -1,0 +1,283 @@
+#include "compose/ui/ComposeWindowBase.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "compose/RecipientResolving.h"
+#include "compose/SenderIdChoice.h"
+#include "compose/ui/ComposeDialogs.h"
+#include "compose/ui/ComposeText.h"
+#include "compose/ui/ResolveRecipientDialog.h"
+#include "compose/ui/RichEditCtrlEx.h"
+#include "compose/ui/WxSenderCombo.h"
+#include "contacts/ContactStores.h"
+#include "contacts/ui/ContactSelectDlg.h"
+#include "storage/TemplateManager.h"
+
+namespace missivant {
+
+CComposeWindowBase::CComposeWindowBase(wxWindow* parent, int dialogId, const ComposeRequest& request,
+                                       const ComposeServices& services)
+    : wxDialog(parent, dialogId, FromUtf8(request.title), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX | wxRESIZE_BORDER | wxDIALOG_NO_PARENT),
+      services_(services),
+      idleTimer_(this, ID_IDLE_TIMER) {
+    base_.mode = request.mode;
+    base_.row = request.row;
+}
+
+CComposeWindowBase::~CComposeWindowBase() {
+    idleTimer_.Stop();
+    // No notice of the sender-id manager reaches a window that is going.
+    if (senderChoice_) senderChoice_->Release();
+}
+
+void CComposeWindowBase::BindWindowEvents() {
+    Bind(wxEVT_CLOSE_WINDOW, &CComposeWindowBase::OnCloseWindow, this);
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        OnActivated(event.GetActive());
+        event.Skip();
+    });
+    Bind(wxEVT_TIMER, &CComposeWindowBase::OnIdleTimer, this, ID_IDLE_TIMER);
+}
+
+void CComposeWindowBase::BindCommonCommands(bool personalisedTemplates, bool standardTemplates) {
+    Bind(wxEVT_TEXT, &CComposeWindowBase::OnToChanged, this, IDC_TO);
+    Bind(wxEVT_TEXT, &CComposeWindowBase::OnGroupChanged, this, IDC_GROUP);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnToButton(); }, IDC_TO_BUTTON);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnGroupButton(); }, IDC_GROUP_BUTTON);
+    Bind(wxEVT_BUTTON, &CComposeWindowBase::OnScheduleButton, this, IDC_SCHEDULE_BUTTON);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { ManageSenderIds(); }, IDC_FROM_BUTTON);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { RequestClose(); }, wxID_CANCEL);
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { Clear(); }, ID_CLEAR);
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { SaveDraft(); }, ID_SAVE_DRAFT);
+    Bind(
+        wxEVT_TOOL, [this](wxCommandEvent&) { SaveAsTemplate(); }, ID_SAVE_TEMPLATE);
+    Bind(
+        wxEVT_TOOL,
+        [this, personalisedTemplates, standardTemplates](wxCommandEvent&) {
+            if (services_.templates == nullptr) return;
+            wxBusyCursor wait;
+            CDlgSelectTemplate dlg(this, *services_.templates, personalisedTemplates, standardTemplates);
+            if (dlg.ShowModal() == wxID_OK) OpenFromTemplate(dlg.GetTemplate());
+        },
+        ID_OPEN_TEMPLATE);
+    for (const int id : {wxID_CUT, wxID_COPY, wxID_PASTE, wxID_UNDO, wxID_SELECTALL}) {
+        Bind(
+            wxEVT_TOOL, [this](wxCommandEvent& event) { EditLines().Run(event.GetId()); }, id);
+        Bind(
+            wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { EditLines().Update(event); }, id);
+    }
+}
+
+void CComposeWindowBase::FillSenderList(bool ownSender) {
+    // Sender list: "<reply-able number>" first, then the account's sender ids.
+    senderCombo_ = std::make_unique<CWxSenderCombo>(sender_);
+    senderChoice_ = std::make_unique<CSenderIdChoice>(services_.senderIds, *senderCombo_);
+    senderChoice_->SetOnRefilled([this] { Layout(); });
+    senderChoice_->Fill();
+    senderChoice_->Select(ownSender ? &base_.row.senderId : nullptr);
+}
+
+std::u16string CComposeWindowBase::OpeningBody(const ComposeRequest& request) {
+    const COutboxRow& row = base_.row;
+    switch (base_.mode) {
+        case kComposeNew:
+            return {};
+        case kComposeReply:
+            if (request.body.empty()) return {};
+            return u"\n\nReplying to >> " + WithoutCarriageReturns(request.body).substr(0, 35) + u"...";
+        case kComposeForward:
+            return WithoutCarriageReturns(request.body);
+        default:
+            break;
+    }
+    const std::u16string* wide = row.unicodeFlag != 0 || row.sideFileFlag != 0
+                                     ? base_.row.GetUnicodeText(services_.dataFolder)
+                                     : nullptr;
+    return WithoutCarriageReturns(wide != nullptr && !wide->empty() ? *wide : Utf16FromUtf8(row.messageText));
+}
+
+void CComposeWindowBase::FillRecipientLines(const ComposeRequest& request) {
+    base_.OpenLines(request, services_.stores, services_.dataFolder);
+    ShowRecipientLines();
+}
+
+void CComposeWindowBase::FocusFirstField() {
+    if (!base_.toText.empty() || !base_.groupText.empty())
+        body_->SetFocus();
+    else
+        to_->SetFocus();
+}
+
+void CComposeWindowBase::ShowRecipientLines() {
+    to_->ChangeValue(FromUtf8(base_.toText));
+    group_->ChangeValue(FromUtf8(base_.groupText));
+    toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
+    groupButton_->SetLabel(base_.groupCheckPending ? CComposeBase::kCheckCaption
+                                                   : CComposeBase::kGroupCaption);
+}
+
+void CComposeWindowBase::ClearFields() {
+    to_->ChangeValue(wxString());
+    group_->ChangeValue(wxString());
+    body_->ChangeValue(wxString());
+    schedule_->SetLabel(wxString());
+}
+
+wxTextCtrl* CComposeWindowBase::CheckFocusedLine() {
+    wxWindow* focus = FindFocus();
+    if (focus == to_) {
+        base_.ResolveTo(*services_.stores, Chooser());
+        return to_;
+    }
+    if (focus == group_) {
+        base_.ResolveGroups(*services_.stores, Chooser(), true);
+        return group_;
+    }
+    return nullptr;
+}
+
+bool CComposeWindowBase::PickRecipients(bool groups) {
+    std::vector<std::uint32_t> ids = groups ? base_.groupIds : base_.toContactIds;
+    CContactSelectDlg dlg(this, *services_.stores, &ids);
+    if (groups)
+        dlg.GetModel().m_bSelectGroups = true;
+    else
+        dlg.GetModel().m_bLimitIndividual = true;
+    dlg.Init();
+    if (dlg.ShowModal() != wxID_OK) return false;
+    if (groups)
+        base_.SetGroups(*services_.stores, ids);
+    else
+        base_.SetToContacts(*services_.stores, ids);
+    return true;
+}
+
+void CComposeWindowBase::ShowTokenBody(const std::u16string& body, long caret) {
+    body_->SetUnicodeText(body);
+    body_->SetFocus();
+    if (caret < 0)
+        body_->SetInsertionPointEnd();
+    else
+        body_->SetInsertionPoint(caret);
+    UpdateCounter();
+    Edited();
+}
+
+IRecipientChooser& CComposeWindowBase::Chooser() {
+    if (chooser_ != nullptr) return *chooser_;
+    if (!ownChooser_) ownChooser_ = std::make_unique<CWxRecipientChooser>(this, *services_.stores);
+    return *ownChooser_;
+}
+
+void CComposeWindowBase::ManageSenderIds() {
+    if (busy_ || ended_ || !senderChoice_) return;
+    senderChoice_->ManageSenderIds();
+}
+
+void CComposeWindowBase::OnActivated(bool active) {
+    if (ended_) return;
+    ApplyIdleStep(idleRule_.OnActivate(active, ComposeFrame().IsMainWindowHidden()));
+}
+
+void CComposeWindowBase::OnIdleTimer(wxTimerEvent&) {
+    // The main window's idle handling does not reach this window while it is hidden.
+    UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    ApplyIdleStep(idleRule_.OnTick(ComposeFrame().IsMainWindowHidden()));
+}
+
+void CComposeWindowBase::ApplyIdleStep(CComposeIdleUpdate::Step step) {
+    if (step == CComposeIdleUpdate::Step::Start)
+        idleTimer_.Start(CComposeIdleUpdate::kIntervalMs);
+    else if (step == CComposeIdleUpdate::Step::Stop)
+        idleTimer_.Stop();
+}
+
+void CComposeWindowBase::OnToChanged(wxCommandEvent&) {
+    toButton_->SetLabel(FromUtf8(base_.OnToEdited(to_->GetValue().utf8_string())));
+    Edited();
+}
+
+void CComposeWindowBase::OnGroupChanged(wxCommandEvent&) {
+    groupButton_->SetLabel(FromUtf8(base_.OnGroupEdited(group_->GetValue().utf8_string())));
+    Edited();
+}
+
+void CComposeWindowBase::OnScheduleButton(wxCommandEvent&) {
+    ScheduleChoice choice;
+    choice.scheduled = base_.row.scheduledFlag != 0;
+    choice.deliveryTime = base_.row.scheduledTime;
+    CDlgSchedule dlg(this, choice);
+    if (dlg.ShowModal() != wxID_OK) return;
+    base_.SetSchedule(dlg.GetChoice().scheduled, dlg.GetChoice().deliveryTime);
+    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+    Layout();
+}
+
+ComposeEditLines CComposeWindowBase::EditLines() const {
+    return {to_, group_, body_};
+}
+
+bool CComposeWindowBase::SaveDraft() {
+    if (busy_ || ended_) return false;
+    if (!StoreDraft()) return false;
+    End();
+    return true;
+}
+
+bool CComposeWindowBase::SaveAsTemplate() {
+    if (services_.templates == nullptr) return false;
+    CWxTemplateNameAsker own(this, *services_.templates);
+    return StoreTemplate(asker_ != nullptr ? *asker_ : own);
+}
+
+bool CComposeWindowBase::RequestClose() {
+    if (busy_) return false;
+    if (ended_) return true;
+    switch (EditLogic().AskOnClose()) {
+        case CloseChoice::StayOpen:
+            return false;
+        case CloseChoice::SaveDraft:
+            return SaveDraft();
+        case CloseChoice::Discard:
+            break;
+    }
+    EditLogic().ReleaseEditedRow();
+    End();
+    return true;
+}
+
+void CComposeWindowBase::OnCloseWindow(wxCloseEvent& event) {
+    if (ended_) {
+        event.Skip();
+        return;
+    }
+    // No close while a build or a send runs; otherwise the same as Cancel.
+    if (busy_ || !RequestClose()) {
+        if (event.CanVeto()) event.Veto();
+    }
+}
+
+void CComposeWindowBase::End() {
+    if (ended_) return;
+    ended_ = true;
+    ApplyIdleStep(idleRule_.OnEnd());
+    if (senderChoice_) senderChoice_->Release();
+    OnEnding();
+    ComposeFrame().AddOpenCompose(-1);
+    if (onEnded_) onEnded_();
+    Hide();
+    Destroy();
+}
+
+}  // namespace missivant

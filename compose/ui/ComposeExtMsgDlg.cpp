@@ -101,13 +101,7 @@ CComposeExtMsgDlg::CComposeExtMsgDlg(wxWindow* parent, const ComposeRequest& req
     BuildControls();
     FillFromRequest(request);
     TakeStoredAttachment(request);
-    // The template windows count themselves; the openers count the others.
-    if (IsTemplateMode(base_.mode)) ComposeFrame().AddOpenCompose(1);
-    logic_.TakeEditedRow();
-    base_.ready = true;
-    UpdateCounter();
-    base_.modified = false;  // a window nobody has touched keeps nothing unsaved
-    BindWindowEvents();
+    BecomeReady();
 }
 
 CComposeExtMsgDlg::~CComposeExtMsgDlg() {
@@ -122,23 +116,7 @@ CComposeExtMsgDlg::~CComposeExtMsgDlg() {
 void CComposeExtMsgDlg::BuildControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
-    toolbar_ = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT);
-    const wxSize art(16, 16);
-    toolbar_->AddTool(ID_CLEAR, "Clear", wxArtProvider::GetBitmap(wxART_NEW, wxART_TOOLBAR, art),
-                      "Clear the Message");
-    toolbar_->AddTool(ID_SAVE_DRAFT, "Save Draft",
-                      wxArtProvider::GetBitmap(wxART_FILE_SAVE, wxART_TOOLBAR, art), "Save Draft");
-    toolbar_->AddSeparator();
-    toolbar_->AddTool(ID_OPEN_TEMPLATE, "Open from Template",
-                      wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_TOOLBAR, art), "Open from Template");
-    toolbar_->AddTool(ID_SAVE_TEMPLATE, "Save as Template",
-                      wxArtProvider::GetBitmap(wxART_FILE_SAVE_AS, wxART_TOOLBAR, art), "Save as Template");
-    toolbar_->AddSeparator();
-    toolbar_->AddTool(wxID_CUT, "Cut", wxArtProvider::GetBitmap(wxART_CUT, wxART_TOOLBAR, art), "Cut");
-    toolbar_->AddTool(wxID_COPY, "Copy", wxArtProvider::GetBitmap(wxART_COPY, wxART_TOOLBAR, art), "Copy");
-    toolbar_->AddTool(wxID_PASTE, "Paste", wxArtProvider::GetBitmap(wxART_PASTE, wxART_TOOLBAR, art),
-                      "Paste");
-    toolbar_->AddTool(wxID_UNDO, "Undo", wxArtProvider::GetBitmap(wxART_UNDO, wxART_TOOLBAR, art), "Undo");
+    MakeToolBar();
     toolbar_->AddSeparator();
     toolbar_->AddControl(new wxStaticText(toolbar_, wxID_ANY, " Personalize: "));
     tokens_ = new wxChoice(toolbar_, IDC_TOKENS, wxDefaultPosition, wxSize(100, -1));
@@ -149,21 +127,7 @@ void CComposeExtMsgDlg::BuildControls() {
     toolbar_->Realize();
     top->Add(toolbar_, 0, wxEXPAND);
 
-    auto* grid = new wxFlexGridSizer(2, 6, 6);
-    grid->AddGrowableCol(1, 1);
-    toButton_ = new wxButton(this, IDC_TO_BUTTON, CComposeBase::kToCaption);
-    to_ = new wxTextCtrl(this, IDC_TO);
-    groupButton_ = new wxButton(this, IDC_GROUP_BUTTON, CComposeBase::kGroupCaption);
-    group_ = new wxTextCtrl(this, IDC_GROUP);
-    fromButton_ = new wxButton(this, IDC_FROM_BUTTON, "From...");
-    sender_ = new wxChoice(this, IDC_SENDER);
-    grid->Add(toButton_, 0, wxEXPAND);
-    grid->Add(to_, 1, wxEXPAND);
-    grid->Add(groupButton_, 0, wxEXPAND);
-    grid->Add(group_, 1, wxEXPAND);
-    grid->Add(fromButton_, 0, wxEXPAND);
-    grid->Add(sender_, 1, wxEXPAND);
-    top->Add(grid, 0, wxALL | wxEXPAND, 8);
+    top->Add(MakeRecipientGrid(this), 0, wxALL | wxEXPAND, 8);
 
     // The Lumi-card row: the attach box and the composer's split button, offered
     // only where rich pages can be made and sent.
@@ -205,16 +169,10 @@ void CComposeExtMsgDlg::BuildControls() {
     top->Add(notice_, 0, wxALL | wxEXPAND, 8);
 
     top->Add(new wxStaticLine(this, 260), 0, wxALL | wxEXPAND, 4);
-    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    scheduleButton_ = new wxButton(this, IDC_SCHEDULE_BUTTON, "&Schedule...");
-    schedule_ = new wxStaticText(this, IDC_SCHEDULE, wxString());
+    wxBoxSizer* bottom = MakeBottomRow();
     send_ = new wxButton(this, IDC_SEND, "&Preview");
     send_->SetDefault();
-    cancel_ = new wxButton(this, wxID_CANCEL, "Cancel");
-    bottom->Add(scheduleButton_, 0, wxRIGHT, 6);
-    bottom->Add(schedule_, 1, wxALIGN_CENTER_VERTICAL);
-    bottom->Add(send_, 0, wxRIGHT, 6);
-    bottom->Add(cancel_, 0);
+    EndBottomRow(bottom);
     top->Add(bottom, 0, wxALL | wxEXPAND, 8);
 
     // The strip right of the compose part: the phone preview (made when first
@@ -299,17 +257,11 @@ void CComposeExtMsgDlg::FillFromRequest(const ComposeRequest& request) {
         sender_->Hide();
         fromButton_->Hide();
     }
-    body_->ClearAndSetPlainText();
     if (IsTemplateMode(mode)) {
         scheduleButton_->Hide();
         schedule_->Hide();
     }
-    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
-
-    const std::u16string body = OpeningBody(request);
-    base_.body = body;
-    body_->SetUnicodeText(body);
-    FillRecipientLines(request);
+    FillOpeningForm(request);
 
     // Signature.
     const bool templateLike = mode == kComposeFromTemplate || IsTemplateMode(mode);
@@ -344,8 +296,7 @@ void CComposeExtMsgDlg::FillFromRequest(const ComposeRequest& request) {
     signatureCheck_->SetValue(ticked);
     signature_->ChangeValue(FromUtf8(text));
     signature_->Enable(ticked && signatureCheck_->IsEnabled());
-    FocusFirstField();
-    Layout();
+    FinishOpening();
 }
 
 ComposeExtForm CComposeExtMsgDlg::ReadForm() const {
@@ -455,34 +406,25 @@ void CComposeExtMsgDlg::OnNoticeLink(wxHtmlLinkEvent& event) {
     RunNoticeLink(event.GetLinkInfo().GetHref());
 }
 
-void CComposeExtMsgDlg::OnToButton() {
-    if (services_.stores == nullptr) return;
-    wxBusyCursor wait;
-    const bool pending = base_.toCheckPending;
-    const bool resolved = base_.ResolveTo(*services_.stores, Chooser());
-    to_->ChangeValue(FromUtf8(base_.toText));
-    if (pending || !resolved) {
-        toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
-    } else if (PickRecipients(false)) {
-        to_->ChangeValue(FromUtf8(base_.toText));
-        toButton_->SetLabel(CComposeBase::kToCaption);
-        base_.modified = true;
+void CComposeExtMsgDlg::ShowLineChecked(bool groups, bool done) {
+    if (groups) {
+        group_->ChangeValue(FromUtf8(base_.groupText));
+        groupButton_->SetLabel(CComposeBase::kGroupCaption);
+        return;
     }
-    body_->SetFocus();
+    to_->ChangeValue(FromUtf8(base_.toText));
+    if (!done)
+        toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
 }
 
-void CComposeExtMsgDlg::OnGroupButton() {
-    if (services_.stores == nullptr) return;
-    wxBusyCursor wait;
-    const bool pending = base_.groupCheckPending;
-    const bool resolved = base_.ResolveGroups(*services_.stores, Chooser(), false);
-    group_->ChangeValue(FromUtf8(base_.groupText));
-    groupButton_->SetLabel(CComposeBase::kGroupCaption);
-    if (!pending && resolved && PickRecipients(true)) {
+void CComposeExtMsgDlg::ShowLinePicked(bool groups) {
+    if (groups) {
         group_->ChangeValue(FromUtf8(base_.groupText));
-        base_.modified = true;
+    } else {
+        to_->ChangeValue(FromUtf8(base_.toText));
+        toButton_->SetLabel(CComposeBase::kToCaption);
     }
-    body_->SetFocus();
+    base_.modified = true;
 }
 
 void CComposeExtMsgDlg::OnPreview() {
@@ -597,17 +539,7 @@ void CComposeExtMsgDlg::OnPreviewClosed() {
 }
 
 bool CComposeExtMsgDlg::EditContact(std::uint32_t contactId) {
-    if (contactEditor_) return contactEditor_(contactId);
-    if (services_.stores == nullptr) return false;
-    // Only contacts of this profile's own store are edited here, read again from it.
-    CContactEntry entry;
-    if (!services_.stores->Contacts().FindContactByID(contactId, entry, false) ||
-        entry.GetContactID() != contactId)
-        return false;
-    wxWindow* parent = preview_ != nullptr ? static_cast<wxWindow*>(preview_) : this;
-    CContactPropertiesDlg dlg(parent, *services_.stores, entry, ListFolders{});
-    dlg.Init();
-    return dlg.ShowModal() == wxID_OK;
+    return RunContactEditor(contactId, preview_ != nullptr ? static_cast<wxWindow*>(preview_) : this);
 }
 
 // Disables the window's controls and later gives back exactly those it disabled, so
@@ -635,10 +567,7 @@ void CComposeExtMsgDlg::ClosePreview() {
 }
 
 void CComposeExtMsgDlg::OpenFromTemplate(const CTemplateEntry& templ) {
-    const std::u16string body = logic_.OpenFromTemplate(templ);
-    ShowRecipientLines();
-    body_->SetUnicodeText(WithoutCarriageReturns(body));
-    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+    ShowTemplateForm(logic_.OpenFromTemplate(templ));
     if (senderChoice_) senderChoice_->Select(&base_.row.senderId);
     UpdateCounter();
 }

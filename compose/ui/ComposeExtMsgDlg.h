@@ -112,8 +112,8 @@ private:
     bool StoreTemplate(ITemplateNameAsker& asker) override {
         return logic_.SaveAsTemplate(ReadForm(), asker);
     }
-    void OnToButton() override;
-    void OnGroupButton() override;
+    void ShowLineChecked(bool groups, bool done) override;
+    void ShowLinePicked(bool groups) override;
     void OnEnding() override { ClosePreview(); }
     void ApplyBody(const std::u16string& body);
     void ShowStrip(bool show);

@@ -40,13 +40,8 @@ CComposeMsgPersDlg::CComposeMsgPersDlg(wxWindow* parent, const ComposeRequest& r
     if (request.templ) logic_.Ext().lastTemplateName = request.templ->GetName();
     BuildControls();
     FillFromRequest(request);
-    if (logic_.TemplateMode()) ComposeFrame().AddOpenCompose(1);
-    logic_.TakeEditedRow();
-    base_.ready = true;
-    UpdateCounter();
-    base_.modified = false;
+    BecomeReady();
     SyncSend();
-    BindWindowEvents();
 }
 
 CComposeMsgPersDlg::~CComposeMsgPersDlg() {
@@ -59,28 +54,7 @@ void CComposeMsgPersDlg::BuildControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     if (!templateMode) {
-        toolbar_ =
-            new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT);
-        const wxSize art(16, 16);
-        toolbar_->AddTool(ID_CLEAR, "Clear", wxArtProvider::GetBitmap(wxART_NEW, wxART_TOOLBAR, art),
-                          "Clear the Message");
-        toolbar_->AddTool(ID_SAVE_DRAFT, "Save Draft",
-                          wxArtProvider::GetBitmap(wxART_FILE_SAVE, wxART_TOOLBAR, art), "Save Draft");
-        toolbar_->AddSeparator();
-        toolbar_->AddTool(ID_OPEN_TEMPLATE, "Open from Template",
-                          wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_TOOLBAR, art),
-                          "Open from Template");
-        toolbar_->AddTool(ID_SAVE_TEMPLATE, "Save as Template",
-                          wxArtProvider::GetBitmap(wxART_FILE_SAVE_AS, wxART_TOOLBAR, art),
-                          "Save as Template");
-        toolbar_->AddSeparator();
-        toolbar_->AddTool(wxID_CUT, "Cut", wxArtProvider::GetBitmap(wxART_CUT, wxART_TOOLBAR, art), "Cut");
-        toolbar_->AddTool(wxID_COPY, "Copy", wxArtProvider::GetBitmap(wxART_COPY, wxART_TOOLBAR, art),
-                          "Copy");
-        toolbar_->AddTool(wxID_PASTE, "Paste", wxArtProvider::GetBitmap(wxART_PASTE, wxART_TOOLBAR, art),
-                          "Paste");
-        toolbar_->AddTool(wxID_UNDO, "Undo", wxArtProvider::GetBitmap(wxART_UNDO, wxART_TOOLBAR, art),
-                          "Undo");
+        MakeToolBar();
         toolbar_->Realize();
         top->Add(toolbar_, 0, wxEXPAND);
     }
@@ -91,19 +65,7 @@ void CComposeMsgPersDlg::BuildControls() {
         policy.rowList
             ? "Step 1: Select who you want to send this message to. (tip - Groups are ideal for this)"
             : wxString());
-    auto* grid = new wxFlexGridSizer(2, 6, 6);
-    grid->AddGrowableCol(1, 1);
-    toButton_ = new wxButton(step1->GetStaticBox(), IDC_TO_BUTTON, CComposeBase::kToCaption);
-    to_ = new wxTextCtrl(step1->GetStaticBox(), IDC_TO);
-    groupButton_ = new wxButton(step1->GetStaticBox(), IDC_GROUP_BUTTON, CComposeBase::kGroupCaption);
-    group_ = new wxTextCtrl(step1->GetStaticBox(), IDC_GROUP);
-    fromButton_ = new wxButton(step1->GetStaticBox(), IDC_FROM_BUTTON, "From...");
-    sender_ = new wxChoice(step1->GetStaticBox(), IDC_SENDER);
-    for (wxWindow* w : {static_cast<wxWindow*>(toButton_), static_cast<wxWindow*>(to_),
-                        static_cast<wxWindow*>(groupButton_), static_cast<wxWindow*>(group_),
-                        static_cast<wxWindow*>(fromButton_), static_cast<wxWindow*>(sender_)})
-        grid->Add(w, 1, wxEXPAND);
-    step1->Add(grid, 0, wxALL | wxEXPAND, 4);
+    step1->Add(MakeRecipientGrid(step1->GetStaticBox()), 0, wxALL | wxEXPAND, 4);
     top->Add(step1, 0, wxALL | wxEXPAND, 6);
 
     // Step 2.
@@ -170,11 +132,7 @@ void CComposeMsgPersDlg::BuildControls() {
     top->Add(step3, 1, wxALL | wxEXPAND, 6);
     if (templateMode || !policy.rowList) top->Hide(step3, true);
 
-    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    scheduleButton_ = new wxButton(this, IDC_SCHEDULE_BUTTON, "&Schedule...");
-    schedule_ = new wxStaticText(this, IDC_SCHEDULE, wxString());
-    bottom->Add(scheduleButton_, 0, wxRIGHT, 6);
-    bottom->Add(schedule_, 1, wxALIGN_CENTER_VERTICAL);
+    wxBoxSizer* bottom = MakeBottomRow();
     if (!policy.optionsCaption.empty()) {
         options_ = new wxButton(this, IDC_OPTIONS, FromUtf8(policy.optionsCaption));
         options_->Hide();  // it offers nothing yet
@@ -182,10 +140,8 @@ void CComposeMsgPersDlg::BuildControls() {
     }
     preview_ = new wxButton(this, IDC_PREVIEW, "&Preview");
     send_ = new wxButton(this, IDC_SEND, templateMode ? "&Save" : "&Send");
-    cancel_ = new wxButton(this, wxID_CANCEL, "Cancel");
     bottom->Add(preview_, 0, wxRIGHT, 6);
-    bottom->Add(send_, 0, wxRIGHT, 6);
-    bottom->Add(cancel_, 0);
+    EndBottomRow(bottom);
     top->Add(bottom, 0, wxALL | wxEXPAND, 8);
     if (templateMode) {
         scheduleButton_->Hide();
@@ -237,15 +193,8 @@ void CComposeMsgPersDlg::FillFromRequest(const ComposeRequest& request) {
         size.y += freed;
         body_->SetMinSize(size);
     }
-    body_->ClearAndSetPlainText();
-    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
-
-    const std::u16string body = OpeningBody(request);
-    base_.body = body;
-    body_->SetUnicodeText(body);
-    FillRecipientLines(request);
-    FocusFirstField();
-    Layout();
+    FillOpeningForm(request);
+    FinishOpening();
 }
 
 ComposePersForm CComposeMsgPersDlg::ReadForm() const {
@@ -288,32 +237,6 @@ void CComposeMsgPersDlg::OnFilter(wxCommandEvent& event) {
         logic_.OnEdited();
         SyncSend();
     }
-}
-
-void CComposeMsgPersDlg::OnToButton() {
-    if (services_.stores == nullptr) return;
-    wxBusyCursor wait;
-    const bool pending = base_.toCheckPending;
-    const bool resolved = base_.ResolveTo(*services_.stores, Chooser());
-    ShowRecipientLines();
-    if (!pending && resolved && PickRecipients(false)) {
-        ShowRecipientLines();
-        Edited();
-    }
-    body_->SetFocus();
-}
-
-void CComposeMsgPersDlg::OnGroupButton() {
-    if (services_.stores == nullptr) return;
-    wxBusyCursor wait;
-    const bool pending = base_.groupCheckPending;
-    const bool resolved = base_.ResolveGroups(*services_.stores, Chooser(), false);
-    ShowRecipientLines();
-    if (!pending && resolved && PickRecipients(true)) {
-        ShowRecipientLines();
-        Edited();
-    }
-    body_->SetFocus();
 }
 
 void CComposeMsgPersDlg::EnableControls(bool enable) {
@@ -386,10 +309,7 @@ void CComposeMsgPersDlg::OnSend() {
 }
 
 void CComposeMsgPersDlg::OpenFromTemplate(const CTemplateEntry& templ) {
-    const std::u16string body = logic_.OpenFromTemplate(templ);
-    ShowRecipientLines();
-    body_->SetUnicodeText(WithoutCarriageReturns(body));
-    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+    ShowTemplateForm(logic_.OpenFromTemplate(templ));
     UpdateCounter();
     Edited();
 }
@@ -414,19 +334,7 @@ void CComposeMsgPersDlg::InsertToken(int choice) {
 void CComposeMsgPersDlg::EditRowContact(std::size_t row) {
     const std::uint32_t contactId = model_->Rows().ContactId(row);
     if (contactId == 0) return;
-    bool saved = false;
-    if (contactEditor_) {
-        saved = contactEditor_(contactId);
-    } else if (services_.stores != nullptr) {
-        // Only contacts of this profile's own store are edited here.
-        CContactEntry entry;
-        if (!services_.stores->Contacts().FindContactByID(contactId, entry, false) ||
-            entry.GetContactID() != contactId)
-            return;
-        CContactPropertiesDlg dlg(this, *services_.stores, entry, ListFolders{});
-        dlg.Init();
-        saved = dlg.ShowModal() == wxID_OK;
-    }
+    const bool saved = RunContactEditor(contactId, this);
     if (saved && !logic_.TemplateMode()) {
         logic_.OnEdited();
         SyncSend();

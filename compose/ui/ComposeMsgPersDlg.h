@@ -67,8 +67,6 @@ private:
     bool StoreTemplate(ITemplateNameAsker& asker) override {
         return logic_.SaveAsTemplate(ReadForm(), asker);
     }
-    void OnToButton() override;
-    void OnGroupButton() override;
     void OnEnding() override;
     void Edited() override;
     void BuildControls();

@@ -1,9 +1,12 @@
 #include "compose/ui/ComposeWindowBase.h"
 
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 #include <wx/utils.h>
 
 #include "compose/RecipientResolving.h"
@@ -14,7 +17,9 @@
 #include "compose/ui/RichEditCtrlEx.h"
 #include "compose/ui/WxSenderCombo.h"
 #include "contacts/ContactStores.h"
+#include "contacts/ui/ContactPropertiesDlg.h"
 #include "contacts/ui/ContactSelectDlg.h"
+#include "storage/ContactEntry.h"
 #include "storage/TemplateManager.h"
 
 namespace missivant {
@@ -35,7 +40,12 @@ CComposeWindowBase::~CComposeWindowBase() {
     if (senderChoice_) senderChoice_->Release();
 }
 
-void CComposeWindowBase::BindWindowEvents() {
+void CComposeWindowBase::BecomeReady() {
+    if (IsTemplateMode(base_.mode)) ComposeFrame().AddOpenCompose(1);
+    EditLogic().TakeEditedRow();
+    base_.ready = true;
+    UpdateCounter();
+    base_.modified = false;  // a window nobody has touched keeps nothing unsaved
     Bind(wxEVT_CLOSE_WINDOW, &CComposeWindowBase::OnCloseWindow, this);
     Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
         OnActivated(event.GetActive());
@@ -48,9 +58,9 @@ void CComposeWindowBase::BindCommonCommands(bool personalisedTemplates, bool sta
     Bind(wxEVT_TEXT, &CComposeWindowBase::OnToChanged, this, IDC_TO);
     Bind(wxEVT_TEXT, &CComposeWindowBase::OnGroupChanged, this, IDC_GROUP);
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnToButton(); }, IDC_TO_BUTTON);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { RunLineButton(false); }, IDC_TO_BUTTON);
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnGroupButton(); }, IDC_GROUP_BUTTON);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { RunLineButton(true); }, IDC_GROUP_BUTTON);
     Bind(wxEVT_BUTTON, &CComposeWindowBase::OnScheduleButton, this, IDC_SCHEDULE_BUTTON);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { ManageSenderIds(); }, IDC_FROM_BUTTON);
@@ -79,6 +89,59 @@ void CComposeWindowBase::BindCommonCommands(bool personalisedTemplates, bool sta
     }
 }
 
+void CComposeWindowBase::MakeToolBar() {
+    toolbar_ = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT);
+    const wxSize art(16, 16);
+    toolbar_->AddTool(ID_CLEAR, "Clear", wxArtProvider::GetBitmap(wxART_NEW, wxART_TOOLBAR, art),
+                      "Clear the Message");
+    toolbar_->AddTool(ID_SAVE_DRAFT, "Save Draft",
+                      wxArtProvider::GetBitmap(wxART_FILE_SAVE, wxART_TOOLBAR, art), "Save Draft");
+    toolbar_->AddSeparator();
+    toolbar_->AddTool(ID_OPEN_TEMPLATE, "Open from Template",
+                      wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_TOOLBAR, art), "Open from Template");
+    toolbar_->AddTool(ID_SAVE_TEMPLATE, "Save as Template",
+                      wxArtProvider::GetBitmap(wxART_FILE_SAVE_AS, wxART_TOOLBAR, art), "Save as Template");
+    toolbar_->AddSeparator();
+    toolbar_->AddTool(wxID_CUT, "Cut", wxArtProvider::GetBitmap(wxART_CUT, wxART_TOOLBAR, art), "Cut");
+    toolbar_->AddTool(wxID_COPY, "Copy", wxArtProvider::GetBitmap(wxART_COPY, wxART_TOOLBAR, art), "Copy");
+    toolbar_->AddTool(wxID_PASTE, "Paste", wxArtProvider::GetBitmap(wxART_PASTE, wxART_TOOLBAR, art),
+                      "Paste");
+    toolbar_->AddTool(wxID_UNDO, "Undo", wxArtProvider::GetBitmap(wxART_UNDO, wxART_TOOLBAR, art), "Undo");
+}
+
+wxFlexGridSizer* CComposeWindowBase::MakeRecipientGrid(wxWindow* parent) {
+    auto* grid = new wxFlexGridSizer(2, 6, 6);
+    grid->AddGrowableCol(1, 1);
+    toButton_ = new wxButton(parent, IDC_TO_BUTTON, CComposeBase::kToCaption);
+    to_ = new wxTextCtrl(parent, IDC_TO);
+    groupButton_ = new wxButton(parent, IDC_GROUP_BUTTON, CComposeBase::kGroupCaption);
+    group_ = new wxTextCtrl(parent, IDC_GROUP);
+    fromButton_ = new wxButton(parent, IDC_FROM_BUTTON, "From...");
+    sender_ = new wxChoice(parent, IDC_SENDER);
+    grid->Add(toButton_, 0, wxEXPAND);
+    grid->Add(to_, 1, wxEXPAND);
+    grid->Add(groupButton_, 0, wxEXPAND);
+    grid->Add(group_, 1, wxEXPAND);
+    grid->Add(fromButton_, 0, wxEXPAND);
+    grid->Add(sender_, 1, wxEXPAND);
+    return grid;
+}
+
+wxBoxSizer* CComposeWindowBase::MakeBottomRow() {
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    scheduleButton_ = new wxButton(this, IDC_SCHEDULE_BUTTON, "&Schedule...");
+    schedule_ = new wxStaticText(this, IDC_SCHEDULE, wxString());
+    bottom->Add(scheduleButton_, 0, wxRIGHT, 6);
+    bottom->Add(schedule_, 1, wxALIGN_CENTER_VERTICAL);
+    return bottom;
+}
+
+void CComposeWindowBase::EndBottomRow(wxBoxSizer* bottom) {
+    cancel_ = new wxButton(this, wxID_CANCEL, "Cancel");
+    bottom->Add(send_, 0, wxRIGHT, 6);
+    bottom->Add(cancel_, 0);
+}
+
 void CComposeWindowBase::FillSenderList(bool ownSender) {
     // Sender list: "<reply-able number>" first, then the account's sender ids.
     senderCombo_ = std::make_unique<CWxSenderCombo>(sender_);
@@ -88,9 +151,12 @@ void CComposeWindowBase::FillSenderList(bool ownSender) {
     senderChoice_->Select(ownSender ? &base_.row.senderId : nullptr);
 }
 
-std::u16string CComposeWindowBase::OpeningBody(const ComposeRequest& request) {
-    const COutboxRow& row = base_.row;
-    switch (base_.mode) {
+namespace {
+
+// The text a window opens with: a reply quotes the start of the message replied
+// to, a forward takes it whole, a message opened again its own stored text.
+std::u16string OpeningBody(const ComposeRequest& request, COutboxRow& row, const std::string& dataFolder) {
+    switch (request.mode) {
         case kComposeNew:
             return {};
         case kComposeReply:
@@ -101,22 +167,35 @@ std::u16string CComposeWindowBase::OpeningBody(const ComposeRequest& request) {
         default:
             break;
     }
-    const std::u16string* wide = row.unicodeFlag != 0 || row.sideFileFlag != 0
-                                     ? base_.row.GetUnicodeText(services_.dataFolder)
-                                     : nullptr;
+    const std::u16string* wide =
+        row.unicodeFlag != 0 || row.sideFileFlag != 0 ? row.GetUnicodeText(dataFolder) : nullptr;
     return WithoutCarriageReturns(wide != nullptr && !wide->empty() ? *wide : Utf16FromUtf8(row.messageText));
 }
 
-void CComposeWindowBase::FillRecipientLines(const ComposeRequest& request) {
+}  // namespace
+
+void CComposeWindowBase::FillOpeningForm(const ComposeRequest& request) {
+    body_->ClearAndSetPlainText();
+    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+    const std::u16string body = OpeningBody(request, base_.row, services_.dataFolder);
+    base_.body = body;
+    body_->SetUnicodeText(body);
     base_.OpenLines(request, services_.stores, services_.dataFolder);
     ShowRecipientLines();
 }
 
-void CComposeWindowBase::FocusFirstField() {
+void CComposeWindowBase::ShowTemplateForm(const std::u16string& body) {
+    ShowRecipientLines();
+    body_->SetUnicodeText(WithoutCarriageReturns(body));
+    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+}
+
+void CComposeWindowBase::FinishOpening() {
     if (!base_.toText.empty() || !base_.groupText.empty())
         body_->SetFocus();
     else
         to_->SetFocus();
+    Layout();
 }
 
 void CComposeWindowBase::ShowRecipientLines() {
@@ -147,6 +226,28 @@ wxTextCtrl* CComposeWindowBase::CheckFocusedLine() {
     return nullptr;
 }
 
+void CComposeWindowBase::RunLineButton(bool groups) {
+    if (services_.stores == nullptr) return;
+    wxBusyCursor wait;
+    const bool pending = groups ? base_.groupCheckPending : base_.toCheckPending;
+    const bool resolved = groups ? base_.ResolveGroups(*services_.stores, Chooser(), false)
+                                 : base_.ResolveTo(*services_.stores, Chooser());
+    // A line that needed its check is only checked; a resolved one opens the selection.
+    const bool done = !pending && resolved;
+    ShowLineChecked(groups, done);
+    if (done && PickRecipients(groups)) ShowLinePicked(groups);
+    body_->SetFocus();
+}
+
+void CComposeWindowBase::ShowLineChecked(bool, bool) {
+    ShowRecipientLines();
+}
+
+void CComposeWindowBase::ShowLinePicked(bool) {
+    ShowRecipientLines();
+    Edited();
+}
+
 bool CComposeWindowBase::PickRecipients(bool groups) {
     std::vector<std::uint32_t> ids = groups ? base_.groupIds : base_.toContactIds;
     CContactSelectDlg dlg(this, *services_.stores, &ids);
@@ -161,6 +262,19 @@ bool CComposeWindowBase::PickRecipients(bool groups) {
     else
         base_.SetToContacts(*services_.stores, ids);
     return true;
+}
+
+bool CComposeWindowBase::RunContactEditor(std::uint32_t contactId, wxWindow* parent) {
+    if (contactEditor_) return contactEditor_(contactId);
+    if (services_.stores == nullptr) return false;
+    // Only contacts of this profile's own store are edited here, read again from it.
+    CContactEntry entry;
+    if (!services_.stores->Contacts().FindContactByID(contactId, entry, false) ||
+        entry.GetContactID() != contactId)
+        return false;
+    CContactPropertiesDlg dlg(parent, *services_.stores, entry, ListFolders{});
+    dlg.Init();
+    return dlg.ShowModal() == wxID_OK;
 }
 
 void CComposeWindowBase::ShowTokenBody(const std::u16string& body, long caret) {

@@ -19,8 +19,10 @@
 #include "compose/ComposeOpeners.h"
 #include "compose/ui/ComposeEditCommands.h"
 
+class wxBoxSizer;
 class wxButton;
 class wxChoice;
+class wxFlexGridSizer;
 class wxStaticText;
 class wxTextCtrl;
 class wxToolBar;
@@ -99,9 +101,12 @@ protected:
     virtual bool StoreTemplate(ITemplateNameAsker& asker) = 0;
     // Opens a template chosen in the template list.
     virtual void OpenFromTemplate(const CTemplateEntry& templ) = 0;
-    // The To... and Group... buttons.
-    virtual void OnToButton() = 0;
-    virtual void OnGroupButton() = 0;
+    // The To... (`groups`: Group...) button: the line was checked; `done`: it was
+    // resolved already and the selection dialog comes next. The default shows both lines.
+    virtual void ShowLineChecked(bool groups, bool done);
+    // The selection dialog's choice went into the line. The default shows both
+    // lines and counts the edit.
+    virtual void ShowLinePicked(bool groups);
     // The window ends: what it lets go of before the open-compose count drops.
     virtual void OnEnding() {}
     // The user edited the form (a line, the recipients, a token).
@@ -109,21 +114,34 @@ protected:
     // Called once as the window ends.
     void SetEndedCallback(std::function<void()> onEnded) { onEnded_ = std::move(onEnded); }
 
-    // The events every compose window handles: close box, activation, the idle timer.
-    void BindWindowEvents();
+    // The window is filled: a template window counts itself among the open ones
+    // (the openers count the others), the edited row is taken, the counter shown,
+    // nothing counts as changed yet, and the close box, activation and idle timer
+    // events are bound.
+    void BecomeReady();
     // The line edits and buttons, From..., Schedule..., Cancel, the toolbar's
     // commands and the edit commands. The template list shows the personalised
     // and/or the standard templates.
     void BindCommonCommands(bool personalisedTemplates, bool standardTemplates);
+    // The toolbar with the commands every compose window offers (not yet realized).
+    void MakeToolBar();
+    // The To, Group and From rows, made in `parent`.
+    wxFlexGridSizer* MakeRecipientGrid(wxWindow* parent);
+    // The bottom row begun with the schedule button and label, and ended with
+    // `send_` (made by the window) and Cancel.
+    wxBoxSizer* MakeBottomRow();
+    void EndBottomRow(wxBoxSizer* bottom);
     // Fills the sender list; `ownSender`: the row's sender is chosen, else the
     // list's choice or the default sender id.
     void FillSenderList(bool ownSender);
-    // The text the window opens with, from the request or the row.
-    std::u16string OpeningBody(const ComposeRequest& request);
-    // The To and Group lines and their buttons as the request or the row gives them.
-    void FillRecipientLines(const ComposeRequest& request);
-    // The body when a line holds something, else the To line.
-    void FocusFirstField();
+    // The schedule, the body and the To and Group lines as the request or the row
+    // gives them.
+    void FillOpeningForm(const ComposeRequest& request);
+    // The lines, the body and the schedule of a template just opened.
+    void ShowTemplateForm(const std::u16string& body);
+    // The focus goes to the body when a line holds something, else to the To
+    // line, and the window is laid out.
+    void FinishOpening();
     // Both lines and their buttons as resolved now ("Check..." on a line still to check).
     void ShowRecipientLines();
     // Empties the lines, the body and the schedule label.
@@ -134,6 +152,9 @@ protected:
     // The contact (`groups`: group) selection dialog over the line's resolved ids;
     // true when the choice was taken into the lines.
     bool PickRecipients(bool groups);
+    // Edits a contact of this profile's own store (the dialog over `parent`); true
+    // when it was saved.
+    bool RunContactEditor(std::uint32_t contactId, wxWindow* parent);
     // The body after a token went in, the caret at `caret` (-1: the end).
     void ShowTokenBody(const std::u16string& body, long caret);
     IRecipientChooser& Chooser();
@@ -166,6 +187,7 @@ protected:
     wxButton* cancel_ = nullptr;
 
 private:
+    void RunLineButton(bool groups);
     void OnToChanged(wxCommandEvent& event);
     void OnGroupChanged(wxCommandEvent& event);
     void OnScheduleButton(wxCommandEvent& event);

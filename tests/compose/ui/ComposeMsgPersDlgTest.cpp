@@ -86,10 +86,7 @@ TEST_F(ComposeMsgPersDlgTest, EachFormOpensWithItsControls) {
         EXPECT_EQ(window->GetEnableReply() != nullptr && window->GetEnableReply()->IsShown(), c.replyBox);
         EXPECT_EQ(window->GetSendButton()->IsEnabled(), !c.rowList);  // Send waits for a Preview
         EXPECT_EQ(window->GetCounter()->GetLabel(), c.counter);
-        EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before + 1);
-        EXPECT_TRUE(window->RequestClose());
-        wxTheApp->ProcessIdle();
-        EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before);
+        ExpectCountedUntilClosed(window, before);
     }
 
     CTemplateEntry templ;
@@ -179,11 +176,7 @@ TEST_F(ComposeMsgPersDlgTest, TheSenderListTheCountry27LayoutAndTheIdleTimer) {
     EXPECT_TRUE(window->IsIdleTimerRunning());
     window->OnActivated(false);
     EXPECT_FALSE(window->IsIdleTimerRunning());
-    window->OnActivated(true);
-    EXPECT_TRUE(window->RequestClose());  // the end stops it
-    EXPECT_FALSE(window->IsIdleTimerRunning());
-    wxTheApp->ProcessIdle();
-    SetComposeFrame(nullptr);
+    ExpectTheEndStopsTheIdleTimer(window);
 }
 
 TEST_F(ComposeMsgPersDlgTest, AnInboxReplyWithAReplyLinkOpensTheWindowThatAppendsTheLink) {

@@ -38,16 +38,23 @@ inline void Click(wxWindow* window, int id, wxEventType type = wxEVT_BUTTON) {
     control->ProcessWindowEvent(event);
 }
 
+// A profile folder "tester" in `dir`, made the settings' data folder (the
+// settings cleared first) for the user "tester"; its path.
+inline std::string MakeTestProfile(const test::TempDir& dir) {
+    CSettingsFile& settings = GetSettingsFile();
+    settings.Clear(true);
+    const std::string data = (dir.path() / "tester").string();
+    std::filesystem::create_directories(GetMessagesFolder(data));
+    settings.SetDataFolder(data);
+    settings.SetUsername("tester");
+    return data;
+}
+
 class ComposeWindowFixture : public testing::Test {
 protected:
     void SetUp() override {
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        data = (dir.path() / "tester").string();
-        std::filesystem::create_directories(GetMessagesFolder(data));
-        settings.SetDataFolder(data);
-        settings.SetUsername("tester");
-        ConfigureSettings(settings);
+        data = MakeTestProfile(dir);
+        ConfigureSettings(GetSettingsFile());
         SetMessageBoxes(&boxes);
         ASSERT_TRUE(stores.Open(data));
         outbox.SetFolder(data);
@@ -78,6 +85,24 @@ protected:
         entry.SetInternational(true);
         entry.UpdateContactID();
         return stores.Contacts().AddContact(entry, true) ? entry.GetContactID() : 0;
+    }
+    // The window open counts among the open compose windows until it is closed
+    // (nothing unsaved: no question).
+    static void ExpectCountedUntilClosed(CComposeWindowBase* window, int before) {
+        EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before + 1);
+        EXPECT_TRUE(window->RequestClose());
+        wxTheApp->ProcessIdle();
+        EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before);
+    }
+    // With a frame whose main window is hidden installed, the window activated
+    // runs its idle-update timer until it ends; the frame is taken away after.
+    static void ExpectTheEndStopsTheIdleTimer(CComposeWindowBase* window) {
+        window->OnActivated(true);
+        ASSERT_TRUE(window->IsIdleTimerRunning());
+        EXPECT_TRUE(window->RequestClose());
+        EXPECT_FALSE(window->IsIdleTimerRunning());
+        wxTheApp->ProcessIdle();
+        SetComposeFrame(nullptr);
     }
     ComposeServices Services() {
         ComposeServices s;

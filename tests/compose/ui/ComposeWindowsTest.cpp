@@ -195,10 +195,7 @@ TEST_F(ComposeWindowsTest, TheWindowOpensInEachModeWithItsTitleAndControls) {
     EXPECT_NE(window->FindWindow(CComposeExtMsgDlg::IDC_SCHEDULE_BUTTON), nullptr);
     EXPECT_TRUE(window->FindWindow(CComposeExtMsgDlg::IDC_SCHEDULE_BUTTON)->IsShown());
     EXPECT_EQ(window->GetTokenList()->GetString(0), "{Title}");
-    EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before + 1);
-    EXPECT_TRUE(window->RequestClose());  // nothing typed: no question
-    wxTheApp->ProcessIdle();
-    EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before);
+    ExpectCountedUntilClosed(window, before);
 
     CTemplateEntry templ;
     templ.SetName("Weekly");
@@ -210,10 +207,7 @@ TEST_F(ComposeWindowsTest, TheWindowOpensInEachModeWithItsTitleAndControls) {
     EXPECT_EQ(window->GetSendButton()->GetLabel(), "Save");
     EXPECT_FALSE(window->FindWindow(CComposeExtMsgDlg::IDC_SCHEDULE_BUTTON)->IsShown());
     EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"Template text");
-    EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before + 1);  // a template window counts itself
-    EXPECT_TRUE(window->RequestClose());
-    wxTheApp->ProcessIdle();
-    EXPECT_EQ(ComposeFrame().GetOpenComposeCount(), before);
+    ExpectCountedUntilClosed(window, before);  // a template window counts itself
 
     ASSERT_TRUE(ReplyOrForwardMessage(kComposeReply, std::string("447700900123"), u"Are you coming?", 160));
     window = windows.GetLastWindow();
@@ -474,12 +468,7 @@ TEST_F(ComposeWindowsTest, AnActiveWindowOverAHiddenMainWindowUpdatesItsControls
     window->OnActivated(false);
     EXPECT_FALSE(window->IsIdleTimerRunning());
 
-    window->OnActivated(true);
-    ASSERT_TRUE(window->IsIdleTimerRunning());
-    EXPECT_TRUE(window->RequestClose());  // the end stops it
-    EXPECT_FALSE(window->IsIdleTimerRunning());
-    wxTheApp->ProcessIdle();
-    SetComposeFrame(nullptr);
+    ExpectTheEndStopsTheIdleTimer(window);
 }
 
 // --- the Lumi-card strip ------------------------------------------------------------------

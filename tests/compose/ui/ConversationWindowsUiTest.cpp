@@ -35,6 +35,7 @@
 #include "storage/TextUtils.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
+#include "tests/compose/ui/ComposeWindowFixture.h"
 
 namespace missivant {
 namespace {
@@ -60,13 +61,8 @@ class ConversationWindowsUiTest : public testing::Test {
 protected:
     void SetUp() override {
         SetClock(&clock);
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        data = (dir.path() / "tester").string();
-        std::filesystem::create_directories(GetMessagesFolder(data));
-        settings.SetDataFolder(data);
-        settings.SetUsername("tester");
-        settings.SetCountryCode("44");
+        data = MakeTestProfile(dir);
+        GetSettingsFile().SetCountryCode("44");
         SetMessageBoxes(&boxes);
         GetServiceContext().SetSource(&contextSource);  // the settings' long-message limits
         ASSERT_TRUE(stores.Open(data));

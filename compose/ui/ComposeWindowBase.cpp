@@ -9,6 +9,8 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <utility>
+
 #include "compose/RecipientResolving.h"
 #include "compose/SenderIdChoice.h"
 #include "compose/ui/ComposeDialogs.h"
@@ -57,36 +59,39 @@ void CComposeWindowBase::BecomeReady() {
 void CComposeWindowBase::BindCommonCommands(bool personalisedTemplates, bool standardTemplates) {
     Bind(wxEVT_TEXT, &CComposeWindowBase::OnToChanged, this, IDC_TO);
     Bind(wxEVT_TEXT, &CComposeWindowBase::OnGroupChanged, this, IDC_GROUP);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { RunLineButton(false); }, IDC_TO_BUTTON);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { RunLineButton(true); }, IDC_GROUP_BUTTON);
     Bind(wxEVT_BUTTON, &CComposeWindowBase::OnScheduleButton, this, IDC_SCHEDULE_BUTTON);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { ManageSenderIds(); }, IDC_FROM_BUTTON);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { RequestClose(); }, wxID_CANCEL);
-    Bind(
-        wxEVT_TOOL, [this](wxCommandEvent&) { Clear(); }, ID_CLEAR);
-    Bind(
-        wxEVT_TOOL, [this](wxCommandEvent&) { SaveDraft(); }, ID_SAVE_DRAFT);
-    Bind(
-        wxEVT_TOOL, [this](wxCommandEvent&) { SaveAsTemplate(); }, ID_SAVE_TEMPLATE);
-    Bind(
-        wxEVT_TOOL,
-        [this, personalisedTemplates, standardTemplates](wxCommandEvent&) {
-            if (services_.templates == nullptr) return;
-            wxBusyCursor wait;
-            CDlgSelectTemplate dlg(this, *services_.templates, personalisedTemplates, standardTemplates);
-            if (dlg.ShowModal() == wxID_OK) OpenFromTemplate(dlg.GetTemplate());
-        },
-        ID_OPEN_TEMPLATE);
+    const std::pair<int, std::function<void()>> buttons[] = {
+        {IDC_TO_BUTTON, [this] { RunLineButton(false); }},
+        {IDC_GROUP_BUTTON, [this] { RunLineButton(true); }},
+        {IDC_FROM_BUTTON, [this] { ManageSenderIds(); }},
+        {wxID_CANCEL, [this] { RequestClose(); }},
+    };
+    for (const auto& command : buttons)
+        Bind(
+            wxEVT_BUTTON, [run = command.second](wxCommandEvent&) { run(); }, command.first);
+    const std::pair<int, std::function<void()>> tools[] = {
+        {ID_CLEAR, [this] { Clear(); }},
+        {ID_SAVE_DRAFT, [this] { SaveDraft(); }},
+        {ID_SAVE_TEMPLATE, [this] { SaveAsTemplate(); }},
+        {ID_OPEN_TEMPLATE, [this, personalisedTemplates,
+                            standardTemplates] { ChooseTemplate(personalisedTemplates, standardTemplates); }},
+    };
+    for (const auto& command : tools)
+        Bind(
+            wxEVT_TOOL, [run = command.second](wxCommandEvent&) { run(); }, command.first);
     for (const int id : {wxID_CUT, wxID_COPY, wxID_PASTE, wxID_UNDO, wxID_SELECTALL}) {
         Bind(
             wxEVT_TOOL, [this](wxCommandEvent& event) { EditLines().Run(event.GetId()); }, id);
         Bind(
             wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { EditLines().Update(event); }, id);
     }
+}
+
+void CComposeWindowBase::ChooseTemplate(bool personalised, bool standard) {
+    if (services_.templates == nullptr) return;
+    wxBusyCursor wait;
+    CDlgSelectTemplate dlg(this, *services_.templates, personalised, standard);
+    if (dlg.ShowModal() == wxID_OK) OpenFromTemplate(dlg.GetTemplate());
 }
 
 void CComposeWindowBase::MakeToolBar() {

@@ -188,6 +188,7 @@ protected:
 
 private:
     void RunLineButton(bool groups);
+    void ChooseTemplate(bool personalised, bool standard);
     void OnToChanged(wxCommandEvent& event);
     void OnGroupChanged(wxCommandEvent& event);
     void OnScheduleButton(wxCommandEvent& event);

@@ -64,11 +64,6 @@ public:
     // The counter text shown now (static or long-message switch).
     wxString GetShownCounterText() const;
 
-    // Called once as the window ends.
-    void SetOnEnded(std::function<void(CComposeExtMsgDlg*)> onEnded) {
-        SetEndedCallback(onEnded ? std::function<void()>([this, onEnded] { onEnded(this); }) : nullptr);
-    }
-
     // The commands (also what the buttons and the toolbar run).
     void UpdateCounter() override;
     void OnPreview();

@@ -47,11 +47,6 @@ public:
     wxCheckBox* GetEnableReply() const { return enableReply_; }
     std::size_t GetRowCount() const;
 
-    // Called once as the window ends.
-    void SetOnEnded(std::function<void(CComposeMsgPersDlg*)> onEnded) {
-        SetEndedCallback(onEnded ? std::function<void()>([this, onEnded] { onEnded(this); }) : nullptr);
-    }
-
     // The commands (also what the buttons and the toolbar run).
     void UpdateCounter() override;
     void OnPreview();

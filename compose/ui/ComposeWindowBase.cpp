@@ -394,7 +394,7 @@ void CComposeWindowBase::End() {
     if (senderChoice_) senderChoice_->Release();
     OnEnding();
     ComposeFrame().AddOpenCompose(-1);
-    if (onEnded_) onEnded_();
+    if (onEnded_) onEnded_(this);
     Hide();
     Destroy();
 }

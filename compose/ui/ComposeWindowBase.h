@@ -71,6 +71,8 @@ public:
     // Tests script the resolving and the name dialog; the defaults open dialogs.
     void SetRecipientChooser(IRecipientChooser* chooser) { chooser_ = chooser; }
     void SetTemplateNameAsker(ITemplateNameAsker* asker) { asker_ = asker; }
+    // Called once as the window ends.
+    void SetOnEnded(std::function<void(CComposeWindowBase*)> onEnded) { onEnded_ = std::move(onEnded); }
     // Tests script the contact editing; the default opens the contact's
     // properties. True when the contact was saved.
     void SetContactEditor(std::function<bool(std::uint32_t contactId)> editor) {
@@ -111,8 +113,6 @@ protected:
     virtual void OnEnding() {}
     // The user edited the form (a line, the recipients, a token).
     virtual void Edited() {}
-    // Called once as the window ends.
-    void SetEndedCallback(std::function<void()> onEnded) { onEnded_ = std::move(onEnded); }
 
     // The window is filled: a template window counts itself among the open ones
     // (the openers count the others), the edited row is taken, the counter shown,
@@ -197,7 +197,7 @@ private:
     void OnIdleTimer(wxTimerEvent& event);
     void ApplyIdleStep(CComposeIdleUpdate::Step step);
 
-    std::function<void()> onEnded_;
+    std::function<void(CComposeWindowBase*)> onEnded_;
     CComposeIdleUpdate idleRule_;
     wxTimer idleTimer_;
 };

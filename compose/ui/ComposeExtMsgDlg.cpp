@@ -204,43 +204,38 @@ void CComposeExtMsgDlg::BuildControls() {
     SetEscapeId(wxID_NONE);
 
     BindCommonCommands(false, true);
-    Bind(
-        wxEVT_TEXT, [this](wxCommandEvent&) { UpdateCounter(); }, IDC_BODY);
-    Bind(
-        wxEVT_TEXT, [this](wxCommandEvent&) { UpdateCounter(); }, IDC_SIGNATURE);
-    Bind(
-        wxEVT_CHECKBOX,
-        [this](wxCommandEvent&) {
-            signature_->Enable(signatureCheck_->GetValue());
-            UpdateCounter();
-        },
-        IDC_SIGNATURE_CHECK);
-    Bind(
-        wxEVT_CHECKBOX,
-        [this](wxCommandEvent&) {
-            ShowLengthNotice(false, {});
-            UpdateCounter();
-        },
-        IDC_LONG);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnPreview(); }, IDC_SEND);
+    BindCommands(wxEVT_TEXT, {
+                                 {IDC_BODY, [this] { UpdateCounter(); }},
+                                 {IDC_SIGNATURE, [this] { UpdateCounter(); }},
+                             });
+    BindCommands(wxEVT_CHECKBOX, {
+                                     {IDC_SIGNATURE_CHECK,
+                                      [this] {
+                                          signature_->Enable(signatureCheck_->GetValue());
+                                          UpdateCounter();
+                                      }},
+                                     {IDC_LONG,
+                                      [this] {
+                                          ShowLengthNotice(false, {});
+                                          UpdateCounter();
+                                      }},
+                                     {IDC_ATTACH, [this] { OnAttachLumicard(); }},
+                                     {IDC_TAGLINE, [this] { OnTaglineCheck(); }},
+                                 });
+    BindCommands(wxEVT_BUTTON, {
+                                   {IDC_SEND, [this] { OnPreview(); }},
+                                   {IDC_COMPOSER, [this] { OnComposerButton(); }},
+                                   {IDC_COMPOSER_MENU,
+                                    [this] {
+                                        if (busy_ || ended_) return;
+                                        const std::unique_ptr<wxMenu> menu = MakeComposerMenu();
+                                        PopupMenu(menu.get(), composer_->GetPosition() +
+                                                                  wxPoint(0, composer_->GetSize().y));
+                                    }},
+                               });
     Bind(
         wxEVT_CHOICE, [this](wxCommandEvent& e) { InsertTokenAt(e.GetSelection()); }, IDC_TOKENS);
     notice_->Bind(wxEVT_HTML_LINK_CLICKED, &CComposeExtMsgDlg::OnNoticeLink, this);
-    Bind(
-        wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnAttachLumicard(); }, IDC_ATTACH);
-    Bind(
-        wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnTaglineCheck(); }, IDC_TAGLINE);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnComposerButton(); }, IDC_COMPOSER);
-    Bind(
-        wxEVT_BUTTON,
-        [this](wxCommandEvent&) {
-            if (busy_ || ended_) return;
-            const std::unique_ptr<wxMenu> menu = MakeComposerMenu();
-            PopupMenu(menu.get(), composer_->GetPosition() + wxPoint(0, composer_->GetSize().y));
-        },
-        IDC_COMPOSER_MENU);
     for (const int id : {ID_RM_EDIT, ID_RM_PREVIEW, ID_RM_NEW, ID_RM_SELECT})
         Bind(
             wxEVT_MENU, [this, id](wxCommandEvent&) { RunComposerCommand(id); }, id);

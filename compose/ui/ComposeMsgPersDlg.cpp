@@ -158,23 +158,18 @@ void CComposeMsgPersDlg::BuildControls() {
     SetEscapeId(wxID_NONE);
 
     BindCommonCommands(true, false);
-    Bind(
-        wxEVT_TEXT,
-        [this](wxCommandEvent&) {
-            UpdateCounter();
-            Edited();
-        },
-        IDC_BODY);
+    BindCommands(wxEVT_TEXT, {{IDC_BODY, [this] {
+                                   UpdateCounter();
+                                   Edited();
+                               }}});
     Bind(wxEVT_CHECKBOX, &CComposeMsgPersDlg::OnFilter, this, IDC_ONLY_INVALID);
     Bind(wxEVT_CHECKBOX, &CComposeMsgPersDlg::OnFilter, this, IDC_REMOVE_INVALID);
-    Bind(
-        wxEVT_CHECKBOX, [this](wxCommandEvent&) { Edited(); }, IDC_ENABLE_REPLY);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnPreview(); }, IDC_PREVIEW);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSend(); }, IDC_SEND);
-    Bind(
-        wxEVT_CHOICE, [this](wxCommandEvent&) { InsertToken(tokens_->GetSelection()); }, IDC_TOKENS);
+    BindCommands(wxEVT_CHECKBOX, {{IDC_ENABLE_REPLY, [this] { Edited(); }}});
+    BindCommands(wxEVT_BUTTON, {
+                                   {IDC_PREVIEW, [this] { OnPreview(); }},
+                                   {IDC_SEND, [this] { OnSend(); }},
+                               });
+    BindCommands(wxEVT_CHOICE, {{IDC_TOKENS, [this] { InsertToken(tokens_->GetSelection()); }}});
     rowList_->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& e) {
         if (e.GetItem().IsOk()) EditRowContact(model_->GetRow(e.GetItem()));
     });

@@ -56,29 +56,31 @@ void CComposeWindowBase::BecomeReady() {
     Bind(wxEVT_TIMER, &CComposeWindowBase::OnIdleTimer, this, ID_IDLE_TIMER);
 }
 
+void CComposeWindowBase::BindCommands(const wxEventTypeTag<wxCommandEvent>& type, CommandList commands) {
+    for (const auto& [id, run] : commands)
+        Bind(
+            type, [run = run](wxCommandEvent&) { run(); }, id);
+}
+
 void CComposeWindowBase::BindCommonCommands(bool personalisedTemplates, bool standardTemplates) {
     Bind(wxEVT_TEXT, &CComposeWindowBase::OnToChanged, this, IDC_TO);
     Bind(wxEVT_TEXT, &CComposeWindowBase::OnGroupChanged, this, IDC_GROUP);
     Bind(wxEVT_BUTTON, &CComposeWindowBase::OnScheduleButton, this, IDC_SCHEDULE_BUTTON);
-    const std::pair<int, std::function<void()>> buttons[] = {
-        {IDC_TO_BUTTON, [this] { RunLineButton(false); }},
-        {IDC_GROUP_BUTTON, [this] { RunLineButton(true); }},
-        {IDC_FROM_BUTTON, [this] { ManageSenderIds(); }},
-        {wxID_CANCEL, [this] { RequestClose(); }},
-    };
-    for (const auto& command : buttons)
-        Bind(
-            wxEVT_BUTTON, [run = command.second](wxCommandEvent&) { run(); }, command.first);
-    const std::pair<int, std::function<void()>> tools[] = {
-        {ID_CLEAR, [this] { Clear(); }},
-        {ID_SAVE_DRAFT, [this] { SaveDraft(); }},
-        {ID_SAVE_TEMPLATE, [this] { SaveAsTemplate(); }},
-        {ID_OPEN_TEMPLATE, [this, personalisedTemplates,
-                            standardTemplates] { ChooseTemplate(personalisedTemplates, standardTemplates); }},
-    };
-    for (const auto& command : tools)
-        Bind(
-            wxEVT_TOOL, [run = command.second](wxCommandEvent&) { run(); }, command.first);
+    BindCommands(wxEVT_BUTTON, {
+                                   {IDC_TO_BUTTON, [this] { RunLineButton(false); }},
+                                   {IDC_GROUP_BUTTON, [this] { RunLineButton(true); }},
+                                   {IDC_FROM_BUTTON, [this] { ManageSenderIds(); }},
+                                   {wxID_CANCEL, [this] { RequestClose(); }},
+                               });
+    BindCommands(wxEVT_TOOL, {
+                                 {ID_CLEAR, [this] { Clear(); }},
+                                 {ID_SAVE_DRAFT, [this] { SaveDraft(); }},
+                                 {ID_SAVE_TEMPLATE, [this] { SaveAsTemplate(); }},
+                                 {ID_OPEN_TEMPLATE,
+                                  [this, personalisedTemplates, standardTemplates] {
+                                      ChooseTemplate(personalisedTemplates, standardTemplates);
+                                  }},
+                             });
     for (const int id : {wxID_CUT, wxID_COPY, wxID_PASTE, wxID_UNDO, wxID_SELECTALL}) {
         Bind(
             wxEVT_TOOL, [this](wxCommandEvent& event) { EditLines().Run(event.GetId()); }, id);

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "compose/ComposeBase.h"
 #include "compose/ComposeExtMsgLogic.h"
@@ -119,6 +121,9 @@ protected:
     // nothing counts as changed yet, and the close box, activation and idle timer
     // events are bound.
     void BecomeReady();
+    // Runs each command on the `type` events of its control's id.
+    using CommandList = std::initializer_list<std::pair<int, std::function<void()>>>;
+    void BindCommands(const wxEventTypeTag<wxCommandEvent>& type, CommandList commands);
     // The line edits and buttons, From..., Schedule..., Cancel, the toolbar's
     // commands and the edit commands. The template list shows the personalised
     // and/or the standard templates.

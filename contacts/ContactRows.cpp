@@ -1,5 +1,8 @@
 #include "contacts/ContactRows.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "contacts/ContactsManager.h"
 #include "contacts/GroupsManager.h"
 #include "storage/RecordFields.h"
@@ -211,27 +214,63 @@ bool CContactRows::LoadGroup(CGroupsManager& groups, CContacts& map, std::uint32
     model_.Clear();
     std::vector<std::uint32_t> ids;
     if (!groups.ReadMemberIds(groupId, ids)) return false;
+    if (ids.size() >= static_cast<std::size_t>(kContactLoadSortBelow)) {
+        LoadGroupBare(map, ids, step);
+        return true;
+    }
     const std::size_t columns = model_.GetColumnCount();
     const std::string countryCode = GetSettingsFile().GetCountryCode();
     CIdSet shown(ids.size());
     CContactEntry entry;
     int read = 0;
-    const bool bare = ids.size() >= static_cast<std::size_t>(kContactLoadSortBelow);
     for (const std::uint32_t id : ids) {
         ++read;
         if (step && read % kGroupLoadProgressEvery == 0) step(read);
         if (id == 0 || !shown.Insert(id)) continue;  // a member listed twice shows once
-        if (bare) {
-            // The map holds live contacts only; the texts come when the row is shown.
-            if (!map.Contains(id)) continue;
-            model_.AppendLean(Key(id), 0);
-            continue;
-        }
         if (!map.Lookup(id, entry) || entry.IsDeleted()) continue;
         model_.Append(BuildContactRow(entry, columns, &countryCode));
     }
-    if (model_.GetCount() < kContactLoadSortBelow) model_.Sort(contactcol::kDisplayName, true);
+    model_.Sort(contactcol::kDisplayName, true);
     return true;
+}
+
+void CContactRows::LoadGroupBare(const CContacts& map, const std::vector<std::uint32_t>& ids,
+                                 const std::function<void(int)>& step) {
+    // The map holds live contacts only; the texts come when the row is shown. A member
+    // listed twice shows once: the contacts of the last load are told apart by their
+    // record slot (a byte each), the few set since by their id. The members go through
+    // in blocks that stay in the first-level cache: their slots, then their rows.
+    constexpr std::size_t kBlock = 512;
+    std::int32_t slots[kBlock];
+    std::int32_t keys[kBlock];
+    std::vector<std::uint8_t> slotSeen(map.GetSlotCount(), 0);
+    std::optional<CIdSet> othersSeen;
+    for (std::size_t first = 0; first < ids.size(); first += kBlock) {
+        const std::size_t count = std::min(kBlock, ids.size() - first);
+        if (step) {
+            const std::size_t every = kGroupLoadProgressEvery;
+            for (std::size_t read = (first / every + 1) * every; read <= first + count; read += every)
+                step(static_cast<int>(read));
+        }
+        map.HeldSlots(ids.data() + first, count, slots);
+        std::size_t kept = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::uint32_t id = ids[first + j];
+            const std::int32_t slot = slots[j];
+            if (id == 0 || slot == CContacts::kNotHeld) continue;
+            if (slot >= 0) {
+                std::uint8_t& seen = slotSeen[static_cast<std::size_t>(slot)];
+                if (seen != 0) continue;
+                seen = 1;
+            } else {
+                if (!othersSeen) othersSeen.emplace(ids.size());
+                if (!othersSeen->Insert(id)) continue;
+            }
+            keys[kept++] = Key(id);
+        }
+        model_.AppendLean(keys, kept, 0);
+    }
+    if (model_.GetCount() < kContactLoadSortBelow) model_.Sort(contactcol::kDisplayName, true);
 }
 
 void CContactRows::FillRow(int index, const CContacts& map) {

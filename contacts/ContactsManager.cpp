@@ -141,6 +141,44 @@ bool CContacts::Contains(std::uint32_t contactId) const {
     return (!set_.empty() && set_.count(contactId) != 0) || IsLoaded(contactId, position);
 }
 
+std::int32_t CContacts::HeldSlot(std::uint32_t contactId) const {
+    if (!set_.empty() && set_.count(contactId) != 0) return kHeldWithoutSlot;
+    std::int32_t position = 0;
+    if (!IsLoaded(contactId, position)) return kNotHeld;
+    // A loaded record off the record stride has no slot of its own.
+    const auto at = static_cast<std::size_t>(position);
+    if (at % CContactEntry::kRecordSize != 0) return kHeldWithoutSlot;
+    return static_cast<std::int32_t>(at / CContactEntry::kRecordSize);
+}
+
+void CContacts::HeldSlots(const std::uint32_t* ids, std::size_t count, std::int32_t* slots) const {
+    if (!set_.empty() || !hidden_.empty() || index_ == nullptr || loadedCount_ == 0) {
+        for (std::size_t i = 0; i < count; ++i) slots[i] = HeldSlot(ids[i]);
+        return;
+    }
+    // Only the records of the last load, none hidden: a contact is held when the index
+    // sends its id to the slot that the load found it in. The rest takes the full check.
+    const auto& positions = index_->Map();
+    const auto end = positions.end();
+    const std::size_t slotCount = slotIds_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t id = ids[i];
+        const auto it = positions.find(id);
+        if (it == end) {
+            slots[i] = kNotHeld;
+            continue;
+        }
+        const auto at = static_cast<std::uint32_t>(it->second);
+        const std::size_t slot = at / CContactEntry::kRecordSize;
+        if (id != 0 && it->second >= 0 && at % CContactEntry::kRecordSize == 0 && slot < slotCount &&
+            slotIds_[slot] == id) {
+            slots[i] = static_cast<std::int32_t>(slot);
+            continue;
+        }
+        slots[i] = HeldSlot(id);
+    }
+}
+
 bool CContacts::RemoveKey(std::uint32_t contactId) {
     walking_ = false;  // an erase may take the cursor's entry
     std::int32_t position = 0;

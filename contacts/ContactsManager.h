@@ -57,6 +57,16 @@ public:
     void SetContact(const CContactEntry& entry);
     bool Lookup(std::uint32_t contactId, CContactEntry& out) const;
     bool Contains(std::uint32_t contactId) const;
+    // Contains, for scans that must tell contacts apart without a set of their ids:
+    // the record slot (record position / record size) of a contact of the last load,
+    // which no other contact of the map shares and which is below GetSlotCount();
+    // kHeldWithoutSlot for a contact the map holds otherwise (set since the load);
+    // kNotHeld when the map does not hold it.
+    static constexpr std::int32_t kNotHeld = -2, kHeldWithoutSlot = -1;
+    std::int32_t HeldSlot(std::uint32_t contactId) const;
+    // HeldSlot of each of `count` ids, into `slots`.
+    void HeldSlots(const std::uint32_t* ids, std::size_t count, std::int32_t* slots) const;
+    std::size_t GetSlotCount() const { return slotIds_.size(); }
     bool RemoveKey(std::uint32_t contactId);
     void RemoveAll();
 

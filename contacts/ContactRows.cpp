@@ -1,7 +1,6 @@
 #include "contacts/ContactRows.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "contacts/ContactsManager.h"
 #include "contacts/GroupsManager.h"
@@ -17,17 +16,19 @@ constexpr std::size_t kRecordDisplayNameOffset = 61;
 constexpr std::size_t kRecordDisplayNameWidth = 51;
 
 // A set of contact ids (never 0) with open addressing: what a group fill uses to
-// show a member listed twice once, at a few nanoseconds an id.
+// show a member listed twice once, at a few nanoseconds an id. Its room (for
+// `count` ids) is taken when the first id goes in.
 class CIdSet {
 public:
-    explicit CIdSet(std::size_t count) {
-        std::size_t size = 16;
-        while (size < count * 2) size *= 2;
-        slots_.assign(size, 0);
-        mask_ = size - 1;
-    }
+    explicit CIdSet(std::size_t count) : count_(count) {}
     // False when the id was there already.
     bool Insert(std::uint32_t id) {
+        if (slots_.empty()) {
+            std::size_t size = 16;
+            while (size < count_ * 2) size *= 2;
+            slots_.assign(size, 0);
+            mask_ = size - 1;
+        }
         std::size_t at = (static_cast<std::size_t>(id) * 2654435761u) & mask_;
         while (slots_[at] != 0) {
             if (slots_[at] == id) return false;
@@ -38,6 +39,7 @@ public:
     }
 
 private:
+    std::size_t count_;
     std::vector<std::uint32_t> slots_;
     std::size_t mask_ = 0;
 };
@@ -244,7 +246,7 @@ void CContactRows::LoadGroupBare(const CContacts& map, const std::vector<std::ui
     std::int32_t slots[kBlock];
     std::int32_t keys[kBlock];
     std::vector<std::uint8_t> slotSeen(map.GetSlotCount(), 0);
-    std::optional<CIdSet> othersSeen;
+    CIdSet others(ids.size());
     for (std::size_t first = 0; first < ids.size(); first += kBlock) {
         const std::size_t count = std::min(kBlock, ids.size() - first);
         if (step) {
@@ -253,21 +255,20 @@ void CContactRows::LoadGroupBare(const CContacts& map, const std::vector<std::ui
                 step(static_cast<int>(read));
         }
         map.HeldSlots(ids.data() + first, count, slots);
-        std::size_t kept = 0;
-        for (std::size_t j = 0; j < count; ++j) {
-            const std::uint32_t id = ids[first + j];
-            const std::int32_t slot = slots[j];
-            if (id == 0 || slot == CContacts::kNotHeld) continue;
-            if (slot >= 0) {
-                std::uint8_t& seen = slotSeen[static_cast<std::size_t>(slot)];
+        const std::uint32_t* id = ids.data() + first;
+        std::int32_t* key = keys;
+        for (const std::int32_t* slot = slots; slot != slots + count; ++slot, ++id) {
+            if (*id == 0) continue;
+            if (*slot >= 0) {
+                std::uint8_t& seen = slotSeen[static_cast<std::size_t>(*slot)];
                 if (seen != 0) continue;
                 seen = 1;
-            } else {
-                if (!othersSeen) othersSeen.emplace(ids.size());
-                if (!othersSeen->Insert(id)) continue;
+            } else if (*slot == CContacts::kNotHeld || !others.Insert(*id)) {
+                continue;
             }
-            keys[kept++] = Key(id);
+            *key++ = Key(*id);
         }
+        const std::size_t kept = static_cast<std::size_t>(key - keys);
         model_.AppendLean(keys, kept, 0);
     }
     if (model_.GetCount() < kContactLoadSortBelow) model_.Sort(contactcol::kDisplayName, true);

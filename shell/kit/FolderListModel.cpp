@@ -430,12 +430,11 @@ void CFolderListModel::AppendLean(std::int32_t position, int image) {
 
 void CFolderListModel::AppendLean(const std::int32_t* positions, std::size_t count, int image) {
     const std::size_t first = rows_.size();
-    rows_.resize(first + count);  // value-initialized: not selected, no key, no texts yet
-    auto row = rows_.begin() + static_cast<std::ptrdiff_t>(first);
-    for (std::size_t i = 0; i < count; ++i, ++row) {
-        row->position = positions[i];
-        row->texts = kNoTexts;
-        row->image = static_cast<std::int16_t>(image);
+    for (std::size_t i = 0; i < count; ++i) {
+        Row& r = rows_.emplace_back();
+        r.position = positions[i];
+        r.texts = kNoTexts;
+        r.image = static_cast<std::int16_t>(image);
     }
     if (cache_->live != 0)
         for (std::size_t i = 0; i < count; ++i) Forget(rows_[first + i]);

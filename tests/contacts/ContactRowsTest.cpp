@@ -226,6 +226,15 @@ TEST_F(ContactRowsTest, ALargeGroupShowsEachLiveMemberOnceInMemberFileOrder) {
     EXPECT_EQ(steps[51], 520);
     EXPECT_EQ(steps.back(), 1200);
 
+    // A contact stored since the load but not put in the map: no row.
+    CContactEntry added = Contact("07700800001", "Added");
+    ASSERT_TRUE(contacts().AddContact(added, false));
+    members.push_back(added.GetContactID());
+    ASSERT_TRUE(groups().ReplaceMembers(group, members));
+    steps.clear();
+    load(&steps);
+    EXPECT_EQ(Ids(), shown);
+
     // A contact changed since the load (listed twice) and one that left the map.
     CContactEntry edited;
     ASSERT_TRUE(contacts().GetContacts().Lookup(ids[700], edited));

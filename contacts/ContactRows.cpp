@@ -1,6 +1,7 @@
 #include "contacts/ContactRows.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "contacts/ContactsManager.h"
 #include "contacts/GroupsManager.h"
@@ -255,20 +256,29 @@ void CContactRows::LoadGroupBare(const CContacts& map, const std::vector<std::ui
                 step(static_cast<int>(read));
         }
         map.HeldSlots(ids.data() + first, count, slots);
-        const std::uint32_t* id = ids.data() + first;
-        std::int32_t* key = keys;
-        for (const std::int32_t* slot = slots; slot != slots + count; ++slot, ++id) {
-            if (*id == 0) continue;
-            if (*slot >= 0) {
-                std::uint8_t& seen = slotSeen[static_cast<std::size_t>(*slot)];
-                if (seen != 0) continue;
-                seen = 1;
-            } else if (*slot == CContacts::kNotHeld || !others.Insert(*id)) {
-                continue;
+        // The loop without the id set, when no member of the block needs it, keeps its
+        // pointers in registers.
+        const auto keepBlock = [&](auto withOthers) {
+            const std::uint32_t* id = ids.data() + first;
+            std::int32_t* key = keys;
+            for (const std::int32_t* slot = slots; slot != slots + count; ++slot, ++id) {
+                if (*id == 0) continue;
+                if (*slot >= 0) {
+                    std::uint8_t& seen = slotSeen[static_cast<std::size_t>(*slot)];
+                    if (seen != 0) continue;
+                    seen = 1;
+                } else if constexpr (decltype(withOthers)::value) {
+                    if (*slot == CContacts::kNotHeld || !others.Insert(*id)) continue;
+                } else {
+                    continue;
+                }
+                *key++ = Key(*id);
             }
-            *key++ = Key(*id);
-        }
-        const std::size_t kept = static_cast<std::size_t>(key - keys);
+            return static_cast<std::size_t>(key - keys);
+        };
+        const bool anyOthers =
+            std::find(slots, slots + count, CContacts::kHeldWithoutSlot) != slots + count;
+        const std::size_t kept = anyOthers ? keepBlock(std::true_type{}) : keepBlock(std::false_type{});
         model_.AppendLean(keys, kept, 0);
     }
     if (model_.GetCount() < kContactLoadSortBelow) model_.Sort(contactcol::kDisplayName, true);

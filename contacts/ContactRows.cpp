@@ -1,5 +1,8 @@
 #include "contacts/ContactRows.h"
 
+#include <algorithm>
+#include <type_traits>
+
 #include "contacts/ContactsManager.h"
 #include "contacts/GroupsManager.h"
 #include "storage/RecordFields.h"
@@ -14,17 +17,19 @@ constexpr std::size_t kRecordDisplayNameOffset = 61;
 constexpr std::size_t kRecordDisplayNameWidth = 51;
 
 // A set of contact ids (never 0) with open addressing: what a group fill uses to
-// show a member listed twice once, at a few nanoseconds an id.
+// show a member listed twice once, at a few nanoseconds an id. Its room (for
+// `count` ids) is taken when the first id goes in.
 class CIdSet {
 public:
-    explicit CIdSet(std::size_t count) {
-        std::size_t size = 16;
-        while (size < count * 2) size *= 2;
-        slots_.assign(size, 0);
-        mask_ = size - 1;
-    }
+    explicit CIdSet(std::size_t count) : count_(count) {}
     // False when the id was there already.
     bool Insert(std::uint32_t id) {
+        if (slots_.empty()) {
+            std::size_t size = 16;
+            while (size < count_ * 2) size *= 2;
+            slots_.assign(size, 0);
+            mask_ = size - 1;
+        }
         std::size_t at = (static_cast<std::size_t>(id) * 2654435761u) & mask_;
         while (slots_[at] != 0) {
             if (slots_[at] == id) return false;
@@ -35,6 +40,7 @@ public:
     }
 
 private:
+    std::size_t count_;
     std::vector<std::uint32_t> slots_;
     std::size_t mask_ = 0;
 };
@@ -211,27 +217,71 @@ bool CContactRows::LoadGroup(CGroupsManager& groups, CContacts& map, std::uint32
     model_.Clear();
     std::vector<std::uint32_t> ids;
     if (!groups.ReadMemberIds(groupId, ids)) return false;
+    if (ids.size() >= static_cast<std::size_t>(kContactLoadSortBelow)) {
+        LoadGroupBare(map, ids, step);
+        return true;
+    }
     const std::size_t columns = model_.GetColumnCount();
     const std::string countryCode = GetSettingsFile().GetCountryCode();
     CIdSet shown(ids.size());
     CContactEntry entry;
     int read = 0;
-    const bool bare = ids.size() >= static_cast<std::size_t>(kContactLoadSortBelow);
     for (const std::uint32_t id : ids) {
         ++read;
         if (step && read % kGroupLoadProgressEvery == 0) step(read);
         if (id == 0 || !shown.Insert(id)) continue;  // a member listed twice shows once
-        if (bare) {
-            // The map holds live contacts only; the texts come when the row is shown.
-            if (!map.Contains(id)) continue;
-            model_.AppendLean(Key(id), 0);
-            continue;
-        }
         if (!map.Lookup(id, entry) || entry.IsDeleted()) continue;
         model_.Append(BuildContactRow(entry, columns, &countryCode));
     }
-    if (model_.GetCount() < kContactLoadSortBelow) model_.Sort(contactcol::kDisplayName, true);
+    model_.Sort(contactcol::kDisplayName, true);
     return true;
+}
+
+void CContactRows::LoadGroupBare(const CContacts& map, const std::vector<std::uint32_t>& ids,
+                                 const std::function<void(int)>& step) {
+    // The map holds live contacts only; the texts come when the row is shown. A member
+    // listed twice shows once: the contacts of the last load are told apart by their
+    // record slot (a byte each), the few set since by their id. The members go through
+    // in blocks that stay in the first-level cache: their slots, then their rows.
+    constexpr std::size_t kBlock = 512;
+    std::int32_t slots[kBlock];
+    std::int32_t keys[kBlock];
+    std::vector<std::uint8_t> slotSeen(map.GetSlotCount(), 0);
+    CIdSet others(ids.size());
+    for (std::size_t first = 0; first < ids.size(); first += kBlock) {
+        const std::size_t count = std::min(kBlock, ids.size() - first);
+        if (step) {
+            const std::size_t every = kGroupLoadProgressEvery;
+            for (std::size_t read = (first / every + 1) * every; read <= first + count; read += every)
+                step(static_cast<int>(read));
+        }
+        map.HeldSlots(ids.data() + first, count, slots);
+        // The loop without the id set, when no member of the block needs it, keeps its
+        // pointers in registers.
+        const auto keepBlock = [&](auto withOthers) {
+            const std::uint32_t* id = ids.data() + first;
+            std::int32_t* key = keys;
+            for (const std::int32_t* slot = slots; slot != slots + count; ++slot, ++id) {
+                if (*id == 0) continue;
+                if (*slot >= 0) {
+                    std::uint8_t& seen = slotSeen[static_cast<std::size_t>(*slot)];
+                    if (seen != 0) continue;
+                    seen = 1;
+                } else if constexpr (decltype(withOthers)::value) {
+                    if (*slot == CContacts::kNotHeld || !others.Insert(*id)) continue;
+                } else {
+                    continue;
+                }
+                *key++ = Key(*id);
+            }
+            return static_cast<std::size_t>(key - keys);
+        };
+        const bool anyOthers =
+            std::find(slots, slots + count, CContacts::kHeldWithoutSlot) != slots + count;
+        const std::size_t kept = anyOthers ? keepBlock(std::true_type{}) : keepBlock(std::false_type{});
+        model_.AppendLean(keys, kept, 0);
+    }
+    if (model_.GetCount() < kContactLoadSortBelow) model_.Sort(contactcol::kDisplayName, true);
 }
 
 void CContactRows::FillRow(int index, const CContacts& map) {

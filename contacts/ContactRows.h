@@ -107,6 +107,10 @@ public:
     static std::int32_t Key(std::uint32_t contactId) { return static_cast<std::int32_t>(contactId); }
 
 private:
+    // LoadGroup of many members: lean rows carrying their contact id.
+    void LoadGroupBare(const CContacts& map, const std::vector<std::uint32_t>& ids,
+                       const std::function<void(int)>& step);
+
     CFolderListModel& model_;
 };
 

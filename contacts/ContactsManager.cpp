@@ -141,6 +141,55 @@ bool CContacts::Contains(std::uint32_t contactId) const {
     return (!set_.empty() && set_.count(contactId) != 0) || IsLoaded(contactId, position);
 }
 
+std::int32_t CContacts::HeldSlot(std::uint32_t contactId) const {
+    if (!set_.empty() && set_.count(contactId) != 0) return kHeldWithoutSlot;
+    std::int32_t position = 0;
+    if (!IsLoaded(contactId, position)) return kNotHeld;
+    // A loaded record off the record stride has no slot of its own.
+    const auto at = static_cast<std::size_t>(position);
+    if (at % CContactEntry::kRecordSize != 0) return kHeldWithoutSlot;
+    return static_cast<std::int32_t>(at / CContactEntry::kRecordSize);
+}
+
+void CContacts::HeldSlots(const std::uint32_t* ids, std::size_t count, std::int32_t* slots) const {
+    if (!set_.empty() || !hidden_.empty() || index_ == nullptr || loadedCount_ == 0) {
+        for (std::size_t i = 0; i < count; ++i) slots[i] = HeldSlot(ids[i]);
+        return;
+    }
+    const auto& positions = index_->Map();
+    const auto end = positions.end();
+    if (indexIsLoad_ && index_->GetVersion() == loadVersion_) {
+        // Only the records of the last load, none hidden, and the index as the load
+        // made it: an id it holds is a loaded record, at its slot.
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto it = positions.find(ids[i]);
+            slots[i] = it == end ? kNotHeld
+                                 : static_cast<std::int32_t>(static_cast<std::size_t>(it->second) /
+                                                             CContactEntry::kRecordSize);
+        }
+        return;
+    }
+    // The index changed since: a contact is held when it still sends its id to the
+    // slot that the load found it in. The rest takes the full check.
+    const std::size_t slotCount = slotIds_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t id = ids[i];
+        const auto it = positions.find(id);
+        if (it == end) {
+            slots[i] = kNotHeld;
+            continue;
+        }
+        const auto at = static_cast<std::uint32_t>(it->second);
+        const std::size_t slot = at / CContactEntry::kRecordSize;
+        if (id != 0 && it->second >= 0 && at % CContactEntry::kRecordSize == 0 && slot < slotCount &&
+            slotIds_[slot] == id) {
+            slots[i] = static_cast<std::int32_t>(slot);
+            continue;
+        }
+        slots[i] = HeldSlot(id);
+    }
+}
+
 bool CContacts::RemoveKey(std::uint32_t contactId) {
     walking_ = false;  // an erase may take the cursor's entry
     std::int32_t position = 0;
@@ -162,6 +211,7 @@ void CContacts::RemoveAll() {
     slotIds_.clear();
     hidden_.clear();
     loadedCount_ = 0;
+    indexIsLoad_ = false;
 }
 
 void CContacts::SetLoaded(std::shared_ptr<const void> owner, const std::uint8_t* image, std::size_t size,
@@ -174,13 +224,21 @@ void CContacts::SetLoaded(std::shared_ptr<const void> owner, const std::uint8_t*
     loaded_ = std::move(records);
     loadedCount_ = loaded_.size();
     slotIds_.assign(size / CContactEntry::kRecordSize, 0);
+    std::size_t placed = 0;
     for (const auto& [id, position] : loaded_) {
         const auto at = static_cast<std::size_t>(position);
         if (position >= 0 && at % CContactEntry::kRecordSize == 0 &&
-            at / CContactEntry::kRecordSize < slotIds_.size())
+            at / CContactEntry::kRecordSize < slotIds_.size()) {
             slotIds_[at / CContactEntry::kRecordSize] = id;
+            ++placed;
+        }
     }
     index_ = index;
+    // The index maps each loaded record to its position (the caller's promise): with
+    // as many entries as there are records, it holds nothing else.
+    indexIsLoad_ = index != nullptr && placed == loaded_.size() &&
+                   static_cast<std::size_t>(index->GetCount()) == loaded_.size();
+    loadVersion_ = index != nullptr ? index->GetVersion() : 0;
 }
 
 void CContacts::Detach(std::uint32_t contactId) {

@@ -31,21 +31,35 @@ class ILinkedContactSources;
 // Contact id -> byte position of the contact's record.
 class CContactIndex {
 public:
-    void AddContact(const CContactEntry& entry) { map_[entry.GetContactID()] = entry.GetFilePosition(); }
+    void AddContact(const CContactEntry& entry) {
+        map_[entry.GetContactID()] = entry.GetFilePosition();
+        ++version_;
+    }
     bool Lookup(std::uint32_t contactId, std::int32_t& position) const;
     bool Contains(std::uint32_t contactId) const { return map_.count(contactId) != 0; }
-    bool RemoveKey(std::uint32_t contactId) { return map_.erase(contactId) != 0; }
-    void RemoveAll() { map_.clear(); }
+    bool RemoveKey(std::uint32_t contactId) {
+        ++version_;
+        return map_.erase(contactId) != 0;
+    }
+    void RemoveAll() {
+        map_.clear();
+        ++version_;
+    }
     void Reserve(std::size_t n) { map_.reserve(n); }
     // Adds id -> position unless the id is there; false when it was.
     bool Insert(std::uint32_t contactId, std::int32_t position) {
+        ++version_;
         return map_.emplace(contactId, position).second;
     }
     int GetCount() const { return static_cast<int>(map_.size()); }
     const std::unordered_map<std::uint32_t, std::int32_t>& Map() const { return map_; }
+    // Changes with every change of the index (what was loaded knows whether it is
+    // still the whole index).
+    std::uint64_t GetVersion() const { return version_; }
 
 private:
     std::unordered_map<std::uint32_t, std::int32_t> map_;
+    std::uint64_t version_ = 0;
 };
 
 // Contact id -> contact; also a collection over its entries. The contacts of the
@@ -57,6 +71,16 @@ public:
     void SetContact(const CContactEntry& entry);
     bool Lookup(std::uint32_t contactId, CContactEntry& out) const;
     bool Contains(std::uint32_t contactId) const;
+    // Contains, for scans that must tell contacts apart without a set of their ids:
+    // the record slot (record position / record size) of a contact of the last load,
+    // which no other contact of the map shares and which is below GetSlotCount();
+    // kHeldWithoutSlot for a contact the map holds otherwise (set since the load);
+    // kNotHeld when the map does not hold it.
+    static constexpr std::int32_t kNotHeld = -2, kHeldWithoutSlot = -1;
+    std::int32_t HeldSlot(std::uint32_t contactId) const;
+    // HeldSlot of each of `count` ids, into `slots`.
+    void HeldSlots(const std::uint32_t* ids, std::size_t count, std::int32_t* slots) const;
+    std::size_t GetSlotCount() const { return slotIds_.size(); }
     bool RemoveKey(std::uint32_t contactId);
     void RemoveAll();
 
@@ -103,6 +127,10 @@ private:
     std::unordered_set<std::uint32_t> hidden_;                    // loaded ids removed or set again since
     std::size_t loadedCount_ = 0;
     const CContactIndex* index_ = nullptr;
+    // Whether the index held exactly the load's records, each at its record slot, when
+    // they were set; true while its version is still `loadVersion_`.
+    bool indexIsLoad_ = false;
+    std::uint64_t loadVersion_ = 0;
     // The walk: the entries set one by one, then the loaded records.
     std::unordered_map<std::uint32_t, CContactEntry>::const_iterator setCursor_{};
     std::size_t loadedCursor_ = 0;

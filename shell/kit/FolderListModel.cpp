@@ -428,6 +428,21 @@ void CFolderListModel::AppendLean(std::int32_t position, int image) {
     if (indexValid_) index_->AddFirst(position, static_cast<std::uint32_t>(rows_.size() - 1));
 }
 
+void CFolderListModel::AppendLean(const std::int32_t* positions, std::size_t count, int image) {
+    const std::size_t first = rows_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Row& r = rows_.emplace_back();
+        r.position = positions[i];
+        r.texts = kNoTexts;
+        r.image = static_cast<std::int16_t>(image);
+    }
+    if (cache_->live != 0)
+        for (std::size_t i = 0; i < count; ++i) Forget(rows_[first + i]);
+    if (indexValid_)
+        for (std::size_t i = 0; i < count; ++i)
+            index_->AddFirst(positions[i], static_cast<std::uint32_t>(first + i));
+}
+
 void CFolderListModel::InsertAt(int index, FolderListRow row) {
     if (index < 0 || index >= GetCount()) {
         Append(std::move(row));

@@ -144,6 +144,8 @@ public:
     // Puts a lean row (no texts, not selected, no key) at the bottom: what a fill of
     // many rows whose texts come later appends, without building a FolderListRow.
     void AppendLean(std::int32_t position, int image);
+    // The same for `count` rows at once, one per position, in their order.
+    void AppendLean(const std::int32_t* positions, std::size_t count, int image);
     // Puts the row at `index` of the shown order (clamped to the rows there are).
     void InsertAt(int index, FolderListRow row);
     // Puts `row` in the place of the row at `index`, keeping that row's selection.

@@ -1,6 +1,8 @@
 // The contact and group row models of the list views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ContactsFixture.h"
 #include "contacts/ContactRows.h"
 #include "storage/ISAMFile.h"
@@ -183,6 +185,67 @@ TEST_F(ContactRowsTest, GroupLoadSkipsMembersNotInTheStore) {
     const std::uint32_t empty = AddGroup("Empty");
     EXPECT_TRUE(rows.LoadGroup(groups(), contacts().GetContacts(), empty));
     EXPECT_EQ(model.GetCount(), 0);
+}
+
+TEST_F(ContactRowsTest, ALargeGroupShowsEachLiveMemberOnceInMemberFileOrder) {
+    ASSERT_TRUE(stores.Close());
+    std::string bytes;
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 1200; ++i) {
+        CContactEntry c = Contact("07700" + std::to_string(900000 + i), "Name" + std::to_string(i));
+        ids.push_back(c.UpdateContactID());
+        if (i == 5) c.SetDeleted(true);
+        const auto& record = c.ToRecord();
+        bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
+    }
+    CISAMFile file;
+    ASSERT_TRUE(file.Open(folder(), CContactsFile::kFileName, true));
+    ASSERT_TRUE(file.Append(bytes.data(), bytes.size()));
+    file.Close();
+    ASSERT_TRUE(stores.Open(folder()));
+    const std::uint32_t group = AddGroup("Everyone");
+    const std::uint32_t stranger = 123456789;
+    // Newest first, then a member listed again, one not in the store and an empty id.
+    std::vector<std::uint32_t> members(ids.rbegin(), ids.rend());
+    for (std::uint32_t extra : {ids[0], ids[700], stranger, 0u, ids[1199]}) members.push_back(extra);
+    ASSERT_TRUE(groups().ReplaceMembers(group, members));
+    std::vector<std::uint32_t> shown(ids.rbegin(), ids.rend());
+    shown.erase(std::find(shown.begin(), shown.end(), ids[5]));  // deleted in the file
+
+    const auto load = [&](std::vector<int>* steps) {
+        EXPECT_TRUE(rows.LoadGroup(groups(), contacts().GetContacts(), group,
+                                   [steps](int s) { steps->push_back(s); }));
+        EXPECT_EQ(model.GetSortColumn(), -1);  // many rows: member-file order
+        EXPECT_TRUE(model.IsLean(0));
+    };
+    std::vector<int> steps;
+    load(&steps);
+    EXPECT_EQ(Ids(), shown);
+    ASSERT_EQ(steps.size(), 120u);  // every tenth of the 1205 members
+    EXPECT_EQ(steps[50], 510);
+    EXPECT_EQ(steps[51], 520);
+    EXPECT_EQ(steps.back(), 1200);
+
+    // A contact stored since the load but not put in the map: no row.
+    CContactEntry added = Contact("07700800001", "Added");
+    ASSERT_TRUE(contacts().AddContact(added, false));
+    members.push_back(added.GetContactID());
+    ASSERT_TRUE(groups().ReplaceMembers(group, members));
+    steps.clear();
+    load(&steps);
+    EXPECT_EQ(Ids(), shown);
+
+    // A contact changed since the load (listed twice) and one that left the map.
+    CContactEntry edited;
+    ASSERT_TRUE(contacts().GetContacts().Lookup(ids[700], edited));
+    edited.SetDisplayName("Edited");
+    contacts().GetContacts().SetContact(edited);
+    ASSERT_TRUE(contacts().GetContacts().RemoveKey(ids[3]));
+    shown.erase(std::find(shown.begin(), shown.end(), ids[3]));
+    steps.clear();
+    load(&steps);
+    EXPECT_EQ(Ids(), shown);
+    EXPECT_EQ(steps.size(), 120u);
 }
 
 TEST_F(ContactRowsTest, SelectionWalkEndsAtAContactThatLeftTheMap) {

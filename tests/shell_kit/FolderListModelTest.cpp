@@ -260,6 +260,21 @@ TEST_F(LeanRowsTest, AppendLeanIsAppendOfABareRowAndCachedTextsStillGoWithTheirR
     EXPECT_EQ(m.FindByPosition(2), 1);
     m.AppendLean(7, 0);  // after the index was built
     EXPECT_EQ(m.FindByPosition(7), 3);
+    // Many at once: the same rows, found by the index too.
+    CFolderListModel many(InboxListTable());
+    const std::int32_t positions[] = {1, 2, 3, 7};
+    many.AppendLean(positions, 3, 2);
+    EXPECT_EQ(many.FindByPosition(3), 2);
+    many.AppendLean(positions + 3, 1, 0);
+    ASSERT_EQ(many.GetCount(), m.GetCount());
+    for (int i = 0; i < m.GetCount(); ++i) {
+        EXPECT_EQ(many.GetPosition(i), m.GetPosition(i));
+        EXPECT_EQ(many.GetImage(i), m.GetImage(i));
+        EXPECT_TRUE(many.IsLean(i));
+        EXPECT_FALSE(many.IsSelected(i));
+        EXPECT_FALSE(many.GetRow(i).hasKey);
+    }
+    EXPECT_EQ(many.FindByPosition(7), 3);
     // A cached text is dropped when its row is replaced, and the cache works on after
     // every entry was dropped or cleared.
     EXPECT_EQ(m.GetCell(0, inboxcol::kMessageId), "");  // message id 0: the source has no record

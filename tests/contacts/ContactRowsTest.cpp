@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "ContactsFixture.h"
 #include "contacts/ContactRows.h"
@@ -14,6 +15,27 @@ class ContactRowsTest : public ContactsFixture {
 protected:
     CFolderListModel model{ContactListTable()};
     CContactRows rows{model};
+
+    // Writes 1,200 contacts straight into the contacts file (the sixth one deleted),
+    // named by `name` of their index, and loads the stores from it; gives their ids.
+    std::vector<std::uint32_t> LoadWrittenContacts(const std::function<std::string(int)>& name) {
+        EXPECT_TRUE(stores.Close());
+        std::string bytes;
+        std::vector<std::uint32_t> ids;
+        for (int i = 0; i < 1200; ++i) {
+            CContactEntry c = Contact("07700" + std::to_string(900000 + i), name(i));
+            ids.push_back(c.UpdateContactID());
+            if (i == 5) c.SetDeleted(true);
+            const auto& record = c.ToRecord();
+            bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
+        }
+        CISAMFile file;
+        EXPECT_TRUE(file.Open(folder(), CContactsFile::kFileName, true));
+        EXPECT_TRUE(file.Append(bytes.data(), bytes.size()));
+        file.Close();
+        EXPECT_TRUE(stores.Open(folder()));
+        return ids;
+    }
 
     std::vector<std::uint32_t> Ids() const {
         std::vector<std::uint32_t> ids;
@@ -129,21 +151,9 @@ TEST_F(ContactRowsTest, LoadAllListsLiveContactsAndSortsOnlyBelowTheThreshold) {
 }
 
 TEST_F(ContactRowsTest, ALargeLoadCarriesIdsAndDisplayNamesUntilItsRowsAreFilled) {
-    ASSERT_TRUE(stores.Close());
-    std::string bytes;
-    std::vector<std::uint32_t> ids;
-    for (int i = 0; i < 1200; ++i) {
-        CContactEntry c = Contact("07700" + std::to_string(900000 + i), "Name" + std::to_string(1199 - i));
-        ids.push_back(c.UpdateContactID());
-        if (i == 5) c.SetDeleted(true);
-        const auto& record = c.ToRecord();
-        bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
-    }
-    CISAMFile file;
-    ASSERT_TRUE(file.Open(folder(), CContactsFile::kFileName, true));
-    ASSERT_TRUE(file.Append(bytes.data(), bytes.size()));
-    file.Close();
-    ASSERT_TRUE(stores.Open(folder()));
+    const std::vector<std::uint32_t> ids =
+        LoadWrittenContacts([](int i) { return "Name" + std::to_string(1199 - i); });
+    ASSERT_FALSE(HasFailure());
     // A contact changed since the load lives beside the loaded records.
     CContactEntry edited;
     ASSERT_TRUE(contacts().GetContacts().Lookup(ids[7], edited));
@@ -188,21 +198,8 @@ TEST_F(ContactRowsTest, GroupLoadSkipsMembersNotInTheStore) {
 }
 
 TEST_F(ContactRowsTest, ALargeGroupShowsEachLiveMemberOnceInMemberFileOrder) {
-    ASSERT_TRUE(stores.Close());
-    std::string bytes;
-    std::vector<std::uint32_t> ids;
-    for (int i = 0; i < 1200; ++i) {
-        CContactEntry c = Contact("07700" + std::to_string(900000 + i), "Name" + std::to_string(i));
-        ids.push_back(c.UpdateContactID());
-        if (i == 5) c.SetDeleted(true);
-        const auto& record = c.ToRecord();
-        bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
-    }
-    CISAMFile file;
-    ASSERT_TRUE(file.Open(folder(), CContactsFile::kFileName, true));
-    ASSERT_TRUE(file.Append(bytes.data(), bytes.size()));
-    file.Close();
-    ASSERT_TRUE(stores.Open(folder()));
+    const std::vector<std::uint32_t> ids = LoadWrittenContacts([](int i) { return "Name" + std::to_string(i); });
+    ASSERT_FALSE(HasFailure());
     const std::uint32_t group = AddGroup("Everyone");
     const std::uint32_t stranger = 123456789;
     // Newest first, then a member listed again, one not in the store and an empty id.

@@ -201,6 +201,50 @@ protected:
         return rows;
     }
 
+    // A new message window once it is filled, with its To and Group lines typed.
+    static CComposeBase NewWindow(const std::string& to = "", const std::string& group = "") {
+        CComposeBase base;
+        base.ready = true;
+        if (!to.empty()) base.OnToEdited(to);
+        if (!group.empty()) base.OnGroupEdited(group);
+        return base;
+    }
+    // A window opened on a stored message (an Outbox row or a draft) addressed to `to`.
+    static CComposeBase ReopenWindow(ComposeMode mode, const COutboxRow& row, const std::string& to) {
+        CComposeBase base = NewWindow();
+        base.mode = mode;
+        base.row = row;
+        base.toText = to;
+        return base;
+    }
+    static ComposeExtForm Form(std::u16string body) {
+        ComposeExtForm form;
+        form.body = std::move(body);
+        return form;
+    }
+    // Sends `body` to `to` from a new window: the row the Outbox then holds, alone.
+    std::optional<COutboxRow> QueuePlain(const std::string& to, const std::u16string& body) {
+        CComposeBase base = NewWindow(to);
+        CComposeExtMsgLogic logic(base, Services());
+        if (!logic.Send(Form(body), chooser)) return std::nullopt;
+        const auto rows = Queued();
+        if (rows.size() != 1) return std::nullopt;
+        return rows[0];
+    }
+    // Reads the row again from the Outbox file.
+    bool Reload(COutboxRow& row) {
+        auto lock = outbox.Lock();
+        return outbox.GetFile().ReloadRow(row);
+    }
+    // The texts of the batches the service took, in order.
+    std::vector<std::string> BatchTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& batch : sim->Account().Batches()) texts.push_back(batch.text);
+        return texts;
+    }
+    // The last message shown, to explain a failed step.
+    std::string LastShown() const { return boxes.shown.empty() ? "" : boxes.shown.back().first; }
+
     std::string data;
     ProfileServiceContextSource contextSource;
     test::ScriptedBoxes boxes;
@@ -210,14 +254,12 @@ protected:
     std::uint32_t anna = 0, ben = 0, team = 0;
 };
 
+using Texts = std::vector<std::string>;
+
 TEST_F(ComposeExtMsgLogicTest, AMessageToATypedNumberIsQueuedAndPostedToTheService) {
-    CComposeBase base;
-    base.ready = true;
-    base.OnToEdited("447700900555");
+    CComposeBase base = NewWindow("447700900555");
     CComposeExtMsgLogic logic(base, Services());
-    ComposeExtForm form;
-    form.body = u"Meet at noon";
-    ASSERT_TRUE(logic.Send(form, chooser)) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    ASSERT_TRUE(logic.Send(Form(u"Meet at noon"), chooser)) << LastShown();
     EXPECT_TRUE(logic.Finished());
     EXPECT_EQ(chooser.asked, 0);
     ASSERT_EQ(Queued().size(), 1u);
@@ -226,18 +268,13 @@ TEST_F(ComposeExtMsgLogicTest, AMessageToATypedNumberIsQueuedAndPostedToTheServi
     const auto sends = sim->RequestsTo(kSendSms);
     ASSERT_EQ(sends.size(), 1u);
     EXPECT_NE(sends[0].body.find("msisdn=447700900555"), std::string::npos) << sends[0].body;
-    ASSERT_EQ(sim->Account().Batches().size(), 1u);
-    EXPECT_EQ(sim->Account().Batches()[0].text, "Meet at noon");
+    EXPECT_EQ(BatchTexts(), Texts{"Meet at noon"});
 }
 
 TEST_F(ComposeExtMsgLogicTest, ContactAndGroupAskBeforeGoingToTheGroupAndReachEachNumberOnce) {
-    CComposeBase base;
-    base.ready = true;
-    base.OnToEdited("Anna");
-    base.OnGroupEdited("Team");
+    CComposeBase base = NewWindow("Anna", "Team");
     CComposeExtMsgLogic logic(base, Services());
-    ComposeExtForm form;
-    form.body = u"Hello all";
+    const ComposeExtForm form = Form(u"Hello all");
     boxes.answers = {BoxAnswer::No};
     EXPECT_FALSE(logic.Send(form, chooser));
     ASSERT_EQ(boxes.asked.size(), 1u);
@@ -252,25 +289,21 @@ TEST_F(ComposeExtMsgLogicTest, ContactAndGroupAskBeforeGoingToTheGroupAndReachEa
 }
 
 TEST_F(ComposeExtMsgLogicTest, RefusalsBeforeBuilding) {
-    CComposeBase base;
-    base.ready = true;
+    CComposeBase base = NewWindow();
     CComposeExtMsgLogic logic(base, Services());
-    ComposeExtForm form;
-    form.body = u"Hello";
+    ComposeExtForm form = Form(u"Hello");
     EXPECT_FALSE(logic.Send(form, chooser));
-    EXPECT_EQ(boxes.shown.back().first,
-              "This message cannot be sent because no Contacts have been specified.");
+    EXPECT_EQ(LastShown(), "This message cannot be sent because no Contacts have been specified.");
     const std::uint32_t empty = stores.AddGroup("Empty", {});
     ASSERT_NE(empty, 0u);
     base.OnGroupEdited("Empty");
     EXPECT_FALSE(logic.Send(form, chooser));
-    EXPECT_NE(boxes.shown.back().first.find("one or more of the selected Contact Groups are empty"),
-              std::string::npos);
+    EXPECT_NE(LastShown().find("one or more of the selected Contact Groups are empty"), std::string::npos);
     base.OnGroupEdited("");
     base.OnToEdited("Anna");
     form.senderIndex = 1;  // a sender chosen whose text is empty
     EXPECT_FALSE(logic.Send(form, chooser));
-    EXPECT_EQ(boxes.shown.back().first,
+    EXPECT_EQ(LastShown(),
               "No Sender ID has been selected.\n\nPlease make a selection by clicking the [From...] list.");
     form.senderIndex = 0;
     form.body = u"Hi {First Name}";
@@ -280,52 +313,40 @@ TEST_F(ComposeExtMsgLogicTest, RefusalsBeforeBuilding) {
 
 TEST_F(ComposeExtMsgLogicTest, TheExtendedCharacterQuestionKeepsItsCheckBoxWhateverTheAnswer) {
     struct Case {
-        PromptResult answer;
+        int silenced;                        // the check box as stored before
+        std::optional<PromptResult> answer;  // none: nobody is asked
+        const char* to;
+        const char16_t* body;
         bool sent;
         int stored;
     };
     const Case cases[] = {
-        {{BoxAnswer::Cancel, true}, false, 1},
-        {{BoxAnswer::Ok, false}, true, 0},
+        {0, PromptResult{BoxAnswer::Cancel, true}, "Anna", u"Price [10]", false, 1},
+        {0, PromptResult{BoxAnswer::Ok, false}, "Anna", u"Price [10]", true, 0},
+        {1, std::nullopt, "Ben", u"Price [20]", true, 1},  // once silenced, nobody is asked
     };
     for (const Case& c : cases) {
-        GetSettingsFile().SetInt(settings_keys::kDontWarnOnXGSM, 0);
+        GetSettingsFile().SetInt(settings_keys::kDontWarnOnXGSM, c.silenced);
         boxes.prompted.clear();
-        boxes.promptAnswers = {c.answer};
-        CComposeBase base;
-        base.ready = true;
-        base.OnToEdited("Anna");
+        boxes.promptAnswers.clear();
+        if (c.answer) boxes.promptAnswers = {*c.answer};
+        CComposeBase base = NewWindow(c.to);
         CComposeExtMsgLogic logic(base, Services());
-        ComposeExtForm form;
-        form.body = u"Price [10]";
-        EXPECT_EQ(logic.Send(form, chooser), c.sent);
-        ASSERT_EQ(boxes.prompted.size(), 1u);
-        EXPECT_NE(boxes.prompted[0].heading.find("extended GSM characters"), std::string::npos);
-        EXPECT_EQ(GetSettingsFile().GetInt(settings_keys::kDontWarnOnXGSM), c.stored);
+        EXPECT_EQ(logic.Send(Form(c.body), chooser), c.sent) << c.to;
+        ASSERT_EQ(boxes.prompted.size(), c.answer ? 1u : 0u) << c.to;
+        if (c.answer) {
+            EXPECT_NE(boxes.prompted[0].heading.find("extended GSM characters"), std::string::npos);
+        }
+        EXPECT_EQ(GetSettingsFile().GetInt(settings_keys::kDontWarnOnXGSM), c.stored) << c.to;
     }
-    // Once silenced, nobody is asked.
-    GetSettingsFile().SetInt(settings_keys::kDontWarnOnXGSM, 1);
-    boxes.prompted.clear();
-    CComposeBase base;
-    base.ready = true;
-    base.OnToEdited("Ben");
-    CComposeExtMsgLogic logic(base, Services());
-    ComposeExtForm form;
-    form.body = u"Price [20]";
-    EXPECT_TRUE(logic.Send(form, chooser));
-    EXPECT_TRUE(boxes.prompted.empty());
 }
 
 TEST_F(ComposeExtMsgLogicTest, ADraftIsSavedReopenedAndSent) {
-    CComposeBase base;
-    base.ready = true;
-    base.OnToEdited("Anna");
+    CComposeBase base = NewWindow("Anna");
     CComposeExtMsgLogic logic(base, Services());
-    ComposeExtForm form;
-    form.body = u"Draft text \u0416";  // a Unicode draft keeps its UTF-16 text
-    ASSERT_TRUE(logic.SaveDraft(form));
+    ASSERT_TRUE(logic.SaveDraft(Form(u"Draft text \u0416")));  // a Unicode draft keeps its UTF-16 text
     EXPECT_EQ(
-        boxes.shown.back().first,
+        LastShown(),
         "This message has been saved as a Draft.\n\nGo the Drafts folder if you want to continue working on "
         "the message.");
     EXPECT_TRUE(Queued().empty());
@@ -333,83 +354,59 @@ TEST_F(ComposeExtMsgLogicTest, ADraftIsSavedReopenedAndSent) {
     ASSERT_NE(saved.messageId, 0);
 
     // Opened again from Drafts.
-    CComposeBase again;
-    again.mode = kComposeEditDraft;
-    again.row.messageId = saved.messageId;
-    again.row.recordPosition = saved.recordPosition;
-    {
-        auto lock = outbox.Lock();
-        ASSERT_TRUE(outbox.GetFile().ReloadRow(again.row));
-    }
-    EXPECT_EQ(again.row.draftFlag, 1);
-    EXPECT_EQ(again.row.recipientsText, "Anna");
+    COutboxRow row;
+    row.messageId = saved.messageId;
+    row.recordPosition = saved.recordPosition;
+    ASSERT_TRUE(Reload(row));
+    EXPECT_EQ(row.draftFlag, 1);
+    EXPECT_EQ(row.recipientsText, "Anna");
     std::u16string wide;
-    CWideCharacterStorageFile::ReadText(GetMessagesFolder(data),
-                                        MakeUnicodeTextFileName(again.row.fileBaseName), wide);
+    CWideCharacterStorageFile::ReadText(GetMessagesFolder(data), MakeUnicodeTextFileName(row.fileBaseName),
+                                        wide);
     EXPECT_EQ(wide, u"Draft text \u0416");
-    again.toText = again.row.recipientsText;
-    again.ready = true;
+    CComposeBase again = ReopenWindow(kComposeEditDraft, row, row.recipientsText);
     CComposeExtMsgLogic sender(again, Services());
-    form.body = u"Draft now sent";
-    ASSERT_TRUE(sender.Send(form, chooser)) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    ASSERT_TRUE(sender.Send(Form(u"Draft now sent"), chooser)) << LastShown();
     const auto queued = Queued();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].messageId, saved.messageId);
     EXPECT_EQ(queued[0].recordPosition, saved.recordPosition);  // the draft's record became the Outbox row
     EXPECT_EQ(queued[0].draftFlag, 0);
     RunSend();
-    ASSERT_EQ(sim->Account().Batches().size(), 1u);
-    EXPECT_EQ(sim->Account().Batches()[0].text, "Draft now sent");
+    EXPECT_EQ(BatchTexts(), Texts{"Draft now sent"});
 }
 
 TEST_F(ComposeExtMsgLogicTest, AnEditedOutboxMessageLeavesTheQueueUntilSentOrReleased) {
-    CComposeBase base;
-    base.ready = true;
-    base.OnToEdited("Anna");
-    CComposeExtMsgLogic first(base, Services());
-    ComposeExtForm form;
-    form.body = u"First text";
-    ASSERT_TRUE(first.Send(form, chooser));
-    const COutboxRow stored = Queued().at(0);
+    const std::optional<COutboxRow> stored = QueuePlain("Anna", u"First text");
+    ASSERT_TRUE(stored);
 
-    CComposeBase edit;
-    edit.mode = kComposeEditOutbox;
-    edit.row = stored;
-    edit.toText = "Anna";
-    edit.ready = true;
+    CComposeBase edit = ReopenWindow(kComposeEditOutbox, *stored, "Anna");
     CComposeExtMsgLogic logic(edit, Services());
     logic.TakeEditedRow();
     EXPECT_TRUE(Queued().empty());
     // Save Draft is refused for a message in the Outbox.
-    EXPECT_FALSE(logic.SaveDraft(form));
-    EXPECT_EQ(boxes.shown.back().first,
-              "A message that is already in the Outbox cannot be saved as a Draft message.");
+    EXPECT_FALSE(logic.SaveDraft(Form(u"First text")));
+    EXPECT_EQ(LastShown(), "A message that is already in the Outbox cannot be saved as a Draft message.");
     logic.ReleaseEditedRow();
     ASSERT_EQ(Queued().size(), 1u);
 
     logic.TakeEditedRow();
-    form.body = u"Second text";
-    ASSERT_TRUE(logic.Send(form, chooser));
+    ASSERT_TRUE(logic.Send(Form(u"Second text"), chooser));
     const auto queued = Queued();
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0].messageId, stored.messageId);
-    EXPECT_EQ(queued[0].recordPosition, stored.recordPosition);
+    EXPECT_EQ(queued[0].messageId, stored->messageId);
+    EXPECT_EQ(queued[0].recordPosition, stored->recordPosition);
     RunSend();
-    ASSERT_EQ(sim->Account().Batches().size(), 1u);
-    EXPECT_EQ(sim->Account().Batches()[0].text, "Second text");
+    EXPECT_EQ(BatchTexts(), Texts{"Second text"});
 }
 
 // --- the personalised road --------------------------------------------------------------
 
 TEST_F(ComposeExtMsgLogicTest, APersonalisedMessageIsPreviewedAndSentOneLinePerValidRow) {
     ASSERT_TRUE(stores.SetFirstName(anna, "Anna"));  // Ben has none: his row misses a field
-    CComposeBase base;
-    base.ready = true;
-    base.OnToEdited("Anna");
-    base.OnGroupEdited("Team");
+    CComposeBase base = NewWindow("Anna", "Team");
     CComposeExtMsgLogic logic(base, Services());
-    ComposeExtForm form;
-    form.body = u"Hi {First Name} now";
+    const ComposeExtForm form = Form(u"Hi {First Name} now");
     ASSERT_TRUE(CComposeExtMsgLogic::TakesRowRoad(form));
 
     ASSERT_EQ(logic.BuildRows(form, chooser, false, false), RowBuildOutcome::Built);
@@ -426,8 +423,7 @@ TEST_F(ComposeExtMsgLogicTest, APersonalisedMessageIsPreviewedAndSentOneLinePerV
     ASSERT_EQ(logic.Rows()->Rows().size(), 1u);
     EXPECT_EQ(logic.Rows()->Rows()[0].text, u"Hi Anna now");
     boxes.answers = {BoxAnswer::Yes};
-    ASSERT_EQ(logic.SendPreviewed(form, false, true), RowSendOutcome::Queued)
-        << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    ASSERT_EQ(logic.SendPreviewed(form, false, true), RowSendOutcome::Queued) << LastShown();
     EXPECT_TRUE(logic.Finished());
     ASSERT_EQ(boxes.asked.size(), 1u);
     EXPECT_EQ(boxes.asked[0].rfind("This message is about to be sent to 1 of 2 Contacts.", 0), 0u)
@@ -445,20 +441,16 @@ TEST_F(ComposeExtMsgLogicTest, APersonalisedMessageIsPreviewedAndSentOneLinePerV
     ASSERT_EQ(sends.size(), 1u);
     EXPECT_NE(sends[0].body.find("\"447700900001\",\"Hi%20Anna%20now\""), std::string::npos) << sends[0].body;
     EXPECT_EQ(sends[0].body.find("447700900002"), std::string::npos) << sends[0].body;
-    ASSERT_EQ(sim->Account().Batches().size(), 1u);
-    EXPECT_EQ(sim->Account().Batches()[0].text, "Hi Anna now");
+    EXPECT_EQ(BatchTexts(), Texts{"Hi Anna now"});
 }
 
 TEST_F(ComposeExtMsgLogicTest, TheRowRoadRefusesLongMessagesBeforeResolvingAndCleansUpWhenCancelled) {
-    CComposeBase base;
-    base.ready = true;
-    base.OnToEdited("Nobody known");
+    CComposeBase base = NewWindow("Nobody known");
     CComposeExtMsgLogic logic(base, Services());
-    ComposeExtForm form;
-    form.body = u"Hi {First Name}";
+    ComposeExtForm form = Form(u"Hi {First Name}");
     form.longMessages = true;
     EXPECT_EQ(logic.BuildRows(form, chooser, false, false), std::nullopt);
-    EXPECT_EQ(boxes.shown.back().first,
+    EXPECT_EQ(LastShown(),
               "Unable to send long messages when Lumi-cards or Personalization has been enabled");
     EXPECT_EQ(chooser.asked, 0);
     EXPECT_EQ(logic.Rows(), nullptr);
@@ -474,26 +466,18 @@ TEST_F(ComposeExtMsgLogicTest, TheRowRoadRefusesLongMessagesBeforeResolvingAndCl
 
 TEST_F(ComposeExtMsgLogicTest, APersonalisedDraftSentFromThePreviewLeavesTheDrafts) {
     ASSERT_TRUE(stores.SetFirstName(anna, "Anna"));
-    CComposeBase base;
-    base.ready = true;
-    base.OnToEdited("Anna");
+    CComposeBase base = NewWindow("Anna");
     CComposeExtMsgLogic first(base, Services());
-    ComposeExtForm form;
-    form.body = u"Hi {First Name}";
+    const ComposeExtForm form = Form(u"Hi {First Name}");
     ASSERT_TRUE(first.SaveDraft(form));
     const COutboxRow saved = base.row;
     const int drafts = outbox.GetDraftsCount();
 
-    CComposeBase again;
-    again.mode = kComposeEditDraft;
-    again.row = saved;
-    again.toText = saved.recipientsText;
-    again.ready = true;
+    CComposeBase again = ReopenWindow(kComposeEditDraft, saved, saved.recipientsText);
     CComposeExtMsgLogic logic(again, Services());
     logic.TakeEditedRow();
     ASSERT_EQ(logic.BuildRows(form, chooser, false, false), RowBuildOutcome::Built);
-    ASSERT_EQ(logic.SendPreviewed(form, false, false), RowSendOutcome::Queued)
-        << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    ASSERT_EQ(logic.SendPreviewed(form, false, false), RowSendOutcome::Queued) << LastShown();
     EXPECT_EQ(outbox.GetDraftsCount(), drafts - 1);
     const auto queued = Queued();
     ASSERT_EQ(queued.size(), 1u);
@@ -502,55 +486,40 @@ TEST_F(ComposeExtMsgLogicTest, APersonalisedDraftSentFromThePreviewLeavesTheDraf
     EXPECT_EQ(queued[0].draftFlag, 0);
     EXPECT_EQ(queued[0].batchFlag, 1);
     RunSend();
-    ASSERT_EQ(sim->Account().Batches().size(), 1u);
-    EXPECT_EQ(sim->Account().Batches()[0].text, "Hi Anna");
+    EXPECT_EQ(BatchTexts(), Texts{"Hi Anna"});
 }
 
 TEST_F(ComposeExtMsgLogicTest, AFailedOutboxMessageSentAgainFromThePreviewKeepsItsStateOnNo) {
     ASSERT_TRUE(stores.SetFirstName(anna, "Anna"));
-    CComposeBase base;
-    base.ready = true;
-    base.OnToEdited("Anna");
-    CComposeExtMsgLogic first(base, Services());
-    ComposeExtForm form;
-    form.body = u"Plain first";
-    ASSERT_TRUE(first.Send(form, chooser));
-    COutboxRow stored = Queued().at(0);
-    stored.lastHttpStatus = 500;
-    ASSERT_TRUE(outbox.UpdateRow(stored));
+    std::optional<COutboxRow> stored = QueuePlain("Anna", u"Plain first");
+    ASSERT_TRUE(stored);
+    stored->lastHttpStatus = 500;
+    ASSERT_TRUE(outbox.UpdateRow(*stored));
 
-    CComposeBase edit;
-    edit.mode = kComposeEditOutbox;
-    edit.row = stored;
-    edit.toText = "Anna";
-    edit.ready = true;
+    CComposeBase edit = ReopenWindow(kComposeEditOutbox, *stored, "Anna");
     CComposeExtMsgLogic logic(edit, Services());
     logic.TakeEditedRow();
     EXPECT_TRUE(Queued().empty());
-    form.body = u"Now {First Name}";
+    const ComposeExtForm form = Form(u"Now {First Name}");
     ASSERT_EQ(logic.BuildRows(form, chooser, false, false), RowBuildOutcome::Built);
     boxes.answers = {BoxAnswer::No};
     ASSERT_EQ(logic.SendPreviewed(form, false, false), RowSendOutcome::Queued);
     EXPECT_EQ(boxes.asked.back(), "Would you like to try and send this message again?");
-    COutboxRow reread = stored;
-    {
-        auto lock = outbox.Lock();
-        ASSERT_TRUE(outbox.GetFile().ReloadRow(reread));
-    }
-    EXPECT_EQ(reread.messageId, stored.messageId);
+    COutboxRow reread = *stored;
+    ASSERT_TRUE(Reload(reread));
+    EXPECT_EQ(reread.messageId, stored->messageId);
     EXPECT_EQ(reread.lastHttpStatus, 500);  // rewritten with the new content, still failed
     EXPECT_EQ(reread.batchFlag, 1);
     EXPECT_EQ(reread.messageText, "Now {First Name}");
 }
 
 TEST_F(ComposeExtMsgLogicTest, TemplatesAreSavedOverwrittenAndOpenedWithTheirUnicodeText) {
-    CComposeBase base;
-    base.ready = true;
+    CComposeBase base = NewWindow();
     CComposeExtMsgLogic logic(base, Services());
     FixedName asker;
     ComposeExtForm form;
     EXPECT_FALSE(logic.SaveAsTemplate(form, asker));
-    EXPECT_EQ(boxes.shown.back().first, "A template cannot be created from a blank message.");
+    EXPECT_EQ(LastShown(), "A template cannot be created from a blank message.");
 
     base.body = form.body = u"Weekly \u0416 news";
     base.OnToEdited("Anna");
@@ -581,9 +550,7 @@ TEST_F(ComposeExtMsgLogicTest, TemplatesAreSavedOverwrittenAndOpenedWithTheirUni
 }
 
 TEST_F(ComposeExtMsgLogicTest, ClearAndCloseAsk) {
-    CComposeBase base;
-    base.ready = true;
-    base.OnToEdited("Anna");
+    CComposeBase base = NewWindow("Anna");
     base.body = u"text";
     CComposeExtMsgLogic logic(base, Services());
     boxes.answers = {BoxAnswer::No};
@@ -633,29 +600,37 @@ public:
     std::vector<RichBatchRecord> records;
 };
 
+// A line of a batch as the service reads it: the text is percent-encoded.
+std::string PercentDecoded(const std::string& encoded) {
+    std::string text;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size()) {
+            text += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            text += encoded[i];
+        }
+    }
+    return text;
+}
+
 TEST_F(ComposeExtMsgLogicTest, AMessageWithALumicardSendsEachContactALinkOfItsOwnAndListsThemInItsRecord) {
     PublishedPages pages;
     SetRichPageSeam(&pages);
     const std::uint32_t cleo = stores.AddContact("Cleo", "447700900003");
     ASSERT_NE(cleo, 0u);
-    CComposeBase base;
-    base.ready = true;
-    base.OnToEdited("Cleo");
-    base.OnGroupEdited("Team");
+    CComposeBase base = NewWindow("Cleo", "Team");
     CComposeExtMsgLogic logic(base, Services());
     const std::u16string placeholder = Utf16FromUtf8(GetLinkHost(CurrentPersonalisationTokens(), true, true));
-    ComposeExtForm form;
-    form.body = u"Spring menu\n\n" + placeholder;
+    ComposeExtForm form = Form(u"Spring menu\n\n" + placeholder);
     form.attachment = RichAttachment{true, 1700, "Spring"};
     ASSERT_TRUE(CComposeExtMsgLogic::TakesRowRoad(form));  // no token, but a page
     EXPECT_EQ(ComputeCounter(form, kComposeNew).sendCaption, "Send...");
 
-    ASSERT_EQ(logic.BuildRows(form, chooser, false, false), RowBuildOutcome::Built)
-        << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    ASSERT_EQ(logic.BuildRows(form, chooser, false, false), RowBuildOutcome::Built) << LastShown();
     ASSERT_EQ(logic.Rows()->Rows().size(), 3u);
     boxes.answers = {BoxAnswer::Yes, BoxAnswer::Yes};
-    ASSERT_EQ(logic.SendPreviewed(form, false, false), RowSendOutcome::Queued)
-        << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    ASSERT_EQ(logic.SendPreviewed(form, false, false), RowSendOutcome::Queued) << LastShown();
     const auto queued = Queued();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].attachedRichPageId, 1700);
@@ -681,17 +656,7 @@ TEST_F(ComposeExtMsgLogicTest, AMessageWithALumicardSendsEachContactALinkOfItsOw
         const std::string line = std::string("\"447700900") + tail + "\",\"";
         const std::size_t at = body.find(line);
         ASSERT_NE(at, std::string::npos) << body;
-        // The line as the service reads it (the text is percent-encoded).
-        const std::string encoded = body.substr(at, body.find('\n', at) - at);
-        std::string text;
-        for (std::size_t i = 0; i < encoded.size(); ++i) {
-            if (encoded[i] == '%' && i + 2 < encoded.size()) {
-                text += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            } else {
-                text += encoded[i];
-            }
-        }
+        const std::string text = PercentDecoded(body.substr(at, body.find('\n', at) - at));
         EXPECT_NE(text.find("Spring menu\n\n https://" + host + "/"), std::string::npos) << text;
         EXPECT_NE(text.find(host), std::string::npos) << text;
         EXPECT_NE(text.find(std::string("p1700s4n") + tail), std::string::npos) << text;
@@ -717,8 +682,7 @@ TEST_F(ComposeExtMsgLogicTest, APdfPageIsQuestionedOnlyForMoreThanOneRecipient) 
     SetRichPageSeam(&pages);
     SetRichPageTools(&tools);
     ASSERT_NE(stores.AddContact("Cleo", "447700900003"), 0u);
-    ComposeExtForm form;
-    form.body = u"Menu";
+    ComposeExtForm form = Form(u"Menu");
     form.attachment = RichAttachment{true, 1700, "Spring"};
 
     struct Case {
@@ -733,15 +697,12 @@ TEST_F(ComposeExtMsgLogicTest, APdfPageIsQuestionedOnlyForMoreThanOneRecipient) 
         {"Anna; Cleo", {BoxAnswer::Ok}, 1, true},
     };
     for (const Case& c : cases) {
-        CComposeBase base;
-        base.ready = true;
-        base.OnToEdited(c.to);
+        CComposeBase base = NewWindow(c.to);
         CComposeExtMsgLogic logic(base, Services());
         boxes.okCancelAsked.clear();
         boxes.okCancelAnswers = c.answers;
         const auto outcome = logic.BuildRows(form, chooser, false, false);
-        EXPECT_EQ(outcome == RowBuildOutcome::Built, c.built)
-            << c.to << (boxes.shown.empty() ? "" : ": " + boxes.shown.back().first);
+        EXPECT_EQ(outcome == RowBuildOutcome::Built, c.built) << c.to << ": " << LastShown();
         ASSERT_EQ(boxes.okCancelAsked.size(), c.asked) << c.to;
         if (c.asked != 0) {
             EXPECT_EQ(boxes.okCancelAsked[0].rfind("PDF attachments might not be viewable on all phones", 0), 0u);
@@ -754,33 +715,24 @@ TEST_F(ComposeExtMsgLogicTest, APdfPageIsQuestionedOnlyForMoreThanOneRecipient) 
 TEST_F(ComposeExtMsgLogicTest, AnAttachedPageWithoutAnIdIsRefusedAndADraftKeepsItsPage) {
     PublishedPages pages;
     SetRichPageSeam(&pages);
-    CComposeBase base;
-    base.ready = true;
-    base.OnToEdited("Anna");
+    CComposeBase base = NewWindow("Anna");
     CComposeExtMsgLogic logic(base, Services());
-    ComposeExtForm form;
-    form.body = u"Spring menu";
+    ComposeExtForm form = Form(u"Spring menu");
     form.attachment = RichAttachment{true, 0, ""};
     EXPECT_EQ(logic.BuildRows(form, chooser, false, false), std::nullopt);
     ASSERT_FALSE(boxes.shown.empty());
-    EXPECT_EQ(boxes.shown.back().first.rfind("No Lumi-card attached.", 0), 0u);
+    EXPECT_EQ(LastShown().rfind("No Lumi-card attached.", 0), 0u);
     SetRichPageSeam(nullptr);
 
     // Where rich pages cannot be offered, a draft's page stays with it.
-    CComposeBase draft;
-    draft.ready = true;
+    CComposeBase draft = NewWindow();
     draft.row.attachedRichPageId = 1700;
     CComposeExtMsgLogic saver(draft, Services());
-    ComposeExtForm plain;
-    plain.body = u"Kept";
-    ASSERT_TRUE(saver.SaveDraft(plain));
+    ASSERT_TRUE(saver.SaveDraft(Form(u"Kept")));
     COutboxRow stored;
     stored.messageId = draft.row.messageId;
     stored.recordPosition = draft.row.recordPosition;
-    {
-        auto lock = outbox.Lock();
-        ASSERT_TRUE(outbox.GetFile().ReloadRow(stored));
-    }
+    ASSERT_TRUE(Reload(stored));
     EXPECT_EQ(stored.draftFlag, 1);
     EXPECT_EQ(stored.attachedRichPageId, 1700);
 }

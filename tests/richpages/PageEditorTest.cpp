@@ -258,84 +258,38 @@ TEST(PageEditorCommandsTest, CommandTableAndMenu) {
 }
 
 TEST(PageStyleTest, ReadingTheBlock) {
+    // A row states only what differs from a block that sets nothing: black on black,
+    // no list entry chosen, padding on and empty, no alignment and no emphasis.
     struct Case {
-        const char* style;
-        StyleColour text, background;
-        int family, size;
-        bool paddingEnabled;
-        const char* padding;
-        bool left, centre, right, bold, italic, underline;
+        const char* style = "";
+        StyleColour text{}, background{};
+        int family = -1, size = -1;
+        bool paddingEnabled = true;
+        const char* padding = "";
+        bool left = false, centre = false, right = false, bold = false, italic = false, underline = false;
     };
     const Case cases[] = {
-        {"<style><!--body{background: #ffffff; padding:5px;}--></style>",
-         {0, 0, 0},
-         {255, 255, 255},
-         -1,
-         -1,
-         true,
-         "5",
-         false,
-         false,
-         false,
-         false,
-         false,
-         false},
-        {"<style><!--body{ font-family: Arial, Helvetica, sans-serif; text-decoration: underline; "
-         "font-style: "
-         "italic; font-weight: bold; font-size:14pt; color: #1a2b3c; background: #0000ff;  text-align: "
-         "center; "
-         "text-align: right; padding: 0;}--></style>",
-         {0x1a, 0x2b, 0x3c},
-         {0, 0, 255},
-         3,
-         3,
-         false,
-         "",
-         false,
-         true,
-         true,
-         true,
-         true,
-         true},
-        {"<style>body{color: #12345; background: #zz0000; font-family: Wingdings; font-size:7pt;}</style>",
-         {0, 0, 0},
-         {0, 0, 0},
-         -1,
-         -1,
-         true,
-         "",
-         false,
-         false,
-         false,
-         false,
-         false,
-         false},
-        {"<style>body{font-family: courier;text-align: left;}</style>",
-         {0, 0, 0},
-         {0, 0, 0},
-         -1,
-         -1,
-         true,
-         "",
-         true,
-         false,
-         false,
-         false,
-         false,
-         false},
-        {"<style>body{font-family: \"courier new\";}</style>",
-         {0, 0, 0},
-         {0, 0, 0},
-         11,
-         -1,
-         true,
-         "",
-         false,
-         false,
-         false,
-         false,
-         false,
-         false},
+        {.style = "<style><!--body{background: #ffffff; padding:5px;}--></style>",
+         .background = {255, 255, 255},
+         .padding = "5"},
+        {.style =
+             "<style><!--body{ font-family: Arial, Helvetica, sans-serif; text-decoration: underline; "
+             "font-style: italic; font-weight: bold; font-size:14pt; color: #1a2b3c; background: #0000ff;  "
+             "text-align: center; text-align: right; padding: 0;}--></style>",
+         .text = {0x1a, 0x2b, 0x3c},
+         .background = {0, 0, 255},
+         .family = 3,
+         .size = 3,
+         .paddingEnabled = false,
+         .centre = true,
+         .right = true,
+         .bold = true,
+         .italic = true,
+         .underline = true},
+        {.style = "<style>body{color: #12345; background: #zz0000; font-family: Wingdings; "
+                  "font-size:7pt;}</style>"},
+        {.style = "<style>body{font-family: courier;text-align: left;}</style>", .left = true},
+        {.style = "<style>body{font-family: \"courier new\";}</style>", .family = 11},
     };
     for (const Case& c : cases) {
         const PageStyleForm f = ReadStyleBlock(c.style);

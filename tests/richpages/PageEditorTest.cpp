@@ -2,6 +2,7 @@
 // picture fitting, file routines and the style block.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "richpages/LumicardWorkers.h"
@@ -257,55 +258,39 @@ TEST(PageEditorCommandsTest, CommandTableAndMenu) {
     EXPECT_EQ(PageToolbar().size(), 27u);
 }
 
+// The controls a style block sets, in one line: the text and background colours,
+// the family and size entries chosen (-1: none), padding on or off with its edit,
+// then the alignment boxes (L, C, R) and the emphasis boxes (B, I, U), '-' for a
+// box left clear.
+std::string Controls(const PageStyleForm& f) {
+    const auto hex = [](const StyleColour& c) {
+        char text[32];
+        std::snprintf(text, sizeof text, "#%02x%02x%02x", c.red, c.green, c.blue);
+        return std::string(text);
+    };
+    const auto box = [](bool on, char letter) { return on ? letter : '-'; };
+    return "text " + hex(f.text) + " on " + hex(f.background) + ", family " + std::to_string(f.familyIndex) +
+           ", size " + std::to_string(f.sizeIndex) + ", padding " + (f.paddingEnabled ? "on" : "off") + " '" +
+           f.padding + "', align " + box(f.alignLeft, 'L') + box(f.alignCentre, 'C') +
+           box(f.alignRight, 'R') + ", " + box(f.bold, 'B') + box(f.italic, 'I') + box(f.underline, 'U');
+}
+
 TEST(PageStyleTest, ReadingTheBlock) {
-    // A row states only what differs from a block that sets nothing: black on black,
-    // no list entry chosen, padding on and empty, no alignment and no emphasis.
-    struct Case {
-        const char* style = "";
-        StyleColour text{}, background{};
-        int family = -1, size = -1;
-        bool paddingEnabled = true;
-        const char* padding = "";
-        bool left = false, centre = false, right = false, bold = false, italic = false, underline = false;
+    const std::pair<const char*, const char*> cases[] = {
+        {"<style><!--body{background: #ffffff; padding:5px;}--></style>",
+         "text #000000 on #ffffff, family -1, size -1, padding on '5', align ---, ---"},
+        {"<style><!--body{ font-family: Arial, Helvetica, sans-serif; text-decoration: underline; "
+         "font-style: italic; font-weight: bold; font-size:14pt; color: #1a2b3c; background: #0000ff;  "
+         "text-align: center; text-align: right; padding: 0;}--></style>",
+         "text #1a2b3c on #0000ff, family 3, size 3, padding off '', align -CR, BIU"},
+        {"<style>body{color: #12345; background: #zz0000; font-family: Wingdings; font-size:7pt;}</style>",
+         "text #000000 on #000000, family -1, size -1, padding on '', align ---, ---"},
+        {"<style>body{font-family: courier;text-align: left;}</style>",
+         "text #000000 on #000000, family -1, size -1, padding on '', align L--, ---"},
+        {"<style>body{font-family: \"courier new\";}</style>",
+         "text #000000 on #000000, family 11, size -1, padding on '', align ---, ---"},
     };
-    const Case cases[] = {
-        {.style = "<style><!--body{background: #ffffff; padding:5px;}--></style>",
-         .background = {255, 255, 255},
-         .padding = "5"},
-        {.style =
-             "<style><!--body{ font-family: Arial, Helvetica, sans-serif; text-decoration: underline; "
-             "font-style: italic; font-weight: bold; font-size:14pt; color: #1a2b3c; background: #0000ff;  "
-             "text-align: center; text-align: right; padding: 0;}--></style>",
-         .text = {0x1a, 0x2b, 0x3c},
-         .background = {0, 0, 255},
-         .family = 3,
-         .size = 3,
-         .paddingEnabled = false,
-         .centre = true,
-         .right = true,
-         .bold = true,
-         .italic = true,
-         .underline = true},
-        {.style = "<style>body{color: #12345; background: #zz0000; font-family: Wingdings; "
-                  "font-size:7pt;}</style>"},
-        {.style = "<style>body{font-family: courier;text-align: left;}</style>", .left = true},
-        {.style = "<style>body{font-family: \"courier new\";}</style>", .family = 11},
-    };
-    for (const Case& c : cases) {
-        const PageStyleForm f = ReadStyleBlock(c.style);
-        EXPECT_EQ(f.text, c.text) << c.style;
-        EXPECT_EQ(f.background, c.background) << c.style;
-        EXPECT_EQ(f.familyIndex, c.family) << c.style;
-        EXPECT_EQ(f.sizeIndex, c.size) << c.style;
-        EXPECT_EQ(f.paddingEnabled, c.paddingEnabled) << c.style;
-        EXPECT_EQ(f.padding, c.padding) << c.style;
-        EXPECT_EQ(f.alignLeft, c.left) << c.style;
-        EXPECT_EQ(f.alignCentre, c.centre) << c.style;
-        EXPECT_EQ(f.alignRight, c.right) << c.style;
-        EXPECT_EQ(f.bold, c.bold) << c.style;
-        EXPECT_EQ(f.italic, c.italic) << c.style;
-        EXPECT_EQ(f.underline, c.underline) << c.style;
-    }
+    for (auto [style, controls] : cases) EXPECT_EQ(Controls(ReadStyleBlock(style)), controls) << style;
 }
 
 TEST(PageStyleTest, WritingTheBlock) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ComposeStores.h"
+#include "ComposeProfile.h"
 #include "compose/ComposeExtMsgLogic.h"
 #include "compose/RecipientResolving.h"
 #include "compose/RichAttachment.h"
@@ -160,45 +160,14 @@ public:
     }
 };
 
-class ComposeExtMsgLogicTest : public test::TransferTest {
+class ComposeExtMsgLogicTest : public test::ComposeWindowTest {
 protected:
     void SetUp() override {
-        TransferTest::SetUp();
-        SetMessageBoxes(&boxes);
-        GetServiceContext().SetSource(&contextSource);
-        data = (profile.path() / sim->Options().user).string();
-        std::filesystem::create_directories(GetMessagesFolder(data));
-        GetSettingsFile().SetDataFolder(data);
-        ASSERT_TRUE(stores.Open(data));
+        ASSERT_NO_FATAL_FAILURE(ComposeWindowTest::SetUp());
         anna = stores.AddContact("Anna", "447700900001");
         ben = stores.AddContact("Ben", "447700900002");
         team = stores.AddGroup("Team", {anna, ben});
         ASSERT_NE(team, 0u);
-        templates.SetDataFolder(data);
-        ASSERT_TRUE(templates.Open());
-    }
-    void TearDown() override {
-        templates.Close();
-        SetMessageBoxes(nullptr);
-        GetServiceContext().SetSource(nullptr);
-        TransferTest::TearDown();
-    }
-    ComposeServices Services() {
-        ComposeServices s;
-        s.outbox = &outbox;
-        s.sentbox = &sent;
-        s.stores = &stores.Stores();
-        s.templates = &templates;
-        s.dataFolder = data;
-        return s;
-    }
-    void RunSend() { RunThread(outbox, SendOutboxThreadRoutine, &outbox); }
-    std::vector<COutboxRow> Queued() {
-        std::vector<COutboxRow> rows;
-        COutboxRow row;
-        for (bool ok = outbox.GetQueue().GetFirst(row); ok; ok = outbox.GetQueue().GetNext(row))
-            rows.push_back(row);
-        return rows;
     }
 
     // A new message window once it is filled, with its To and Group lines typed.
@@ -245,11 +214,6 @@ protected:
     // The last message shown, to explain a failed step.
     std::string LastShown() const { return boxes.shown.empty() ? "" : boxes.shown.back().first; }
 
-    std::string data;
-    ProfileServiceContextSource contextSource;
-    test::ScriptedBoxes boxes;
-    test::ComposeStores stores;
-    CTemplateManager templates;
     NoChoice chooser;
     std::uint32_t anna = 0, ben = 0, team = 0;
 };

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "ComposeStores.h"
+#include "ComposeProfile.h"
 #include "compose/ComposePersLogic.h"
 #include "compose/RecipientResolving.h"
 #include "compose/ScheduleAndTemplates.h"
@@ -116,52 +116,25 @@ public:
     std::optional<TemplateNameAnswer> Ask(const std::string&, const std::string&) override { return answer; }
 };
 
-class ComposePersLogicTest : public test::TransferTest {
+class ComposePersLogicTest : public test::ComposeWindowTest {
 protected:
     void SetUp() override {
-        TransferTest::SetUp();
-        SetMessageBoxes(&boxes);
-        GetServiceContext().SetSource(&contextSource);
-        data = (profile.path() / sim->Options().user).string();
-        std::filesystem::create_directories(GetMessagesFolder(data));
-        GetSettingsFile().SetDataFolder(data);
+        ASSERT_NO_FATAL_FAILURE(ComposeWindowTest::SetUp());
         GetSettingsFile().SetValue("ReplyLinkBaseAddress", kAddress);
-        ASSERT_TRUE(stores.Open(data));
         anna = stores.AddContact("Anna", "447700900001");
         ben = stores.AddContact("Ben", "447700900002");
         ASSERT_TRUE(stores.SetFirstName(anna, "Anna"));
         ASSERT_TRUE(stores.SetFirstName(ben, "Ben"));
         team = stores.AddGroup("Team", {anna, ben});
         ASSERT_NE(team, 0u);
-        templates.SetDataFolder(data);
-        ASSERT_TRUE(templates.Open());
     }
     void TearDown() override {
-        templates.Close();
         GetSettingsFile().SetValue("ReplyLinkBaseAddress", "");
-        SetMessageBoxes(nullptr);
-        GetServiceContext().SetSource(nullptr);
-        TransferTest::TearDown();
-    }
-    ComposeServices Services() {
-        ComposeServices s;
-        s.outbox = &outbox;
-        s.sentbox = &sent;
-        s.stores = &stores.Stores();
-        s.templates = &templates;
-        s.dataFolder = data;
-        return s;
+        ComposeWindowTest::TearDown();
     }
     void ToTeam(CComposeBase& base) {
         base.ready = true;
         base.OnGroupEdited("Team");
-    }
-    std::vector<COutboxRow> Queued() {
-        std::vector<COutboxRow> rows;
-        COutboxRow row;
-        for (bool ok = outbox.GetQueue().GetFirst(row); ok; ok = outbox.GetQueue().GetNext(row))
-            rows.push_back(row);
-        return rows;
     }
     // The wide entries of a queued message's batch file.
     std::vector<CBatchEntryW> BatchOf(const COutboxRow& row) {
@@ -174,13 +147,7 @@ protected:
         file.Close();
         return entries;
     }
-    void RunSend() { RunThread(outbox, SendOutboxThreadRoutine, &outbox); }
 
-    std::string data;
-    ProfileServiceContextSource contextSource;
-    test::ScriptedBoxes boxes;
-    test::ComposeStores stores;
-    CTemplateManager templates;
     NoChoice chooser;
     FixedName asker;
     std::uint32_t anna = 0, ben = 0, team = 0;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ComposeStores.h"
+#include "ComposeProfile.h"
 #include "compose/ConversationLogic.h"
 #include "compose/ConversationWindows.h"
 #include "gateway/DeliveryStatusThread.h"
@@ -252,16 +252,10 @@ bool Has(const std::string& body, const std::string& part) {
     return body.find(part) != std::string::npos;
 }
 
-class ConversationSendTest : public test::TransferTest {
+class ConversationSendTest : public test::ComposeProfileTest {
 protected:
     void SetUp() override {
-        TransferTest::SetUp();
-        SetMessageBoxes(&boxes);
-        GetServiceContext().SetSource(&contextSource);
-        data = (profile.path() / sim->Options().user).string();
-        std::filesystem::create_directories(GetMessagesFolder(data));
-        GetSettingsFile().SetDataFolder(data);
-        ASSERT_TRUE(stores.Open(data));
+        ASSERT_NO_FATAL_FAILURE(ComposeProfileTest::SetUp());
         anna = stores.AddContact("Anna", "447700900001");
         ben = stores.AddContact("Ben", "447700900002");
         ASSERT_NE(anna, 0u);
@@ -269,9 +263,7 @@ protected:
     }
     void TearDown() override {
         registry.reset();
-        SetMessageBoxes(nullptr);
-        GetServiceContext().SetSource(nullptr);
-        TransferTest::TearDown();
+        ComposeProfileTest::TearDown();
     }
 
     ConversationServices Services() {
@@ -291,21 +283,7 @@ protected:
         filter.contact.UpdateContactID();
         return filter;
     }
-    std::vector<std::pair<std::string, int>> Recipients(std::int32_t id) const {
-        std::vector<std::pair<std::string, int>> out;
-        CRecipientFile file;
-        if (!file.OpenExisting(GetMessagesFolder(data), MakeRecipientFileName(MakeMessageBaseName(id)), true))
-            return out;
-        CRecipientRecord record;
-        for (bool ok = file.ReadFirstRecipient(record); ok; ok = file.ReadNextRecipient(record))
-            out.emplace_back(record.number, record.key);
-        return out;
-    }
 
-    std::string data;
-    ProfileServiceContextSource contextSource;
-    test::ScriptedBoxes boxes;
-    test::ComposeStores stores;
     std::unique_ptr<Registry> registry = std::make_unique<Registry>();
     std::uint32_t anna = 0, ben = 0;
 };
@@ -385,7 +363,7 @@ TEST_F(ConversationSendTest, RepliesReachTheSimulatorAndTheirReportReachesEveryW
         CWideCharacterStorageFile::ReadResult::Ok);
     EXPECT_EQ(stored, privet);
 
-    RunThread(outbox, SendOutboxThreadRoutine, &outbox);
+    RunSend();
     const auto sends = sim->RequestsTo(kSendSms);
     ASSERT_EQ(sends.size(), 2u);
     EXPECT_TRUE(sends[0].body.ends_with("&msisdn=447700900001")) << sends[0].body;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "ComposeStores.h"
+#include "ComposeProfile.h"
 #include "compose/MessageBuilder.h"
 #include "gateway/SendThread.h"
 #include "gateway/ServiceContext.h"
@@ -65,17 +65,10 @@ private:
     const RecordingProgress& progress_;
 };
 
-class MessageBuilderTest : public test::TransferTest {
+class MessageBuilderTest : public test::ComposeProfileTest {
 protected:
     void SetUp() override {
-        TransferTest::SetUp();
-        SetMessageBoxes(&boxes);
-        GetServiceContext().SetSource(&contextSource);  // the settings' long-message limits
-        // Message ids are saved with the settings, which go only into the user's own folder.
-        data = (profile.path() / sim->Options().user).string();
-        std::filesystem::create_directories(GetMessagesFolder(data));
-        GetSettingsFile().SetDataFolder(data);
-        ASSERT_TRUE(stores.Open(data));
+        ASSERT_NO_FATAL_FAILURE(ComposeProfileTest::SetUp());
         anna = stores.AddContact("Anna", "447700900001");
         ben = stores.AddContact("Ben", "07700900002");  // national: +44 added
         cara = stores.AddContact("Cara", "447700900003");
@@ -85,13 +78,6 @@ protected:
         team = stores.AddGroup("Team", {anna, ben, cara});
         ASSERT_NE(team, 0u);
     }
-    void TearDown() override {
-        SetMessageBoxes(nullptr);
-        GetServiceContext().SetSource(nullptr);
-        TransferTest::TearDown();
-    }
-
-    void RunSend() { RunThread(outbox, SendOutboxThreadRoutine, &outbox); }
 
     std::vector<CMessageRecipientRecord> RecordedRecipients(std::int32_t id) const {
         std::vector<CMessageRecipientRecord> out;
@@ -116,20 +102,13 @@ protected:
     }
 
     std::string Folder() const { return GetMessagesFolder(data); }
-    std::vector<std::pair<std::string, int>> Recipients(std::int32_t id) const {
+    std::vector<std::pair<std::string, int>> RecipientStatuses(std::int32_t id) const {
         std::vector<std::pair<std::string, int>> out;
-        CRecipientFile file;
-        if (!file.OpenExisting(Folder(), MakeRecipientFileName(MakeMessageBaseName(id)), true)) return out;
-        CRecipientRecord record;
-        for (bool ok = file.ReadFirstRecipient(record); ok; ok = file.ReadNextRecipient(record))
+        for (const CRecipientRecord& record : RecipientRecords(id))
             out.emplace_back(record.number, record.status);
         return out;
     }
 
-    std::string data;
-    ProfileServiceContextSource contextSource;
-    test::ScriptedBoxes boxes;
-    test::ComposeStores stores;
     std::function<bool(const std::string&)> hook;
     std::uint32_t anna = 0, ben = 0, cara = 0, team = 0;
 };
@@ -206,7 +185,7 @@ TEST_F(MessageBuilderTest, ARebuildLeavesTheSideFilesOfOneBuildOnly) {
                     [&](OutgoingMessage& m) { m.messageId = static_cast<std::uint32_t>(first.messageId); }),
               BuildOutcome::Queued);
     ASSERT_EQ(second.messageId, first.messageId);
-    const auto statuses = Recipients(second.messageId);
+    const auto statuses = RecipientStatuses(second.messageId);
     ASSERT_EQ(statuses.size(), 1u);
     EXPECT_EQ(statuses[0].first, "447700900002");
     const auto recorded = RecordedRecipients(second.messageId);

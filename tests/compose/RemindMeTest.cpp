@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ComposeStores.h"
+#include "ComposeProfile.h"
 #include "compose/RemindMe.h"
 #include "gateway/SendThread.h"
 #include "gateway/ServiceContext.h"
@@ -75,22 +75,11 @@ TEST(RemindMePresetsTest, APresetGivesItsDayAtTheFullHour) {
     EXPECT_FALSE(RemindMePresetTime("Today xx", At(2024, 3, 5, 14, 30)));
 }
 
-class RemindMeTest : public test::TransferTest {
+class RemindMeTest : public test::ComposeProfileTest {
 protected:
     void SetUp() override {
-        TransferTest::SetUp();
-        SetMessageBoxes(&boxes);
-        GetServiceContext().SetSource(&contextSource);
-        data = (profile.path() / sim->Options().user).string();
-        std::filesystem::create_directories(GetMessagesFolder(data));
-        GetSettingsFile().SetDataFolder(data);
+        ASSERT_NO_FATAL_FAILURE(ComposeProfileTest::SetUp());
         GetSettingsFile().SetValue(settings_keys::kCellPhoneNo, "07700 900555");
-        ASSERT_TRUE(stores.Open(data));
-    }
-    void TearDown() override {
-        SetMessageBoxes(nullptr);
-        GetServiceContext().SetSource(nullptr);
-        TransferTest::TearDown();
     }
     RemindMeServices Services() {
         RemindMeServices services;
@@ -99,26 +88,11 @@ protected:
         services.dataFolder = data;
         return services;
     }
-    std::vector<std::pair<std::string, int>> Recipients(std::int32_t id) const {
-        std::vector<std::pair<std::string, int>> out;
-        CRecipientFile file;
-        if (!file.OpenExisting(GetMessagesFolder(data), MakeRecipientFileName(MakeMessageBaseName(id)), true))
-            return out;
-        CRecipientRecord record;
-        for (bool ok = file.ReadFirstRecipient(record); ok; ok = file.ReadNextRecipient(record))
-            out.emplace_back(record.number, record.key);
-        return out;
-    }
     std::vector<std::string> Shown() const {
         std::vector<std::string> texts;
         for (const auto& [text, icon] : boxes.shown) texts.push_back(text);
         return texts;
     }
-
-    std::string data;
-    ProfileServiceContextSource contextSource;
-    test::ScriptedBoxes boxes;
-    test::ComposeStores stores;
 };
 
 TEST_F(RemindMeTest, TheOwnNumberIsTheOneRecipient) {
@@ -149,7 +123,7 @@ TEST_F(RemindMeTest, TheOwnNumberIsTheOneRecipient) {
     EXPECT_EQ(outbox.IsSendPending(), 1);
     EXPECT_TRUE(boxes.shown.empty());
 
-    RunThread(outbox, SendOutboxThreadRoutine, &outbox);
+    RunSend();
     const auto batches = sim->Account().Batches();
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_EQ(batches[0].text, "Call the dentist");

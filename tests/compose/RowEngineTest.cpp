@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "ComposeStores.h"
+#include "ComposeProfile.h"
 #include "compose/RowEngine.h"
 #include "gateway/SendThread.h"
 #include "gateway/ServiceContext.h"
@@ -24,26 +24,15 @@ namespace {
 
 constexpr char kSendBatch[] = "/eapi/submission/send_batch/1/1.0";
 
-class RowEngineTest : public test::TransferTest {
+class RowEngineTest : public test::ComposeProfileTest {
 protected:
     void SetUp() override {
-        TransferTest::SetUp();
-        SetMessageBoxes(&boxes);
-        GetServiceContext().SetSource(&contextSource);
-        data = (profile.path() / sim->Options().user).string();
-        std::filesystem::create_directories(GetMessagesFolder(data));
-        GetSettingsFile().SetDataFolder(data);
-        ASSERT_TRUE(stores.Open(data));
+        ASSERT_NO_FATAL_FAILURE(ComposeProfileTest::SetUp());
         anna = Add("Anna", "447700900001");
         ben = Add("", "447700900002");  // no first name
         cara = Add("Cara", "447700900003");
         team = stores.AddGroup("Team", {anna, ben, cara});
         ASSERT_NE(team, 0u);
-    }
-    void TearDown() override {
-        SetMessageBoxes(nullptr);
-        GetServiceContext().SetSource(nullptr);
-        TransferTest::TearDown();
     }
 
     std::uint32_t Add(const std::string& first, const std::string& number) {
@@ -96,18 +85,10 @@ protected:
     }
     std::vector<std::string> RecipientNumbers(std::uint32_t id) const {
         std::vector<std::string> out;
-        CRecipientFile file;
-        if (!file.OpenExisting(Folder(), MakeRecipientFileName(MakeMessageBaseName(id)), true)) return out;
-        CRecipientRecord record;
-        for (bool ok = file.ReadFirstRecipient(record); ok; ok = file.ReadNextRecipient(record))
-            out.push_back(record.number);
+        for (const CRecipientRecord& record : RecipientRecords(id)) out.push_back(record.number);
         return out;
     }
 
-    std::string data;
-    ProfileServiceContextSource contextSource;
-    test::ScriptedBoxes boxes;
-    test::ComposeStores stores;
     std::unique_ptr<CRowEngine> engine;
     std::uint32_t anna = 0, ben = 0, cara = 0, team = 0;
 };
@@ -376,7 +357,7 @@ TEST_F(RowEngineTest, PersonalisedMessageReachesTheServiceOneLinePerValidRow) {
     EXPECT_EQ(queued.batchFlag, 1);
     EXPECT_EQ(queued.recipientCount, 2);
 
-    RunThread(outbox, SendOutboxThreadRoutine, &outbox);
+    RunSend();
     const auto sends = sim->RequestsTo(kSendBatch);
     ASSERT_EQ(sends.size(), 1u);
     const std::string& body = sends[0].body;

@@ -132,9 +132,17 @@ protected:
         GetSettingsFile().SetValue("ReplyLinkBaseAddress", "");
         ComposeWindowTest::TearDown();
     }
-    void ToTeam(CComposeBase& base) {
+    // A new window once it is filled, addressed to the Team group.
+    static CComposeBase TeamWindow() {
+        CComposeBase base;
         base.ready = true;
         base.OnGroupEdited("Team");
+        return base;
+    }
+    static ComposePersForm Form(std::u16string body) {
+        ComposePersForm form;
+        form.body = std::move(body);
+        return form;
     }
     // The wide entries of a queued message's batch file.
     std::vector<CBatchEntryW> BatchOf(const COutboxRow& row) {
@@ -154,11 +162,9 @@ protected:
 };
 
 TEST_F(ComposePersLogicTest, APersonalisedMessageGoesOutOneWideLinePerRowWithItsContactsText) {
-    CComposeBase base;
-    ToTeam(base);
+    CComposeBase base = TeamWindow();
     CComposePersLogic logic(base, Services(), PersVariant::Standard);
-    ComposePersForm form;
-    form.body = u"Hi {First Name}, see you";
+    ComposePersForm form = Form(u"Hi {First Name}, see you");
     EXPECT_FALSE(logic.SendEnabled());
     // Send before a Preview does nothing.
     EXPECT_FALSE(logic.Send(form, chooser, asker).outcome.has_value());
@@ -191,11 +197,9 @@ TEST_F(ComposePersLogicTest, APersonalisedMessageGoesOutOneWideLinePerRowWithIts
 
 TEST_F(ComposePersLogicTest, AUnicodeRowMakesTheWholeBatchUnicode) {
     ASSERT_TRUE(stores.SetFirstName(ben, "\xD0\x96\xD0\xB5\xD0\xBD\xD1\x8F"));  // "Женя"
-    CComposeBase base;
-    ToTeam(base);
+    CComposeBase base = TeamWindow();
     CComposePersLogic logic(base, Services(), PersVariant::Standard);
-    ComposePersForm form;
-    form.body = u"Hello {First Name}";
+    ComposePersForm form = Form(u"Hello {First Name}");
     ASSERT_EQ(logic.Preview(form, chooser), RowBuildOutcome::Built);
     EXPECT_TRUE(logic.Rows()->Counts().unicode);
     EXPECT_EQ(logic.CounterAfterBuild(), "Unicode: Actual available characters (based on longest row): 60");
@@ -209,11 +213,9 @@ TEST_F(ComposePersLogicTest, AUnicodeRowMakesTheWholeBatchUnicode) {
 }
 
 TEST_F(ComposePersLogicTest, ReplyLinkRowsCarryTheAddressUnlessTheReplyIsSwitchedOff) {
-    CComposeBase base;
-    ToTeam(base);
+    CComposeBase base = TeamWindow();
     CComposePersLogic logic(base, Services(), PersVariant::ReplyLink);
-    ComposePersForm form;
-    form.body = u"Hi {First Name}, answer at{Internet Reply Link}";
+    ComposePersForm form = Form(u"Hi {First Name}, answer at{Internet Reply Link}");
     form.replyEnabled = false;  // no link: the token goes
     ASSERT_EQ(logic.Preview(form, chooser), RowBuildOutcome::Built);
     EXPECT_EQ(logic.Rows()->Rows()[0].text, u"Hi Anna, answer at");
@@ -236,12 +238,10 @@ TEST_F(ComposePersLogicTest, ReplyLinkRowsCarryTheAddressUnlessTheReplyIsSwitche
 
 TEST_F(ComposePersLogicTest, TheCompactReplyLinkWindowRefusesInvalidRowsAndSendsValidOnes) {
     ASSERT_TRUE(stores.SetFirstName(ben, ""));
-    CComposeBase base;
-    ToTeam(base);
+    CComposeBase base = TeamWindow();
     CComposePersLogic logic(base, Services(), PersVariant::ReplyLinkAuto);
     EXPECT_TRUE(logic.SendEnabled());  // nothing disables Send here
-    ComposePersForm form;
-    form.body = u"Hi {First Name}";
+    ComposePersForm form = Form(u"Hi {First Name}");
     EXPECT_FALSE(logic.Preview(form, chooser).has_value());  // no Preview in this window
     auto result = logic.Send(form, chooser, asker);
     EXPECT_FALSE(result.outcome.has_value());

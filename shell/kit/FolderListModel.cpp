@@ -17,6 +17,23 @@ ListTable MakeTable(std::vector<ListColumn> columns, std::vector<ListSortMap> so
     return t;
 }
 
+// The message tables open with the image column and the flag column.
+ListTable MessageTable(const std::vector<ListColumn>& rest, ListSortMap sort) {
+    std::vector<ListColumn> columns{{" ", 24}, {" ", 21}};
+    columns.insert(columns.end(), rest.begin(), rest.end());
+    return MakeTable(std::move(columns), {sort});
+}
+
+// Outbox and Drafts list the same records with the same columns; they differ only
+// in whether the server's id is shown and in the caption of the hidden date key.
+ListTable OutboxRecordsTable(int serverIdWidth, const char* dateSortCaption) {
+    const std::vector<ListColumn> columns = {{"To", 100},         {"Message", 200},
+                                             {"Created", 170},    {"Status", 120},
+                                             {"Message ID", 120}, {"Server Message ID", serverIdWidth},
+                                             {dateSortCaption, 0}};
+    return MessageTable(columns, {outboxcol::kCreated, outboxcol::kDateSort, SortCompare::Numeric});
+}
+
 char FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -39,6 +56,20 @@ std::int64_t WholeNumber(std::string_view text) {
     return value;
 }
 
+// The text of `column` in `cells` (every column's text ended by '\0'); empty when
+// the column is not there.
+std::string_view CellIn(const std::string& cells, int column) {
+    std::size_t start = 0;
+    for (int i = 0; i < column; ++i) {
+        const std::size_t end = cells.find('\0', start);
+        if (end == std::string::npos) return {};
+        start = end + 1;
+    }
+    if (start >= cells.size()) return {};
+    const std::size_t end = cells.find('\0', start);
+    return std::string_view(cells).substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 }  // namespace
 
 ListSortMap ListTable::SortFor(int clicked) const {
@@ -55,70 +86,43 @@ std::vector<int> ListTable::VisibleColumns() const {
 }
 
 const ListTable& InboxListTable() {
-    static const ListTable t = MakeTable({{" ", 24},
-                                          {" ", 21},
-                                          {"From", 100},
-                                          {"Display Name", 150},
-                                          {"Message", 400},
-                                          {"Received", 170},
-                                          {"Message ID", 0},
-                                          {"SortN", 0}},
-                                         {{5, 7, SortCompare::Text}});
+    static const std::vector<ListColumn> columns = {{"From", 100},     {"Display Name", 150},
+                                                    {"Message", 400},  {"Received", 170},
+                                                    {"Message ID", 0}, {"SortN", 0}};
+    static const ListTable t =
+        MessageTable(columns, {inboxcol::kReceived, inboxcol::kSortN, SortCompare::Text});
     return t;
 }
 
 const ListTable& OutboxListTable() {
-    static const ListTable t = MakeTable({{" ", 24},
-                                          {" ", 21},
-                                          {"To", 100},
-                                          {"Message", 200},
-                                          {"Created", 170},
-                                          {"Status", 120},
-                                          {"Message ID", 120},
-                                          {"Server Message ID", 120},
-                                          {"DateSortID", 0}},
-                                         {{4, 8, SortCompare::Numeric}});
+    static const ListTable t = OutboxRecordsTable(120, "DateSortID");
     return t;
 }
 
 const ListTable& DraftsListTable() {
-    static const ListTable t = MakeTable({{" ", 24},
-                                          {" ", 21},
-                                          {"To", 100},
-                                          {"Message", 200},
-                                          {"Created", 170},
-                                          {"Status", 120},
-                                          {"Message ID", 120},
-                                          {"Server Message ID", 0},
-                                          {"DateSort", 0}},
-                                         {{4, 8, SortCompare::Numeric}});
+    static const ListTable t = OutboxRecordsTable(0, "DateSort");
     return t;
 }
 
 const ListTable& SentListTable() {
-    static const ListTable t = MakeTable({{" ", 24},
-                                          {" ", 21},
-                                          {"To", 100},
-                                          {"Message", 200},
-                                          {"Sent", 140},
-                                          {"Server Msg ID", 0},
-                                          {"Internal Msg ID", 0},
-                                          {"Message Status (double click the message to see detail)", 400}},
-                                         {{4, 5, SortCompare::Numeric}});
+    static const std::vector<ListColumn> columns = {
+        {"To", 100},
+        {"Message", 200},
+        {"Sent", 140},
+        {"Server Msg ID", 0},
+        {"Internal Msg ID", 0},
+        {"Message Status (double click the message to see detail)", 400}};
+    static const ListTable t =
+        MessageTable(columns, {sentcol::kSent, sentcol::kServerId, SortCompare::Numeric});
     return t;
 }
 
 const ListTable& DeletedListTable() {
-    static const ListTable t = MakeTable({{" ", 24},
-                                          {" ", 21},
-                                          {"From", 100},
-                                          {"To", 100},
-                                          {"Message", 280},
-                                          {"Date / Time", 170},
-                                          {"Source", 120},
-                                          {"Message ID", 120},
-                                          {"SortBy", 0}},
-                                         {{5, 8, SortCompare::Numeric}});
+    static const std::vector<ListColumn> columns = {
+        {"From", 100},   {"To", 100},         {"Message", 280}, {"Date / Time", 170},
+        {"Source", 120}, {"Message ID", 120}, {"SortBy", 0}};
+    static const ListTable t =
+        MessageTable(columns, {deletedcol::kDateTime, deletedcol::kSortBy, SortCompare::Numeric});
     return t;
 }
 
@@ -157,15 +161,7 @@ void FolderListRow::AppendCell(std::string_view text) {
 }
 
 std::string_view FolderListRow::Cell(int column) const {
-    std::size_t start = 0;
-    for (int i = 0; i < column; ++i) {
-        const std::size_t end = cells.find('\0', start);
-        if (end == std::string::npos) return {};
-        start = end + 1;
-    }
-    if (start >= cells.size()) return {};
-    const std::size_t end = cells.find('\0', start);
-    return std::string_view(cells).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return CellIn(cells, column);
 }
 
 void FolderListRow::SetCell(int column, std::string_view text, std::size_t columnCount) {
@@ -371,16 +367,7 @@ const std::string& CFolderListModel::CellsOf(const Row& row) const {
 }
 
 std::string_view CFolderListModel::GetCell(int index, int column) const {
-    const std::string& cells = CellsOf(At(index));
-    std::size_t start = 0;
-    for (int i = 0; i < column; ++i) {
-        const std::size_t end = cells.find('\0', start);
-        if (end == std::string::npos) return {};
-        start = end + 1;
-    }
-    if (start >= cells.size()) return {};
-    const std::size_t end = cells.find('\0', start);
-    return std::string_view(cells).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return CellIn(CellsOf(At(index)), column);
 }
 
 void CFolderListModel::SetCells(int index, std::string cells) {

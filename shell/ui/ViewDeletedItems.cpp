@@ -20,31 +20,16 @@ using namespace listids;
 
 CViewDeletedItems::CViewDeletedItems(wxWindow* parent, CInboxManager& inbox, COutboxManager& outbox,
                                      CSentboxManager& sent, wxWindowID id)
-    : CXTListViewEx(parent, DeletedListTable(), kBitmapMessageImages, id),
+    : CMessageFolderView(parent, DeletedListTable(), kBitmapMessageImages, id),
       inbox_(inbox),
       outbox_(outbox),
       sent_(sent),
-      stores_{&inbox, &outbox, &sent},
-      pane_(&CNullMessagePane::Instance()),
-      views_(&CNullBoxViews::Instance()) {
+      stores_{&inbox, &outbox, &sent} {
     Model().SetTextSource(MakeDeletedListTexts(stores_));
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { PermanentlyDeleteSelected(); }, kCmdDelete);
-    Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { UndeleteSelected(); }, kCmdUndeleteSelected);
-    for (int cmd : {kCmdDelete, kCmdUndeleteSelected})
-        Bind(wxEVT_UPDATE_UI, &CViewDeletedItems::OnUpdateNeedsSelection, this, cmd);
-    Bind(
-        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdSelectAll);
+    Bind(wxEVT_UPDATE_UI, &CViewDeletedItems::OnUpdateNeedsSelection, this, kCmdUndeleteSelected);
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewDeletedItems::OnRightClick, this);
-}
-
-void CViewDeletedItems::SetMessagePane(IMessagePane* pane) {
-    pane_ = pane ? pane : &CNullMessagePane::Instance();
-}
-
-void CViewDeletedItems::SetBoxViews(IBoxViews* views) {
-    views_ = views ? views : &CNullBoxViews::Instance();
 }
 
 void CViewDeletedItems::LoadDeletedItems() {
@@ -55,17 +40,8 @@ void CViewDeletedItems::LoadDeletedItems() {
     loaded_ = true;
 }
 
-void CViewDeletedItems::DeleteAllRows() {
-    BeginModelChange();
-    Model().Clear();
-    EndModelChange();
-    loaded_ = false;
-}
-
 void CViewDeletedItems::AddRow(FolderListRow row) {
-    BeginModelChange();
-    Model().InsertTop(std::move(row));
-    EndModelChange();
+    ChangeRows([&] { Model().InsertTop(std::move(row)); });
 }
 
 bool CViewDeletedItems::AddSentRow(const CSentboxRow& row) {
@@ -139,12 +115,7 @@ void CViewDeletedItems::OnRowSelected(int index) {
 void CViewDeletedItems::PermanentlyDeleteSelected() {
     PullSelection();
     if (Model().GetSelectedCount() == 0) return;
-    wxBusyCursor wait;
-    BeginModelChange();
-    PurgeSelectedDeletedRows(stores_, Model());
-    EndModelChange();
-    pane_->ShowNoMessage();
-    UpdateStatusBarCount();
+    RemoveSelectedRows([this] { PurgeSelectedDeletedRows(stores_, Model()); });
 }
 
 void CViewDeletedItems::UndeleteSelected() {

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "shell/kit/DeletedItemsActions.h"
-#include "shell/kit/ui/XTListViewEx.h"
+#include "shell/ui/MessageFolderView.h"
 
 namespace missivant {
 
@@ -22,23 +22,17 @@ class COutboxManager;
 class COutboxRow;
 class CSentboxManager;
 class CSentboxRow;
-class IBoxViews;
-class IMessagePane;
 
-class CViewDeletedItems : public CXTListViewEx {
+class CViewDeletedItems : public CMessageFolderView {
 public:
     CViewDeletedItems(wxWindow* parent, CInboxManager& inbox, COutboxManager& outbox, CSentboxManager& sent,
                       wxWindowID id = wxID_ANY);
 
-    void SetMessagePane(IMessagePane* pane);
-    void SetBoxViews(IBoxViews* views);
-
     // Deleted, not purged records of Sent Items, Inbox and Outbox (each file read
     // under its manager's lock; the list filled after).
     void LoadDeletedItems();
-    bool IsLoaded() const { return loaded_; }
     // Every row removed, not filled (profile close, compaction).
-    void DeleteAllRows();
+    void DeleteAllRows() { ClearList(); }
 
     // IBoxViews::AddDeleted*Row (each on top).
     bool AddSentRow(const CSentboxRow& row);
@@ -48,7 +42,8 @@ public:
     int FindRowById(std::int32_t position, std::uint32_t id) const;
     bool DeleteRowById(std::int32_t position, std::uint32_t id);
 
-    // Commands.
+    // Commands. Delete here purges.
+    void DeleteSelected() override { PermanentlyDeleteSelected(); }
     void PermanentlyDeleteSelected();
     void UndeleteSelected();
     // Empty Deleted Items, after the frame's question: every row purged.
@@ -56,8 +51,6 @@ public:
 
 protected:
     void OnRowSelected(int index) override;
-    void OnSelectionChanged() override { UpdateStatusBarCount(); }
-    void OnDeleteKey() override { PermanentlyDeleteSelected(); }
 
 private:
     void AddRow(FolderListRow row);
@@ -67,9 +60,6 @@ private:
     COutboxManager& outbox_;
     CSentboxManager& sent_;
     DeletedItemsStores stores_;
-    IMessagePane* pane_;
-    IBoxViews* views_;
-    bool loaded_ = false;
 };
 
 }  // namespace missivant

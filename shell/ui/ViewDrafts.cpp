@@ -1,7 +1,6 @@
 #include "shell/ui/ViewDrafts.h"
 
 #include <wx/menu.h>
-#include <wx/utils.h>
 
 #include <vector>
 
@@ -18,68 +17,18 @@ namespace missivant {
 using namespace listids;
 
 CViewDrafts::CViewDrafts(wxWindow* parent, COutboxManager& outbox, std::string dataFolder, wxWindowID id)
-    : CXTListViewEx(parent, DraftsListTable(), kBitmapMessageImages, id),
-      outbox_(outbox),
-      dataFolder_(std::move(dataFolder)),
-      pane_(&CNullMessagePane::Instance()),
-      views_(&CNullBoxViews::Instance()) {
-    Model().SetTextSource(MakeOutboxListTexts(outbox_, dataFolder_));
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { DeleteSelected(); }, kCmdDelete);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PrintShown(); }, kCmdPrint);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PrintShown(); }, kCmdPrintDirect);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PreviewShown(); }, kCmdPrintPreview);
-    for (int cmd : {kCmdDelete, kCmdPrint, kCmdPrintDirect, kCmdPrintPreview})
-        Bind(wxEVT_UPDATE_UI, &CViewDrafts::OnUpdateNeedsSelection, this, cmd);
-    Bind(
-        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdSelectAll);
+    : COutboxRecordsView(parent, DraftsListTable(), outbox, std::move(dataFolder), id) {
     // Editing opens the compose window on the one selected draft.
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { EditSelected(); }, kCmdEditDraft);
-    Bind(
-        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(Model().GetSelectedCount() == 1); },
-        kCmdEditDraft);
+    Bind(wxEVT_UPDATE_UI, &CViewDrafts::OnUpdateNeedsOneSelected, this, kCmdEditDraft);
     Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { EditSelected(); });
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewDrafts::OnRightClick, this);
 }
 
-void CViewDrafts::SetMessagePane(IMessagePane* pane) {
-    pane_ = pane ? pane : &CNullMessagePane::Instance();
-}
-
-void CViewDrafts::SetBoxViews(IBoxViews* views) {
-    views_ = views ? views : &CNullBoxViews::Instance();
-}
-
 void CViewDrafts::LoadDrafts() {
-    const std::vector<COutboxRow> rows = ReadDraftRows(outbox_);
-    BeginModelChange();
-    Model().Clear();
-    for (const COutboxRow& row : rows) InsertOutboxListRow(Model(), row, dataFolder_);
-    EndModelChange();
-    loaded_ = true;
-}
-
-void CViewDrafts::ClearList() {
-    BeginModelChange();
-    Model().Clear();
-    EndModelChange();
-    loaded_ = false;
-}
-
-void CViewDrafts::InsertRow(const COutboxRow& row) {
-    BeginModelChange();
-    InsertOutboxListRow(Model(), row, dataFolder_);
-    EndModelChange();
-}
-
-bool CViewDrafts::UpdateRow(const COutboxRow& row) {
-    if (!UpdateOutboxListRow(Model(), row, dataFolder_)) return false;
-    RefreshItem(Model().FindByPosition(row.recordPosition));
-    return true;
+    FillList(ReadDraftRows(outbox_),
+             [this](const COutboxRow& row) { InsertOutboxListRow(Model(), row, dataFolder_); });
 }
 
 void CViewDrafts::OnRowSelected(int index) {
@@ -107,12 +56,7 @@ void CViewDrafts::EditSelected() {
 void CViewDrafts::DeleteSelected() {
     PullSelection();
     if (Model().GetSelectedCount() == 0) return;
-    wxBusyCursor wait;
-    BeginModelChange();
-    DeleteSelectedDrafts(outbox_, Model(), *views_);
-    EndModelChange();
-    pane_->ShowNoMessage();
-    UpdateStatusBarCount();
+    RemoveSelectedRows([this] { DeleteSelectedDrafts(outbox_, Model(), *views_); });
 }
 
 void CViewDrafts::OnRightClick(wxListEvent& event) {

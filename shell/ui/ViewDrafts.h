@@ -7,51 +7,27 @@
 // the message pane, box views and status sink are set afterwards. UI thread only.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "shell/kit/ui/XTListViewEx.h"
+#include "shell/ui/MessageFolderView.h"
 
 namespace missivant {
 
-class COutboxManager;
-class COutboxRow;
-class IBoxViews;
-class IMessagePane;
-
-class CViewDrafts : public CXTListViewEx {
+class CViewDrafts : public COutboxRecordsView {
 public:
     CViewDrafts(wxWindow* parent, COutboxManager& outbox, std::string dataFolder, wxWindowID id = wxID_ANY);
 
-    void SetMessagePane(IMessagePane* pane);
-    void SetBoxViews(IBoxViews* views);
-
     void LoadDrafts();
-    bool IsLoaded() const { return loaded_; }
-    void ClearList();
 
-    // Entry points of IBoxViews (viewId kViewDrafts).
-    void InsertRow(const COutboxRow& row);
-    bool UpdateRow(const COutboxRow& row);
-    bool RemoveRow(std::int32_t position) { return DeleteItemByData(position); }
-
-    void DeleteSelected();
+    void DeleteSelected() override;
     // Opens the one selected draft in the compose window.
     void EditSelected();
 
 protected:
     void OnRowSelected(int index) override;
-    void OnSelectionChanged() override { UpdateStatusBarCount(); }
-    void OnDeleteKey() override { DeleteSelected(); }
 
 private:
     void OnRightClick(wxListEvent& event);
-
-    COutboxManager& outbox_;
-    std::string dataFolder_;
-    IMessagePane* pane_;
-    IBoxViews* views_;
-    bool loaded_ = false;
 };
 
 }  // namespace missivant

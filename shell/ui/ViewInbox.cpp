@@ -28,26 +28,15 @@ namespace missivant {
 using namespace listids;
 
 CViewInbox::CViewInbox(wxWindow* parent, CInboxManager& inbox, IContactLookup& contacts, wxWindowID id)
-    : CXTListViewEx(parent, InboxListTable(), kBitmapInboxImages, id),
+    : CMessageFolderView(parent, InboxListTable(), kBitmapInboxImages, id),
       inbox_(inbox),
-      contacts_(&contacts),
-      pane_(&CNullMessagePane::Instance()),
-      views_(&CNullBoxViews::Instance()) {
+      contacts_(&contacts) {
     Model().SetTextSource(MakeInboxListTexts(inbox_, [this]() -> IContactLookup& { return *contacts_; }));
     BindCommands();
 }
 
-void CViewInbox::SetMessagePane(IMessagePane* pane) {
-    pane_ = pane ? pane : &CNullMessagePane::Instance();
-}
-
-void CViewInbox::SetBoxViews(IBoxViews* views) {
-    views_ = views ? views : &CNullBoxViews::Instance();
-}
-
 void CViewInbox::BindCommands() {
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { DeleteSelected(); }, kCmdDelete);
+    BindPrintCommands();
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { MarkSelected(true); }, kCmdMarkRead);
     Bind(
@@ -55,44 +44,29 @@ void CViewInbox::BindCommands() {
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { CopySelectedRows(); }, kCmdCopy);
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PrintShown(); }, kCmdPrint);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PrintShown(); }, kCmdPrintDirect);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PreviewShown(); }, kCmdPrintPreview);
-    for (int id : {kCmdDelete, kCmdPrint, kCmdPrintDirect, kCmdPrintPreview})
-        Bind(wxEVT_UPDATE_UI, &CViewInbox::OnUpdateNeedsSelection, this, id);
-    Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(mayMarkRead_); }, kCmdMarkRead);
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(mayMarkUnread_); }, kCmdMarkUnread);
     Bind(
         wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdCopy);
-    Bind(
-        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdSelectAll);
     // Reply and forward open the compose window on the one selected message.
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ReplyToSelected(kComposeReply); }, kCmdReply);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ReplyToSelected(kComposeForward); }, kCmdForward);
     for (int id : {kCmdReply, kCmdForward})
-        Bind(
-            wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(Model().GetSelectedCount() == 1); }, id);
+        Bind(wxEVT_UPDATE_UI, &CViewInbox::OnUpdateNeedsOneSelected, this, id);
     // Reply links, contacts, groups and conversations need the reply-link and
     // contacts windows.
     // A reply carrying an Internet reply link: the reply-link window that appends the link.
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ReplyToSelected(kCmdReplyWithLink); }, kCmdReplyWithLink);
-    Bind(
-        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(Model().GetSelectedCount() == 1); },
-        kCmdReplyWithLink);
+    Bind(wxEVT_UPDATE_UI, &CViewInbox::OnUpdateNeedsOneSelected, this, kCmdReplyWithLink);
     for (int id : {kCmdAddToContacts, kCmdEditContact, kCmdAddToContactsAndGroups})
         Bind(
             wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
     // Show Conversation goes on to the frame, which opens it for the selected sender.
-    Bind(
-        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(Model().GetSelectedCount() == 1); },
-        kCmdShowConversation);
+    Bind(wxEVT_UPDATE_UI, &CViewInbox::OnUpdateNeedsOneSelected, this, kCmdShowConversation);
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewInbox::OnRightClick, this);
 }
 
@@ -118,13 +92,6 @@ void CViewInbox::LoadInbox(int total) {
     EndModelChange();
     if (total > 0) Progress().Update(total);
     loaded_ = true;
-}
-
-void CViewInbox::ClearList() {
-    BeginModelChange();
-    Model().Clear();
-    EndModelChange();
-    loaded_ = false;
 }
 
 int CViewInbox::InsertRow(const CInboxRow& row) {

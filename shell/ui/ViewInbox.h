@@ -16,7 +16,7 @@
 #include <string>
 
 #include "shell/kit/SentReplyIndex.h"
-#include "shell/kit/ui/XTListViewEx.h"
+#include "shell/ui/MessageFolderView.h"
 #include "storage/ContactCollection.h"
 
 namespace missivant {
@@ -25,17 +25,13 @@ class CInboxManager;
 class CInboxRow;
 class CSentboxManager;
 class CSentboxRow;
-class IBoxViews;
 class IContactLookup;
-class IMessagePane;
 
-class CViewInbox : public CXTListViewEx, public IQVRXContactCollection {
+class CViewInbox : public CMessageFolderView, public IQVRXContactCollection {
 public:
     CViewInbox(wxWindow* parent, CInboxManager& inbox, IContactLookup& contacts, wxWindowID id = wxID_ANY);
 
     void SetSentboxManager(CSentboxManager* sent) { sent_ = sent; }
-    void SetMessagePane(IMessagePane* pane);
-    void SetBoxViews(IBoxViews* views);
     void SetContactLookup(IContactLookup& contacts) { contacts_ = &contacts; }
     // Runs when a selection clears the tray icon's new-message state.
     void SetTrayReset(std::function<void()> reset) { trayReset_ = std::move(reset); }
@@ -44,14 +40,10 @@ public:
     // under the manager's file lock and the display is updated only after it is
     // released. `total` > 0 shows the progress display with that many steps.
     void LoadInbox(int total);
-    bool IsLoaded() const { return loaded_; }
-    // Empties the list and clears the loaded flag (profile close, forced reload).
-    void ClearList();
 
     // Entry points of IBoxViews (the view manager calls these).
     int InsertRow(const CInboxRow& row);  // on top; returns its index (0)
     bool UpdateRow(const CInboxRow& row);
-    bool RemoveRow(std::int32_t position) { return DeleteItemByData(position); }
     // The sent-message index of the reply look-up: Add each row put into Sent
     // Items, Invalidate after Sent Items was compacted or closed.
     CSentReplyIndex& GetSentReplyIndex() { return replyIndex_; }
@@ -60,7 +52,7 @@ public:
     void UpdateSenderNames(std::uint32_t contactId, const std::string& displayText);
 
     // Commands.
-    void DeleteSelected();
+    void DeleteSelected() override;
     // Opens the compose window replying to (kComposeReply) or forwarding
     // (kComposeForward) the one selected message.
     void ReplyToSelected(int mode);
@@ -79,8 +71,6 @@ public:
 
 protected:
     void OnRowSelected(int index) override;
-    void OnSelectionChanged() override { UpdateStatusBarCount(); }
-    void OnDeleteKey() override { DeleteSelected(); }
 
 private:
     // Re-reads the row at (position, id) under the file lock.
@@ -92,11 +82,8 @@ private:
     CInboxManager& inbox_;
     IContactLookup* contacts_;
     CSentboxManager* sent_ = nullptr;
-    IMessagePane* pane_;
-    IBoxViews* views_;
     std::function<void()> trayReset_;
     CSentReplyIndex replyIndex_;
-    bool loaded_ = false;
     bool mayMarkRead_ = true;
     bool mayMarkUnread_ = true;
     int contactCursor_ = 0;

@@ -1,7 +1,6 @@
 #include "shell/ui/ViewOutbox.h"
 
 #include <wx/menu.h>
-#include <wx/utils.h>
 
 #include <algorithm>
 #include <vector>
@@ -21,42 +20,16 @@ namespace missivant {
 using namespace listids;
 
 CViewOutbox::CViewOutbox(wxWindow* parent, COutboxManager& outbox, std::string dataFolder, wxWindowID id)
-    : CXTListViewEx(parent, OutboxListTable(), kBitmapMessageImages, id),
-      outbox_(outbox),
-      dataFolder_(std::move(dataFolder)),
-      pane_(&CNullMessagePane::Instance()),
-      views_(&CNullBoxViews::Instance()) {
-    Model().SetTextSource(MakeOutboxListTexts(outbox_, dataFolder_));
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { DeleteSelected(); }, kCmdDelete);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PrintShown(); }, kCmdPrint);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PrintShown(); }, kCmdPrintDirect);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PreviewShown(); }, kCmdPrintPreview);
-    for (int cmd : {kCmdDelete, kCmdPrint, kCmdPrintDirect, kCmdPrintPreview})
-        Bind(wxEVT_UPDATE_UI, &CViewOutbox::OnUpdateNeedsSelection, this, cmd);
-    Bind(
-        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdSelectAll);
+    : COutboxRecordsView(parent, OutboxListTable(), outbox, std::move(dataFolder), id) {
     // Editing and forwarding open the compose window on the one selected message.
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { EditSelected(false); }, kCmdEditMessage);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { EditSelected(true); }, kCmdForward);
     for (int cmd : {kCmdEditMessage, kCmdForward})
-        Bind(
-            wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(Model().GetSelectedCount() == 1); }, cmd);
+        Bind(wxEVT_UPDATE_UI, &CViewOutbox::OnUpdateNeedsOneSelected, this, cmd);
     Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { EditSelected(false); });
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewOutbox::OnRightClick, this);
-}
-
-void CViewOutbox::SetMessagePane(IMessagePane* pane) {
-    pane_ = pane ? pane : &CNullMessagePane::Instance();
-}
-
-void CViewOutbox::SetBoxViews(IBoxViews* views) {
-    views_ = views ? views : &CNullBoxViews::Instance();
 }
 
 void CViewOutbox::LoadOutbox() {
@@ -71,30 +44,7 @@ void CViewOutbox::LoadOutbox() {
     std::stable_sort(rows.begin(), rows.end(), [](const COutboxRow& a, const COutboxRow& b) {
         return a.timeStamp != b.timeStamp ? a.timeStamp < b.timeStamp : a.messageId < b.messageId;
     });
-    BeginModelChange();
-    Model().Clear();
-    for (const COutboxRow& row : rows) InsertOutboxListRow(Model(), row, dataFolder_);
-    EndModelChange();
-    loaded_ = true;
-}
-
-void CViewOutbox::ClearList() {
-    BeginModelChange();
-    Model().Clear();
-    EndModelChange();
-    loaded_ = false;
-}
-
-void CViewOutbox::InsertRow(const COutboxRow& row) {
-    BeginModelChange();
-    InsertOutboxListRow(Model(), row, dataFolder_);
-    EndModelChange();
-}
-
-bool CViewOutbox::UpdateRow(const COutboxRow& row) {
-    if (!UpdateOutboxListRow(Model(), row, dataFolder_)) return false;
-    RefreshItem(Model().FindByPosition(row.recordPosition));
-    return true;
+    FillList(rows, [this](const COutboxRow& row) { InsertOutboxListRow(Model(), row, dataFolder_); });
 }
 
 void CViewOutbox::OnSendProgress(int phase, std::int32_t messageId) {
@@ -111,9 +61,7 @@ void CViewOutbox::OnSendProgress(int phase, std::int32_t messageId) {
 
 void CViewOutbox::OnOutboxRowSent(const COutboxRow& row) {
     if (!loaded_) return;
-    BeginModelChange();
-    DeleteOutboxListRow(Model(), row);
-    EndModelChange();
+    ChangeRows([&] { DeleteOutboxListRow(Model(), row); });
 }
 
 void CViewOutbox::OnRowSelected(int index) {
@@ -144,25 +92,22 @@ void CViewOutbox::DeleteSelected() {
     const std::string question = selected == 1 ? "Are you sure you want to delete this message?"
                                                : "Are you sure you want to delete the selected messages?";
     if (MessageBoxes().AskYesNo(question) != BoxAnswer::Yes) return;
-    wxBusyCursor wait;
-    BeginModelChange();
-    for (const auto& [position, id] : Model().SnapshotSelection()) {
-        COutboxRow row;
-        if (!outbox_.GetQueue().Lookup(id, row)) continue;
-        if (row.recordPosition != position || static_cast<std::uint32_t>(row.messageId) != id) continue;
-        if (!outbox_.GetQueue().Remove(id)) continue;
-        {
-            auto lock = outbox_.Lock();
-            outbox_.GetFile().MarkDeleted(row.messageId, row.recordPosition);
+    RemoveSelectedRows([this] {
+        for (const auto& [position, id] : Model().SnapshotSelection()) {
+            COutboxRow row;
+            if (!outbox_.GetQueue().Lookup(id, row)) continue;
+            if (row.recordPosition != position || static_cast<std::uint32_t>(row.messageId) != id) continue;
+            if (!outbox_.GetQueue().Remove(id)) continue;
+            {
+                auto lock = outbox_.Lock();
+                outbox_.GetFile().MarkDeleted(row.messageId, row.recordPosition);
+            }
+            row.deletedFlag = 1;
+            DeleteOutboxListRow(Model(), row);
+            outbox_.UpdateCounters(0);
+            views_->AddDeletedOutboxRow(row);
         }
-        row.deletedFlag = 1;
-        DeleteOutboxListRow(Model(), row);
-        outbox_.UpdateCounters(0);
-        views_->AddDeletedOutboxRow(row);
-    }
-    EndModelChange();
-    pane_->ShowNoMessage();
-    UpdateStatusBarCount();
+    });
 }
 
 void CViewOutbox::OnRightClick(wxListEvent& event) {

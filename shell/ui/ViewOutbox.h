@@ -12,55 +12,35 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/kit/ui/XTListViewEx.h"
+#include "shell/ui/MessageFolderView.h"
 
 namespace missivant {
 
-class COutboxManager;
-class COutboxRow;
-class IBoxViews;
-class IMessagePane;
-
-class CViewOutbox : public CXTListViewEx {
+class CViewOutbox : public COutboxRecordsView {
 public:
     CViewOutbox(wxWindow* parent, COutboxManager& outbox, std::string dataFolder, wxWindowID id = wxID_ANY);
-
-    void SetMessagePane(IMessagePane* pane);
-    void SetBoxViews(IBoxViews* views);
 
     // Every row of the send queue, read under the manager's lock, ordered by
     // creation time (then id), newest on top.
     void LoadOutbox();
-    bool IsLoaded() const { return loaded_; }
-    void ClearList();
 
-    // Entry points of IBoxViews / ITransferNotices (the view manager calls these).
-    void InsertRow(const COutboxRow& row);
-    bool UpdateRow(const COutboxRow& row);
-    bool RemoveRow(std::int32_t position) { return DeleteItemByData(position); }
+    // Entry points of IBoxViews / ITransferNotices (the view manager calls these):
+    // InsertRow, UpdateRow and RemoveRow of the base, and
     // ITransferNotices::OnSendProgress.
     void OnSendProgress(int phase, std::int32_t messageId);
     // ITransferNotices::OnOutboxRowSent.
     void OnOutboxRowSent(const COutboxRow& row);
 
     // Asks, then deletes the selected messages.
-    void DeleteSelected();
+    void DeleteSelected() override;
     // Opens the one selected message in the compose window (to edit, or forwarded).
     void EditSelected(bool forward);
 
 protected:
     void OnRowSelected(int index) override;
-    void OnSelectionChanged() override { UpdateStatusBarCount(); }
-    void OnDeleteKey() override { DeleteSelected(); }
 
 private:
     void OnRightClick(wxListEvent& event);
-
-    COutboxManager& outbox_;
-    std::string dataFolder_;
-    IMessagePane* pane_;
-    IBoxViews* views_;
-    bool loaded_ = false;
 };
 
 }  // namespace missivant

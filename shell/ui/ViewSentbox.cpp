@@ -27,32 +27,20 @@ constexpr int kCmdPaneLumicardSample = 34014;
 
 CViewSentbox::CViewSentbox(wxWindow* parent, CSentboxManager& sent, std::string dataFolder,
                            IContactLookup& contacts, wxWindowID id)
-    : CXTListViewEx(parent, SentListTable(), kBitmapMessageImages, id),
+    : CMessageFolderView(parent, SentListTable(), kBitmapMessageImages, id),
       sent_(sent),
       dataFolder_(std::move(dataFolder)),
       contacts_(&contacts),
-      pane_(&CNullMessagePane::Instance()),
-      views_(&CNullBoxViews::Instance()),
       online_([] { return CheckOnline(true); }),
       lumicard_([](const CSentboxRow&) { return false; }) {
     Model().SetTextSource(MakeSentListTexts(sent_, dataFolder_));
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { DeleteSelected(); }, kCmdDelete);
+    BindPrintCommands();
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ViewMessageStatus(); }, kCmdViewMessageStatus);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { GetDeliveryReport(); }, kCmdGetDeliveryReport);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PrintShown(); }, kCmdPrint);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PrintShown(); }, kCmdPrintDirect);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { pane_->PreviewShown(); }, kCmdPrintPreview);
-    for (int cmd : {kCmdDelete, kCmdViewMessageStatus, kCmdGetDeliveryReport, kCmdPrint, kCmdPrintDirect,
-                    kCmdPrintPreview})
+    for (int cmd : {kCmdViewMessageStatus, kCmdGetDeliveryReport})
         Bind(wxEVT_UPDATE_UI, &CViewSentbox::OnUpdateNeedsSelection, this, cmd);
-    Bind(
-        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdSelectAll);
     // Forwarding and the reply-link content need the compose and rich-message windows.
     for (int cmd : {kCmdForward, kCmdResubmitReplyLink})
         Bind(
@@ -67,36 +55,19 @@ CViewSentbox::~CViewSentbox() {
 }
 
 void CViewSentbox::SetMessagePane(IMessagePane* pane, IMessagePanePrinter* printer) {
-    pane_ = pane ? pane : &CNullMessagePane::Instance();
+    CMessageFolderView::SetMessagePane(pane);
     printer_ = printer;
     if (results_) results_->SetMessagePane(printer_);
 }
 
-void CViewSentbox::SetBoxViews(IBoxViews* views) {
-    views_ = views ? views : &CNullBoxViews::Instance();
-}
-
 void CViewSentbox::LoadSentItems() {
-    const std::vector<CSentboxRow> rows = ReadLiveSentRows(sent_);
-    BeginModelChange();
-    Model().Clear();
     // Each row goes on top: the file's last record comes first.
-    for (const CSentboxRow& row : rows) InsertSentListRow(Model(), row, dataFolder_);
-    EndModelChange();
-    loaded_ = true;
-}
-
-void CViewSentbox::ClearList() {
-    BeginModelChange();
-    Model().Clear();
-    EndModelChange();
-    loaded_ = false;
+    FillList(ReadLiveSentRows(sent_),
+             [this](const CSentboxRow& row) { InsertSentListRow(Model(), row, dataFolder_); });
 }
 
 void CViewSentbox::InsertRow(const CSentboxRow& row) {
-    BeginModelChange();
-    InsertSentListRow(Model(), row, dataFolder_);
-    EndModelChange();
+    ChangeRows([&] { InsertSentListRow(Model(), row, dataFolder_); });
 }
 
 void CViewSentbox::OnSentStatus(int /*summaryCode*/, std::int32_t messageId) {
@@ -147,12 +118,7 @@ void CViewSentbox::OnRowSelected(int index) {
 void CViewSentbox::DeleteSelected() {
     PullSelection();
     if (Model().GetSelectedCount() == 0) return;
-    wxBusyCursor wait;
-    BeginModelChange();
-    DeleteSelectedSentRows(sent_, Model(), *views_);
-    EndModelChange();
-    pane_->ShowNoMessage();
-    UpdateStatusBarCount();
+    RemoveSelectedRows([this] { DeleteSelectedSentRows(sent_, Model(), *views_); });
 }
 
 void CViewSentbox::ViewMessageStatus() {
@@ -184,23 +150,21 @@ void CViewSentbox::GetDeliveryReport() {
 }
 
 void CViewSentbox::ShowLumicardReport() {
-    const int index = GetFirstSelectedIndex();
-    if (index < 0 || !reportOpener_) return;
-    const FolderListRow shown = Model().GetRow(index);
-    if (shown.messageId == 0) return;
-    CSentboxRow row;
-    if (!ReloadSentRow(sent_, shown.position, shown.messageId, row)) return;
-    reportOpener_(this, row);
+    OpenFirstSelected(reportOpener_);
 }
 
 void CViewSentbox::ShowLumicardSample() {
+    OpenFirstSelected(sampleOpener_);
+}
+
+void CViewSentbox::OpenFirstSelected(const RowOpener& open) {
     const int index = GetFirstSelectedIndex();
-    if (index < 0 || !sampleOpener_) return;
+    if (index < 0 || !open) return;
     const FolderListRow shown = Model().GetRow(index);
     if (shown.messageId == 0) return;
     CSentboxRow row;
     if (!ReloadSentRow(sent_, shown.position, shown.messageId, row)) return;
-    sampleOpener_(this, row);
+    open(this, row);
 }
 
 void CViewSentbox::OnRightClick(wxListEvent& event) {

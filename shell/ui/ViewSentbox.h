@@ -16,19 +16,17 @@
 #include <functional>
 #include <string>
 
-#include "shell/kit/ui/XTListViewEx.h"
+#include "shell/ui/MessageFolderView.h"
 
 namespace missivant {
 
 class CSentboxManager;
 class CSentboxRow;
 class CSentItemResultsDlg;
-class IBoxViews;
 class IContactLookup;
-class IMessagePane;
 class IMessagePanePrinter;
 
-class CViewSentbox : public CXTListViewEx {
+class CViewSentbox : public CMessageFolderView {
 public:
     CViewSentbox(wxWindow* parent, CSentboxManager& sent, std::string dataFolder, IContactLookup& contacts,
                  wxWindowID id = wxID_ANY);
@@ -37,7 +35,6 @@ public:
     // The message pane that shows the selected row, and its printer for the
     // recipient report (CViewMessage is both).
     void SetMessagePane(IMessagePane* pane, IMessagePanePrinter* printer = nullptr);
-    void SetBoxViews(IBoxViews* views);
     void SetContactLookup(IContactLookup& contacts) { contacts_ = &contacts; }
     // Asked before a delivery report is requested (default: CheckOnline with prompting).
     void SetOnlineCheck(std::function<bool()> online) { online_ = std::move(online); }
@@ -56,19 +53,17 @@ public:
     // Every live row of the file, newest on top (rows read under the file lock,
     // the list filled after).
     void LoadSentItems();
-    bool IsLoaded() const { return loaded_; }
-    void ClearList();
 
-    // Entry points of IBoxViews / ITransferNotices (the view manager calls these).
+    // Entry points of IBoxViews / ITransferNotices (the view manager calls these;
+    // RemoveRow is the base's).
     void InsertRow(const CSentboxRow& row);
-    bool RemoveRow(std::int32_t position) { return DeleteItemByData(position); }
     // ITransferNotices::OnSentStatus: the status thread stored a new code for `messageId`.
     void OnSentStatus(int summaryCode, std::int32_t messageId);
     // The message pane's Sent Items toolbar (34011 runs View Message Status).
     void OnPaneCommand(int command);
 
     // Commands.
-    void DeleteSelected();
+    void DeleteSelected() override;
     void ViewMessageStatus();
     void GetDeliveryReport();
     void ShowLumicardReport();
@@ -82,23 +77,24 @@ public:
 protected:
     void OnRowSelected(int index) override;
     void OnSelectionChanged() override;
-    void OnDeleteKey() override { DeleteSelected(); }
 
 private:
+    using RowOpener = std::function<void(wxWindow*, const CSentboxRow&)>;
+
     void OnRightClick(wxListEvent& event);
+    // Hands the first selected row, read again from the file, to `open` (nothing
+    // without an opener or a readable row).
+    void OpenFirstSelected(const RowOpener& open);
 
     CSentboxManager& sent_;
     std::string dataFolder_;
     IContactLookup* contacts_;
-    IMessagePane* pane_;
     IMessagePanePrinter* printer_ = nullptr;
-    IBoxViews* views_;
     std::function<bool()> online_;
     std::function<bool(const CSentboxRow&)> lumicard_;
     std::function<void(wxWindow*, const CSentboxRow&)> reportOpener_;
     std::function<void(wxWindow*, const CSentboxRow&)> sampleOpener_;
     CSentItemResultsDlg* results_ = nullptr;
-    bool loaded_ = false;
     bool lumicardAttached_ = false;
 };
 

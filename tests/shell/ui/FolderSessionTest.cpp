@@ -45,6 +45,7 @@
 #include "shell/ui/FolderViews.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/MainWindowFixture.h"
 #include "shell/ui/ViewManager.h"
 #include "storage/FileUtils.h"
 #include "storage/InboxFile.h"
@@ -58,22 +59,10 @@ namespace {
 
 constexpr char kSentText[] = "Are you coming on Friday?";
 
-bool PumpUntil(const std::function<bool()>& done, int ceilingMs = 60'000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-    return true;
-}
-
-class FolderSessionTest : public ::testing::Test {
+class FolderSessionTest : public MainWindowFixture {
 protected:
     void SetUp() override {
         sim::SimOptions options;
-        options.user = "demo";
-        options.password = RandomToken("pw");
         options.firstInboxId = sim::kDemoFirstInboxId;
         options.autoReplyText = sim::kDemoReplyText;
         sim::InboxMessage older;
@@ -84,15 +73,7 @@ protected:
         newer.text = "The newer message";
         newer.time = "2026-01-02 10:00:00";
         options.seedInbox = {older, newer};
-        simulator = std::make_unique<sim::ServiceSimulator>(options);
-        std::string error;
-        ASSERT_TRUE(simulator->Start(&error)) << error;
-        setenv(kServiceUrlVariable, ("http://127.0.0.1:" + std::to_string(simulator->HttpPort())).c_str(), 1);
-        GetServiceContext().Reset();
-        GetServiceContext().SetSource(&source);
-        online.online = true;
-        SetOnlineCheck(&online);
-        SetMessageBoxes(&boxes);
+        ASSERT_NO_FATAL_FAILURE(StartService(options));
         // A modal window (the status dialog after a failure) would stop the test: it
         // is closed and noted, and the test fails on it.
         watchdog.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -104,47 +85,12 @@ protected:
             }
         });
         watchdog.Start(200);
-        WriteSettings(Folder(), {{"Username", "demo"},
-                                 {"Password", options.password},
-                                 {"RememberPassword", "1"},
-                                 {"FirstTime", "1"},
-                                 {"CountryCode", "44"}});
     }
     void TearDown() override {
         watchdog.Stop();
         EXPECT_TRUE(modals.empty()) << modals.front();
-        if (frame) {
-            frame->Destroy();
-            wxTheApp->ProcessIdle();
-        }
-        if (session.IsOpen()) session.CloseProfile();
+        MainWindowFixture::TearDown();
         SetClock(nullptr);
-        SetOnlineCheck(nullptr);
-        SetMessageBoxes(nullptr);
-        GetServiceContext().SetSource(nullptr);
-        unsetenv(kServiceUrlVariable);
-        GetServiceContext().Reset();
-    }
-    std::filesystem::path Folder() const { return home.ProfilesRoot() / "demo"; }
-
-    // The frame with its session, and the profile opened through it.
-    void OpenProfile() {
-        ASSERT_TRUE(profiles.FindProfilesRoot());
-        ASSERT_TRUE(profiles.LoadProfiles());
-        const int index = profiles.FindProfile("demo");
-        ASSERT_GE(index, 0);
-        frame = new CMainFrame();
-        auto attached = std::make_unique<CFrameSession>(*frame, session);
-        frameSession = attached.get();
-        frame->Attach(std::move(attached));
-        frame->Show();
-        wxTheApp->Yield(true);
-        ASSERT_TRUE(frameSession->OpenProfile(index));
-        ASSERT_TRUE(PumpUntil([&] { return Idle(); }));  // the sender-ID retrieval of the opening
-    }
-    bool Idle() {
-        return !session.GetOutbox().IsRunning() && !session.GetSentbox().IsRunning() &&
-               !session.GetInbox().IsRunning() && !session.GetSenderIds().IsRunning();
     }
     CViewManager& Views() { return frameSession->GetViewManager(); }
     // Shows list view `id` (filled when shown) and gives it.
@@ -196,17 +142,6 @@ protected:
         return row;
     }
 
-    ScopedXdgHome home;
-    std::unique_ptr<sim::ServiceSimulator> simulator;
-    ProfileServiceContextSource source;
-    SwitchableOnlineCheck online;
-    ScriptedBoxes boxes;
-    WxDispatcher dispatcher;
-    ScopedUiDispatcher scopedUi{&dispatcher};
-    CProfileManager profiles;
-    CProfileSession session{profiles};
-    CMainFrame* frame = nullptr;
-    CFrameSession* frameSession = nullptr;
     wxTimer watchdog;
     std::vector<std::string> modals;
 };

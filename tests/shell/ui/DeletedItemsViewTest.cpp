@@ -16,6 +16,7 @@
 #include "shell/kit/ListIds.h"
 #include "shell/kit/MessagePane.h"
 #include "shell/ui/ViewDeletedItems.h"
+#include "shell_kit/FolderRecords.h"
 #include "storage/InboxFile.h"
 #include "storage/OutboxFile.h"
 #include "storage/SentboxFile.h"
@@ -77,50 +78,12 @@ protected:
         SetClock(nullptr);
     }
     void Open() {
-        const std::string folder = profile.string();
-        {
-            CSentboxFile file;
-            ASSERT_TRUE(file.Open(folder, CSentboxFile::kFileName));
-            CSentboxRow a;
-            a.messageId = 1;
-            a.deletedFlag = 1;
-            a.recipientsText = "447700900111";
-            a.groupsText = "Friends";
-            a.messageText = "sent one";
-            a.timeStamp = kNow;
-            ASSERT_TRUE(file.AddRow(a));
-            file.Close();
-        }
-        {
-            CInboxFile file;
-            ASSERT_TRUE(file.Open(folder, CInboxFile::kFileName));
-            CInboxRow a;
-            a.messageId = 2;
-            a.deletedFlag = 1;
-            a.readFlag = 1;
-            a.senderNumber = "447700900222";
-            a.messageText = "got two";
-            a.timeStamp = kNow - 86400 * 3;
-            ASSERT_TRUE(file.AddRow(a));
-            file.Close();
-        }
-        {
-            COutboxFile file;
-            ASSERT_TRUE(file.Open(folder, COutboxFile::kFileName));
-            COutboxRow a;
-            a.messageId = 3;
-            a.deletedFlag = 1;
-            a.recipientsText = "447700900333";
-            a.messageText = "queued three";
-            a.timeStamp = kNow;
-            ASSERT_TRUE(file.AddRow(a));
-            COutboxRow b = a;
-            b.messageId = 4;
-            b.draftFlag = 1;
-            b.messageText = "draft four";
-            ASSERT_TRUE(file.AddRow(b));
-            file.Close();
-        }
+        // The inbox message is read and three days older; the sent one went to a group too.
+        test::FolderRecords records = test::DeletedRecords(kNow);
+        records.sent[0].groupsText = "Friends";
+        records.inbox[0].readFlag = 1;
+        records.inbox[0].timeStamp = kNow - 86400 * 3;
+        ASSERT_NO_FATAL_FAILURE(test::WriteRecords(profile.string(), records));
         ASSERT_TRUE(inbox.Open(CInboxFile::kFileName));
         ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
         ASSERT_TRUE(sent.Open(CSentboxFile::kFileName));

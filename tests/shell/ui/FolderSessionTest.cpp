@@ -42,6 +42,7 @@
 #include "shell/ViewIds.h"
 #include "shell/kit/MessageListRows.h"
 #include "shell/kit/ui/ViewConversation.h"
+#include "shell_kit/FolderRecords.h"
 #include "shell/ui/FolderViews.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/MainFrame.h"
@@ -246,49 +247,17 @@ TEST_F(FolderSessionTest, ASentMessageShowsItsFinalStatusAndItsRecipientReport) 
     EXPECT_EQ(sentView->GetResultsDialog(), nullptr);
 }
 
-// Deleted messages of each folder file, written before the profile opens.
+// Deleted messages of each folder file (the inbox one read) and live inbox message 5,
+// written before the profile opens.
 void WriteDeletedRecords(const std::string& folder, std::int64_t now) {
-    CSentboxFile sent;
-    ASSERT_TRUE(sent.Open(folder, CSentboxFile::kFileName));
-    CSentboxRow s;
-    s.messageId = 1;
-    s.deletedFlag = 1;
-    s.recipientsText = "447700900111";
-    s.messageText = "sent one";
-    s.timeStamp = now;
-    ASSERT_TRUE(sent.AddRow(s));
-    sent.Close();
-    CInboxFile inbox;
-    ASSERT_TRUE(inbox.Open(folder, CInboxFile::kFileName));
-    CInboxRow gone;
-    gone.messageId = 2;
-    gone.deletedFlag = 1;
-    gone.readFlag = 1;
-    gone.senderNumber = "447700900222";
-    gone.messageText = "got two";
-    gone.timeStamp = now;
-    ASSERT_TRUE(inbox.AddRow(gone));
-    CInboxRow kept = gone;
+    FolderRecords records = DeletedRecords(now);
+    records.inbox[0].readFlag = 1;
+    CInboxRow kept = records.inbox[0];
     kept.messageId = 5;
     kept.deletedFlag = 0;
     kept.messageText = "still here";
-    ASSERT_TRUE(inbox.AddRow(kept));
-    inbox.Close();
-    COutboxFile outbox;
-    ASSERT_TRUE(outbox.Open(folder, COutboxFile::kFileName));
-    COutboxRow o;
-    o.messageId = 3;
-    o.deletedFlag = 1;
-    o.recipientsText = "447700900333";
-    o.messageText = "queued three";
-    o.timeStamp = now;
-    ASSERT_TRUE(outbox.AddRow(o));
-    COutboxRow d = o;
-    d.messageId = 4;
-    d.draftFlag = 1;
-    d.messageText = "draft four";
-    ASSERT_TRUE(outbox.AddRow(d));
-    outbox.Close();
+    records.inbox.push_back(kept);
+    WriteRecords(folder, records);
 }
 
 TEST_F(FolderSessionTest, EmptyDeletedItemsAsksOnceAndPurgesEveryRecord) {

@@ -24,37 +24,30 @@ struct FolderRecords {
     std::vector<COutboxRow> outbox;
 };
 
+// A deleted message `id` with `text` at `now`.
+template <class Row>
+Row DeletedRow(std::int32_t id, const char* text, std::int64_t now) {
+    Row row;
+    row.messageId = id;
+    row.deletedFlag = 1;
+    row.messageText = text;
+    row.timeStamp = now;
+    return row;
+}
+
 // One deleted message of each kind, all at `now`: sent 1 "sent one" to 447700900111,
 // unread inbox 2 "got two" from 447700900222, queued 3 "queued three" and draft 4
 // "draft four", both to 447700900333.
 inline FolderRecords DeletedRecords(std::int64_t now) {
     FolderRecords records;
-    CSentboxRow sent;
-    sent.messageId = 1;
-    sent.deletedFlag = 1;
-    sent.recipientsText = "447700900111";
-    sent.messageText = "sent one";
-    sent.timeStamp = now;
-    records.sent.push_back(sent);
-    CInboxRow inbox;
-    inbox.messageId = 2;
-    inbox.deletedFlag = 1;
-    inbox.senderNumber = "447700900222";
-    inbox.messageText = "got two";
-    inbox.timeStamp = now;
-    records.inbox.push_back(inbox);
-    COutboxRow queued;
-    queued.messageId = 3;
-    queued.deletedFlag = 1;
-    queued.recipientsText = "447700900333";
-    queued.messageText = "queued three";
-    queued.timeStamp = now;
-    records.outbox.push_back(queued);
-    COutboxRow draft = queued;
-    draft.messageId = 4;
-    draft.draftFlag = 1;
-    draft.messageText = "draft four";
-    records.outbox.push_back(draft);
+    records.sent = {DeletedRow<CSentboxRow>(1, "sent one", now)};
+    records.sent[0].recipientsText = "447700900111";
+    records.inbox = {DeletedRow<CInboxRow>(2, "got two", now)};
+    records.inbox[0].senderNumber = "447700900222";
+    records.outbox = {DeletedRow<COutboxRow>(3, "queued three", now),
+                      DeletedRow<COutboxRow>(4, "draft four", now)};
+    for (COutboxRow& row : records.outbox) row.recipientsText = "447700900333";
+    records.outbox[1].draftFlag = 1;
     return records;
 }
 

@@ -17,6 +17,7 @@
 #include "storage/OutboxFile.h"
 #include "storage/SentboxFile.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/TestSupport.h"
 
 namespace missivant {
@@ -40,11 +41,6 @@ class DeletedItemsActionsTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         ui.AdoptCurrentThread();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(dir.path().string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
         inbox.SetFolder(dir.path().string());
         outbox.SetFolder(dir.path().string());
         sent.SetFolder(dir.path().string());
@@ -57,8 +53,6 @@ protected:
         inbox.Close();
         outbox.Close();
         sent.Close();
-        GetSettingsFile().SetProfileOpenCheck(nullptr);
-        GetSettingsFile().Clear(true);
     }
     // One deleted row of each kind (sent 1 awaiting its report, inbox 2, outbox 3,
     // draft 4), a purged sent row 5 and a live inbox row 6.
@@ -109,6 +103,7 @@ protected:
     }
 
     test::TempDir dir;
+    test::ScopedProfileSettings settings{dir.path()};
     QueueDispatcher ui;
     ScopedUiDispatcher scope{&ui};
     test::FakeBoxViews views;

@@ -21,6 +21,7 @@
 #include "storage/OutboxFile.h"
 #include "storage/SentboxFile.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 
@@ -50,13 +51,6 @@ protected:
         ui.AdoptCurrentThread();
         SetClock(&clock);
         SetMessageBoxes(&boxes);
-        profile = dir.path() / "anna";
-        std::filesystem::create_directory(profile);
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(profile.string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
         views.ExistAndLoad({kViewInbox, kViewOutbox, kViewSentItems, kViewDrafts, kViewDeletedItems});
         for (auto* m : std::initializer_list<CThreadManager*>{&inbox, &outbox, &sent})
             m->SetFolder(profile.string());
@@ -71,9 +65,6 @@ protected:
         inbox.Close();
         outbox.Close();
         sent.Close();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.SetProfileOpenCheck(nullptr);
-        settings.Clear(true);
         SetMessageBoxes(nullptr);
         SetClock(nullptr);
     }
@@ -102,7 +93,8 @@ protected:
     }
 
     test::TempDir dir;
-    std::filesystem::path profile;
+    std::filesystem::path profile = dir / "anna";
+    test::ScopedProfileSettings settings{profile};
     QueueDispatcher ui;
     ScopedUiDispatcher scope{&ui};
     FixedClock clock{kNow};

@@ -16,6 +16,7 @@
 #include "shell/ui/ViewDrafts.h"
 #include "storage/OutboxFile.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 
@@ -42,13 +43,6 @@ protected:
         ui.AdoptCurrentThread();
         SetClock(&clock);
         SetMessageBoxes(&boxes);
-        profile = dir.path() / "anna";
-        std::filesystem::create_directory(profile);
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(profile.string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
         views.ExistAndLoad({kViewOutbox, kViewDrafts, kViewDeletedItems});
         outbox.SetFolder(profile.string());
         outbox.SetViews(&views);
@@ -76,16 +70,14 @@ protected:
     void TearDown() override {
         frame->Destroy();
         outbox.Close();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.SetProfileOpenCheck(nullptr);
-        settings.Clear(true);
         SetMessageBoxes(nullptr);
         SetClock(nullptr);
     }
     std::string Text(long row, int column) { return view->GetItemText(row, column).utf8_string(); }
 
     test::TempDir dir;
-    std::filesystem::path profile;
+    std::filesystem::path profile = dir / "anna";
+    test::ScopedProfileSettings settings{profile};
     QueueDispatcher ui;
     ScopedUiDispatcher scope{&ui};
     FixedClock clock{kNow};

@@ -22,6 +22,7 @@
 #include "shell/ui/ViewInbox.h"
 #include "shell/ui/ViewOutbox.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 
@@ -74,13 +75,6 @@ protected:
         ui.AdoptCurrentThread();
         SetClock(&clock);
         SetMessageBoxes(&boxes);
-        profile = dir.path() / "anna";
-        std::filesystem::create_directory(profile);
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(profile.string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
         views.ExistAndLoad({kViewInbox, kViewOutbox, kViewDeletedItems});
         inbox.SetFolder(profile.string());
         inbox.SetViews(&views);
@@ -99,9 +93,6 @@ protected:
         inbox.Close();
         outbox.Close();
         sent.Close();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.SetProfileOpenCheck(nullptr);
-        settings.Clear(true);
         SetMessageBoxes(nullptr);
         SetClock(nullptr);
     }
@@ -135,7 +126,8 @@ protected:
     }
 
     test::TempDir dir;
-    std::filesystem::path profile;
+    std::filesystem::path profile = dir / "anna";
+    test::ScopedProfileSettings settings{profile};
     QueueDispatcher ui;
     ScopedUiDispatcher scope{&ui};
     FixedClock clock{kNow};

@@ -23,6 +23,7 @@
 #include "shell/ui/ViewSentbox.h"
 #include "storage/SentboxFile.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 
@@ -67,13 +68,6 @@ protected:
         ui.AdoptCurrentThread();
         SetClock(&clock);
         SetMessageBoxes(&boxes);
-        profile = dir.path() / "anna";
-        std::filesystem::create_directory(profile);
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(profile.string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
         views.ExistAndLoad({kViewSentItems, kViewDeletedItems});
         views.currentView = kViewSentItems;
         sent.SetFolder(profile.string());
@@ -83,9 +77,6 @@ protected:
     void TearDown() override {
         frame->Destroy();
         sent.Close();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.SetProfileOpenCheck(nullptr);
-        settings.Clear(true);
         SetMessageBoxes(nullptr);
         SetClock(nullptr);
     }
@@ -122,7 +113,8 @@ protected:
     }
 
     test::TempDir dir;
-    std::filesystem::path profile;
+    std::filesystem::path profile = dir / "anna";
+    test::ScopedProfileSettings settings{profile};
     QueueDispatcher ui;
     ScopedUiDispatcher scope{&ui};
     FixedClock clock{kNow};

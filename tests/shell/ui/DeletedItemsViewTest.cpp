@@ -15,6 +15,7 @@
 #include "shell/kit/FolderListModel.h"
 #include "shell/kit/ListIds.h"
 #include "shell/kit/MessagePane.h"
+#include "shell/ui/FolderViewFixture.h"
 #include "shell/ui/ViewDeletedItems.h"
 #include "shell_kit/FolderRecords.h"
 #include "storage/InboxFile.h"
@@ -28,45 +29,23 @@
 namespace missivant {
 namespace {
 
-constexpr std::int64_t kNow = 1750000000;  // Sun 2025/06/15 15:06:40 UTC
-
-class FakePane : public IMessagePane {
-public:
-    std::vector<std::string> calls;
-    void ShowMessage(const CInboxRow* in, const CSentboxRow* sent, bool) override {
-        calls.push_back("message " + std::to_string(in ? in->messageId : 0) + " " +
-                        std::to_string(sent ? sent->messageId : 0));
-    }
-    void ShowOutboxRow(const COutboxRow* row, bool) override {
-        calls.push_back("outbox " + std::to_string(row ? row->messageId : 0));
-    }
-    void ShowNoMessage() override { calls.push_back("none"); }
-    void PrintShown() override {}
-    void PreviewShown() override {}
-};
-
-class DeletedItemsViewTest : public testing::Test {
+class DeletedItemsViewTest : public test::FolderViewFixture {
 protected:
     void SetUp() override {
-        ui.AdoptCurrentThread();
-        SetClock(&clock);
-        SetMessageBoxes(&boxes);
+        FolderViewFixture::SetUp();
         views.ExistAndLoad({kViewInbox, kViewOutbox, kViewSentItems, kViewDrafts, kViewDeletedItems});
         for (auto* m : std::initializer_list<CThreadManager*>{&inbox, &outbox, &sent})
             m->SetFolder(profile.string());
         inbox.SetViews(&views);
         outbox.SetViews(&views);
         sent.SetViews(&views);
-        frame = new wxFrame(nullptr, wxID_ANY, "views");
         Open();
     }
     void TearDown() override {
-        frame->Destroy();
+        FolderViewFixture::TearDown();
         inbox.Close();
         outbox.Close();
         sent.Close();
-        SetMessageBoxes(nullptr);
-        SetClock(nullptr);
     }
     void Open() {
         // The inbox message is read and three days older; the sent one went to a group too.
@@ -92,19 +71,10 @@ protected:
         return {row.deletedFlag, row.purgedFlag};
     }
 
-    test::TempDir dir;
-    std::filesystem::path profile = dir / "anna";
-    test::ScopedProfileSettings settings{profile};
-    QueueDispatcher ui;
-    ScopedUiDispatcher scope{&ui};
-    FixedClock clock{kNow};
-    test::ScriptedBoxes boxes;
-    test::FakeBoxViews views;
-    FakePane pane;
+    test::RecordingPane pane;
     CInboxManager inbox;
     COutboxManager outbox;
     CSentboxManager sent;
-    wxFrame* frame = nullptr;
     CViewDeletedItems* view = nullptr;
 };
 

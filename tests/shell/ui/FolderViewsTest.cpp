@@ -19,6 +19,7 @@
 #include "shell/kit/FolderListModel.h"
 #include "shell/kit/ListIds.h"
 #include "shell/kit/MessagePane.h"
+#include "shell/ui/FolderViewFixture.h"
 #include "shell/ui/ViewInbox.h"
 #include "shell/ui/ViewOutbox.h"
 #include "storage/SettingsFile.h"
@@ -29,8 +30,6 @@
 namespace missivant {
 namespace {
 
-constexpr std::int64_t kNow = 1750000000;  // Sun 2025/06/15 15:06:40 UTC
-
 class MapLookup : public IContactLookup {
 public:
     std::map<std::uint32_t, CContactEntry> contacts;
@@ -40,21 +39,6 @@ public:
         entry = it->second;
         return true;
     }
-};
-
-class FakePane : public IMessagePane {
-public:
-    std::vector<std::string> calls;
-    void ShowMessage(const CInboxRow* in, const CSentboxRow* sent, bool) override {
-        calls.push_back("message " + std::to_string(in ? in->messageId : 0) + " " +
-                        std::to_string(sent ? sent->messageId : 0));
-    }
-    void ShowOutboxRow(const COutboxRow* row, bool) override {
-        calls.push_back("outbox " + std::to_string(row ? row->messageId : 0));
-    }
-    void ShowNoMessage() override { calls.push_back("none"); }
-    void PrintShown() override { calls.push_back("print"); }
-    void PreviewShown() override { calls.push_back("preview"); }
 };
 
 CInboxRow InRow(std::int32_t id, std::string sender, std::string text, std::int64_t t,
@@ -69,12 +53,10 @@ CInboxRow InRow(std::int32_t id, std::string sender, std::string text, std::int6
     return row;
 }
 
-class FolderViewsTest : public testing::Test {
+class FolderViewsTest : public test::FolderViewFixture {
 protected:
     void SetUp() override {
-        ui.AdoptCurrentThread();
-        SetClock(&clock);
-        SetMessageBoxes(&boxes);
+        FolderViewFixture::SetUp();
         views.ExistAndLoad({kViewInbox, kViewOutbox, kViewDeletedItems});
         inbox.SetFolder(profile.string());
         inbox.SetViews(&views);
@@ -86,15 +68,12 @@ protected:
         ann.SetDisplayName("Ann");
         ann.SetFormattedNumber("+44 7700 900123");
         contacts.contacts[1700900123] = ann;
-        frame = new wxFrame(nullptr, wxID_ANY, "views");
     }
     void TearDown() override {
-        frame->Destroy();
+        FolderViewFixture::TearDown();
         inbox.Close();
         outbox.Close();
         sent.Close();
-        SetMessageBoxes(nullptr);
-        SetClock(nullptr);
     }
 
     void OpenInbox(std::vector<CInboxRow> rows) {
@@ -125,20 +104,11 @@ protected:
         return list->GetItemText(row, column).utf8_string();
     }
 
-    test::TempDir dir;
-    std::filesystem::path profile = dir / "anna";
-    test::ScopedProfileSettings settings{profile};
-    QueueDispatcher ui;
-    ScopedUiDispatcher scope{&ui};
-    FixedClock clock{kNow};
-    test::ScriptedBoxes boxes;
-    test::FakeBoxViews views;
     MapLookup contacts;
-    FakePane pane;
+    test::RecordingPane pane;
     CInboxManager inbox;
     COutboxManager outbox;
     CSentboxManager sent;
-    wxFrame* frame = nullptr;
     CViewInbox* view = nullptr;
     std::string status;
 };

@@ -226,14 +226,21 @@ const char* kMakeCardTree =
     "    if cats: c.add('categories').value=cats.split(',')\n"
     "    open(os.path.join(root,folder,'%d.vcf'%i),'w',encoding='utf-8',newline='').write(c.serialize())\n";
 
-TEST_F(ContactViewsWiringTest, LinkedFoldersOpenTheirViewsFromTheTreeAndGoWithARelink) {
-    TempDir tree;
+// Makes the card tree in `tree` and lets the linked address book read it; false when
+// python3-vobject is missing.
+bool LinkCardTree(const TempDir& tree, CLinkedContactSources& linked) {
     tree.Write("make.py", kMakeCardTree);
     const std::string root = (tree / "cards").string();
     if (std::system(("/usr/bin/python3 " + (tree / "make.py").string() + " '" + root + "'").c_str()) != 0)
-        GTEST_SKIP() << "python3-vobject is not installed";
-    CLinkedContactSources& linked = session.GetContactStores().Linked();
+        return false;
     linked.Link().GetAddressBook().SetApplicationFactory([root] { return MakeVCardFolderApplication(root); });
+    return true;
+}
+
+TEST_F(ContactViewsWiringTest, LinkedFoldersOpenTheirViewsFromTheTreeAndGoWithARelink) {
+    TempDir tree;
+    CLinkedContactSources& linked = session.GetContactStores().Linked();
+    if (!LinkCardTree(tree, linked)) GTEST_SKIP() << "python3-vobject is not installed";
     ASSERT_TRUE(linked.Link().Load());
 
     // Two stores each have a "Contacts" folder: each item opens its own view.
@@ -520,12 +527,8 @@ TEST_F(ContactViewsWiringTest, TreeLinkCommandsRefreshRemoveAndOpenASubGroup) {
 
 TEST_F(ContactViewsWiringTest, LoadContactFoldersLinksTheTreeAndImportsAFolder) {
     TempDir tree;
-    tree.Write("make.py", kMakeCardTree);
-    const std::string root = (tree / "cards").string();
-    if (std::system(("/usr/bin/python3 " + (tree / "make.py").string() + " '" + root + "'").c_str()) != 0)
-        GTEST_SKIP() << "python3-vobject is not installed";
     CLinkedContactSources& linked = session.GetContactStores().Linked();
-    linked.Link().GetAddressBook().SetApplicationFactory([root] { return MakeVCardFolderApplication(root); });
+    if (!LinkCardTree(tree, linked)) GTEST_SKIP() << "python3-vobject is not installed";
     frame->RunCommand(command_id::kLoadOutlookContacts);
     EXPECT_TRUE(linked.Link().IsLinked());
     EXPECT_TRUE(Pane().IsEnabled());

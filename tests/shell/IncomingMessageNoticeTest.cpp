@@ -13,6 +13,7 @@
 #include "platform/Dispatcher.h"
 #include "shell/IncomingMessageNotice.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/TestSupport.h"
 
 namespace missivant {
@@ -31,13 +32,6 @@ class IncomingMessageNoticeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui.AdoptCurrentThread();
-        profile = dir.path() / "anna";
-        std::filesystem::create_directory(profile);
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(profile.string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
         inbox.SetFolder(profile.string());
         ASSERT_TRUE(inbox.Open(CInboxFile::kFileName));
         notice.SetScheduleReset([this] { ++resets; });
@@ -48,8 +42,6 @@ protected:
     }
     void TearDown() override {
         inbox.Close();
-        GetSettingsFile().SetProfileOpenCheck(nullptr);
-        GetSettingsFile().Clear(true);
     }
     CInboxRow Received(std::int32_t id, const std::string& text) {
         CInboxRow row;
@@ -65,7 +57,8 @@ protected:
     QueueDispatcher ui;
     ScopedUiDispatcher scope{&ui};
     test::TempDir dir;
-    std::filesystem::path profile;
+    std::filesystem::path profile = dir / "anna";
+    test::ScopedProfileSettings settings{profile};
     CInboxManager inbox;
     CIncomingMessageNotice notice;
     FakeConversations windows;

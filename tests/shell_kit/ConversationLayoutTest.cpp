@@ -18,6 +18,7 @@
 #include "storage/RecipientFile.h"
 #include "storage/SentboxFile.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/TestSupport.h"
 
 namespace missivant {
@@ -167,10 +168,6 @@ class ConversationLoaderTest : public testing::Test {
 protected:
     void SetUp() override {
         ui.AdoptCurrentThread();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(dir.path().string());
-        settings.SetProfileOpenCheck([] { return true; });
         messages = GetMessagesFolder(dir.path().string());
         std::filesystem::create_directories(messages);
         sent.SetFolder(dir.path().string());
@@ -179,8 +176,6 @@ protected:
     void TearDown() override {
         sent.Close();
         inbox.Close();
-        GetSettingsFile().SetProfileOpenCheck(nullptr);
-        GetSettingsFile().Clear(true);
     }
     void AddSent(std::int32_t id, std::uint32_t batch, const std::string& text,
                  std::vector<std::tuple<std::int32_t, std::string, int>> recipients, bool deleted = false) {
@@ -217,6 +212,7 @@ protected:
     }
 
     test::TempDir dir;
+    test::ScopedProfileSettings settings{dir.path(), ""};
     QueueDispatcher ui;
     ScopedUiDispatcher scope{&ui};
     CSentboxManager sent;

@@ -12,10 +12,12 @@
 #include "platform/Dispatcher.h"
 #include "shell/kit/DeletedItemsActions.h"
 #include "shell/kit/FolderListModel.h"
+#include "shell_kit/FolderRecords.h"
 #include "storage/InboxFile.h"
 #include "storage/OutboxFile.h"
 #include "storage/SentboxFile.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/TestSupport.h"
 
 namespace missivant {
@@ -39,11 +41,6 @@ class DeletedItemsActionsTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         ui.AdoptCurrentThread();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(dir.path().string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
         inbox.SetFolder(dir.path().string());
         outbox.SetFolder(dir.path().string());
         sent.SetFolder(dir.path().string());
@@ -56,62 +53,20 @@ protected:
         inbox.Close();
         outbox.Close();
         sent.Close();
-        GetSettingsFile().SetProfileOpenCheck(nullptr);
-        GetSettingsFile().Clear(true);
     }
     // One deleted row of each kind (sent 1 awaiting its report, inbox 2, outbox 3,
     // draft 4), a purged sent row 5 and a live inbox row 6.
     void Open() {
-        const std::string folder = dir.path().string();
-        {
-            CSentboxFile file;
-            ASSERT_TRUE(file.Open(folder, CSentboxFile::kFileName));
-            CSentboxRow a;
-            a.messageId = 1;
-            a.deletedFlag = 1;
-            a.recipientsText = "447700900111";
-            a.messageText = "sent one";
-            a.timeStamp = kNow;
-            ASSERT_TRUE(file.AddRow(a));
-            CSentboxRow b = a;
-            b.messageId = 5;
-            b.purgedFlag = 1;
-            ASSERT_TRUE(file.AddRow(b));
-            file.Close();
-        }
-        {
-            CInboxFile file;
-            ASSERT_TRUE(file.Open(folder, CInboxFile::kFileName));
-            CInboxRow a;
-            a.messageId = 2;
-            a.deletedFlag = 1;
-            a.senderNumber = "447700900222";
-            a.messageText = "got two";
-            a.timeStamp = kNow;
-            ASSERT_TRUE(file.AddRow(a));
-            CInboxRow b = a;
-            b.messageId = 6;
-            b.deletedFlag = 0;
-            ASSERT_TRUE(file.AddRow(b));
-            file.Close();
-        }
-        {
-            COutboxFile file;
-            ASSERT_TRUE(file.Open(folder, COutboxFile::kFileName));
-            COutboxRow a;
-            a.messageId = 3;
-            a.deletedFlag = 1;
-            a.recipientsText = "447700900333";
-            a.messageText = "queued three";
-            a.timeStamp = kNow;
-            ASSERT_TRUE(file.AddRow(a));
-            COutboxRow b = a;
-            b.messageId = 4;
-            b.draftFlag = 1;
-            b.messageText = "draft four";
-            ASSERT_TRUE(file.AddRow(b));
-            file.Close();
-        }
+        test::FolderRecords records = test::DeletedRecords(kNow);
+        CSentboxRow purged = records.sent[0];
+        purged.messageId = 5;
+        purged.purgedFlag = 1;
+        records.sent.push_back(purged);
+        CInboxRow live = records.inbox[0];
+        live.messageId = 6;
+        live.deletedFlag = 0;
+        records.inbox.push_back(live);
+        ASSERT_NO_FATAL_FAILURE(test::WriteRecords(dir.path().string(), records));
         ASSERT_TRUE(inbox.Open(CInboxFile::kFileName));
         ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
         ASSERT_TRUE(sent.Open(CSentboxFile::kFileName));
@@ -148,6 +103,7 @@ protected:
     }
 
     test::TempDir dir;
+    test::ScopedProfileSettings settings{dir.path()};
     QueueDispatcher ui;
     ScopedUiDispatcher scope{&ui};
     test::FakeBoxViews views;

@@ -13,6 +13,7 @@
 #include "shell/kit/MessageListRows.h"
 #include "storage/OutboxFile.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/TestSupport.h"
 
 namespace missivant {
@@ -22,19 +23,12 @@ class DraftsActionsTest : public testing::Test {
 protected:
     void SetUp() override {
         ui.AdoptCurrentThread();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(dir.path().string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
         outbox.SetFolder(dir.path().string());
         outbox.SetViews(&views);
         views.ExistAndLoad({kViewOutbox, kViewDrafts, kViewDeletedItems});
     }
     void TearDown() override {
         outbox.Close();
-        GetSettingsFile().SetProfileOpenCheck(nullptr);
-        GetSettingsFile().Clear(true);
     }
     // Rows (id, draft, deleted, purged).
     void Open(std::vector<std::tuple<int, int, int, int>> rows) {
@@ -63,6 +57,7 @@ protected:
     }
 
     test::TempDir dir;
+    test::ScopedProfileSettings settings{dir.path()};
     QueueDispatcher ui;
     ScopedUiDispatcher scope{&ui};
     test::FakeBoxViews views;

@@ -16,6 +16,7 @@
 #include "storage/OutboxFile.h"
 #include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"
+#include "support/ProfileSettings.h"
 #include "support/TestSupport.h"
 
 namespace missivant {
@@ -39,24 +40,18 @@ protected:
     void SetUp() override {
         SetClock(&clock);
         ui.AdoptCurrentThread();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(dir.path().string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
         inbox.SetFolder(dir.path().string());
         outbox.SetFolder(dir.path().string());
     }
     void TearDown() override {
         inbox.Close();
         outbox.Close();
-        GetSettingsFile().SetProfileOpenCheck(nullptr);
-        GetSettingsFile().Clear(true);
         SetClock(nullptr);
     }
 
     FixedClock clock{kNow};
     test::TempDir dir;
+    test::ScopedProfileSettings settings{dir.path()};
     QueueDispatcher ui;
     ScopedUiDispatcher scope{&ui};
     CInboxManager inbox;

@@ -14,6 +14,7 @@
 #include "shell/kit/SentItemsActions.h"
 #include "storage/SentboxFile.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/TestSupport.h"
 
 namespace missivant {
@@ -27,17 +28,10 @@ class SentItemsActionsTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         ui.AdoptCurrentThread();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(dir.path().string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
         sent.SetFolder(dir.path().string());
     }
     void TearDown() override {
         sent.Close();
-        GetSettingsFile().SetProfileOpenCheck(nullptr);
-        GetSettingsFile().Clear(true);
     }
     // Writes rows (id, summary code, deleted flag), opens the manager and fills the list.
     void Open(std::vector<std::tuple<std::int32_t, int, int>> rows) {
@@ -86,6 +80,7 @@ protected:
     }
 
     test::TempDir dir;
+    test::ScopedProfileSettings settings{dir.path()};
     QueueDispatcher ui;
     ScopedUiDispatcher scope{&ui};
     CSentboxManager sent;

@@ -8,6 +8,7 @@
 #include "shell/kit/SentReplyIndex.h"
 #include "storage/SentboxFile.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/TestSupport.h"
 
 namespace missivant {
@@ -17,17 +18,10 @@ class SentReplyIndexTest : public testing::Test {
 protected:
     void SetUp() override {
         ui.AdoptCurrentThread();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(dir.path().string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
         sent.SetFolder(dir.path().string());
     }
     void TearDown() override {
         sent.Close();
-        GetSettingsFile().SetProfileOpenCheck(nullptr);
-        GetSettingsFile().Clear(true);
     }
     void Write(std::initializer_list<std::pair<std::int32_t, std::uint32_t>> rows) {
         CSentboxFile file;
@@ -42,6 +36,7 @@ protected:
     }
 
     test::TempDir dir;
+    test::ScopedProfileSettings settings{dir.path()};
     QueueDispatcher ui;
     ScopedUiDispatcher scope{&ui};
     CSentboxManager sent;

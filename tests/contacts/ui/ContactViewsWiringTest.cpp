@@ -37,6 +37,7 @@
 #include "shell/ViewIds.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/MainWindowFixture.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
 #include "sources/LinkedContactSources.h"
@@ -45,16 +46,6 @@
 
 namespace missivant::test {
 namespace {
-
-bool PumpUntil(const std::function<bool()>& done, int ceilingMs = 60'000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-    return true;
-}
 
 std::string ColumnTitle(wxListCtrl* list, int column) {
     wxListItem item;
@@ -90,54 +81,11 @@ void InspectWizardThenCancel(const std::function<void(CDlgIWizMainDlg&)>& look) 
     });
 }
 
-class ContactViewsWiringTest : public ::testing::Test {
+class ContactViewsWiringTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        sim::SimOptions options;
-        options.user = "demo";
-        options.password = RandomToken("pw");
-        simulator = std::make_unique<sim::ServiceSimulator>(options);
-        std::string error;
-        ASSERT_TRUE(simulator->Start(&error)) << error;
-        setenv(kServiceUrlVariable, ("http://127.0.0.1:" + std::to_string(simulator->HttpPort())).c_str(), 1);
-        GetServiceContext().Reset();
-        GetServiceContext().SetSource(&source);
-        online.online = true;
-        SetOnlineCheck(&online);
-        SetMessageBoxes(&boxes);
-        WriteSettings(home.ProfilesRoot() / "demo", {{"Username", "demo"},
-                                                     {"Password", options.password},
-                                                     {"RememberPassword", "1"},
-                                                     {"FirstTime", "1"},
-                                                     {"CountryCode", "44"}});
-        ASSERT_TRUE(profiles.FindProfilesRoot());
-        ASSERT_TRUE(profiles.LoadProfiles());
-        index = profiles.FindProfile("demo");
-        ASSERT_GE(index, 0);
-        frame = new CMainFrame();
-        auto attached = std::make_unique<CFrameSession>(*frame, session);
-        frameSession = attached.get();
-        frame->Attach(std::move(attached));
-        frame->Show();
-        wxTheApp->Yield(true);
-        ASSERT_TRUE(frameSession->OpenProfile(index));
-        ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
-    }
-    void TearDown() override {
-        if (frame) {
-            frame->Destroy();
-            wxTheApp->ProcessIdle();
-        }
-        if (session.IsOpen()) session.CloseProfile();
-        SetOnlineCheck(nullptr);
-        SetMessageBoxes(nullptr);
-        GetServiceContext().SetSource(nullptr);
-        unsetenv(kServiceUrlVariable);
-        GetServiceContext().Reset();
-    }
-    bool Idle() {
-        return !session.GetOutbox().IsRunning() && !session.GetSentbox().IsRunning() &&
-               !session.GetInbox().IsRunning() && !session.GetSenderIds().IsRunning();
+        ASSERT_NO_FATAL_FAILURE(StartService());
+        ASSERT_NO_FATAL_FAILURE(OpenProfile());
     }
     CContactStores& Stores() { return session.GetContactStores().Stores(); }
     CShortcutPaneMail& Pane() { return *frameSession->GetNavigationPane(); }
@@ -168,19 +116,6 @@ protected:
             EXPECT_TRUE(Stores().Groups().UpdateGroupMembership(g.GetGroupID(), id, true));
         return g.GetGroupID();
     }
-
-    ScopedXdgHome home;
-    std::unique_ptr<sim::ServiceSimulator> simulator;
-    ProfileServiceContextSource source;
-    SwitchableOnlineCheck online;
-    ScriptedBoxes boxes;
-    WxDispatcher dispatcher;
-    ScopedUiDispatcher scopedUi{&dispatcher};
-    CProfileManager profiles;
-    CProfileSession session{profiles};
-    CMainFrame* frame = nullptr;
-    CFrameSession* frameSession = nullptr;
-    int index = -1;
 };
 
 TEST_F(ContactViewsWiringTest, TreeSelectionsShowTheContactViewsAndCommandsReachThem) {
@@ -291,14 +226,21 @@ const char* kMakeCardTree =
     "    if cats: c.add('categories').value=cats.split(',')\n"
     "    open(os.path.join(root,folder,'%d.vcf'%i),'w',encoding='utf-8',newline='').write(c.serialize())\n";
 
-TEST_F(ContactViewsWiringTest, LinkedFoldersOpenTheirViewsFromTheTreeAndGoWithARelink) {
-    TempDir tree;
+// Makes the card tree in `tree` and lets the linked address book read it; false when
+// python3-vobject is missing.
+bool LinkCardTree(const TempDir& tree, CLinkedContactSources& linked) {
     tree.Write("make.py", kMakeCardTree);
     const std::string root = (tree / "cards").string();
     if (std::system(("/usr/bin/python3 " + (tree / "make.py").string() + " '" + root + "'").c_str()) != 0)
-        GTEST_SKIP() << "python3-vobject is not installed";
-    CLinkedContactSources& linked = session.GetContactStores().Linked();
+        return false;
     linked.Link().GetAddressBook().SetApplicationFactory([root] { return MakeVCardFolderApplication(root); });
+    return true;
+}
+
+TEST_F(ContactViewsWiringTest, LinkedFoldersOpenTheirViewsFromTheTreeAndGoWithARelink) {
+    TempDir tree;
+    CLinkedContactSources& linked = session.GetContactStores().Linked();
+    if (!LinkCardTree(tree, linked)) GTEST_SKIP() << "python3-vobject is not installed";
     ASSERT_TRUE(linked.Link().Load());
 
     // Two stores each have a "Contacts" folder: each item opens its own view.
@@ -585,12 +527,8 @@ TEST_F(ContactViewsWiringTest, TreeLinkCommandsRefreshRemoveAndOpenASubGroup) {
 
 TEST_F(ContactViewsWiringTest, LoadContactFoldersLinksTheTreeAndImportsAFolder) {
     TempDir tree;
-    tree.Write("make.py", kMakeCardTree);
-    const std::string root = (tree / "cards").string();
-    if (std::system(("/usr/bin/python3 " + (tree / "make.py").string() + " '" + root + "'").c_str()) != 0)
-        GTEST_SKIP() << "python3-vobject is not installed";
     CLinkedContactSources& linked = session.GetContactStores().Linked();
-    linked.Link().GetAddressBook().SetApplicationFactory([root] { return MakeVCardFolderApplication(root); });
+    if (!LinkCardTree(tree, linked)) GTEST_SKIP() << "python3-vobject is not installed";
     frame->RunCommand(command_id::kLoadOutlookContacts);
     EXPECT_TRUE(linked.Link().IsLinked());
     EXPECT_TRUE(Pane().IsEnabled());

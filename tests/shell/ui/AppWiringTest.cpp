@@ -32,22 +32,12 @@
 #include "shell/ui/FolderViews.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/MainWindowFixture.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
 
 namespace missivant::test {
 namespace {
-
-// Runs the UI until `done` holds, at most `ceilingMs`.
-bool PumpUntil(const std::function<bool()>& done, int ceilingMs = 60'000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-    return true;
-}
 
 // With MISSIVANT_TEST_SNAPSHOT set, the frame's picture is saved there (PNG), to look at.
 void Snapshot(wxWindow* window) {
@@ -65,60 +55,18 @@ void Snapshot(wxWindow* window) {
     bitmap.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
-class AppWiringTest : public ::testing::Test {
+class AppWiringTest : public MainWindowFixture {
 protected:
     void SetUp() override {
         sim::SimOptions options;
-        options.user = "demo";
-        options.password = RandomToken("pw");
         options.firstInboxId = sim::kDemoFirstInboxId;
         sim::InboxMessage m;
         m.sender = "447700900123";
         m.text = "Hello from the service";
         m.time = sim::SimAccount::NowText();
         options.seedInbox = {m, m};
-        simulator = std::make_unique<sim::ServiceSimulator>(options);
-        std::string error;
-        ASSERT_TRUE(simulator->Start(&error)) << error;
-        setenv(kServiceUrlVariable, ("http://127.0.0.1:" + std::to_string(simulator->HttpPort())).c_str(), 1);
-        GetServiceContext().Reset();
-        GetServiceContext().SetSource(&source);
-        online.online = true;
-        SetOnlineCheck(&online);
-        SetMessageBoxes(&boxes);
-
-        WriteSettings(home.ProfilesRoot() / "demo", {{"Username", "demo"},
-                                                     {"Password", options.password},
-                                                     {"RememberPassword", "1"},
-                                                     {"FirstTime", "1"},
-                                                     {"CountryCode", "44"}});
-        ASSERT_TRUE(profiles.FindProfilesRoot());
-        ASSERT_TRUE(profiles.LoadProfiles());
-        index = profiles.FindProfile("demo");
-        ASSERT_GE(index, 0);
-
-        frame = new CMainFrame();
-        auto attached = std::make_unique<CFrameSession>(*frame, session);
-        frameSession = attached.get();
-        frame->Attach(std::move(attached));
-        frame->Show();
-        wxTheApp->Yield(true);
-    }
-    void TearDown() override {
-        if (frame) {
-            frame->Destroy();
-            wxTheApp->ProcessIdle();
-        }
-        if (session.IsOpen()) session.CloseProfile();
-        SetOnlineCheck(nullptr);
-        SetMessageBoxes(nullptr);
-        GetServiceContext().SetSource(nullptr);
-        unsetenv(kServiceUrlVariable);
-        GetServiceContext().Reset();
-    }
-    bool Idle() {
-        return !session.GetOutbox().IsRunning() && !session.GetSentbox().IsRunning() &&
-               !session.GetInbox().IsRunning() && !session.GetSenderIds().IsRunning();
+        ASSERT_NO_FATAL_FAILURE(StartService(options));
+        ASSERT_NO_FATAL_FAILURE(MakeFrame());
     }
     bool SendReceiveEnabled() {
         wxUpdateUIEvent update(res::ID_SEND_RECEIVE);
@@ -136,19 +84,6 @@ protected:
         }
         return {};
     }
-
-    ScopedXdgHome home;
-    std::unique_ptr<sim::ServiceSimulator> simulator;
-    ProfileServiceContextSource source;
-    SwitchableOnlineCheck online;
-    ScriptedBoxes boxes;
-    WxDispatcher dispatcher;
-    ScopedUiDispatcher scopedUi{&dispatcher};
-    CProfileManager profiles;
-    CProfileSession session{profiles};
-    CMainFrame* frame = nullptr;
-    CFrameSession* frameSession = nullptr;
-    int index = -1;
 };
 
 TEST_F(AppWiringTest, SendReceiveFillsTheInboxLogOutSignsOutAndLogInOpensAgain) {

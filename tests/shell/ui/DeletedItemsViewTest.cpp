@@ -15,112 +15,45 @@
 #include "shell/kit/FolderListModel.h"
 #include "shell/kit/ListIds.h"
 #include "shell/kit/MessagePane.h"
+#include "shell/ui/FolderViewFixture.h"
 #include "shell/ui/ViewDeletedItems.h"
+#include "shell_kit/FolderRecords.h"
 #include "storage/InboxFile.h"
 #include "storage/OutboxFile.h"
 #include "storage/SentboxFile.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 
 namespace missivant {
 namespace {
 
-constexpr std::int64_t kNow = 1750000000;  // Sun 2025/06/15 15:06:40 UTC
-
-class FakePane : public IMessagePane {
-public:
-    std::vector<std::string> calls;
-    void ShowMessage(const CInboxRow* in, const CSentboxRow* sent, bool) override {
-        calls.push_back("message " + std::to_string(in ? in->messageId : 0) + " " +
-                        std::to_string(sent ? sent->messageId : 0));
-    }
-    void ShowOutboxRow(const COutboxRow* row, bool) override {
-        calls.push_back("outbox " + std::to_string(row ? row->messageId : 0));
-    }
-    void ShowNoMessage() override { calls.push_back("none"); }
-    void PrintShown() override {}
-    void PreviewShown() override {}
-};
-
-class DeletedItemsViewTest : public testing::Test {
+class DeletedItemsViewTest : public test::FolderViewFixture {
 protected:
     void SetUp() override {
-        ui.AdoptCurrentThread();
-        SetClock(&clock);
-        SetMessageBoxes(&boxes);
-        profile = dir.path() / "anna";
-        std::filesystem::create_directory(profile);
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(profile.string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
+        FolderViewFixture::SetUp();
         views.ExistAndLoad({kViewInbox, kViewOutbox, kViewSentItems, kViewDrafts, kViewDeletedItems});
         for (auto* m : std::initializer_list<CThreadManager*>{&inbox, &outbox, &sent})
             m->SetFolder(profile.string());
         inbox.SetViews(&views);
         outbox.SetViews(&views);
         sent.SetViews(&views);
-        frame = new wxFrame(nullptr, wxID_ANY, "views");
         Open();
     }
     void TearDown() override {
-        frame->Destroy();
+        FolderViewFixture::TearDown();
         inbox.Close();
         outbox.Close();
         sent.Close();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.SetProfileOpenCheck(nullptr);
-        settings.Clear(true);
-        SetMessageBoxes(nullptr);
-        SetClock(nullptr);
     }
     void Open() {
-        const std::string folder = profile.string();
-        {
-            CSentboxFile file;
-            ASSERT_TRUE(file.Open(folder, CSentboxFile::kFileName));
-            CSentboxRow a;
-            a.messageId = 1;
-            a.deletedFlag = 1;
-            a.recipientsText = "447700900111";
-            a.groupsText = "Friends";
-            a.messageText = "sent one";
-            a.timeStamp = kNow;
-            ASSERT_TRUE(file.AddRow(a));
-            file.Close();
-        }
-        {
-            CInboxFile file;
-            ASSERT_TRUE(file.Open(folder, CInboxFile::kFileName));
-            CInboxRow a;
-            a.messageId = 2;
-            a.deletedFlag = 1;
-            a.readFlag = 1;
-            a.senderNumber = "447700900222";
-            a.messageText = "got two";
-            a.timeStamp = kNow - 86400 * 3;
-            ASSERT_TRUE(file.AddRow(a));
-            file.Close();
-        }
-        {
-            COutboxFile file;
-            ASSERT_TRUE(file.Open(folder, COutboxFile::kFileName));
-            COutboxRow a;
-            a.messageId = 3;
-            a.deletedFlag = 1;
-            a.recipientsText = "447700900333";
-            a.messageText = "queued three";
-            a.timeStamp = kNow;
-            ASSERT_TRUE(file.AddRow(a));
-            COutboxRow b = a;
-            b.messageId = 4;
-            b.draftFlag = 1;
-            b.messageText = "draft four";
-            ASSERT_TRUE(file.AddRow(b));
-            file.Close();
-        }
+        // The inbox message is read and three days older; the sent one went to a group too.
+        test::FolderRecords records = test::DeletedRecords(kNow);
+        records.sent[0].groupsText = "Friends";
+        records.inbox[0].readFlag = 1;
+        records.inbox[0].timeStamp = kNow - 86400 * 3;
+        ASSERT_NO_FATAL_FAILURE(test::WriteRecords(profile.string(), records));
         ASSERT_TRUE(inbox.Open(CInboxFile::kFileName));
         ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
         ASSERT_TRUE(sent.Open(CSentboxFile::kFileName));
@@ -138,18 +71,10 @@ protected:
         return {row.deletedFlag, row.purgedFlag};
     }
 
-    test::TempDir dir;
-    std::filesystem::path profile;
-    QueueDispatcher ui;
-    ScopedUiDispatcher scope{&ui};
-    FixedClock clock{kNow};
-    test::ScriptedBoxes boxes;
-    test::FakeBoxViews views;
-    FakePane pane;
+    test::RecordingPane pane;
     CInboxManager inbox;
     COutboxManager outbox;
     CSentboxManager sent;
-    wxFrame* frame = nullptr;
     CViewDeletedItems* view = nullptr;
 };
 

@@ -13,46 +13,24 @@
 #include "shell/kit/FolderListModel.h"
 #include "shell/kit/ListIds.h"
 #include "shell/kit/MessagePane.h"
+#include "shell/ui/FolderViewFixture.h"
 #include "shell/ui/ViewDrafts.h"
 #include "storage/OutboxFile.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 
 namespace missivant {
 namespace {
 
-constexpr std::int64_t kNow = 1750000000;  // Sun 2025/06/15 15:06:40 UTC
-
-class FakePane : public IMessagePane {
-public:
-    std::vector<std::string> calls;
-    void ShowMessage(const CInboxRow*, const CSentboxRow*, bool) override {}
-    void ShowOutboxRow(const COutboxRow* row, bool) override {
-        calls.push_back("outbox " + std::to_string(row ? row->messageId : 0));
-    }
-    void ShowNoMessage() override { calls.push_back("none"); }
-    void PrintShown() override { calls.push_back("print"); }
-    void PreviewShown() override { calls.push_back("preview"); }
-};
-
-class DraftsViewTest : public testing::Test {
+class DraftsViewTest : public test::FolderViewFixture {
 protected:
     void SetUp() override {
-        ui.AdoptCurrentThread();
-        SetClock(&clock);
-        SetMessageBoxes(&boxes);
-        profile = dir.path() / "anna";
-        std::filesystem::create_directory(profile);
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(profile.string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
+        FolderViewFixture::SetUp();
         views.ExistAndLoad({kViewOutbox, kViewDrafts, kViewDeletedItems});
         outbox.SetFolder(profile.string());
         outbox.SetViews(&views);
-        frame = new wxFrame(nullptr, wxID_ANY, "views");
         {
             COutboxFile file;
             ASSERT_TRUE(file.Open(profile.string(), COutboxFile::kFileName));
@@ -74,26 +52,13 @@ protected:
         view->LoadDrafts();
     }
     void TearDown() override {
-        frame->Destroy();
+        FolderViewFixture::TearDown();
         outbox.Close();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.SetProfileOpenCheck(nullptr);
-        settings.Clear(true);
-        SetMessageBoxes(nullptr);
-        SetClock(nullptr);
     }
     std::string Text(long row, int column) { return view->GetItemText(row, column).utf8_string(); }
 
-    test::TempDir dir;
-    std::filesystem::path profile;
-    QueueDispatcher ui;
-    ScopedUiDispatcher scope{&ui};
-    FixedClock clock{kNow};
-    test::ScriptedBoxes boxes;
-    test::FakeBoxViews views;
-    FakePane pane;
+    test::RecordingPane pane;
     COutboxManager outbox;
-    wxFrame* frame = nullptr;
     CViewDrafts* view = nullptr;
 };
 

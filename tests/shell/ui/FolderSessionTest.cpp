@@ -42,9 +42,11 @@
 #include "shell/ViewIds.h"
 #include "shell/kit/MessageListRows.h"
 #include "shell/kit/ui/ViewConversation.h"
+#include "shell_kit/FolderRecords.h"
 #include "shell/ui/FolderViews.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/MainWindowFixture.h"
 #include "shell/ui/ViewManager.h"
 #include "storage/FileUtils.h"
 #include "storage/InboxFile.h"
@@ -58,22 +60,10 @@ namespace {
 
 constexpr char kSentText[] = "Are you coming on Friday?";
 
-bool PumpUntil(const std::function<bool()>& done, int ceilingMs = 60'000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-    return true;
-}
-
-class FolderSessionTest : public ::testing::Test {
+class FolderSessionTest : public MainWindowFixture {
 protected:
     void SetUp() override {
         sim::SimOptions options;
-        options.user = "demo";
-        options.password = RandomToken("pw");
         options.firstInboxId = sim::kDemoFirstInboxId;
         options.autoReplyText = sim::kDemoReplyText;
         sim::InboxMessage older;
@@ -84,15 +74,7 @@ protected:
         newer.text = "The newer message";
         newer.time = "2026-01-02 10:00:00";
         options.seedInbox = {older, newer};
-        simulator = std::make_unique<sim::ServiceSimulator>(options);
-        std::string error;
-        ASSERT_TRUE(simulator->Start(&error)) << error;
-        setenv(kServiceUrlVariable, ("http://127.0.0.1:" + std::to_string(simulator->HttpPort())).c_str(), 1);
-        GetServiceContext().Reset();
-        GetServiceContext().SetSource(&source);
-        online.online = true;
-        SetOnlineCheck(&online);
-        SetMessageBoxes(&boxes);
+        ASSERT_NO_FATAL_FAILURE(StartService(options));
         // A modal window (the status dialog after a failure) would stop the test: it
         // is closed and noted, and the test fails on it.
         watchdog.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -104,47 +86,12 @@ protected:
             }
         });
         watchdog.Start(200);
-        WriteSettings(Folder(), {{"Username", "demo"},
-                                 {"Password", options.password},
-                                 {"RememberPassword", "1"},
-                                 {"FirstTime", "1"},
-                                 {"CountryCode", "44"}});
     }
     void TearDown() override {
         watchdog.Stop();
         EXPECT_TRUE(modals.empty()) << modals.front();
-        if (frame) {
-            frame->Destroy();
-            wxTheApp->ProcessIdle();
-        }
-        if (session.IsOpen()) session.CloseProfile();
+        MainWindowFixture::TearDown();
         SetClock(nullptr);
-        SetOnlineCheck(nullptr);
-        SetMessageBoxes(nullptr);
-        GetServiceContext().SetSource(nullptr);
-        unsetenv(kServiceUrlVariable);
-        GetServiceContext().Reset();
-    }
-    std::filesystem::path Folder() const { return home.ProfilesRoot() / "demo"; }
-
-    // The frame with its session, and the profile opened through it.
-    void OpenProfile() {
-        ASSERT_TRUE(profiles.FindProfilesRoot());
-        ASSERT_TRUE(profiles.LoadProfiles());
-        const int index = profiles.FindProfile("demo");
-        ASSERT_GE(index, 0);
-        frame = new CMainFrame();
-        auto attached = std::make_unique<CFrameSession>(*frame, session);
-        frameSession = attached.get();
-        frame->Attach(std::move(attached));
-        frame->Show();
-        wxTheApp->Yield(true);
-        ASSERT_TRUE(frameSession->OpenProfile(index));
-        ASSERT_TRUE(PumpUntil([&] { return Idle(); }));  // the sender-ID retrieval of the opening
-    }
-    bool Idle() {
-        return !session.GetOutbox().IsRunning() && !session.GetSentbox().IsRunning() &&
-               !session.GetInbox().IsRunning() && !session.GetSenderIds().IsRunning();
     }
     CViewManager& Views() { return frameSession->GetViewManager(); }
     // Shows list view `id` (filled when shown) and gives it.
@@ -196,17 +143,6 @@ protected:
         return row;
     }
 
-    ScopedXdgHome home;
-    std::unique_ptr<sim::ServiceSimulator> simulator;
-    ProfileServiceContextSource source;
-    SwitchableOnlineCheck online;
-    ScriptedBoxes boxes;
-    WxDispatcher dispatcher;
-    ScopedUiDispatcher scopedUi{&dispatcher};
-    CProfileManager profiles;
-    CProfileSession session{profiles};
-    CMainFrame* frame = nullptr;
-    CFrameSession* frameSession = nullptr;
     wxTimer watchdog;
     std::vector<std::string> modals;
 };
@@ -311,49 +247,17 @@ TEST_F(FolderSessionTest, ASentMessageShowsItsFinalStatusAndItsRecipientReport) 
     EXPECT_EQ(sentView->GetResultsDialog(), nullptr);
 }
 
-// Deleted messages of each folder file, written before the profile opens.
+// Deleted messages of each folder file (the inbox one read) and live inbox message 5,
+// written before the profile opens.
 void WriteDeletedRecords(const std::string& folder, std::int64_t now) {
-    CSentboxFile sent;
-    ASSERT_TRUE(sent.Open(folder, CSentboxFile::kFileName));
-    CSentboxRow s;
-    s.messageId = 1;
-    s.deletedFlag = 1;
-    s.recipientsText = "447700900111";
-    s.messageText = "sent one";
-    s.timeStamp = now;
-    ASSERT_TRUE(sent.AddRow(s));
-    sent.Close();
-    CInboxFile inbox;
-    ASSERT_TRUE(inbox.Open(folder, CInboxFile::kFileName));
-    CInboxRow gone;
-    gone.messageId = 2;
-    gone.deletedFlag = 1;
-    gone.readFlag = 1;
-    gone.senderNumber = "447700900222";
-    gone.messageText = "got two";
-    gone.timeStamp = now;
-    ASSERT_TRUE(inbox.AddRow(gone));
-    CInboxRow kept = gone;
+    FolderRecords records = DeletedRecords(now);
+    records.inbox[0].readFlag = 1;
+    CInboxRow kept = records.inbox[0];
     kept.messageId = 5;
     kept.deletedFlag = 0;
     kept.messageText = "still here";
-    ASSERT_TRUE(inbox.AddRow(kept));
-    inbox.Close();
-    COutboxFile outbox;
-    ASSERT_TRUE(outbox.Open(folder, COutboxFile::kFileName));
-    COutboxRow o;
-    o.messageId = 3;
-    o.deletedFlag = 1;
-    o.recipientsText = "447700900333";
-    o.messageText = "queued three";
-    o.timeStamp = now;
-    ASSERT_TRUE(outbox.AddRow(o));
-    COutboxRow d = o;
-    d.messageId = 4;
-    d.draftFlag = 1;
-    d.messageText = "draft four";
-    ASSERT_TRUE(outbox.AddRow(d));
-    outbox.Close();
+    records.inbox.push_back(kept);
+    WriteRecords(folder, records);
 }
 
 TEST_F(FolderSessionTest, EmptyDeletedItemsAsksOnceAndPurgesEveryRecord) {

@@ -19,16 +19,16 @@
 #include "shell/kit/FolderListModel.h"
 #include "shell/kit/ListIds.h"
 #include "shell/kit/MessagePane.h"
+#include "shell/ui/FolderViewFixture.h"
 #include "shell/ui/ViewInbox.h"
 #include "shell/ui/ViewOutbox.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 
 namespace missivant {
 namespace {
-
-constexpr std::int64_t kNow = 1750000000;  // Sun 2025/06/15 15:06:40 UTC
 
 class MapLookup : public IContactLookup {
 public:
@@ -39,21 +39,6 @@ public:
         entry = it->second;
         return true;
     }
-};
-
-class FakePane : public IMessagePane {
-public:
-    std::vector<std::string> calls;
-    void ShowMessage(const CInboxRow* in, const CSentboxRow* sent, bool) override {
-        calls.push_back("message " + std::to_string(in ? in->messageId : 0) + " " +
-                        std::to_string(sent ? sent->messageId : 0));
-    }
-    void ShowOutboxRow(const COutboxRow* row, bool) override {
-        calls.push_back("outbox " + std::to_string(row ? row->messageId : 0));
-    }
-    void ShowNoMessage() override { calls.push_back("none"); }
-    void PrintShown() override { calls.push_back("print"); }
-    void PreviewShown() override { calls.push_back("preview"); }
 };
 
 CInboxRow InRow(std::int32_t id, std::string sender, std::string text, std::int64_t t,
@@ -68,19 +53,10 @@ CInboxRow InRow(std::int32_t id, std::string sender, std::string text, std::int6
     return row;
 }
 
-class FolderViewsTest : public testing::Test {
+class FolderViewsTest : public test::FolderViewFixture {
 protected:
     void SetUp() override {
-        ui.AdoptCurrentThread();
-        SetClock(&clock);
-        SetMessageBoxes(&boxes);
-        profile = dir.path() / "anna";
-        std::filesystem::create_directory(profile);
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(profile.string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
+        FolderViewFixture::SetUp();
         views.ExistAndLoad({kViewInbox, kViewOutbox, kViewDeletedItems});
         inbox.SetFolder(profile.string());
         inbox.SetViews(&views);
@@ -92,18 +68,12 @@ protected:
         ann.SetDisplayName("Ann");
         ann.SetFormattedNumber("+44 7700 900123");
         contacts.contacts[1700900123] = ann;
-        frame = new wxFrame(nullptr, wxID_ANY, "views");
     }
     void TearDown() override {
-        frame->Destroy();
+        FolderViewFixture::TearDown();
         inbox.Close();
         outbox.Close();
         sent.Close();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.SetProfileOpenCheck(nullptr);
-        settings.Clear(true);
-        SetMessageBoxes(nullptr);
-        SetClock(nullptr);
     }
 
     void OpenInbox(std::vector<CInboxRow> rows) {
@@ -134,19 +104,11 @@ protected:
         return list->GetItemText(row, column).utf8_string();
     }
 
-    test::TempDir dir;
-    std::filesystem::path profile;
-    QueueDispatcher ui;
-    ScopedUiDispatcher scope{&ui};
-    FixedClock clock{kNow};
-    test::ScriptedBoxes boxes;
-    test::FakeBoxViews views;
     MapLookup contacts;
-    FakePane pane;
+    test::RecordingPane pane;
     CInboxManager inbox;
     COutboxManager outbox;
     CSentboxManager sent;
-    wxFrame* frame = nullptr;
     CViewInbox* view = nullptr;
     std::string status;
 };

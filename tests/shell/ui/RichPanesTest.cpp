@@ -31,6 +31,7 @@
 #include "shell/kit/ui/ViewConversation.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/MainWindowFixture.h"
 #include "shell/ui/ViewManager.h"
 #include "shell/ui/ViewRichContent.h"
 #include "shell/ui/ViewRichMessages.h"
@@ -38,15 +39,8 @@
 namespace missivant::test {
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int ceilingMs = 30'000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-    return true;
-}
+// Runs the UI until `done` holds: a page loads within half a minute.
+bool PumpPage(const std::function<bool()>& done) { return PumpUntil(done, 30'000, 5); }
 
 // A navigation the page would start (a click on a link): true when it was let through.
 bool Navigate(CHtmlCtrl& pane, const std::string& url) {
@@ -56,57 +50,16 @@ bool Navigate(CHtmlCtrl& pane, const std::string& url) {
     return event.IsAllowed();
 }
 
-class RichPanesWiringTest : public ::testing::Test {
+class RichPanesWiringTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        sim::SimOptions options;
-        options.user = "demo";
-        options.password = RandomToken("pw");
-        simulator = std::make_unique<sim::ServiceSimulator>(options);
-        std::string error;
-        ASSERT_TRUE(simulator->Start(&error)) << error;
-        setenv(kServiceUrlVariable, ("http://127.0.0.1:" + std::to_string(simulator->HttpPort())).c_str(), 1);
-        GetServiceContext().Reset();
-        GetServiceContext().SetSource(&source);
-        online.online = true;
-        SetOnlineCheck(&online);
-        SetMessageBoxes(&boxes);
-        WriteSettings(home.ProfilesRoot() / "demo", {{"Username", "demo"},
-                                                     {"Password", options.password},
-                                                     {"RememberPassword", "1"},
-                                                     {"FirstTime", "1"},
-                                                     {"CountryCode", "44"},
-                                                     {"Registered", "1"}});
-        ASSERT_TRUE(profiles.FindProfilesRoot());
-        ASSERT_TRUE(profiles.LoadProfiles());
-        index = profiles.FindProfile("demo");
-        ASSERT_GE(index, 0);
-        frame = new CMainFrame();
-        auto attached = std::make_unique<CFrameSession>(*frame, session);
-        frameSession = attached.get();
-        frame->Attach(std::move(attached));
-        frameSession->GetLauncher().SetUrlSink([this](const std::string& url) {
-            urls.push_back(url);
-            return true;
-        });
-        frame->Show();
-        wxTheApp->Yield(true);
-    }
-    void TearDown() override {
-        if (frame) {
-            frame->Destroy();
-            wxTheApp->ProcessIdle();
-        }
-        if (session.IsOpen()) session.CloseProfile();
-        SetOnlineCheck(nullptr);
-        SetMessageBoxes(nullptr);
-        GetServiceContext().SetSource(nullptr);
-        unsetenv(kServiceUrlVariable);
-        GetServiceContext().Reset();
-    }
-    bool Idle() {
-        return !session.GetOutbox().IsRunning() && !session.GetSentbox().IsRunning() &&
-               !session.GetInbox().IsRunning() && !session.GetSenderIds().IsRunning();
+        ASSERT_NO_FATAL_FAILURE(StartService({}, {{"Registered", "1"}}));
+        ASSERT_NO_FATAL_FAILURE(MakeFrame([this] {
+            frameSession->GetLauncher().SetUrlSink([this](const std::string& url) {
+                urls.push_back(url);
+                return true;
+            });
+        }));
     }
     CViewRichContent* Home() {
         return dynamic_cast<CViewRichContent*>(
@@ -117,28 +70,16 @@ protected:
         return home != nullptr && home->GetPageName() == page && home->GetCurrentUrl() == home->GetPageUrl();
     }
 
-    ScopedXdgHome home;
-    std::unique_ptr<sim::ServiceSimulator> simulator;
-    ProfileServiceContextSource source;
-    SwitchableOnlineCheck online;
-    ScriptedBoxes boxes;
-    WxDispatcher dispatcher;
-    ScopedUiDispatcher scopedUi{&dispatcher};
-    CProfileManager profiles;
-    CProfileSession session{profiles};
-    CMainFrame* frame = nullptr;
-    CFrameSession* frameSession = nullptr;
     std::vector<std::string> urls;
-    int index = -1;
 };
 
 TEST_F(RichPanesWiringTest, HomePageLinksAndTheSignedOutPage) {
     ASSERT_TRUE(frameSession->OpenProfile(index));
     ASSERT_NE(Home(), nullptr);
     EXPECT_EQ(frame->GetListWindow(), Home());
-    ASSERT_TRUE(PumpUntil([&] { return Shows("HOME.HTM"); })) << Home()->GetCurrentUrl();
+    ASSERT_TRUE(PumpPage([&] { return Shows("HOME.HTM"); })) << Home()->GetCurrentUrl();
     EXPECT_FALSE(Home()->IsJavaScriptEnabled());
-    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    ASSERT_TRUE(PumpPage([&] { return Idle(); }));
 
     // The purchase link runs its command (an account page with a fresh session id), never navigates.
     const std::string shown = Home()->GetCurrentUrl();
@@ -171,7 +112,7 @@ TEST_F(RichPanesWiringTest, HomePageLinksAndTheSignedOutPage) {
     auto* preview = dynamic_cast<CViewRichMessageContent*>(views.GetRichMessageContentView());
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(preview->IsJavaScriptEnabled());
-    ASSERT_TRUE(PumpUntil([&] { return preview->IsNavigationBlocked(); }));
+    ASSERT_TRUE(PumpPage([&] { return preview->IsNavigationBlocked(); }));
     EXPECT_NE(preview->GetCurrentUrl().find("BLANK.HTM"), std::string::npos);
     EXPECT_FALSE(Navigate(*preview, "res:///elsewhere/HOME.HTM"));  // one document per request
 
@@ -186,7 +127,7 @@ TEST_F(RichPanesWiringTest, HomePageLinksAndTheSignedOutPage) {
     boxes.answers = {BoxAnswer::Yes};
     frame->RunCommand(res::ID_LOG_OUT);
     EXPECT_FALSE(profiles.IsProfileOpen());
-    ASSERT_TRUE(PumpUntil([&] { return Shows("LOGGEDOUT.HTM"); })) << Home()->GetCurrentUrl();
+    ASSERT_TRUE(PumpPage([&] { return Shows("LOGGEDOUT.HTM"); })) << Home()->GetCurrentUrl();
 }
 
 TEST(FrameTabletDlgTest, RefusesUserNavigationAndSendsThePhoneAgent) {
@@ -197,7 +138,7 @@ TEST(FrameTabletDlgTest, RefusesUserNavigationAndSendsThePhoneAgent) {
     auto* owner = new wxFrame(nullptr, wxID_ANY, "owner");
     auto* dialog = new CFrameTabletDlg(owner, CDpiScale(110));
     EXPECT_FALSE(dialog->IsShown());
-    ASSERT_TRUE(PumpUntil([&] { return dialog->IsDocumentComplete(); }));
+    ASSERT_TRUE(PumpPage([&] { return dialog->IsDocumentComplete(); }));
     EXPECT_EQ(dialog->GetZoom(), 45);
     EXPECT_NEAR(dialog->GetBrowser()->GetWebView()->GetZoomFactor(), 0.50, 0.01);
 
@@ -210,9 +151,9 @@ TEST(FrameTabletDlgTest, RefusesUserNavigationAndSendsThePhoneAgent) {
     EXPECT_TRUE(dialog->IsShown());
     EXPECT_TRUE(
         dialog->GetBrowser()->IsJavaScriptEnabled());  // the phone preview runs the page as a phone would
-    ASSERT_TRUE(PumpUntil([&] { return !simulator.RequestsTo("/phone-preview").empty(); }));
+    ASSERT_TRUE(PumpPage([&] { return !simulator.RequestsTo("/phone-preview").empty(); }));
     EXPECT_EQ(simulator.RequestsTo("/phone-preview").front().Header("User-Agent"), kPhoneUserAgent);
-    ASSERT_TRUE(PumpUntil([&] { return !dialog->IsProgramNavigation(); }));
+    ASSERT_TRUE(PumpPage([&] { return !dialog->IsProgramNavigation(); }));
     EXPECT_FALSE(Navigate(*dialog->GetBrowser(), page + "?again"));
 
     // Close only hides it, for the next preview.

@@ -15,6 +15,7 @@
 #include "platform/Dispatcher.h"
 #include "shell/ui/RulesCommands.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 
@@ -25,19 +26,11 @@ class RulesCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetMessageBoxes(&boxes);
-        profile = dir.path() / "anna";
-        std::filesystem::create_directory(profile);
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(profile.string());
-        settings.SetProfileOpenCheck([] { return true; });
         inbox.SetFolder(profile.string());
         ASSERT_TRUE(inbox.Open(CInboxFile::kFileName));
     }
     void TearDown() override {
         inbox.Close();
-        GetSettingsFile().SetProfileOpenCheck(nullptr);
-        GetSettingsFile().Clear(true);
         SetMessageBoxes(nullptr);
         wxTheApp->ProcessIdle();
     }
@@ -63,7 +56,8 @@ protected:
 
     test::ScriptedBoxes boxes;
     test::TempDir dir;
-    std::filesystem::path profile;
+    std::filesystem::path profile = dir / "anna";
+    test::ScopedProfileSettings settings{profile, ""};
     CInboxManager inbox;
     wxTimer timer;
     bool seen = false;

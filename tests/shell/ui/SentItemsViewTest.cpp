@@ -19,10 +19,12 @@
 #include "shell/kit/FolderListModel.h"
 #include "shell/kit/ListIds.h"
 #include "shell/kit/MessagePane.h"
+#include "shell/ui/FolderViewFixture.h"
 #include "shell/ui/SentLumicardReport.h"
 #include "shell/ui/ViewSentbox.h"
 #include "storage/SentboxFile.h"
 #include "storage/SettingsFile.h"
+#include "support/ProfileSettings.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 
@@ -61,33 +63,18 @@ public:
     void PrintPreview() override { calls.push_back("report preview"); }
 };
 
-class SentItemsViewTest : public testing::Test {
+class SentItemsViewTest : public test::FolderViewFixture {
 protected:
     void SetUp() override {
-        ui.AdoptCurrentThread();
-        SetClock(&clock);
-        SetMessageBoxes(&boxes);
-        profile = dir.path() / "anna";
-        std::filesystem::create_directory(profile);
-        CSettingsFile& settings = GetSettingsFile();
-        settings.Clear(true);
-        settings.SetDataFolder(profile.string());
-        settings.SetUsername("anna");
-        settings.SetProfileOpenCheck([] { return true; });
+        FolderViewFixture::SetUp();
         views.ExistAndLoad({kViewSentItems, kViewDeletedItems});
         views.currentView = kViewSentItems;
         sent.SetFolder(profile.string());
         sent.SetViews(&views);
-        frame = new wxFrame(nullptr, wxID_ANY, "views");
     }
     void TearDown() override {
-        frame->Destroy();
+        FolderViewFixture::TearDown();
         sent.Close();
-        CSettingsFile& settings = GetSettingsFile();
-        settings.SetProfileOpenCheck(nullptr);
-        settings.Clear(true);
-        SetMessageBoxes(nullptr);
-        SetClock(nullptr);
     }
     void Open(std::vector<CSentboxRow> rows, bool load = true) {
         {
@@ -121,17 +108,9 @@ protected:
         return -1;
     }
 
-    test::TempDir dir;
-    std::filesystem::path profile;
-    QueueDispatcher ui;
-    ScopedUiDispatcher scope{&ui};
-    FixedClock clock{kNow};
-    test::ScriptedBoxes boxes;
-    test::FakeBoxViews views;
     NoContacts contacts;
     FakePane pane;
     CSentboxManager sent;
-    wxFrame* frame = nullptr;
     CViewSentbox* view = nullptr;
     std::string status;
 };

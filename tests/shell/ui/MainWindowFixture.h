@@ -1,0 +1,118 @@
+// The main frame with a profile session, as the application wires them, over a
+// "demo" profile in fresh XDG folders against the service simulator: what the
+// window tests of the whole program share.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "account/AccountTestSupport.h"
+#include "gateway/ServiceContext.h"
+#include "gateway/ServiceContextSource.h"
+#include "gateway/SimFixture.h"
+#include "platform/ui/WxDispatcher.h"
+#include "shell/ShellTestSupport.h"
+#include "shell/ui/FrameSession.h"
+#include "shell/ui/MainFrame.h"
+
+namespace missivant::test {
+
+// Runs the UI until `done` holds, at most `ceilingMs`.
+inline bool PumpUntil(const std::function<bool()>& done, int ceilingMs = 60'000, int stepMs = 2) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(stepMs);
+    }
+    return true;
+}
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    // The simulator with `options` for user "demo" with a fresh password, the service
+    // reached through it and on line, scripted message boxes, and the "demo" profile
+    // written with its password remembered, plus `more` settings.
+    void StartService(sim::SimOptions options = {}, const CSettingsFile::Map& more = {}) {
+        options.user = "demo";
+        options.password = RandomToken("pw");
+        simulator = std::make_unique<sim::ServiceSimulator>(options);
+        std::string error;
+        ASSERT_TRUE(simulator->Start(&error)) << error;
+        setenv(kServiceUrlVariable, ("http://127.0.0.1:" + std::to_string(simulator->HttpPort())).c_str(), 1);
+        GetServiceContext().Reset();
+        GetServiceContext().SetSource(&source);
+        online.online = true;
+        SetOnlineCheck(&online);
+        SetMessageBoxes(&boxes);
+        CSettingsFile::Map settings = {{"Username", "demo"},
+                                       {"Password", options.password},
+                                       {"RememberPassword", "1"},
+                                       {"FirstTime", "1"},
+                                       {"CountryCode", "44"}};
+        for (const auto& [name, value] : more) settings.insert_or_assign(name, value);
+        WriteSettings(Folder(), settings);
+    }
+    // The profiles found, "demo" among them, and the frame with its session shown;
+    // `beforeShow` wires what the test needs before the frame shows.
+    void MakeFrame(const std::function<void()>& beforeShow = {}) {
+        ASSERT_TRUE(profiles.FindProfilesRoot());
+        ASSERT_TRUE(profiles.LoadProfiles());
+        index = profiles.FindProfile("demo");
+        ASSERT_GE(index, 0);
+        frame = new CMainFrame();
+        auto attached = std::make_unique<CFrameSession>(*frame, session);
+        frameSession = attached.get();
+        frame->Attach(std::move(attached));
+        if (beforeShow) beforeShow();
+        frame->Show();
+        wxTheApp->Yield(true);
+    }
+    // The frame, and the profile opened through it once the threads of the opening ended.
+    void OpenProfile() {
+        ASSERT_NO_FATAL_FAILURE(MakeFrame());
+        ASSERT_TRUE(frameSession->OpenProfile(index));
+        ASSERT_TRUE(PumpUntil([&] { return Idle(); }));  // the sender-ID retrieval of the opening
+    }
+    void TearDown() override {
+        if (frame) {
+            frame->Destroy();
+            wxTheApp->ProcessIdle();
+        }
+        if (session.IsOpen()) session.CloseProfile();
+        SetOnlineCheck(nullptr);
+        SetMessageBoxes(nullptr);
+        GetServiceContext().SetSource(nullptr);
+        unsetenv(kServiceUrlVariable);
+        GetServiceContext().Reset();
+    }
+    std::filesystem::path Folder() const { return home.ProfilesRoot() / "demo"; }
+    // No transfer thread runs.
+    bool Idle() {
+        return !session.GetOutbox().IsRunning() && !session.GetSentbox().IsRunning() &&
+               !session.GetInbox().IsRunning() && !session.GetSenderIds().IsRunning();
+    }
+
+    ScopedXdgHome home;
+    std::unique_ptr<sim::ServiceSimulator> simulator;
+    ProfileServiceContextSource source;
+    SwitchableOnlineCheck online;
+    ScriptedBoxes boxes;
+    WxDispatcher dispatcher;
+    ScopedUiDispatcher scopedUi{&dispatcher};
+    CProfileManager profiles;
+    CProfileSession session{profiles};
+    CMainFrame* frame = nullptr;
+    CFrameSession* frameSession = nullptr;
+    int index = -1;
+};
+
+}  // namespace missivant::test

@@ -15,9 +15,12 @@
 #include "gateway/XmlRpcHooks.h"
 #include "gateway/XmlRpcResponse.h"
 #include "storage/SettingsFile.h"
+#include "support/ServiceAddress.h"
 
 namespace missivant {
 namespace {
+
+using test::ServiceAddress;
 
 using sim::ServiceSimulator;
 using sim::SimFault;
@@ -28,11 +31,6 @@ constexpr char kRpcPath[] = "/xmlrpc/1.0";
 constexpr char kCreditsPath[] = "/eapi/user/get_credits/1/1.1";
 
 // Points the service context (and with it the REST and web hosts) at an address.
-class ServiceAddress final : public DefaultServiceContextSource {
-public:
-    std::string GetServiceUrlOverride() const override { return url; }
-    std::string url;
-};
 
 class RestAndRpcTest : public ::testing::Test {
 protected:

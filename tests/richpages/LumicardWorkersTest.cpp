@@ -12,10 +12,13 @@
 #include "platform/ImageFiles.h"
 #include "richpages/LinkCode.h"
 #include "richpages/LumicardWorkers.h"
+#include "support/ServiceAddress.h"
 #include "tools/service-sim/SimRichMessages.h"
 
 namespace missivant {
 namespace {
+
+using test::ServiceAddress;
 
 namespace fs = std::filesystem;
 using sim::SimFault;
@@ -44,12 +47,6 @@ public:
         std::error_code ec;
         return fs::copy_file(s, t, fs::copy_options::overwrite_existing, ec);
     }
-};
-
-class ServiceAddress final : public DefaultServiceContextSource {
-public:
-    std::string GetServiceUrlOverride() const override { return url; }
-    std::string url;
 };
 
 class LumicardWorkersTest : public ::testing::Test {

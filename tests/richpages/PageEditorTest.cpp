@@ -14,19 +14,9 @@
 namespace missivant {
 namespace {
 
-namespace fs = std::filesystem;
+using test::IsGuidName;
 
-// "{8-4-4-4-12 upper-case hex}" followed by `suffix`.
-bool IsGuidName(const std::string& name, const std::string& suffix) {
-    if (name.size() != 38 + suffix.size() || name.front() != '{' || name[37] != '}') return false;
-    if (name.compare(38, std::string::npos, suffix) != 0) return false;
-    for (int i = 1; i < 37; ++i) {
-        const char c = name[static_cast<std::size_t>(i)];
-        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
-        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-    }
-    return true;
-}
+namespace fs = std::filesystem;
 
 // 2026-03-05 14:07:09 UTC (the tests run with TZ=UTC).
 constexpr std::int64_t kStamp = 1772719629;

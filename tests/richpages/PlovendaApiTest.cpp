@@ -12,12 +12,15 @@
 #include "richpages/Lumicard.h"
 #include "richpages/PlovendaApi.h"
 #include "storage/ContactEntry.h"
+#include "support/ServiceAddress.h"
 #include "tools/service-sim/LocalProxy.h"
 #include "tools/service-sim/RequestGrammar.h"
 #include "tools/service-sim/SimRichMessages.h"
 
 namespace missivant {
 namespace {
+
+using test::ServiceAddress;
 
 using sim::ServiceSimulator;
 using sim::SimFault;
@@ -30,12 +33,6 @@ std::string StringReply(const std::string& escaped) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<string xmlns=\"http://tempuri.org/\">" + escaped +
            "</string>";
 }
-
-class ServiceAddress final : public DefaultServiceContextSource {
-public:
-    std::string GetServiceUrlOverride() const override { return url; }
-    std::string url;
-};
 
 class PlovendaApiTest : public ::testing::Test {
 protected:

@@ -12,10 +12,13 @@
 #include "storage/BatchFile.h"
 #include "storage/FileUtils.h"
 #include "storage/RecipientFile.h"
+#include "support/ServiceAddress.h"
 #include "tools/service-sim/SimRichMessages.h"
 
 namespace missivant {
 namespace {
+
+using test::ServiceAddress;
 
 namespace fs = std::filesystem;
 using sim::SimFault;
@@ -62,12 +65,6 @@ TEST(ReplyLinkOptionsTest, PairsCannotShift) {
     EXPECT_EQ(sim::SplitReplyLinkValues("27821|a\\|b|44770|c\\\\d"),
               (std::vector<std::string>{"27821", "a|b", "44770", "c\\d"}));
 }
-
-class ServiceAddress final : public DefaultServiceContextSource {
-public:
-    std::string GetServiceUrlOverride() const override { return url; }
-    std::string url;
-};
 
 class ResubmitTest : public ::testing::Test {
 protected:

@@ -10,16 +10,13 @@
 #include "gateway/TransferFixture.h"
 #include "richpages/Lumicard.h"
 #include "richpages/PlovendaApi.h"
+#include "support/ServiceAddress.h"
 #include "tools/service-sim/SimRichMessages.h"
 
 namespace missivant {
 namespace {
 
-class ServiceAddress final : public DefaultServiceContextSource {
-public:
-    std::string GetServiceUrlOverride() const override { return url; }
-    std::string url;
-};
+using test::ServiceAddress;
 
 class RichTransferTest : public test::TransferTest {
 protected:

@@ -39,4 +39,15 @@ fs::path SourceDir() {
     return fs::path(MISSIVANT_SOURCE_DIR);
 }
 
+bool IsGuidName(const std::string& name, const std::string& suffix) {
+    if (name.size() != 38 + suffix.size() || name.front() != '{' || name[37] != '}') return false;
+    if (name.compare(38, std::string::npos, suffix) != 0) return false;
+    for (int i = 1; i < 37; ++i) {
+        const char c = name[static_cast<std::size_t>(i)];
+        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+}
+
 }  // namespace missivant::test

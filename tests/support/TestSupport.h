@@ -30,4 +30,7 @@ std::string ReadFile(const fs::path& path);
 // The source tree (fixtures under tests/).
 fs::path SourceDir();
 
+// Whether `name` is "{8-4-4-4-12 upper-case hex}" followed by `suffix`.
+bool IsGuidName(const std::string& name, const std::string& suffix);
+
 }  // namespace missivant::test

@@ -27,9 +27,12 @@
 #include "gateway/SimFixture.h"
 #include "storage/SettingsFile.h"
 #include "support/ScriptedBoxes.h"
+#include "support/ServiceAddress.h"
 
 namespace missivant {
 namespace {
+
+using test::ServiceAddress;
 
 using test::ScriptedBoxes;
 
@@ -71,11 +74,6 @@ void Choose(wxWindow* page, int id, const char* text) {
 }
 
 // Points the service context (and with it every host) at the simulator.
-class ServiceAddress final : public DefaultServiceContextSource {
-public:
-    std::string GetServiceUrlOverride() const override { return url; }
-    std::string url;
-};
 
 class SetupWizardDlgTest : public ::testing::Test {
 protected:

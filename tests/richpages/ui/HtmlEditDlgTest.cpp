@@ -25,51 +25,22 @@
 #include "richpages/ui/StyleManagerDlg.h"
 #include "shell/kit/ui/UIProgressDlg.h"
 #include "support/ScriptedBoxes.h"
+#include "support/ServiceAddress.h"
+#include "support/TestSupport.h"
+#include "support/WxPump.h"
 #include "tools/service-sim/SimRichMessages.h"
 
 namespace missivant {
 namespace {
 
+using test::DialogDeleter;
+using test::IsGuidName;
+using test::PumpUntil;
+using test::ServiceAddress;
+
 namespace fs = std::filesystem;
 
 constexpr char kHtmlPath[] = "/plovenda_api.asmx/SaveHtmlData";
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-// "{8-4-4-4-12 upper-case hex}" followed by `suffix`.
-bool IsGuidName(const std::string& name, const std::string& suffix) {
-    if (name.size() != 38 + suffix.size() || name.front() != '{' || name[37] != '}') return false;
-    if (name.compare(38, std::string::npos, suffix) != 0) return false;
-    for (int i = 1; i < 37; ++i) {
-        const char c = name[static_cast<std::size_t>(i)];
-        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
-        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-    }
-    return true;
-}
-
-class ServiceAddress final : public DefaultServiceContextSource {
-public:
-    std::string GetServiceUrlOverride() const override { return url; }
-    std::string url;
-};
-
-// Deletes a dialog with the tests' pumping finished.
-struct DialogDeleter {
-    void operator()(wxWindow* w) const {
-        w->Destroy();
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-    }
-};
 
 class HtmlEditDlgTest : public ::testing::Test {
 protected:

@@ -19,29 +19,15 @@
 #include "richpages/ui/LinkDialogs.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
+#include "support/WxPump.h"
 
 namespace missivant {
 namespace {
 
+using test::DialogDeleter;
+using test::PumpUntil;
+
 namespace fs = std::filesystem;
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-struct DialogDeleter {
-    void operator()(wxWindow* w) const {
-        w->Destroy();
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-    }
-};
 
 // Every anchor element of a body (written by the engine in lower case).
 std::vector<std::string> Anchors(const std::string& html) {

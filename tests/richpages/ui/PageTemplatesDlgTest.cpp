@@ -33,29 +33,15 @@
 #include "shell/kit/ui/FrameTabletDlg.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
+#include "support/WxPump.h"
 
 namespace missivant {
 namespace {
 
+using test::DialogDeleter;
+using test::PumpUntil;
+
 namespace fs = std::filesystem;
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-struct DialogDeleter {
-    void operator()(wxWindow* w) const {
-        w->Destroy();
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-    }
-};
 
 // The new-page options as a test chooses them.
 class ChosenOptions final : public INewPageOptions {

@@ -23,21 +23,15 @@
 #include "shell/kit/ui/FrameTabletDlg.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
+#include "support/WxPump.h"
 
 namespace missivant {
 namespace {
 
-namespace fs = std::filesystem;
+using test::DialogDeleter;
+using test::PumpUntil;
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+namespace fs = std::filesystem;
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -49,14 +43,6 @@ std::string Lower(std::string s) {
 class AssistantChoice final : public INewPageOptions {
 public:
     int Run(wxWindow*, std::string&, std::string&) override { return 2; }
-};
-
-struct DialogDeleter {
-    void operator()(wxWindow* w) const {
-        w->Destroy();
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-    }
 };
 
 class AssistantTest : public ::testing::Test {

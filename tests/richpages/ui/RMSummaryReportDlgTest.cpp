@@ -20,34 +20,16 @@
 #include "storage/FileUtils.h"
 #include "storage/TextUtils.h"
 #include "support/ScriptedBoxes.h"
+#include "support/ServiceAddress.h"
+#include "support/WxPump.h"
 #include "tools/service-sim/SimRichMessages.h"
 
 namespace missivant {
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-class ServiceAddress final : public DefaultServiceContextSource {
-public:
-    std::string GetServiceUrlOverride() const override { return url; }
-    std::string url;
-};
-
-struct DialogDeleter {
-    void operator()(wxWindow* w) const {
-        w->Destroy();
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-    }
-};
+using test::DialogDeleter;
+using test::PumpUntil;
+using test::ServiceAddress;
 
 constexpr std::int32_t kRichId = 5100;
 constexpr int kSequence = 3;

@@ -19,10 +19,15 @@
 #include "storage/FileUtils.h"
 #include "storage/RecipientFile.h"
 #include "support/ScriptedBoxes.h"
+#include "support/ServiceAddress.h"
+#include "support/WxPump.h"
 #include "tools/service-sim/SimRichMessages.h"
 
 namespace missivant {
 namespace {
+
+using test::PumpUntil;
+using test::ServiceAddress;
 
 namespace fs = std::filesystem;
 
@@ -33,22 +38,6 @@ void Click(wxWindow* dialog, int id) {
     event.SetEventObject(button);
     button->ProcessWindowEvent(event);
 }
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-class ServiceAddress final : public DefaultServiceContextSource {
-public:
-    std::string GetServiceUrlOverride() const override { return url; }
-    std::string url;
-};
 
 class VantiroPropertiesDlgTest : public ::testing::Test {
 protected:

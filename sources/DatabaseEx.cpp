@@ -11,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "sources/OdbcConnection.h"
 #include "sources/OdbcDataSources.h"
 
 namespace missivant {
@@ -35,23 +36,6 @@ const ProcessKey& GetProcessKey() {
 }
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
-std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
-    std::string text;
-    for (SQLSMALLINT i = 1; i < 20; ++i) {
-        SQLCHAR state[8] = {};
-        SQLINTEGER native = 0;
-        SQLCHAR message[1024] = {};
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length)))
-            break;
-        if (!text.empty()) text += "\n";
-        text.append(reinterpret_cast<const char*>(state)).append(": ");
-        text.append(reinterpret_cast<const char*>(message));
-    }
-    if (text.empty()) text = "Unknown ODBC error";
-    return text;
-}
 
 }  // namespace
 
@@ -136,7 +120,7 @@ bool CDatabaseEx::OpenEx(std::string& connect, unsigned options, std::string& er
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLHDBC dbc = SQL_NULL_HDBC;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
-        error = Diagnostics(SQL_HANDLE_ENV, env);
+        error = OdbcDiagnostics(SQL_HANDLE_ENV, env);
         SQLFreeHandle(SQL_HANDLE_ENV, env);
         Discard();
         return false;
@@ -152,7 +136,7 @@ bool CDatabaseEx::OpenEx(std::string& connect, unsigned options, std::string& er
                          static_cast<SQLSMALLINT>(out.size()), &outLength, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
         WipeString(in);
-        error = Diagnostics(SQL_HANDLE_DBC, dbc);
+        error = OdbcDiagnostics(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_ENV, env);
         Discard();

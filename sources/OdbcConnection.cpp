@@ -9,24 +9,6 @@ namespace missivant {
 
 namespace {
 
-std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
-    std::string text;
-    for (SQLSMALLINT i = 1; i < 20; ++i) {
-        SQLCHAR state[8] = {};
-        SQLINTEGER native = 0;
-        SQLCHAR message[1024] = {};
-        SQLSMALLINT length = 0;
-        const SQLRETURN rc = SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length);
-        if (!SQL_SUCCEEDED(rc)) break;
-        if (!text.empty()) text += "\n";
-        text += reinterpret_cast<const char*>(state);
-        text += ": ";
-        text += reinterpret_cast<const char*>(message);
-    }
-    if (text.empty()) text = "Unknown ODBC error";
-    return text;
-}
-
 bool IsPlainIdentifier(const std::string& name) {
     if (name.empty()) return false;
     for (const char c : name) {
@@ -38,6 +20,22 @@ bool IsPlainIdentifier(const std::string& name) {
 }
 
 }  // namespace
+
+std::string OdbcDiagnostics(short handleType, void* handle, const char* fallback, int records) {
+    std::string text;
+    for (SQLSMALLINT i = 1; i <= records; ++i) {
+        SQLCHAR state[8] = {};
+        SQLINTEGER native = 0;
+        SQLCHAR message[1024] = {};
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, i, state, &native, message, sizeof message, &length)))
+            break;
+        if (!text.empty()) text += "\n";
+        text.append(reinterpret_cast<const char*>(state)).append(": ");
+        text.append(reinterpret_cast<const char*>(message));
+    }
+    return text.empty() ? std::string(fallback) : text;
+}
 
 COdbcConnection::~COdbcConnection() {
     Close();
@@ -53,7 +51,7 @@ bool COdbcConnection::Open(const std::string& connect, std::string& error) {
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLHDBC dbc = SQL_NULL_HDBC;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
-        error = Diagnostics(SQL_HANDLE_ENV, env);
+        error = OdbcDiagnostics(SQL_HANDLE_ENV, env);
         SQLFreeHandle(SQL_HANDLE_ENV, env);
         return false;
     }
@@ -64,7 +62,7 @@ bool COdbcConnection::Open(const std::string& connect, std::string& error) {
     const SQLRETURN rc =
         SQLDriverConnect(dbc, nullptr, in.data(), SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
-        error = Diagnostics(SQL_HANDLE_DBC, dbc);
+        error = OdbcDiagnostics(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_ENV, env);
         return false;
@@ -101,7 +99,7 @@ COdbcStatement::COdbcStatement(COdbcConnection& connection) {
     if (!connection.IsOpen() ||
         !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(connection.Handle()), &stmt)))
         throw COdbcError(connection.IsOpen()
-                             ? Diagnostics(SQL_HANDLE_DBC, static_cast<SQLHDBC>(connection.Handle()))
+                             ? OdbcDiagnostics(SQL_HANDLE_DBC, static_cast<SQLHDBC>(connection.Handle()))
                              : std::string("The connection is not open."));
     stmt_ = stmt;
     SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
@@ -124,13 +122,13 @@ void COdbcStatement::Execute(const std::string& sql) {
     text.push_back(0);
     columns_ = -1;
     const SQLRETURN rc = SQLExecDirect(static_cast<SQLHSTMT>(stmt_), text.data(), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) throw COdbcError(Diagnostics(SQL_HANDLE_STMT, stmt_));
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) throw COdbcError(OdbcDiagnostics(SQL_HANDLE_STMT, stmt_));
 }
 
 bool COdbcStatement::Fetch() {
     const SQLRETURN rc = SQLFetch(static_cast<SQLHSTMT>(stmt_));
     if (rc == SQL_NO_DATA) return false;
-    if (!SQL_SUCCEEDED(rc)) throw COdbcError(Diagnostics(SQL_HANDLE_STMT, stmt_));
+    if (!SQL_SUCCEEDED(rc)) throw COdbcError(OdbcDiagnostics(SQL_HANDLE_STMT, stmt_));
     return true;
 }
 

@@ -18,6 +18,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The driver's diagnostic records of an ODBC handle (`handleType` SQL_HANDLE_ENV,
+// _DBC or _STMT), "<state>: <message>" one a line, at most `records` of them;
+// `fallback` when the handle has none.
+std::string OdbcDiagnostics(short handleType, void* handle, const char* fallback = "Unknown ODBC error",
+                            int records = 19);
+
 class COdbcConnection {
 public:
     COdbcConnection() = default;

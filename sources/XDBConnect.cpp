@@ -33,24 +33,6 @@ std::string& AccessDriver() {
     return name;
 }
 
-std::string StatementDiagnostics(SQLHSTMT stmt) {
-    std::string text;
-    for (SQLSMALLINT i = 1; i < 10; ++i) {
-        SQLCHAR state[8] = {};
-        SQLINTEGER native = 0;
-        SQLCHAR message[1024] = {};
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(
-                SQLGetDiagRec(SQL_HANDLE_STMT, stmt, i, state, &native, message, sizeof message, &length)))
-            break;
-        if (!text.empty()) text += "\n";
-        text.append(reinterpret_cast<const char*>(state))
-            .append(": ")
-            .append(reinterpret_cast<const char*>(message));
-    }
-    return text.empty() ? std::string("Unable to read the tables/views") : text;
-}
-
 }  // namespace
 
 // --- Names ---------------------------------------------------------------------------
@@ -130,7 +112,7 @@ bool ListCatalogueTables(COdbcConnection& connection, std::vector<std::string>& 
             if (!text.empty() && !IsSkippedCatalogueTable(text)) tables.push_back(text);
         }
     }
-    if (!ok) error = StatementDiagnostics(stmt);
+    if (!ok) error = OdbcDiagnostics(SQL_HANDLE_STMT, stmt, "Unable to read the tables/views", 9);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     return ok;
 }

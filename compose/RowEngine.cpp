@@ -289,7 +289,7 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
     {
         const std::string name = MakeUnicodeTextFileName(base);
         const std::string temp = staged_.Stage(name);
-        if (!Writable(name) || !WriteFileUnsynced(CombinePath(staged_.Folder(), temp), Utf16LeBytes(templ))) {
+        if (!Writable(name) || !WriteWholeFile(CombinePath(staged_.Folder(), temp), Utf16LeBytes(templ), false)) {
             Warn("Unable to write the message text file.");
             return RowBuildOutcome::SideFileFailed;
         }

@@ -147,13 +147,13 @@ bool SyncFile(const fs::path& path) {
     return ok;
 }
 
-bool WriteFileUnsynced(const fs::path& path, std::string_view data, std::error_code* error) {
+bool WriteWholeFile(const fs::path& path, std::string_view data, bool sync, std::error_code* error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         SetError(error, errno);
         return false;
     }
-    const int err = WriteAndClose(fd, data, false);
+    const int err = WriteAndClose(fd, data, sync);
     if (err != 0) {
         ::unlink(path.c_str());
         SetError(error, err);

@@ -53,9 +53,10 @@ void SyncFolder(const fs::path& folder);
 // opened or its data cannot be written out.
 bool SyncFile(const fs::path& path);
 
-// Writes `data` to `path` (created or emptied) without syncing it: for files that
-// stay under a temporary name until a later step syncs and renames them.
-bool WriteFileUnsynced(const fs::path& path, std::string_view data, std::error_code* error = nullptr);
+// Writes `data` to `path` in place (created or emptied; removed again when the write
+// fails), synced when `sync`. Not a replacement: for a file of one's own, such as one
+// that stays under a temporary name until a later step syncs and renames it.
+bool WriteWholeFile(const fs::path& path, std::string_view data, bool sync, std::error_code* error = nullptr);
 
 // Creates a folder (and its parents) with mode 0700.
 bool CreatePrivateFolder(const fs::path& folder, std::error_code* error = nullptr);

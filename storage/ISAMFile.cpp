@@ -106,20 +106,7 @@ bool WriteDropList(const std::string& path, int copyFd, const std::string& owner
             std::to_string(static_cast<unsigned long long>(st.st_ino)) + "\n";
     text += owners;
     text += "end\n";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    const bool ok = done == text.size() && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok) {
-        ::unlink(path.c_str());
-        return false;
-    }
+    if (!WriteWholeFile(path, text, true)) return false;
     SyncFolder(folder);
     return true;
 }

@@ -325,12 +325,14 @@ bool CContactsManager::Load(const std::string& fileName) {
     std::pair<std::uint64_t, std::uint64_t> identity;
     MapWholeFile(file_, owner, image, size, true, &identity);
     // The bulk reads start from this image while the file stays as it is: its pages
-    // are mapped already by the walk below.
-    bulkOwner_ = owner;
-    bulkImage_ = image;
-    bulkSize_ = size;
-    bulkIdentity_ = identity;
-    if (identity.second == 0) DropBulkImage();
+    // are mapped already by the walk below. A copy would go stale.
+    DropBulkImage();
+    if (identity.second != 0) {
+        bulkOwner_ = owner;
+        bulkImage_ = image;
+        bulkSize_ = size;
+        bulkIdentity_ = identity;
+    }
     std::vector<std::pair<std::uint32_t, std::int32_t>> live;
     live.reserve(static_cast<std::size_t>(records > 0 ? records : 0));
     index_.Reserve(static_cast<std::size_t>(records > 0 ? records : 0));

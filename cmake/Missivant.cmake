@@ -71,6 +71,10 @@ endfunction()
 # three times the build at -O2 -g and gain nothing from the optimiser.
 set(MISSIVANT_TEST_OPTIMISATION "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
 
+# Window tests run each on an X display of its own (a virtual server started for it):
+# on one shared display they take each other's keyboard focus.
+set(MISSIVANT_OWN_DISPLAY bash ${PROJECT_SOURCE_DIR}/tests/fixtures/own-display.sh)
+
 # tests/<subsystem>/*.cpp -> test_<subsystem>; tests/<subsystem>/ui/*.cpp -> test_<subsystem>_ui (Xvfb).
 function(missivant_tests sub)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
@@ -93,7 +97,7 @@ function(missivant_tests sub)
             target_include_directories(test_${sub}_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
             target_link_libraries(test_${sub}_ui PRIVATE missivant_all_ui service_sim_lib GTest::gtest GTest::gmock)
             target_compile_definitions(test_${sub}_ui PRIVATE MISSIVANT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-            add_test(NAME ${sub}_ui COMMAND test_${sub}_ui)
+            add_test(NAME ${sub}_ui COMMAND ${MISSIVANT_OWN_DISPLAY} $<TARGET_FILE:test_${sub}_ui>)
             set_tests_properties(${sub}_ui PROPERTIES
                 ENVIRONMENT "TZ=UTC;LANG=C.UTF-8;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 900)
             missivant_install_data(test_${sub}_ui)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Missivant with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test (the window tests under Xvfb); then builds the engine with
+# every test (each window test on a virtual X display of its own); then builds the engine with
 # ThreadSanitizer and runs the engine tests that use threads (gateway, shell, account,
 # sources).
 # Last it builds the benchmarks in Release and runs each once, briefly
@@ -14,7 +14,8 @@ JOBS=$(nproc)
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMISSIVANT_SANITIZE=ON
 cmake --build "$BUILD_DIR"
-(cd "$BUILD_DIR" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS" "$@")
+# Each window test starts an X server of its own (tests/fixtures/own-display.sh).
+(cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" "$@")
 
 if [ "${MISSIVANT_SKIP_TSAN:-0}" != 1 ]; then
     cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMISSIVANT_GUI=OFF \

@@ -18,11 +18,6 @@ constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
 
 }  // namespace
 
-std::string ProductTitle() {
-    std::string title = GetResourceLibrary().LoadString(25005);
-    return title.empty() ? std::string("Missivant") : title;
-}
-
 bool GetStartupFolder(std::string& folder) {
     folder.clear();
     const char* config = std::getenv("XDG_CONFIG_HOME");

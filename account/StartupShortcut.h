@@ -10,9 +10,6 @@
 
 namespace missivant {
 
-// The product title (string 25005).
-std::string ProductTitle();
-
 // The autostart folder; false when neither XDG_CONFIG_HOME nor HOME gives one.
 bool GetStartupFolder(std::string& folder);
 // The entry's full path; empty when the folder is unknown.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "compose/ComposeBoxes.h"
 #include "compose/MessageBuilder.h"
 #include "compose/RecipientResolving.h"
 #include "compose/RichAttachment.h"
@@ -32,23 +33,6 @@ constexpr const char* kSinglePdfWarning =
     "documents.\n\nTake care when sending to Groups\n\n"
     "Support for PDF documents are limited to the latest smart phones only and might require the recipient "
     "to install a PDF reader before being able to view the content.";
-
-std::string Title() {
-    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
-}
-void Inform(const std::string& text) {
-    MessageBoxes().Show(text, BoxIcon::Information, Title());
-}
-bool AskYes(const std::string& text) {
-    return MessageBoxes().AskYesNo(text, true, Title()) == BoxAnswer::Yes;
-}
-
-template <typename... Args>
-std::string Format(const char* pattern, Args... args) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return buffer;
-}
 
 const char16_t* const kStandardTokens[] = {u"{Title}", u"{First Name}", u"{Surname}", u"{Display Name}",
                                            u"{Mobile No}"};
@@ -91,22 +75,22 @@ std::string GetCounterText(const CMessageLengthCalculator& calc, bool templateMo
     const int u = calc.textLength + calc.signatureLength;
     const bool unicode = calc.unicode != 0;
     if (calc.personalised != 0)
-        return unicode ? Format("Unicode, personalized: Estimated %d characters available", r)
-                       : Format("Personalized: %d estimated characters available", r);
+        return unicode ? FormatText("Unicode, personalized: Estimated %d characters available", r)
+                       : FormatText("Personalized: %d estimated characters available", r);
     if (r == c)
-        return unicode ? Format("Unicode: %d characters available", r) : Format("%d characters available", r);
+        return unicode ? FormatText("Unicode: %d characters available", r) : FormatText("%d characters available", r);
     if (r < 0) {
         if (!unicode && calc.richPageAttached == 0 && !templateMode)
-            return Format("Enable Long Messages at additional cost. %d of %d characters. %d available", u, c,
+            return FormatText("Enable Long Messages at additional cost. %d of %d characters. %d available", u, c,
                           r);
-        return Format("Over limit: %d of %d characters. %d available", u, c, r);
+        return FormatText("Over limit: %d of %d characters. %d available", u, c, r);
     }
     if (p > 1)
-        return Format(
+        return FormatText(
             "Enable Long Messages at additional cost. Using %d of %d characters in %d message parts", u, c,
             p);
-    if (unicode) return Format("Unicode: %d of %d characters. %d remaining", u, c, r);
-    return Format("%d of %d characters. %d remaining", u, c, r);
+    if (unicode) return FormatText("Unicode: %d of %d characters. %d remaining", u, c, r);
+    return FormatText("%d of %d characters. %d remaining", u, c, r);
 }
 
 ComposeCounter ComputeCounter(const ComposeExtForm& form, ComposeMode mode) {
@@ -201,29 +185,14 @@ bool CComposeExtMsgLogic::WarnExtendedCharacters(const std::u16string& text) {
     if (base_.toContactIds.empty() && base_.groupIds.empty()) return true;
     CSettingsFile& settings = GetSettingsFile();
     if (settings.GetInt(settings_keys::kDontWarnOnXGSM) != 0) return true;
-    PromptRequest request;
-    request.heading =
-        "You are using one or more of the extended GSM characters ^ { } \\ [ ~ ] | \xE2\x82\xAC.";
-    request.text =
-        "These characters may not display correctly on all mobile networks, so you should ideally test "
-        "before "
-        "sending large batches.\n\nClick OK to send anyway or else click Cancel.";
-    request.okCaption = "OK";
-    request.cancelCaption = "Cancel";
-    request.systemIcon = BoxIcon::Warning;
-    const PromptResult result = MessageBoxes().Prompt(request);
-    if (result.checked) {
-        settings.SetInt(settings_keys::kDontWarnOnXGSM, 1);
-        settings.Save(false);
-    }
-    return result.answer == BoxAnswer::Ok;
+    return AskExtendedCharacters();
 }
 
 bool CComposeExtMsgLogic::QueueChecks(COutboxRow& row, int memberTotal) {
     COutboxManager& outbox = *services_.outbox;
     duplicateAnswered_ = false;
     if (outbox.HasPendingDuplicate(row)) {
-        if (!AskYes(
+        if (!ComposeAskYes(
                 "This message is very similar to one already in the Outbox waiting to be sent. The message "
                 "text and recipient list appear to be identical.\n\nAre you sure you want to send this "
                 "message?"))
@@ -231,13 +200,13 @@ bool CComposeExtMsgLogic::QueueChecks(COutboxRow& row, int memberTotal) {
         duplicateAnswered_ = true;
     }
     if (services_.sentbox != nullptr && services_.sentbox->IsRecentDuplicate(row)) {
-        if (!AskYes("This message is very similar to a message that was recently sent. The message text and "
+        if (!ComposeAskYes("This message is very similar to a message that was recently sent. The message text and "
                     "recipient list appear to be identical.\n\nAre you sure you want to send this message?"))
             return false;
         duplicateAnswered_ = true;
     }
     if (memberTotal != 0 &&
-        !AskYes(Format("This message is about to be sent to %s Contacts. Continue?",
+        !ComposeAskYes(FormatText("This message is about to be sent to %s Contacts. Continue?",
                        FormatNumberGrouped(static_cast<std::uint32_t>(row.recipientCount)).c_str())))
         return false;
     if (base_.mode == kComposeEditOutbox || base_.mode == kComposeEditDraft) {
@@ -245,7 +214,7 @@ bool CComposeExtMsgLogic::QueueChecks(COutboxRow& row, int memberTotal) {
         const bool failedBefore = stored.sentFlag != 0 || stored.lastHttpStatus != 0 ||
                                   stored.attemptCount > 2 || stored.IsExpired();
         if (failedBefore && !duplicateAnswered_ &&
-            !AskYes("Would you like to try and send this message again?")) {
+            !ComposeAskYes("Would you like to try and send this message again?")) {
             row.sentFlag = stored.sentFlag;
             row.attemptCount = stored.attemptCount;
             row.lastHttpStatus = stored.lastHttpStatus;
@@ -261,12 +230,12 @@ bool CComposeExtMsgLogic::Send(const ComposeExtForm& form, IRecipientChooser& ch
     if (!base_.ResolveGroups(*services_.stores, chooser, true)) return false;
     if (base_.RecipientTotal() == 0) {
         if (base_.groupText.find_first_not_of(" ;") != std::string::npos)
-            Inform(
+            ComposeInform(
                 "This message cannot be sent because one or more of the selected Contact Groups are empty. "
                 "You "
                 "will need to add Contacts to these Groups, then try again.");
         else
-            Inform("This message cannot be sent because no Contacts have been specified.");
+            ComposeInform("This message cannot be sent because no Contacts have been specified.");
         return false;
     }
     OutgoingMessage message;
@@ -275,7 +244,7 @@ bool CComposeExtMsgLogic::Send(const ComposeExtForm& form, IRecipientChooser& ch
     message.appendSignature = form.signatureTicked && !form.signature.empty();
     if (!WarnExtendedCharacters(CMessageBuilder::FinalText(message, {}))) return false;
     if (form.senderIndex > 0 && !CountryWithoutSenderIds() && form.senderText.empty()) {
-        Inform("No Sender ID has been selected.\n\nPlease make a selection by clicking the [From...] list.");
+        ComposeInform("No Sender ID has been selected.\n\nPlease make a selection by clicking the [From...] list.");
         return false;
     }
     message.senderId = SenderOf(form);
@@ -385,7 +354,7 @@ std::optional<RowBuildOutcome> CComposeExtMsgLogic::BuildRows(const ComposeExtFo
     if (!base_.ResolveTo(*services_.stores, chooser)) return std::nullopt;
     if (!base_.ResolveGroups(*services_.stores, chooser, true)) return std::nullopt;
     if (form.attachment.attached && form.attachment.richMessageId == 0) {
-        Inform(
+        ComposeInform(
             "No Lumi-card attached.\n\nPlease select an existing Lumi-card or create a new one using the "
             "'Lumi-card Composer...' button.");
         return std::nullopt;
@@ -409,7 +378,7 @@ RowSendOutcome CComposeExtMsgLogic::SendPreviewed(const ComposeExtForm& form, bo
     if (!rows_) {
         MessageBoxes().Show(
             "Internal error. Unable to send message. Contact support or restart Missivant, then try again.",
-            BoxIcon::Warning, Title());
+            BoxIcon::Warning, ProductTitle());
         return RowSendOutcome::NotBuilt;
     }
     const RowSendOutcome outcome = rows_->SendPreviewedMessage(MakeRowState(form, onlyInvalid, skipInvalid));
@@ -440,7 +409,7 @@ bool CComposeExtMsgLogic::QueuePreviewedRow(COutboxRow& row, bool duplicateAnswe
     const bool failedBefore = stored.sentFlag != 0 || stored.lastHttpStatus != 0 || stored.attemptCount > 2 ||
                               (!wasDraft && stored.IsExpired());
     if (!failedBefore || duplicateAnsweredYes ||
-        AskYes("Would you like to try and send this message again?")) {
+        ComposeAskYes("Would you like to try and send this message again?")) {
         row.sentFlag = 0;
         row.attemptCount = 0;
         row.lastHttpStatus = 0;
@@ -476,7 +445,7 @@ bool CComposeExtMsgLogic::SaveDraft(const ComposeExtForm& form) {
     if (base_.mode == kComposeEditOutbox ||
         (base_.row.messageId != 0 && base_.row.draftFlag == 0 &&
          outbox.GetQueue().Lookup(static_cast<std::uint32_t>(base_.row.messageId), queued))) {
-        Inform("A message that is already in the Outbox cannot be saved as a Draft message.");
+        ComposeInform("A message that is already in the Outbox cannot be saved as a Draft message.");
         return false;
     }
     COutboxRow row = base_.row;
@@ -507,7 +476,7 @@ bool CComposeExtMsgLogic::SaveDraft(const ComposeExtForm& form) {
         const std::string base = MakeMessageBaseName(static_cast<std::uint32_t>(row.messageId));
         const std::string folder = GetMessagesFolder(services_.dataFolder);
         if (!CWideCharacterStorageFile::WriteText(folder, MakeUnicodeTextFileName(base), form.body)) {
-            MessageBoxes().Show("Unable to write the message text file.", BoxIcon::Warning, Title());
+            MessageBoxes().Show("Unable to write the message text file.", BoxIcon::Warning, ProductTitle());
             return false;
         }
         row.fileBaseName = base;
@@ -521,10 +490,10 @@ bool CComposeExtMsgLogic::SaveDraft(const ComposeExtForm& form) {
     }
     if (stored) {
         if (!outbox.UpdateRow(row)) return false;
-        Inform("This Draft message has been updated.");
+        ComposeInform("This Draft message has been updated.");
     } else {
         if (!outbox.AddRow(row)) return false;
-        Inform(
+        ComposeInform(
             "This message has been saved as a Draft.\n\nGo the Drafts folder if you want to continue working "
             "on "
             "the message.");
@@ -539,7 +508,7 @@ bool CComposeExtMsgLogic::SaveDraft(const ComposeExtForm& form) {
 bool CComposeExtMsgLogic::SaveAsTemplate(const ComposeExtForm& form, ITemplateNameAsker& asker) {
     if (services_.templates == nullptr) return false;
     if (base_.IsEmpty()) {
-        Inform("A template cannot be created from a blank message.");
+        ComposeInform("A template cannot be created from a blank message.");
         return false;
     }
     CTemplateManager& templates = *services_.templates;
@@ -578,7 +547,7 @@ bool CComposeExtMsgLogic::SaveAsTemplate(const ComposeExtForm& form, ITemplateNa
         return true;
     }
     const std::string preset =
-        !lastTemplateName.empty() ? lastTemplateName : Format("Template%d", templates.GetMaxTemplateId() + 1);
+        !lastTemplateName.empty() ? lastTemplateName : FormatText("Template%d", templates.GetMaxTemplateId() + 1);
     const std::string description = base_.mode == kComposeNewTemplate
                                         ? "You can use templates to quickly compose messages."
                                         : std::string();
@@ -618,7 +587,7 @@ std::u16string CComposeExtMsgLogic::OpenFromTemplate(const CTemplateEntry& templ
 }
 
 bool CComposeExtMsgLogic::Clear() {
-    if (base_.modified && !AskYes("Clear this Message and lose all changes?")) return false;
+    if (base_.modified && !ComposeAskYes("Clear this Message and lose all changes?")) return false;
     base_.toText.clear();
     base_.groupText.clear();
     base_.body.clear();
@@ -635,12 +604,12 @@ bool CComposeExtMsgLogic::Clear() {
 CloseChoice CComposeExtMsgLogic::AskOnClose() {
     if (finished_ || !base_.HasUnsavedChanges()) return CloseChoice::Discard;
     if (IsTemplateMode(base_.mode))
-        return AskYes("Close this window and lose all changes?") ? CloseChoice::Discard
+        return ComposeAskYes("Close this window and lose all changes?") ? CloseChoice::Discard
                                                                  : CloseChoice::StayOpen;
     switch (MessageBoxes().AskYesNoCancel(
         "Do you want to save this message in Drafts before closing?\n\nYes saves it as a Draft, No discards "
         "it, Cancel goes back to the message.",
-        Title())) {
+        ProductTitle())) {
         case BoxAnswer::Yes:
             return CloseChoice::SaveDraft;
         case BoxAnswer::No:

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "compose/ComposeBoxes.h"
 #include "compose/MessageLength.h"
 #include "compose/RichPageSeam.h"
 #include "gateway/ServiceContext.h"
@@ -12,21 +13,11 @@
 #include "res/StringTable.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 
 namespace {
-
-std::string Title() {
-    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
-}
-
-template <typename... Args>
-std::string Format(const char* pattern, Args... args) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return buffer;
-}
 
 bool Contains(std::u16string_view text, std::u16string_view token) {
     return !token.empty() && text.find(token) != std::u16string_view::npos;
@@ -153,7 +144,7 @@ PersEstimate EstimatePersCounter(std::u16string_view body, const CPersonalisatio
     const char* unicode = e.unicode ? "Unicode: " : "";
     if (variant == PersVariant::ReplyLinkAuto) {
         e.available = limit - plain - kAppendedLinkEstimate;
-        e.text = std::string(unicode).append(Format("Estimated %d characters available", e.available));
+        e.text = std::string(unicode).append(FormatText("Estimated %d characters available", e.available));
         return e;
     }
     e.tokenExtra = scan.expansion;
@@ -163,7 +154,7 @@ PersEstimate EstimatePersCounter(std::u16string_view body, const CPersonalisatio
     if (variant == PersVariant::Standard) used += footerLength;
     if (!e.unicode) used += analysis.escapeCount;
     e.available = limit - used;
-    e.text = std::string(unicode).append(Format(
+    e.text = std::string(unicode).append(FormatText(
         e.tokenExtra > 0 ? "Estimated %d characters available" : "%d characters available", e.available));
     return e;
 }
@@ -252,7 +243,7 @@ std::optional<RowBuildOutcome> CComposePersLogic::Build(const ComposePersForm& f
         Contains(policy_.appendsLink ? kAppendedLink : std::u16string_view(form.body), kTokenReplyLink) &&
         CurrentReplyLinkAddress().empty()) {
         MessageBoxes().Show("The Internet Reply service is not available. This message cannot be sent.",
-                            BoxIcon::Warning, Title());
+                            BoxIcon::Warning, ProductTitle());
         return std::nullopt;
     }
     ComposeExtForm ext = ExtForm(form);
@@ -287,10 +278,10 @@ CComposePersLogic::SendResult CComposePersLogic::Send(const ComposePersForm& for
             previewed_ = false;
             if (counts.longest > counts.limit)
                 MessageBoxes().Show(
-                    Format("This message is too long.\n\nThe limit is %d characters, but the message is %d "
+                    FormatText("This message is too long.\n\nThe limit is %d characters, but the message is %d "
                            "characters long. Please reduce the length by %d charactars, then try again",
                            counts.limit, counts.longest, counts.longest - counts.limit),
-                    BoxIcon::Information, Title());
+                    BoxIcon::Information, ProductTitle());
             return result;
         }
     } else if (!previewed_) {

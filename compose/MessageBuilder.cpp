@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "compose/ComposeBoxes.h"
 #include "gateway/OutboxManager.h"
 #include "gateway/OutboxRow.h"
 #include "gateway/ServiceContext.h"
@@ -24,25 +25,14 @@ namespace missivant {
 
 namespace {
 
-std::string Title() {
-    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
-}
-
 // A box never shows under the progress display.
 void Warn(const std::string& text) {
     Progress().Close();
-    MessageBoxes().Show(text, BoxIcon::Warning, Title());
+    ComposeWarn(text);
 }
 void Inform(const std::string& text) {
     Progress().Close();
-    MessageBoxes().Show(text, BoxIcon::Information, Title());
-}
-
-template <typename... Args>
-std::string Format(const char* pattern, Args... args) {
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return buffer;
+    ComposeInform(text);
 }
 
 }  // namespace
@@ -155,12 +145,12 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
     const int parts = FinalTextPartCount(sentText, static_cast<int>(footer.size()),
                                          GetServiceContext().GetMaxSinglePartChars());
     if (parts < 1 || parts > kMaxLongParts) {
-        Inform(Format("Message part quantity out of range (%d). Must be between 1 and 6.", parts));
+        Inform(FormatText("Message part quantity out of range (%d). Must be between 1 and 6.", parts));
         Discard(messageId);
         return BuildOutcome::TooManyParts;
     }
     if (contacts > kMaxUniqueContacts) {
-        Inform(Format(
+        Inform(FormatText(
             "Missivant cannot send to more than %s unique Contacts in a single message.\n\nYou currently "
             "have %s Contacts selected for this message.\n\nPlease reduce the number of Contacts, then try "
             "to send again.",
@@ -171,7 +161,7 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
     }
     if (parts > 1) {
         if (parts * contacts > kMaxUniqueContacts) {
-            Inform(Format(
+            Inform(FormatText(
                 "This is a long message with %d parts.\n\nEach part reduces the maximum number of contacts "
                 "you can send to. With 1 part you can send to 20,000 contacts, With 4 parts, you can only "
                 "send to 5,000 contacts.\n\nYou need to reduce the length of the message or send the "
@@ -182,12 +172,12 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
         }
         if (contacts > 1 &&
             MessageBoxes().AskYesNo(
-                Format(
+                FormatText(
                     "This is a long messages consisting of %d parts, being sent to %s unique contacts. This "
                     "message will cost the same as %s messages.\n\nContinue?",
                     parts, FormatNumberGrouped(static_cast<std::uint32_t>(contacts)).c_str(),
                     FormatNumberGrouped(static_cast<std::uint32_t>(parts * contacts)).c_str()),
-                true, Title()) != BoxAnswer::Yes) {
+                true, ProductTitle()) != BoxAnswer::Yes) {
             Discard(messageId);
             return BuildOutcome::CostDeclined;
         }

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "compose/ComposeBoxes.h"
 #include "gateway/ServiceContext.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
 #include "storage/GsmCharset.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 
@@ -154,16 +156,6 @@ public:
 NullLongMessageSettingsPage g_nullPage;
 ILongMessageSettingsPage* g_page = &g_nullPage;
 
-std::string Format(const char* pattern, int a, int b) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, pattern, a, b);
-    return buffer;
-}
-
-std::string Title() {
-    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
-}
-
 }  // namespace
 
 void SetLongMessageSettingsPage(ILongMessageSettingsPage* page) {
@@ -190,31 +182,31 @@ bool CheckMessageLength(std::u16string_view finalText, const LengthLimits& limit
 
     IMessageBoxes& boxes = MessageBoxes();
     if (!limits.longAllowed) {
-        const std::string question = Format(
+        const std::string question = FormatText(
             "The Message length is limited to %d characters. Your message is %d character(s) over the "
             "limit.\n\nWould you like to enable the Long Message feature?",
             limit, over);
-        if (boxes.AskYesNo(question, true, Title()) == BoxAnswer::Yes && LongMessageSettingsPage().Show())
+        if (boxes.AskYesNo(question, true, ProductTitle()) == BoxAnswer::Yes && LongMessageSettingsPage().Show())
             return false;
         boxes.Show("Please reduce the length of the message, then try to send again.", BoxIcon::Information,
-                   Title());
+                   ProductTitle());
         giveUp = true;
         return false;
     }
     if (limits.maxParts < kMaxLongParts) {
-        const std::string question = Format(
+        const std::string question = FormatText(
             "The Message length is limited to %d characters. Your message is %d characters over the "
             "limit.\n\nWould you like to increase the maximum number of message parts that can be used for "
             "long messages?",
             limit, over);
-        if (boxes.AskYesNo(question, true, Title()) == BoxAnswer::Yes && LongMessageSettingsPage().Show())
+        if (boxes.AskYesNo(question, true, ProductTitle()) == BoxAnswer::Yes && LongMessageSettingsPage().Show())
             return false;
     }
     boxes.Show(
-        Format("The Message length is limited to %d characters. Your message is %d characters over the "
+        FormatText("The Message length is limited to %d characters. Your message is %d characters over the "
                "limit. Reduce the message length, then try to Send again.",
                limit, over),
-        BoxIcon::Information, Title());
+        BoxIcon::Information, ProductTitle());
     giveUp = true;
     return false;
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "compose/MessageBuilder.h"
+#include "compose/ComposeBoxes.h"
 #include "contacts/ContactStores.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
@@ -9,6 +10,7 @@
 #include "storage/GroupEntryFile.h"
 #include "storage/MessageRecipientFile.h"
 #include "storage/ResourceLibrary.h"
+#include "storage/TextUtils.h"
 
 // Kept apart from the Outbox side of the build: the contact stores' headers and the
 // box managers' headers cannot meet in one file.
@@ -16,20 +18,9 @@ namespace missivant {
 
 namespace {
 
-std::string Title() {
-    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
-}
-
 void Warn(const std::string& text) {
     Progress().Close();
-    MessageBoxes().Show(text, BoxIcon::Warning, Title());
-}
-
-template <typename... Args>
-std::string Format(const char* pattern, Args... args) {
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return buffer;
+    ComposeWarn(text);
 }
 
 }  // namespace
@@ -122,7 +113,7 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
         steps.Advance();
         if (!contacts.FindContactByID(id, entry, false)) {
             Warn(
-                Format("An error occurred trying to access the following contact ID %d. Unable to send this "
+                FormatText("An error occurred trying to access the following contact ID %d. Unable to send this "
                        "message.",
                        static_cast<int>(id)));
             return false;
@@ -140,7 +131,7 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
         }
         CGroupEntry group;
         if (!groups.GetGroups().Lookup(groupId, group)) {
-            Warn(Format(
+            Warn(FormatText(
                 "An error occurred trying to access the following Group index ID %d. Unable to send this "
                 "message.",
                 static_cast<int>(groupId)));
@@ -151,7 +142,7 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
         // An exclusive open reads the members in blocks; shared when someone holds the file.
         if (!members.OpenExisting(groups.GetDataFolder(), fileName, false) &&
             !members.OpenExisting(groups.GetDataFolder(), fileName, true)) {
-            Warn(Format(
+            Warn(FormatText(
                 "An error occurred trying to access the following Group Entry file [%s]. Unable to send "
                 "this message.",
                 fileName.c_str()));
@@ -165,7 +156,7 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
             const std::uint32_t contactId = member.GetContactID();
             if (!contacts.FindContactByID(contactId, entry, false)) {
                 members.Close();
-                Warn(Format(
+                Warn(FormatText(
                     "An error occurred trying to access the following contact ID %d. Unable to send this "
                     "message.",
                     static_cast<int>(contactId)));

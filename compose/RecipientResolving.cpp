@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "compose/ComposeBoxes.h"
 #include "contacts/ContactStores.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
@@ -14,17 +15,6 @@
 namespace missivant {
 
 namespace {
-
-std::string Title() {
-    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
-}
-
-template <typename... Args>
-std::string Format(const char* pattern, Args... args) {
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return buffer;
-}
 
 void AppendSeparator(std::string& out) {
     if (!out.empty() && out.back() != ';') out += "; ";
@@ -45,19 +35,19 @@ std::optional<RecipientCandidate> ContactForNumber(CContactStores& stores, const
     CContactEntry stored;
     if (!contacts.FindContactByID(id, stored, false) || stored.GetContactID() != id) return std::nullopt;
     if (stored.GetMobileNumber() != digits) {
-        const std::string question = Format(
+        const std::string question = FormatText(
             "The number %s matches the contact %s, whose stored number is %s.\n\nWould you like to replace "
             "the stored number with %s?",
             digits.c_str(), stored.GetDisplayText().c_str(), stored.GetMobileNumber().c_str(),
             digits.c_str());
-        if (MessageBoxes().AskYesNo(question, false, Title()) == BoxAnswer::Yes) {
+        if (MessageBoxes().AskYesNo(question, false, ProductTitle()) == BoxAnswer::Yes) {
             const bool nameIsNumber = IsAllDigits(stored.DisplayName());
             stored.SetMobileNumber(digits);
             if (nameIsNumber) stored.SetDisplayName(digits);
             stored.SetInternational(digits[0] != '0');
             stored.SetFormattedNumber({});
             if (!contacts.UpdateContact(stored, true))
-                MessageBoxes().Show("Error. Contact could not be updated.", BoxIcon::Warning, Title());
+                MessageBoxes().Show("Error. Contact could not be updated.", BoxIcon::Warning, ProductTitle());
             contacts.RefreshContactViews(stored);
         }
     }
@@ -195,10 +185,10 @@ ResolvedLine ResolveGroupLine(CContactStores& stores, std::string_view line, IRe
         const int size = groups.GetGroupMemberCount(chosen->id);
         if (size < 1 && checkEmpty)
             MessageBoxes().Show(
-                Format("This Group [%s] contains no Contacts. Please exclude this group, then try "
+                FormatText("This Group [%s] contains no Contacts. Please exclude this group, then try "
                        "again.",
                        chosen->text.c_str()),
-                BoxIcon::Information, Title());
+                BoxIcon::Information, ProductTitle());
         result.memberTotal += size;
     }
     result.text += "; ";
@@ -240,7 +230,7 @@ LoadedRecipients LoadRecipients(CContactStores& stores, const std::string& dataF
                     MessageBoxes().Show(
                         "Undefined Message Recipient Type. Re create this message, then try again. "
                         "Contact Support if errors persist.",
-                        BoxIcon::Warning, Title());
+                        BoxIcon::Warning, ProductTitle());
                     break;
             }
         }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "compose/ComposeBoxes.h"
 #include "compose/OneRecipientMessage.h"
 #include "compose/RecipientResolving.h"
 #include "contacts/ContactStores.h"
@@ -19,19 +20,8 @@ namespace missivant {
 
 namespace {
 
-std::string Title() {
-    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
-}
-
 void Show(const std::string& text, BoxIcon icon) {
-    MessageBoxes().Show(text, icon, Title());
-}
-
-template <typename... Args>
-std::string Format(const char* pattern, Args... args) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return buffer;
+    MessageBoxes().Show(text, icon, ProductTitle());
 }
 
 // The own number is a number: nobody is asked to choose.
@@ -56,8 +46,8 @@ std::vector<std::string> BuildRemindMePresets(std::int64_t now) {
     std::vector<std::string> presets{kRemindMeCustomPreset};
     const std::optional<std::tm> local = LocalTm(now);
     const int hour = local ? local->tm_hour : -1;
-    for (int h = hour + 1; h <= 23; ++h) presets.push_back(Format("Today %02dh00", h));
-    for (int h = 1; h <= 23; ++h) presets.push_back(Format("Tomorrow %02dh00", h));
+    for (int h = hour + 1; h <= 23; ++h) presets.push_back(FormatText("Today %02dh00", h));
+    for (int h = 1; h <= 23; ++h) presets.push_back(FormatText("Tomorrow %02dh00", h));
     return presets;
 }
 
@@ -136,7 +126,7 @@ std::string CRemindMeLogic::CounterText(const std::u16string& typed) {
     const GsmTextAnalysis analysis = AnalyzeGsmText(typed);
     const int limit = analysis.unicode ? kUnicodeMessageChars : GetServiceContext().GetMaxMessageChars();
     const int used = static_cast<int>(typed.size()) + (analysis.unicode ? 0 : analysis.escapeCount);
-    return Format("%d characters available", limit - used);
+    return FormatText("%d characters available", limit - used);
 }
 
 bool CRemindMeLogic::ShouldShowTip(bool bodyEmpty) {
@@ -171,7 +161,7 @@ CRemindMeLogic::Outcome CRemindMeLogic::BuildReminder(const std::u16string& type
     const std::uint32_t contactId = base_.toContactIds.front();
     std::int32_t position = 0;
     if (services_.stores == nullptr || !services_.stores->Contacts().GetIndex().Lookup(contactId, position)) {
-        Show(Format(
+        Show(FormatText(
                  "An error occurred trying to access the following contact index ID %d. Unable to send this "
                  "message.",
                  static_cast<int>(contactId)),
@@ -180,7 +170,7 @@ CRemindMeLogic::Outcome CRemindMeLogic::BuildReminder(const std::u16string& type
     }
     CContactEntry contact;
     if (!services_.stores->Contacts().FindContactByID(contactId, contact, false)) {
-        Show(Format("An error occurred trying to access the following contact ID %d. Unable to send this "
+        Show(FormatText("An error occurred trying to access the following contact ID %d. Unable to send this "
                     "message.",
                     static_cast<int>(contactId)),
              BoxIcon::Warning);

@@ -9,6 +9,7 @@
 #include <span>
 #include <system_error>
 
+#include "compose/ComposeBoxes.h"
 #include "compose/MessageLength.h"
 #include "platform/AtomicFile.h"
 #include "contacts/ContactStores.h"
@@ -36,23 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Title() {
-    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
-}
-void Warn(const std::string& text) {
-    MessageBoxes().Show(text, BoxIcon::Warning, Title());
-}
-void Inform(const std::string& text) {
-    MessageBoxes().Show(text, BoxIcon::Information, Title());
-}
-
-template <typename... Args>
-std::string Format(const char* pattern, Args... args) {
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return buffer;
-}
-
 std::string Grouped(int value) {
     return FormatNumberGrouped(static_cast<std::uint32_t>(std::max(value, 0)));
 }
@@ -67,7 +51,18 @@ std::string TemporaryName(const std::string& name) {
     return name + suffix;
 }
 
-bool AskExtendedCharacters(int /*escapeCount*/) {
+// Cut to `limit` units, never inside a surrogate pair.
+std::u16string_view CutTo(std::u16string_view text, int limit) {
+    if (limit < 0) limit = 0;
+    if (text.size() <= static_cast<std::size_t>(limit)) return text;
+    std::size_t at = static_cast<std::size_t>(limit);
+    if (at > 0 && at < text.size() && text[at] >= 0xDC00 && text[at] <= 0xDFFF) --at;
+    return text.substr(0, at);
+}
+
+}  // namespace
+
+bool AskExtendedCharacters() {
     CSettingsFile& settings = GetSettingsFile();
     PromptRequest request;
     request.heading =
@@ -86,17 +81,6 @@ bool AskExtendedCharacters(int /*escapeCount*/) {
     }
     return result.answer == BoxAnswer::Ok;
 }
-
-// Cut to `limit` units, never inside a surrogate pair.
-std::u16string_view CutTo(std::u16string_view text, int limit) {
-    if (limit < 0) limit = 0;
-    if (text.size() <= static_cast<std::size_t>(limit)) return text;
-    std::size_t at = static_cast<std::size_t>(limit);
-    if (at > 0 && at < text.size() && text[at] >= 0xDC00 && text[at] <= 0xDFFF) --at;
-    return text.substr(0, at);
-}
-
-}  // namespace
 
 // --- staged side files ------------------------------------------------------------------
 
@@ -223,7 +207,7 @@ RowBuildOutcome CRowEngine::Expand(const RowComposeState& state, CUniqueRecipien
     const std::string temp = staged_.Stage(name);
     CMessageRecipientFile recipientFile;
     if (!Writable(name) || !recipientFile.Open(staged_.Folder(), temp, true)) {
-        Warn("Unable to open the [Message Recipient] file.");
+        ComposeWarn("Unable to open the [Message Recipient] file.");
         return RowBuildOutcome::SideFileFailed;
     }
     int memberTotal = 0;
@@ -232,7 +216,7 @@ RowBuildOutcome CRowEngine::Expand(const RowComposeState& state, CUniqueRecipien
     const bool closed = recipientFile.Close();
     if (!built) return RowBuildOutcome::ExpansionFailed;
     if (!closed) {
-        Warn("Unable to write the [Message Recipient] file.");
+        ComposeWarn("Unable to write the [Message Recipient] file.");
         return RowBuildOutcome::SideFileFailed;
     }
     return RowBuildOutcome::Built;
@@ -248,7 +232,7 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
     tokens_ = CurrentPersonalisationTokens();
 
     if (MakeCountedText(state.body).empty()) {
-        Inform("Please type the message you wish to send.");
+        ComposeInform("Please type the message you wish to send.");
         return RowBuildOutcome::EmptyBody;
     }
     CResourceLibrary& library = GetResourceLibrary();
@@ -265,11 +249,11 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
     if (!analysis.unicode && analysis.escapeCount > 0 && !state.recipients.IsEmpty() &&
         GetSettingsFile().GetInt(settings_keys::kDontWarnOnXGSM) == 0) {
         const bool go = policy_.confirmExtended ? policy_.confirmExtended(analysis.escapeCount)
-                                                : AskExtendedCharacters(analysis.escapeCount);
+                                                : AskExtendedCharacters();
         if (!go) return RowBuildOutcome::ExtendedDeclined;
     }
     if (state.recipients.IsEmpty()) {
-        Inform("Please specify who you want to send this message to.");
+        ComposeInform("Please specify who you want to send this message to.");
         return RowBuildOutcome::NoRecipients;
     }
     if (messageId_ == 0) {
@@ -290,7 +274,7 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
         const std::string name = MakeUnicodeTextFileName(base);
         const std::string temp = staged_.Stage(name);
         if (!Writable(name) || !WriteWholeFile(CombinePath(staged_.Folder(), temp), Utf16LeBytes(templ), false)) {
-            Warn("Unable to write the message text file.");
+            ComposeWarn("Unable to write the message text file.");
             return RowBuildOutcome::SideFileFailed;
         }
     }
@@ -299,7 +283,7 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
     // The link codes of the rows need the page's sequence number before any row is made.
     sequenceNo_ = 0;
     if (attached && !seam.LoadSequenceNo(state.attachment.name, sequenceNo_)) {
-        Warn(Format(
+        ComposeWarn(FormatText(
             "Unable to retrieve the Lumi-card properties for \n\n'%s'.\n\nThis message cannot be sent.\n\n"
             "You should re-publish the message then try again.",
             state.attachment.name.c_str()));
@@ -333,7 +317,7 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
         const int maximum = context.GetMaxRichGroupSize();
         if (uniqueCount > maximum) {
             Progress().Close();
-            Inform(Format(
+            ComposeInform(FormatText(
                 "Missivant cannot send a Lumi-card to more than %s Contacts at one time.\n\nYou currently "
                 "have %s Contacts selected for this message.\n\nPlease reduce the number of Contacts, "
                 "then try to send again as multiple smaller batches.",
@@ -343,7 +327,7 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
     }
     if (uniqueCount > policy_.maxUniqueContacts) {
         Progress().Close();
-        Inform(Format(
+        ComposeInform(FormatText(
             "Missivant cannot send to more than %s unique Contacts in a single personalized message.\n\n"
             "You currently have %s Contacts selected for this message.\n\nPlease reduce the number of "
             "Contacts, then try to send again.",
@@ -415,7 +399,7 @@ bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& t
     const std::string temp = staged_.Stage(name);
     CRecipientFile recipients;
     if (!Writable(name) || !recipients.Open(staged_.Folder(), temp, true)) {
-        Warn("Unable to open the [Recipient] file.");
+        ComposeWarn("Unable to open the [Recipient] file.");
         return false;
     }
     // The records of the valid rows go out in blocks, one write per block.
@@ -471,7 +455,7 @@ bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& t
     counts_.listed = static_cast<int>(rows_.size());
     flush();
     if (!recipients.Close() || !written) {
-        Warn("Unable to write the [Recipient] file.");
+        ComposeWarn("Unable to write the [Recipient] file.");
         return false;
     }
     return true;
@@ -479,7 +463,7 @@ bool CRowEngine::JudgeRows(const RowComposeState& state, const std::u16string& t
 
 std::string CRowEngine::AvailableLine() const {
     const std::string& format = counts_.unicode ? policy_.unicodeAvailableFormat : policy_.availableFormat;
-    return Format(format.c_str(), counts_.limit - counts_.longest);
+    return FormatText(format.c_str(), counts_.limit - counts_.longest);
 }
 
 // --- the list model --------------------------------------------------------------------

@@ -40,6 +40,11 @@
 
 namespace missivant {
 
+// The question before a message with extended GSM characters goes out; its "Don't
+// show this message again" box is kept in DontWarnOnXGSM whatever the answer. True
+// for OK.
+bool AskExtendedCharacters();
+
 class CContactStores;
 class COutboxManager;
 class CSentboxManager;

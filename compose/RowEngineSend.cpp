@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compose/RowEngine.h"
+#include "compose/ComposeBoxes.h"
 #include "gateway/OutboxManager.h"
 #include "gateway/RichMessageClient.h"
 #include "gateway/SentboxManager.h"
@@ -26,26 +27,6 @@ std::uint32_t TakeOutboxMessageId(COutboxManager& outbox) {
 }
 
 namespace {
-
-std::string Title() {
-    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
-}
-void Warn(const std::string& text) {
-    MessageBoxes().Show(text, BoxIcon::Warning, Title());
-}
-void Inform(const std::string& text) {
-    MessageBoxes().Show(text, BoxIcon::Information, Title());
-}
-bool Ask(const std::string& text) {
-    return MessageBoxes().AskYesNo(text, true, Title()) == BoxAnswer::Yes;
-}
-
-template <typename... Args>
-std::string Format(const char* pattern, Args... args) {
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return buffer;
-}
 
 std::string Grouped(int value) {
     return FormatNumberGrouped(static_cast<std::uint32_t>(std::max(value, 0)));
@@ -120,7 +101,7 @@ bool ShowRowFilters(const RowCounts& counts, bool onlyInvalid) {
 }
 
 std::string RowCountsLine(const RowCounts& c) {
-    return Format("%s Rows Displayed. (Total=%s, valid=%s, invalid=%s)", Grouped(c.listed).c_str(),
+    return FormatText("%s Rows Displayed. (Total=%s, valid=%s, invalid=%s)", Grouped(c.listed).c_str(),
                   Grouped(c.unique).c_str(), Grouped(c.valid).c_str(), Grouped(c.invalid).c_str());
 }
 
@@ -136,7 +117,7 @@ RowStatusText MakeRowStatusText(const RowStatus& s) {
     }
     const bool one = s.count == 1;
     const std::string reduceBy =
-        s.excess == 1 ? std::string("1 character.") : Format("%d characters.", s.excess);
+        s.excess == 1 ? std::string("1 character.") : FormatText("%d characters.", s.excess);
     if (s.rowsShown == 0) {
         t.images[0] = 1001;
         t.lines[0] = "Nothing to send. Please change options or reselect Contacts, then try again.";
@@ -183,7 +164,7 @@ bool CRowEngine::WriteBatchFile(const RowComposeState& state) {
     const std::string temp = staged_.Stage(name, true);
     CBatchFile file;
     if (!Writable(name) || !file.Open(staged_.Folder(), temp, false)) {
-        Warn("Unable to write batch file. This message cannot be sent.");
+        ComposeWarn("Unable to write batch file. This message cannot be sent.");
         return false;
     }
     std::string batchText;
@@ -219,11 +200,11 @@ bool CRowEngine::WriteBatchFile(const RowComposeState& state) {
     if (written) written = file.Truncate(static_cast<std::int32_t>(end));
     if (!written) {
         file.Close();
-        Warn("Unable to write batch file. This message cannot be sent.");
+        ComposeWarn("Unable to write batch file. This message cannot be sent.");
         return false;
     }
     if (!file.Close()) {
-        Warn("Unable to close the batch file. This message cannot be sent.");
+        ComposeWarn("Unable to close the batch file. This message cannot be sent.");
         return false;
     }
     IRichPageSeam& seam = RichPageSeam();
@@ -238,7 +219,7 @@ bool CRowEngine::WriteBatchFile(const RowComposeState& state) {
         const std::string recordTemp = staged_.Stage(recordName);
         if (!Writable(recordName) ||
             !seam.WriteBatchRecord(CombinePath(staged_.Folder(), recordTemp), record)) {
-            Warn("Warning. Unable to save rich message batch. This message cannot be sent.");
+            ComposeWarn("Warning. Unable to save rich message batch. This message cannot be sent.");
             return false;
         }
     }
@@ -256,7 +237,7 @@ bool CRowEngine::QueueRow(COutboxRow& row, ComposeMode mode, bool duplicateAnswe
     // A draft was never queued: its age is no earlier failure.
     const bool failedBefore = row.sentFlag != 0 || row.lastHttpStatus != 0 || row.attemptCount > 2 ||
                               (row.draftFlag == 0 && row.IsExpired());
-    if (!failedBefore || duplicateAnsweredYes || Ask("Would you like to try and send this message again?")) {
+    if (!failedBefore || duplicateAnsweredYes || ComposeAskYes("Would you like to try and send this message again?")) {
         row.sentFlag = 0;
         row.attemptCount = 0;
         row.lastHttpStatus = 0;
@@ -279,11 +260,11 @@ bool CRowEngine::QueueRow(COutboxRow& row, ComposeMode mode, bool duplicateAnswe
 
 RowSendOutcome CRowEngine::SendPreviewedMessage(const RowComposeState& state) {
     if (!built_) {
-        Warn("Internal error. Unable to send message. Contact support or restart Missivant, then try again.");
+        ComposeWarn("Internal error. Unable to send message. Contact support or restart Missivant, then try again.");
         return RowSendOutcome::NotBuilt;
     }
     if (builtOnlyInvalid_ || state.onlyInvalid) {
-        Inform(rows_.empty()
+        ComposeInform(rows_.empty()
                    ? std::string("Please uncheck the 'Only show invalid rows' option, then try again.")
                    : policy_.viewingInvalidText);
         return RowSendOutcome::ViewingInvalid;
@@ -291,14 +272,14 @@ RowSendOutcome CRowEngine::SendPreviewedMessage(const RowComposeState& state) {
     const bool invalidListed = std::any_of(rows_.begin(), rows_.end(),
                                            [](const ComposeRow& r) { return r.state != RowState::Valid; });
     if ((!AllRowsValid() && !builtSkipInvalid_) || invalidListed) {
-        Inform(
+        ComposeInform(
             "Not all message rows are valid (see the table for details).\n\nRemove or fix the invalid "
             "message rows, "
             "then try again.");
         return RowSendOutcome::InvalidRows;
     }
     if (rows_.empty()) {
-        Inform("The table is empty. There are no messages to send.");
+        ComposeInform("The table is empty. There are no messages to send.");
         return RowSendOutcome::EmptyTable;
     }
     COutboxRow row = row_;
@@ -308,14 +289,14 @@ RowSendOutcome CRowEngine::SendPreviewedMessage(const RowComposeState& state) {
     row.scheduledTime = state.row.scheduledTime;
     bool duplicateYes = false;
     if (outbox_.HasPendingDuplicate(row)) {
-        if (!Ask("This message is very similar to one already in the Outbox waiting to be sent. The message "
+        if (!ComposeAskYes("This message is very similar to one already in the Outbox waiting to be sent. The message "
                  "text and "
                  "recipient list appear to be identical.\n\nAre you sure you want to send this message?"))
             return RowSendOutcome::Declined;
         duplicateYes = true;
     }
     if (sentbox_ != nullptr && sentbox_->IsRecentDuplicate(row)) {
-        if (!Ask("This message is very similar to a message that was recently sent. The message text and "
+        if (!ComposeAskYes("This message is very similar to a message that was recently sent. The message text and "
                  "recipient "
                  "list appear to be identical.\n\nAre you sure you want to send this message?"))
             return RowSendOutcome::Declined;
@@ -325,15 +306,15 @@ RowSendOutcome CRowEngine::SendPreviewedMessage(const RowComposeState& state) {
     if (counts_.unique > 1) {
         const std::string question =
             listed == counts_.unique
-                ? Format("This message is about to be sent to %s Contacts.\n\nContinue?",
+                ? FormatText("This message is about to be sent to %s Contacts.\n\nContinue?",
                          Grouped(listed).c_str())
-                : Format(
+                : FormatText(
                       "This message is about to be sent to %s of %s Contacts.\n\n%s Contacts will be skipped "
                       "because of missing information [???] or because the maximum message length was "
                       "exceeded [<--->].\n\nContinue?",
                       Grouped(listed).c_str(), Grouped(counts_.unique).c_str(),
                       Grouped(counts_.unique - listed).c_str());
-        if (!Ask(question)) return RowSendOutcome::Declined;
+        if (!ComposeAskYes(question)) return RowSendOutcome::Declined;
     }
     ProgressGuard progress("Sending message to Outbox...", 3);
     Progress().Update(1);
@@ -343,7 +324,7 @@ RowSendOutcome CRowEngine::SendPreviewedMessage(const RowComposeState& state) {
     if (state.senderChosen && GetSettingsFile().GetCountryCode() != "27") {
         if (state.senderText.empty()) {
             Progress().Close();
-            Inform(
+            ComposeInform(
                 "No Sender ID has been selected.\n\nPlease make a selection by clicking the [From...] list.");
             return RowSendOutcome::SenderMissing;
         }
@@ -355,13 +336,13 @@ RowSendOutcome CRowEngine::SendPreviewedMessage(const RowComposeState& state) {
             case SequenceAdvance::Advanced:
                 break;
             case SequenceAdvance::NotLoaded:
-                Warn(
+                ComposeWarn(
                     "Warning code B. Unable to incrememt the Lumi-card sequence ID. The message will still "
                     "be be sent, "
                     "but please contact support if errors persist.");
                 break;
             case SequenceAdvance::NotSaved:
-                Warn(
+                ComposeWarn(
                     "Warning code A. Unable to incrememt the Lumi-card sequence ID. The message will still "
                     "be be sent, "
                     "but please contact support if errors persist.");
@@ -371,7 +352,7 @@ RowSendOutcome CRowEngine::SendPreviewedMessage(const RowComposeState& state) {
     // The side files go in place first, so that the send thread finds them with the
     // row; they are taken back when the row cannot be written.
     if (!staged_.Commit()) {
-        Warn("Unable to write batch file. This message cannot be sent.");
+        ComposeWarn("Unable to write batch file. This message cannot be sent.");
         return RowSendOutcome::BatchFailed;
     }
     const bool queued =

@@ -321,23 +321,7 @@ bool CInboxManager::ApplyRules(std::string& messageText) {
 }
 
 bool CInboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
-    // Each id is found through the position index: one record is read per id. Ids
-    // the index does not place right (a stale position) are looked for by one scan.
-    std::unordered_map<std::uint32_t, std::int32_t> positions;
-    {
-        std::lock_guard lock(fileMutex_);
-        positions = positions_.FindAll(ids);
-    }
-    std::vector<std::uint32_t> failed;
-    bool all = DeleteMessagesAt(*this, ids, positions, &failed);
-    if (!failed.empty()) {
-        {
-            std::lock_guard lock(fileMutex_);
-            ScanRecordPositions<CInboxRow>(file_, positions_);
-            positions = positions_.FindAll(failed);
-        }
-        all = DeleteMessagesAt(*this, failed, positions);
-    }
+    const bool all = DeleteMessagesThroughIndex<CInboxRow>(*this, ids, file_, positions_, fileMutex_);
     UpdateCaption(0);
     RunOnViews(views_, [](IBoxViews& views) {
         if (views.GetCurrentViewId() == kViewInbox) views.UpdateStatusBarCount(kViewInbox);

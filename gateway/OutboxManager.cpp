@@ -278,14 +278,7 @@ bool COutboxManager::Clear() {
 
 bool COutboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
     std::lock_guard lock(mutex_);
-    // Each id is found through the position index: one record is read per id. Ids
-    // the index does not place right (a stale position) are looked for by one scan.
-    std::vector<std::uint32_t> failed;
-    bool all = DeleteMessagesAt(*this, ids, positions_.FindAll(ids), &failed);
-    if (!failed.empty()) {
-        ScanRecordPositions<COutboxRow>(file_, positions_);
-        all = DeleteMessagesAt(*this, failed, positions_.FindAll(failed));
-    }
+    const bool all = DeleteMessagesThroughIndex<COutboxRow>(*this, ids, file_, positions_, mutex_);
     UpdateCountersLocked();
     RunOnViews(views_, [](IBoxViews& views) {
         if (views.GetCurrentViewId() == kViewOutbox) views.UpdateStatusBarCount(kViewOutbox);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -105,6 +106,32 @@ void ScanRecordPositions(File& file, CRecordPositionIndex& index) {
     Row row;
     for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row))
         index.Set(static_cast<std::uint32_t>(row.messageId), row.recordPosition);
+}
+
+// Every manager's DeleteMessages up to its view updates: each id is found through
+// the manager's position index, so one record is read per id; ids the index does
+// not place right (a stale position) are looked for by one scan of the file, which
+// rebuilds the index. `fileMutex` guards the manager's file and index; the manager's
+// DeleteMessage takes it again, so it must be recursive.
+template <class Row, class File>
+bool DeleteMessagesThroughIndex(IQVRXBoxManager& manager, const std::vector<std::uint32_t>& ids, File& file,
+                                CRecordPositionIndex& index, std::recursive_mutex& fileMutex) {
+    std::unordered_map<std::uint32_t, std::int32_t> positions;
+    {
+        std::lock_guard lock(fileMutex);
+        positions = index.FindAll(ids);
+    }
+    std::vector<std::uint32_t> failed;
+    bool all = DeleteMessagesAt(manager, ids, positions, &failed);
+    if (!failed.empty()) {
+        {
+            std::lock_guard lock(fileMutex);
+            ScanRecordPositions<Row>(file, index);
+            positions = index.FindAll(failed);
+        }
+        all = DeleteMessagesAt(manager, failed, positions);
+    }
+    return all;
 }
 
 // Steps 1 to 3 of every manager's DeleteMessage: reloads the record at `position`

@@ -113,23 +113,7 @@ bool CSentboxManager::GetMessageIds(std::unordered_set<std::uint32_t>& ids) {
 }
 
 bool CSentboxManager::DeleteMessages(const std::vector<std::uint32_t>& ids) {
-    // Each id is found through the position index: one record is read per id. Ids
-    // the index does not place right (a stale position) are looked for by one scan.
-    std::unordered_map<std::uint32_t, std::int32_t> positions;
-    {
-        std::lock_guard lock(fileMutex_);
-        positions = positions_.FindAll(ids);
-    }
-    std::vector<std::uint32_t> failed;
-    bool all = DeleteMessagesAt(*this, ids, positions, &failed);
-    if (!failed.empty()) {
-        {
-            std::lock_guard lock(fileMutex_);
-            ScanRecordPositions<CSentboxRow>(file_, positions_);
-            positions = positions_.FindAll(failed);
-        }
-        all = DeleteMessagesAt(*this, failed, positions);
-    }
+    const bool all = DeleteMessagesThroughIndex<CSentboxRow>(*this, ids, file_, positions_, fileMutex_);
     RunOnViews(views_, [](IBoxViews& views) {
         if (views.GetCurrentViewId() == kViewSentItems) views.UpdateStatusBarCount(kViewSentItems);
     });

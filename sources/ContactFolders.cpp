@@ -54,10 +54,6 @@ std::string OutlookLinkFilePath(const std::string& dataFolder, const std::string
 
 namespace {
 
-std::string ProductTitle() {
-    return GetResourceLibrary().LoadString(25005);
-}
-
 std::vector<std::string> SplitCategories(const std::string& text) {
     std::vector<std::string> out;
     std::size_t start = 0;

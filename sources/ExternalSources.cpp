@@ -69,10 +69,6 @@ private:
     long long last_ = 0;
 };
 
-std::string ProductTitle() {
-    return GetResourceLibrary().LoadString(25005);
-}
-
 long long LeadingNumber(const std::string& text) {
     long long n = 0;
     std::size_t i = 0;

@@ -233,6 +233,11 @@ CResourceLibrary& GetResourceLibrary() {
     return *library;
 }
 
+std::string ProductTitle() {
+    std::string title = GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
+    return title.empty() ? std::string("Missivant") : title;
+}
+
 void SetResourceLibraryFolder(const fs::path& folder) {
     std::lock_guard lock(g_instanceMutex);
     g_folder = folder;

@@ -137,6 +137,9 @@ private:
 
 // The one resource library; built on the first call.
 CResourceLibrary& GetResourceLibrary();
+// The product's title (string 25005, "Missivant"): the caption of the program's
+// message boxes and its window.
+std::string ProductTitle();
 // The folder in which the first GetResourceLibrary looks for the library (the
 // program's folder by default). Set before the first call.
 void SetResourceLibraryFolder(const fs::path& folder);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -126,5 +127,15 @@ bool IsAllDigits(std::string_view text);
 
 // `text` without blanks (space, tab, CR, LF, vertical tab, form feed) at either end.
 std::string TrimBlanks(std::string_view text);
+
+// printf-style formatting into a string of the exact length.
+template <typename... Args>
+std::string FormatText(const char* pattern, Args... args) {
+    const int length = std::snprintf(nullptr, 0, pattern, args...);
+    if (length <= 0) return std::string();
+    std::string out(static_cast<std::size_t>(length), '\0');
+    std::snprintf(out.data(), out.size() + 1, pattern, args...);
+    return out;
+}
 
 }  // namespace missivant

@@ -18,10 +18,6 @@ namespace missivant {
 
 namespace {
 
-std::string ProductTitle() {
-    return GetResourceLibrary().LoadString(25005);
-}
-
 wxString EditorCaption(const std::string& name) {
     return wxString::FromUTF8(std::string(kEditorCaption).append(" : ").append(name));
 }

@@ -50,10 +50,6 @@ wxBitmap ArtBitmap(int id, int size) {
     return bitmap;
 }
 
-std::string ProductTitle() {
-    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
-}
-
 // A wx menu from a menu of the command table.
 void FillMenu(wxMenu& menu, const std::vector<MenuItem>& items) {
     for (const MenuItem& item : items) {

@@ -16,6 +16,7 @@
 #include "account/ProfileFolders.h"
 #include "account/StartupShortcut.h"
 #include "gateway/TransferFixture.h"
+#include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 #include "support/ScriptedBoxes.h"
 #include "tools/service-sim/LocalProxy.h"

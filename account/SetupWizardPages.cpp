@@ -42,7 +42,7 @@ std::string DiallingCodeText(long itemData) {
 }
 
 std::string IntroText() {
-    const std::string title = GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
+    const std::string title = ProductTitle();
     const std::string_view format(kIntroTextFormat);
     const std::size_t at = format.find("%s");
     if (at == std::string_view::npos) return std::string(format);

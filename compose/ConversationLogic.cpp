@@ -51,7 +51,7 @@ CConversationLogic::Outcome CConversationLogic::BuildMessage(const std::u16strin
     CountStartedComposeWindow();
     const OneRecipientText measured = MeasureOneRecipientText(typed);
     if (measured.Empty()) return Outcome::EmptyText;
-    const std::string title = GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
+    const std::string title = ProductTitle();
     if (measured.TooLong()) {
         MessageBoxes().Show(OneRecipientTooLongText(measured), BoxIcon::Information, title);
         return Outcome::TooLong;

@@ -45,7 +45,7 @@ std::string OneRecipientTooLongText(const OneRecipientText& measured) {
 bool WriteOneRecipientFiles(const std::string& dataFolder, COutboxRow& row, const OneRecipientText& measured,
                             std::uint32_t contactId, const std::string& number,
                             const std::function<bool(const std::string&)>& writable) {
-    const std::string title = GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
+    const std::string title = ProductTitle();
     const auto Writable = [&](const std::string& name) { return !writable || writable(name); };
     const std::string base = MakeMessageBaseName(static_cast<std::uint32_t>(row.messageId));
     const std::string folder = GetMessagesFolder(dataFolder);

@@ -175,8 +175,7 @@ int ConnectivityTestThreadProc(IConnectivityTestDialog* dialog) {
             BoxAnswer answer = BoxAnswer::No;  // a closing dialog keeps SSL
             OnUiThread([&] {
                 if (dialog->IsStopRequested()) return;
-                answer = MessageBoxes().AskYesNo(kQuestionApplyPlain, true,
-                                                 GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE));
+                answer = MessageBoxes().AskYesNo(kQuestionApplyPlain, true, ProductTitle());
             });
             if (dialog->IsStopRequested()) return 0;
             if (answer == BoxAnswer::Yes) {

@@ -211,7 +211,7 @@ std::uint32_t COutboxManager::GetNextMessageId() {
     }
     MessageBoxes().Show(
         "Internal failure. Unable to get next Message ID.\n\nIf errors persist, then please contact support.",
-        BoxIcon::Warning, GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE));
+        BoxIcon::Warning, ProductTitle());
     return 0;
 }
 

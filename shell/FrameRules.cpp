@@ -25,7 +25,7 @@ bool CFrameRules::TakeTrayTip() {
 }
 
 std::string CFrameRules::TrayTipTitle() {
-    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE) + " Tip";
+    return ProductTitle() + " Tip";
 }
 
 std::string CFrameRules::CloseRefusal(int openComposeWindows, bool busy) {

@@ -211,9 +211,24 @@ struct Writers {
     bool Close() { return isXml ? xml.Close() : text.Close(); }
 };
 
-void WriteContact(Writers& w, const std::map<int, std::string>& fieldMap, const CContactEntry& c) {
+const char* kOpenItemFailed = "Unable to open item element. Export aborted.";
+const char* kCloseItemFailed = "Unable to close item element. Export aborted.";
+
+// One contact as one item (an element or a line); false, with `error` set, when the
+// item could not be opened or closed.
+bool WriteContactItem(Writers& w, const std::map<int, std::string>& fieldMap, const CContactEntry& c,
+                      std::string& error) {
+    if (!w.BeginItem()) {
+        error = kOpenItemFailed;
+        return false;
+    }
     for (const auto& [property, name] : fieldMap)
         w.Value(name, c.GetProperty(static_cast<tagQVRX_CONTACT_PROPERTY>(property)), false);
+    if (!w.EndItem()) {
+        error = kCloseItemFailed;
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> Names(const std::map<int, std::string>& fieldMap) {
@@ -247,15 +262,7 @@ bool CExportOutput::ExportContacts(IQVRXContactCollection& contacts, int fileTyp
     int n = 0;
     for (bool ok = contacts.GetFirstContact(c); ok; ok = contacts.GetNextContact(c), ++n) {
         Progress().Update(n);
-        if (!w.BeginItem()) {
-            error = "Unable to open item element. Export aborted.";
-            return false;
-        }
-        WriteContact(w, fieldMap, c);
-        if (!w.EndItem()) {
-            error = "Unable to close item element. Export aborted.";
-            return false;
-        }
+        if (!WriteContactItem(w, fieldMap, c, error)) return false;
         ++count;
     }
     if (!w.Close()) {
@@ -287,7 +294,7 @@ bool CExportOutput::ExportMessages(IQVRXMessageCollection& messages, int fileTyp
     for (bool ok = messages.GetFirstMessage(m); ok; ok = messages.GetNextMessage(m), ++n) {
         Progress().Update(n);
         if (!w.BeginItem()) {
-            error = "Unable to open item element. Export aborted.";
+            error = kOpenItemFailed;
             return false;
         }
         std::string text = m.message;
@@ -300,7 +307,7 @@ bool CExportOutput::ExportMessages(IQVRXMessageCollection& messages, int fileTyp
         w.Value("Message", text, true);
         w.Value("Status", m.status, false);
         if (!w.EndItem()) {
-            error = "Unable to close item element. Export aborted.";
+            error = kCloseItemFailed;
             return false;
         }
         ++count;
@@ -360,15 +367,7 @@ bool CExportOutput::ExportGroups(const std::vector<std::uint32_t>& groupIds, CCo
                 error = "An error occurred trying to read the Contact with ID " + std::to_string(id) + ".";
                 return false;
             }
-            if (!w.BeginItem()) {
-                error = "Unable to open item element. Export aborted.";
-                return false;
-            }
-            WriteContact(w, fieldMap, c);
-            if (!w.EndItem()) {
-                error = "Unable to close item element. Export aborted.";
-                return false;
-            }
+            if (!WriteContactItem(w, fieldMap, c, error)) return false;
             ++total;
         }
         if (!w.Close()) {

@@ -50,7 +50,7 @@ FolderOptionsForm ApplyFolderOptionsForm(FolderOptionsForm form, const std::stri
 }
 
 void SaveAndReloadFolder(COutlookLink& link, int folderIndex) {
-    const std::string caption = GetResourceLibrary().LoadString(25005);
+    const std::string caption = ProductTitle();
     COutlookFolder& folder = link.GetFolder(folderIndex);
     if (!folder.SaveOptions(folder.linkFilePath))
         MessageBoxes().Show(folder_options_texts::kSaveFailed, BoxIcon::Information, caption);

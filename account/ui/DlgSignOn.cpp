@@ -33,8 +33,8 @@ std::string Text(const wxTextCtrl* control) {
 
 CDlgSignOn::CDlgSignOn(wxWindow* parent, CProfileManager& profiles, CSignOnLogic::CheckFunction check,
                        std::function<CInternetSettings()> connection)
-    : wxDialog(parent, IDD, wxString::FromUTF8(GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE)),
-               wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxSTAY_ON_TOP),
+    : wxDialog(parent, IDD, wxString::FromUTF8(ProductTitle()), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxSTAY_ON_TOP),
       profiles_(profiles),
       connection_(connection ? std::move(connection)
                              : std::function<CInternetSettings()>(MakeInternetSettings)),

@@ -24,17 +24,9 @@
 
 namespace missivant {
 
-namespace {
-
-std::string Title() {
-    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
-}
-
-}  // namespace
-
 CSetupWizardDlg::CSetupWizardDlg(wxWindow* parent, CProfileManager& profiles, ISetupWizardHost* host,
                                  CSetupWizardServices services)
-    : wxDialog(parent, IDD, wxString::FromUTF8(Title() + " Registration")),
+    : wxDialog(parent, IDD, wxString::FromUTF8(ProductTitle() + " Registration")),
       profiles_(profiles),
       host_(host ? *host : NullSetupWizardHost()),
       services_(std::move(services)),
@@ -319,7 +311,8 @@ void CSetupWizardDlg::PollWork() {
         RegisterStep step = registration_->Poll();
         if (step == RegisterStep::AskPlain) {
             pollTimer_.Stop();
-            const bool plain = MessageBoxes().AskYesNo(kPlainPortQuestion, true, Title()) == BoxAnswer::Yes;
+            const bool plain =
+                MessageBoxes().AskYesNo(kPlainPortQuestion, true, ProductTitle()) == BoxAnswer::Yes;
             registration_->AnswerPlain(plain);
             pollTimer_.Start(50);
             step = registration_->GetStep();
@@ -434,7 +427,7 @@ void CSetupWizardDlg::OnFinishOrCancel() {
             End(wxID_CANCEL);
             return;
         case FinishAction::AskCancel:
-            if (MessageBoxes().AskYesNo(kCancelRegistrationQuestion, true, Title()) == BoxAnswer::Yes)
+            if (MessageBoxes().AskYesNo(kCancelRegistrationQuestion, true, ProductTitle()) == BoxAnswer::Yes)
                 End(wxID_CANCEL);
             return;
         case FinishAction::Finish:

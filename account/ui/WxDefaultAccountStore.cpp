@@ -20,9 +20,8 @@ wxString Key() {
 }
 
 std::unique_ptr<wxFileConfig> OpenConfig(const std::string& file) {
-    return std::make_unique<wxFileConfig>(
-        wxString::FromUTF8(GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE)), wxEmptyString,
-        wxString::FromUTF8(file), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    return std::make_unique<wxFileConfig>(wxString::FromUTF8(ProductTitle()), wxEmptyString,
+                                          wxString::FromUTF8(file), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
 }
 
 }  // namespace

@@ -21,10 +21,6 @@ namespace missivant {
 
 namespace {
 
-std::string Title() {
-    return GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE);
-}
-
 wxString FromUtf8(const std::string& text) {
     return wxString::FromUTF8(text.data(), text.size());
 }
@@ -110,7 +106,7 @@ bool CDlgSchedule::Accept() {
             choice_.deliveryTime = 0;
             return true;
         }
-        MessageBoxes().Show("The chosen date and time is not valid.", BoxIcon::Information, Title());
+        MessageBoxes().Show("The chosen date and time is not valid.", BoxIcon::Information, ProductTitle());
         return false;
     }
     choice_.deliveryTime = *when;
@@ -211,12 +207,12 @@ bool CDlgTemplateName::Accept() {
     switch (check.result) {
         case TemplateNameCheck::Empty:
             MessageBoxes().Show("Please give this template a descriptive name.", BoxIcon::Information,
-                                Title());
+                                ProductTitle());
             nameBox_->SetFocus();
             return false;
         case TemplateNameCheck::Exists:
             if (MessageBoxes().AskYesNo("A template with this name already exists. Overwrite?", true,
-                                        Title()) != BoxAnswer::Yes)
+                                        ProductTitle()) != BoxAnswer::Yes)
                 return false;
             overwrite_ = true;
             existingId_ = check.existingId;

@@ -25,7 +25,7 @@ wxString FromUtf8(const std::string& text) {
 }
 
 void Inform(const std::string& text) {
-    MessageBoxes().Show(text, BoxIcon::Information, GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE));
+    MessageBoxes().Show(text, BoxIcon::Information, ProductTitle());
 }
 
 }  // namespace

@@ -162,8 +162,7 @@ void CViewContactsXDB::LoadContacts(bool force) {
     const std::string& name = GetRegisteredName();
     const int source = sources_.FindIndexByName(name);
     if (source < 0 || sources_.GetSourceName(source) != name) {
-        MessageBoxes().Show(linked_view_texts::kInvalidSource, BoxIcon::Warning,
-                            GetResourceLibrary().LoadString(25005));
+        MessageBoxes().Show(linked_view_texts::kInvalidSource, BoxIcon::Warning, ProductTitle());
         Show(shown);
         return;
     }

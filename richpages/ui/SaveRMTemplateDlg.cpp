@@ -42,8 +42,7 @@ bool CSaveRMTemplateDlg::OnSave() {
     const std::string name = CleanTemplateName(nameEdit_->GetValue().utf8_string());
     switch (CheckTemplateName(name, commonDataFolder_)) {
         case TemplateNameVerdict::Sample:
-            MessageBoxes().Show(kSampleNameTakenText, BoxIcon::Information,
-                                GetResourceLibrary().LoadString(25005));
+            MessageBoxes().Show(kSampleNameTakenText, BoxIcon::Information, ProductTitle());
             return false;
         case TemplateNameVerdict::Empty:
             return false;

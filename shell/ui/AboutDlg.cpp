@@ -15,8 +15,7 @@
 namespace missivant {
 
 CAboutDlg::CAboutDlg(wxWindow* parent)
-    : wxDialog(parent, res::IDD_ABOUT,
-               "About " + wxString::FromUTF8(GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE))) {
+    : wxDialog(parent, res::IDD_ABOUT, "About " + wxString::FromUTF8(ProductTitle())) {
     auto& library = GetResourceLibrary();
     auto* top = new wxBoxSizer(wxVERTICAL);
     if (const wxBitmap logo = ResourceBitmap(library.GetLogoBitmap()); logo.IsOk())

@@ -41,7 +41,7 @@ void OpenHelp(wxWindow* owner) {
     const std::string site = GetResourceLibrary().LoadString(25014);
     std::vector<char> text(sizeof kHelpNotInstalledText + site.size());
     std::snprintf(text.data(), text.size(), kHelpNotInstalledText, site.c_str());
-    MessageBoxes().Show(text.data(), BoxIcon::Information, GetResourceLibrary().LoadString(25005));
+    MessageBoxes().Show(text.data(), BoxIcon::Information, ProductTitle());
 }
 
 // The rich-page editor for the whole run: it reads the open profile's account,
@@ -80,7 +80,7 @@ void CFrameSession::InstallRichViews() {
                 break;
             case LinkAction::LoadDataSources:
                 MessageBoxes().Show("Loading the external contact databases is not available yet.",
-                                    BoxIcon::Information, GetResourceLibrary().LoadString(25005));
+                                    BoxIcon::Information, ProductTitle());
                 break;
             case LinkAction::Command:
                 frame_.RunCommand(command);

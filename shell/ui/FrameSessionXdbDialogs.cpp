@@ -28,8 +28,7 @@ void CFrameSession::InstallXdbDialogs() {
         COutlookLink& link = session_.GetContactStores().Linked().Link();
         const int index = pane_->GetSelectedItemData();
         if (index < 0 || index >= static_cast<int>(link.GetFolders().size())) {
-            MessageBoxes().Show(folder_options_texts::kInternalError, BoxIcon::Error,
-                                GetResourceLibrary().LoadString(25005));
+            MessageBoxes().Show(folder_options_texts::kInternalError, BoxIcon::Error, ProductTitle());
             return;
         }
         CDlgOutlookFolderOptions dialog(

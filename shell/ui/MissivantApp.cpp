@@ -195,7 +195,7 @@ bool CMissivantApp::OnInit() {
     SetUiDispatcher(dispatcher_.get());
     SetProgressDisplay(&progress_);
     // Questions and notices with a check box show the kit's prompt dialog.
-    boxes_ = std::make_unique<WxPromptBoxes>(GetResourceLibrary().LoadString(res::IDS_PRODUCT_TITLE));
+    boxes_ = std::make_unique<WxPromptBoxes>(ProductTitle());
     SetMessageBoxes(boxes_.get());
     GetServiceContext().SetSource(&serviceSource_);
     pump_ = std::make_unique<WxMessagePump>();

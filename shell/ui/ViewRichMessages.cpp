@@ -11,14 +11,6 @@
 
 namespace missivant {
 
-namespace {
-
-std::string Caption() {
-    return GetResourceLibrary().LoadString(25005);
-}
-
-}  // namespace
-
 CViewRichMessages::CViewRichMessages(wxWindow* parent, ILumicardStoreSeam& store,
                                      std::function<void(const std::string&)> preview)
     : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_EDIT_LABELS),
@@ -105,7 +97,7 @@ void CViewRichMessages::PreviewRow(long row) {
 }
 
 void CViewRichMessages::Unavailable(const char* what) {
-    MessageBoxes().Show(std::string(what) + " is not available yet.", BoxIcon::Information, Caption());
+    MessageBoxes().Show(std::string(what) + " is not available yet.", BoxIcon::Information, ProductTitle());
 }
 
 void CViewRichMessages::OpenEditor(int mode) {
@@ -170,7 +162,7 @@ void CViewRichMessages::Delete() {
         Unavailable("Deleting a Lumi-card");
         return;
     }
-    if (MessageBoxes().AskYesNo(question, true, Caption()) != BoxAnswer::Yes) return;
+    if (MessageBoxes().AskYesNo(question, true, ProductTitle()) != BoxAnswer::Yes) return;
     wxBusyCursor wait;
     const long mark = GetFirstSelected();
     for (int i = 0; i < count; ++i) {
@@ -234,7 +226,7 @@ void CViewRichMessages::OnEndLabelEdit(wxListEvent& event) {
     const std::string oldName = TrimBlanks(GetItemText(row).utf8_string());
     const std::string newName = TrimBlanks(event.GetLabel().utf8_string());
     if (!store_.Rename(oldName, newName, id)) {
-        MessageBoxes().Show(kLumicardRenameFailedText, BoxIcon::Information, Caption());
+        MessageBoxes().Show(kLumicardRenameFailedText, BoxIcon::Information, ProductTitle());
         return;
     }
     SetItemText(row, wxString::FromUTF8(newName));

@@ -20,10 +20,6 @@ wxString Wx(const std::string& text) {
     return wxString::FromUTF8(text);
 }
 
-std::string Caption() {
-    return GetResourceLibrary().LoadString(25005);
-}
-
 std::string Replace(std::string format, const std::string& value) {
     const auto at = format.find("%s");
     if (at != std::string::npos) format.replace(at, 2, value);
@@ -93,7 +89,7 @@ bool CDlgEditSQL::RunQuery() {
         ok_->Enable(false);
         count_->SetLabel("-");
         MessageBoxes().Show(Replace(sql_editor_texts::kRunFailed, preview.error), BoxIcon::Warning,
-                            Caption());
+                            ProductTitle());
         return false;
     }
     for (std::size_t r = 0; r < preview.rows.size(); ++r) {
@@ -114,7 +110,7 @@ void CDlgEditSQL::SqlChanged() {
 bool CDlgEditSQL::Accept() {
     const std::string text = sqlEdit_->GetValue().utf8_string();
     if (!IsAcceptableStatement(text)) {
-        MessageBoxes().Show(sql_editor_texts::kEmptyStatement, BoxIcon::Information, Caption());
+        MessageBoxes().Show(sql_editor_texts::kEmptyStatement, BoxIcon::Information, ProductTitle());
         return false;
     }
     statement_ = text;

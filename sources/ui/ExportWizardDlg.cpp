@@ -32,10 +32,6 @@ wxString Wx(const std::string& text) {
     return wxString::FromUTF8(text);
 }
 
-std::string Caption() {
-    return GetResourceLibrary().LoadString(25005);
-}
-
 wxStaticText* Text(wxWindow* parent, wxSizer* sizer, const std::string& text, int id = wxID_ANY) {
     auto* label = new wxStaticText(parent, id, Wx(text));
     label->Wrap(460);
@@ -94,7 +90,7 @@ bool CDlgExportSelectType::ValidateType(int& exportType) {
     perGroup = false;
     exportType = EXPORT_TYPE_CHOOSE;
     if (single_->GetValue()) return true;
-    MessageBoxes().Show(export_texts::kChooseOption, BoxIcon::Information, Caption());
+    MessageBoxes().Show(export_texts::kChooseOption, BoxIcon::Information, ProductTitle());
     return false;
 }
 
@@ -135,7 +131,7 @@ CDlgExportSelect::CDlgExportSelect(wxWindow* parent, CGroupsManager& groups) : w
 
 bool CDlgExportSelect::ValidateGroups() {
     if (!in_->IsEmpty()) return true;
-    MessageBoxes().Show(export_texts::kNoGroups, BoxIcon::Information, Caption());
+    MessageBoxes().Show(export_texts::kNoGroups, BoxIcon::Information, ProductTitle());
     return false;
 }
 
@@ -188,7 +184,7 @@ bool CDlgExportFields::BuildFieldMap() {
     for (std::size_t i = 0; i < boxes_.size(); ++i) ticks[i] = boxes_[i]->GetValue();
     fieldMap = BuildExportFieldMap(ticks, web_->GetValue(), CContactsManager::GetCustomFieldTitles());
     if (!fieldMap.empty()) return true;
-    MessageBoxes().Show(export_texts::kNoFields, BoxIcon::Information, Caption());
+    MessageBoxes().Show(export_texts::kNoFields, BoxIcon::Information, ProductTitle());
     return false;
 }
 
@@ -259,7 +255,7 @@ bool CDlgExportOutput::RunExport() {
     const int exportType = wizard_.GetExportType();
     CDlgExportFields* fields = wizard_.FieldsPage();
     if (exportType != EXPORT_TYPE_MESSAGES && fields == nullptr) {
-        MessageBoxes().Show(export_texts::kNoFieldPage, BoxIcon::Warning, Caption());
+        MessageBoxes().Show(export_texts::kNoFieldPage, BoxIcon::Warning, ProductTitle());
         return false;
     }
     const CDlgExportSelectType* typePage = wizard_.SelectTypePage();
@@ -269,7 +265,7 @@ bool CDlgExportOutput::RunExport() {
     if (perGroup) {
         output.folder = FolderText();
         if (output.folder.empty()) {
-            MessageBoxes().Show(export_texts::kNoFolder, BoxIcon::Information, Caption());
+            MessageBoxes().Show(export_texts::kNoFolder, BoxIcon::Information, ProductTitle());
             return false;
         }
         if (CExportWizardFlow::ShouldRemember(output.folder))
@@ -278,11 +274,11 @@ bool CDlgExportOutput::RunExport() {
     output.filePath = FileText();
     if (CExportWizardFlow::IsSingleFileContacts(exportType, perGroupTick)) {
         if (output.filePath.empty()) {
-            MessageBoxes().Show(export_texts::kNoFile, BoxIcon::Information, Caption());
+            MessageBoxes().Show(export_texts::kNoFile, BoxIcon::Information, ProductTitle());
             return false;
         }
         if (output.filePath.find('/') == std::string::npos) {
-            MessageBoxes().Show(export_texts::kNoFileFolder, BoxIcon::Information, Caption());
+            MessageBoxes().Show(export_texts::kNoFileFolder, BoxIcon::Information, ProductTitle());
             return false;
         }
         if (CExportWizardFlow::ShouldRemember(output.filePath))
@@ -292,15 +288,15 @@ bool CDlgExportOutput::RunExport() {
     const int item = fileType_->GetCount() == 1 ? 1 : fileType_->GetSelection();
     const int fileType = ResolveExportFileType(
         exportType, perGroupTick, web, item, output.filePath, [](const std::string& question) {
-            return MessageBoxes().AskYesNo(question, true, Caption()) == BoxAnswer::Yes;
+            return MessageBoxes().AskYesNo(question, true, ProductTitle()) == BoxAnswer::Yes;
         });
     if (fileType == 0) return false;
     std::error_code ec;
     if (!perGroup && !output.filePath.empty() && std::filesystem::exists(output.filePath, ec) &&
-        MessageBoxes().AskYesNo(export_texts::kOverwrite, true, Caption()) != BoxAnswer::Yes)
+        MessageBoxes().AskYesNo(export_texts::kOverwrite, true, ProductTitle()) != BoxAnswer::Yes)
         return false;
     if (perGroup && !std::filesystem::is_directory(output.folder, ec) &&
-        MessageBoxes().AskYesNo(export_texts::kFolderMissing, true, Caption()) != BoxAnswer::Yes)
+        MessageBoxes().AskYesNo(export_texts::kFolderMissing, true, ProductTitle()) != BoxAnswer::Yes)
         return false;
     if (fields) output.fieldMap = fields->fieldMap;
 
@@ -320,7 +316,7 @@ bool CDlgExportOutput::RunExport() {
         std::string text = export_texts::kWriteFailed;
         text.replace(text.find("%s"), 2,
                      error.empty() ? std::string("Unable to create the export file.") : error);
-        MessageBoxes().Show(text, BoxIcon::Warning, Caption());
+        MessageBoxes().Show(text, BoxIcon::Warning, ProductTitle());
     } else {
         result = output.GetResultText();
     }
@@ -360,7 +356,7 @@ void CDlgExportDone::Browse() {
     if (!(open ? open(folder) : OpenFolderDefault(folder))) {
         std::string text = export_texts::kCannotOpenFolder;
         text.replace(text.find("%s"), 2, folder);
-        MessageBoxes().Show(text, BoxIcon::Warning, Caption());
+        MessageBoxes().Show(text, BoxIcon::Warning, ProductTitle());
     }
 }
 
@@ -368,7 +364,7 @@ void CDlgExportDone::Browse() {
 
 CDlgExportWizard::CDlgExportWizard(wxWindow* parent, CContactsManager& contactStore,
                                    CGroupsManager& groupStore, CExportWizardServices svc)
-    : wxDialog(parent, wxID_ANY, Wx(Caption()), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, Wx(ProductTitle()), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       contacts(contactStore),
       groups(groupStore),

@@ -18,10 +18,6 @@ namespace missivant {
 
 namespace {
 
-std::string Caption() {
-    return GetResourceLibrary().LoadString(25005);
-}
-
 constexpr char kRuleFilter[] = "All (*.*)|*|Import Rule (*.irf)|*.irf";
 
 // The first rule-file dialog of a program run starts on the desktop.
@@ -95,7 +91,7 @@ bool CDlgIWizMainDlg::PrepareFile(const std::string& path) {
     const DroppedFileRoute route = RouteDroppedFile(path);
     prepared_ = true;
     if (route.importType == IMPORT_TYPE_NONE) {
-        if (MessageBoxes().AskYesNo(ManualImportQuestion(path), true, Caption()) != BoxAnswer::Yes)
+        if (MessageBoxes().AskYesNo(ManualImportQuestion(path), true, ProductTitle()) != BoxAnswer::Yes)
             return false;
         info.filePath.clear();
         info.importType = IMPORT_TYPE_NONE;
@@ -240,7 +236,7 @@ bool CDlgIWizMainDlg::LoadRule(const std::string& path) {
         MessageBoxes().Show(
             std::string("The import rule could not be opened. The wizard's settings are unchanged.")
                 .append(error.empty() ? std::string() : std::string("\n\n").append(error)),
-            BoxIcon::Warning, Caption());
+            BoxIcon::Warning, ProductTitle());
         return false;
     }
     ruleOpened_ = true;
@@ -262,7 +258,7 @@ void CDlgIWizMainDlg::OpenOrSaveRule() {
     std::string error;
     if (!Settings().SaveRule(CImportWizardFlow::RuleFileName(chosen), error))
         MessageBoxes().Show(std::string("The import rule could not be saved.\n\n").append(error),
-                            BoxIcon::Warning, Caption());
+                            BoxIcon::Warning, ProductTitle());
 }
 
 void CDlgIWizMainDlg::ContactsReloaded() {
@@ -272,11 +268,11 @@ void CDlgIWizMainDlg::ContactsReloaded() {
 bool ImportDroppedFile(wxWindow* parent, const std::vector<std::string>& paths, CContactsManager& contacts,
                        CGroupsManager& groups, const CImportWizardServices& services) {
     if (paths.empty()) {
-        MessageBoxes().Show(import_texts::kNoDroppedFile, BoxIcon::Information, Caption());
+        MessageBoxes().Show(import_texts::kNoDroppedFile, BoxIcon::Information, ProductTitle());
         return false;
     }
     if (paths.size() > 1) {
-        MessageBoxes().Show(import_texts::kMultipleFiles, BoxIcon::Information, Caption());
+        MessageBoxes().Show(import_texts::kMultipleFiles, BoxIcon::Information, ProductTitle());
         return false;
     }
     int result = 0;

@@ -33,10 +33,6 @@ wxString Wx(const std::string& text) {
     return wxString::FromUTF8(text);
 }
 
-std::string Caption() {
-    return GetResourceLibrary().LoadString(25005);
-}
-
 wxStaticText* Text(wxWindow* parent, wxSizer* sizer, const std::string& text, int id = wxID_ANY) {
     auto* label = new wxStaticText(parent, id, Wx(text));
     label->Wrap(460);
@@ -96,7 +92,7 @@ bool CDlgIWizIntro::Validate() {
             wizard_.Settings().importType = ImportTypeChoices()[i].importType;
             return true;
         }
-    MessageBoxes().Show(import_texts::kSelectType, BoxIcon::Information, Caption());
+    MessageBoxes().Show(import_texts::kSelectType, BoxIcon::Information, ProductTitle());
     return false;
 }
 
@@ -151,7 +147,7 @@ bool CDlgIWizGetOutlook::Validate() {
         return true;
     }
     if (profile.empty()) {
-        MessageBoxes().Show(import_texts::kProfileNeeded, BoxIcon::None, Caption());
+        MessageBoxes().Show(import_texts::kProfileNeeded, BoxIcon::None, ProductTitle());
         return false;
     }
     wizard_.Settings().profileName = profile;
@@ -315,7 +311,7 @@ CDlgIWizTagGroups::CDlgIWizTagGroups(wxWindow* parent, CDlgIWizMainDlg& wizard) 
     SetSizer(sizer);
     CCheckListGroupSink sink(list_);
     if (!FillGroupCheckList(wizard_.Groups(), sink, false))
-        MessageBoxes().Show(import_texts::kGroupsNotLoaded, BoxIcon::Warning, Caption());
+        MessageBoxes().Show(import_texts::kGroupsNotLoaded, BoxIcon::Warning, ProductTitle());
     add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { AddGroup(); });
 }
 

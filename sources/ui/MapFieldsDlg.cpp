@@ -23,10 +23,6 @@ wxString Wx(const std::string& text) {
     return wxString::FromUTF8(text);
 }
 
-std::string Caption() {
-    return GetResourceLibrary().LoadString(25005);
-}
-
 }  // namespace
 
 CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
@@ -103,7 +99,7 @@ CDlgMapFieldsByRow::CDlgMapFieldsByRow(wxWindow* parent, CImportEngine& engine)
     sheetLabel->Show(workbook);
     worksheet_->Show(workbook);
     if (workbook && !FillWorksheetList())
-        MessageBoxes().Show(mapping_texts::kNoWorksheets, BoxIcon::Warning, Caption());
+        MessageBoxes().Show(mapping_texts::kNoWorksheets, BoxIcon::Warning, ProductTitle());
     ReloadPreview();
     ShowMappedHeaders();
 
@@ -176,13 +172,13 @@ void CDlgMapFieldsByRow::ReloadPreview() {
             MessageBoxes().Show(
                 table.error,
                 table.error == mapping_texts::kCannotOpen ? BoxIcon::Information : BoxIcon::Warning,
-                Caption());
+                ProductTitle());
     } else if (info.importType == IMPORT_TYPE_WORKBOOK) {
         if (IWorkbook* book = engine_.GetWorkbook(); book && book->IsOpen())
             table = LoadWorkbookPreview(*book, info.worksheetIndex, ignoreFirstRow_->GetValue());
     } else if (info.importType != IMPORT_TYPE_ADDRESS_BOOK &&
                info.importType != IMPORT_TYPE_CONTACT_FOLDERS) {
-        MessageBoxes().Show("Warning. Unknown import type.", BoxIcon::Warning, Caption());
+        MessageBoxes().Show("Warning. Unknown import type.", BoxIcon::Warning, ProductTitle());
     }
     info.columnCount = table.columnCount;
     columnNames_ = table.columnNames;
@@ -246,7 +242,7 @@ void CDlgMapFieldsByRow::BestGuess() {
         if (guessed[i] != headers_[i])
             SetColumnHeader(static_cast<int>(i), PropertyName(guessed[i], customNames_), guessed[i]);
     Collect(false);
-    MessageBoxes().Show(GuessReport(headers_), BoxIcon::Information, Caption());
+    MessageBoxes().Show(GuessReport(headers_), BoxIcon::Information, ProductTitle());
 }
 
 void CDlgMapFieldsByRow::IgnoreFirstRowClicked() {
@@ -266,9 +262,9 @@ MappingCheck CDlgMapFieldsByRow::Collect(bool report) {
     const MappingCheck check =
         CollectMapping(headers_, info.columnCount, generateNames_->GetValue(), info.columnMap);
     if (check == MappingCheck::Duplicate)
-        MessageBoxes().Show(mapping_texts::kDuplicate, BoxIcon::Information, Caption());
+        MessageBoxes().Show(mapping_texts::kDuplicate, BoxIcon::Information, ProductTitle());
     else if (check == MappingCheck::Insufficient && report)
-        MessageBoxes().Show(mapping_texts::kInsufficient, BoxIcon::Information, Caption());
+        MessageBoxes().Show(mapping_texts::kInsufficient, BoxIcon::Information, ProductTitle());
     return check;
 }
 

@@ -132,8 +132,7 @@ void CSourcesCommands::ExportMessages(IQVRXMessageCollection* messages) {
     CContactStores* stores = host_.stores ? host_.stores() : nullptr;
     if (stores == nullptr) return;
     if (messages == nullptr || messages->GetMessageCount() == 0) {
-        MessageBoxes().Show(export_texts::kNoMessages, BoxIcon::Information,
-                            GetResourceLibrary().LoadString(25005));
+        MessageBoxes().Show(export_texts::kNoMessages, BoxIcon::Information, ProductTitle());
         return;
     }
     CDlgExportWizard wizard(Owner(), stores->Contacts(), stores->Groups());

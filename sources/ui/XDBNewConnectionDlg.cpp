@@ -96,7 +96,7 @@ bool CXDBNewConnectionDlg::SetValue(const std::string& key, const std::string& v
 bool CXDBNewConnectionDlg::Accept() {
     const int sel = driver_->GetSelection();
     if (sel < 0 || static_cast<std::size_t>(sel) >= drivers_.size()) {
-        MessageBoxes().Show(kNoDriver, BoxIcon::Information, GetResourceLibrary().LoadString(25005));
+        MessageBoxes().Show(kNoDriver, BoxIcon::Information, ProductTitle());
         return false;
     }
     ConnectPairs values;

@@ -22,10 +22,6 @@ wxString Wx(const std::string& text) {
     return wxString::FromUTF8(text);
 }
 
-std::string Caption() {
-    return GetResourceLibrary().LoadString(25005);
-}
-
 constexpr const char* kSelectText =
     "Select an existing datasource below, or click [ODBC...] to create a new Datasource";
 constexpr const char* kModifyText =
@@ -110,7 +106,7 @@ void CXDBSelectODBCDlg::DataSourceChosen() {
     wxBusyCursor wait;
     std::string connect, error;
     if (!OpenOdbcDataSource(list_->GetString(static_cast<unsigned>(sel)).utf8_string(), connect, error)) {
-        MessageBoxes().Show(std::string(kUnableToOpen).append(error), BoxIcon::Warning, Caption());
+        MessageBoxes().Show(std::string(kUnableToOpen).append(error), BoxIcon::Warning, ProductTitle());
         return;
     }
     WipeString(connect_);
@@ -134,7 +130,7 @@ void CXDBSelectODBCDlg::Browse() {
     const bool opened = OpenOdbcConnectString(made, connect, error);
     if (!opened) {
         MessageBoxes().Show(std::string(kUnableToOpen).append(ScrubConnectSecrets(error, made)),
-                            BoxIcon::Warning, Caption());
+                            BoxIcon::Warning, ProductTitle());
         WipeString(made);
         return;
     }
@@ -157,7 +153,7 @@ bool CXDBSelectODBCDlg::Accept() {
     connect_ = std::move(connect);
     dataSourceName_ = FindConnectValue(connect_, "DSN");
     if (connect_.find_first_not_of(" \t\r\n") == std::string::npos) {
-        MessageBoxes().Show(kNoConnect, BoxIcon::None, Caption());
+        MessageBoxes().Show(kNoConnect, BoxIcon::None, ProductTitle());
         list_->SetFocus();
         return false;
     }
@@ -165,7 +161,7 @@ bool CXDBSelectODBCDlg::Accept() {
     if (TestConnection(connect_, error)) return true;
     std::string text = kContinueFormat;
     text.replace(text.find("%s"), 2, error);
-    return MessageBoxes().AskYesNo(text, true, Caption()) == BoxAnswer::Yes;
+    return MessageBoxes().AskYesNo(text, true, ProductTitle()) == BoxAnswer::Yes;
 }
 
 }  // namespace missivant

@@ -43,7 +43,7 @@ std::string DefaultHelpBookPath() {
 wxWindow* ShowHelp(const std::string& helpFile, int command, wxWindow* owner) {
     std::error_code ec;
     const bool exists = !helpFile.empty() && std::filesystem::is_regular_file(helpFile, ec);
-    const std::string caption = GetResourceLibrary().LoadString(25005);
+    const std::string caption = ProductTitle();
     switch (DecideHelp(helpFile, exists, command)) {
         case HelpOutcome::NoFileName:
             MessageBoxes().Show(kHelpNoFileText, BoxIcon::Warning, caption);

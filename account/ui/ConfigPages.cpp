@@ -15,16 +15,13 @@
 #include "account/ProfileFolders.h"
 #include "gateway/ui/DlgTestCommsPath.h"
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "storage/CountryList.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {
 
 namespace {
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
 
 std::string Utf8(const wxString& text) {
     return text.utf8_string();

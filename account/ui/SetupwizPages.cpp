@@ -14,6 +14,7 @@
 #include "account/ProfileFolders.h"
 #include "account/ui/SetupWizardDlg.h"
 #include "gateway/ui/ResourceBitmap.h"
+#include "platform/ui/WxText.h"
 #include "shell/kit/ui/ComboFill.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
@@ -28,10 +29,6 @@ constexpr int kMaxField = 30;
 
 std::string Text(const wxTextCtrl* control) {
     return control->GetValue().utf8_string();
-}
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
 }
 
 ListFolders Folders() {

@@ -12,6 +12,7 @@
 #include <wx/timectrl.h>
 
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "res/StringTable.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
@@ -20,10 +21,6 @@
 namespace missivant {
 
 namespace {
-
-wxString FromUtf8(const std::string& text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
 
 void CloseWith(wxDialog& dialog, int code) {
     if (dialog.IsModal())
@@ -56,7 +53,7 @@ CDlgSchedule::CDlgSchedule(wxWindow* parent, const ScheduleChoice& choice)
     pickers->Add(time_, 0);
     top->Add(pickers, 0, wxALL, 10);
     // The time zone field is kept but not shown.
-    auto* zone = new wxTextCtrl(this, IDC_TIME_ZONE, FromUtf8(GetSettingsFile().GetValue("TimeZone")),
+    auto* zone = new wxTextCtrl(this, IDC_TIME_ZONE, Wx(GetSettingsFile().GetValue("TimeZone")),
                                 wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
     zone->Hide();
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 10);
@@ -142,8 +139,8 @@ CDlgSelectTemplate::CDlgSelectTemplate(wxWindow* parent, CTemplateManager& templ
     if (templates_.IsOpen()) rows_ = ListTemplates(templates_, showPersonalised, showStandard);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const TemplateChoice& row = rows_[i];
-        const long item = list_->InsertItem(static_cast<long>(i), FromUtf8(row.name));
-        list_->SetItem(item, 1, FromUtf8(row.text));
+        const long item = list_->InsertItem(static_cast<long>(i), Wx(row.name));
+        list_->SetItem(item, 1, Wx(row.text));
         list_->SetItem(item, 2, wxString::Format("%lu", static_cast<unsigned long>(row.id)));
         if (!list_->SetItemData(item, static_cast<long>(i))) break;
     }
@@ -175,7 +172,7 @@ void CDlgSelectTemplate::OnActivated(wxListEvent&) {
 CDlgTemplateName::CDlgTemplateName(wxWindow* parent, CTemplateManager& templates, const std::string& name,
                                    const std::string& caption, const std::string& description,
                                    const std::string& frameText)
-    : wxDialog(parent, IDD, caption.empty() ? wxString("Save Template") : FromUtf8(caption)),
+    : wxDialog(parent, IDD, caption.empty() ? wxString("Save Template") : Wx(caption)),
       templates_(templates),
       name_(name) {
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -184,14 +181,14 @@ CDlgTemplateName::CDlgTemplateName(wxWindow* parent, CTemplateManager& templates
         description.empty()
             ? wxString("A copy of this message will be saved as a Template. You can use templates "
                        "to quickly compose messages.")
-            : FromUtf8(description),
+            : Wx(description),
         wxDefaultPosition, wxSize(320, -1));
     top->Add(description_, 0, wxALL | wxEXPAND, 10);
     auto* frame = new wxStaticBoxSizer(
         wxVERTICAL, this,
-        frameText.empty() ? wxString("Give this Template a descriptive name") : FromUtf8(frameText));
+        frameText.empty() ? wxString("Give this Template a descriptive name") : Wx(frameText));
     frame->GetStaticBox()->SetId(IDC_FRAME);
-    nameBox_ = new wxTextCtrl(frame->GetStaticBox(), IDC_NAME, FromUtf8(name_));
+    nameBox_ = new wxTextCtrl(frame->GetStaticBox(), IDC_NAME, Wx(name_));
     frame->Add(nameBox_, 0, wxALL | wxEXPAND, 6);
     top->Add(frame, 0, wxLEFT | wxRIGHT | wxEXPAND, 10);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 10);

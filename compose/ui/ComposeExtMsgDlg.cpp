@@ -184,12 +184,12 @@ void CComposeExtMsgDlg::BuildControls() {
     tagline_->SetValue(true);
     taglineTip_ = new wxButton(strip_, IDC_TAGLINE_TIP, "?", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     const CPersonalisationTokens tokens = CurrentPersonalisationTokens();
-    taglineTip_->SetToolTip(FromUtf8(std::string("Tagline Disccount\n\nIf selected, then 1 SMS = 1 credit\n"
-                                                 "Includes 'Powered by Quorvex' footer\n")
-                                         .append(tokens.clickLinkHost)
-                                         .append(" click link\n\nIf not selected, then 1 SMS = 1.25 credits\n"
-                                                 "No Quorvex branding\nUses unspecified tiny click link\n"
-                                                 "Allows for 5 extra SMS characters")));
+    taglineTip_->SetToolTip(Wx(std::string("Tagline Disccount\n\nIf selected, then 1 SMS = 1 credit\n"
+                                           "Includes 'Powered by Quorvex' footer\n")
+                                   .append(tokens.clickLinkHost)
+                                   .append(" click link\n\nIf not selected, then 1 SMS = 1.25 credits\n"
+                                           "No Quorvex branding\nUses unspecified tiny click link\n"
+                                           "Allows for 5 extra SMS characters")));
     taglineRow->Add(tagline_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     taglineRow->Add(taglineTip_, 0);
     stripSizer->Add(taglineRow, 0, wxALL, 4);
@@ -289,7 +289,7 @@ void CComposeExtMsgDlg::FillFromRequest(const ComposeRequest& request) {
         signature_->Hide();
     }
     signatureCheck_->SetValue(ticked);
-    signature_->ChangeValue(FromUtf8(text));
+    signature_->ChangeValue(Wx(text));
     signature_->Enable(ticked && signatureCheck_->IsEnabled());
     FinishOpening();
 }
@@ -319,15 +319,15 @@ void CComposeExtMsgDlg::UpdateCounter() {
     const ComposeCounter counter = ComputeCounter(form, base_.mode);
     ShowLengthNotice(counter.overLength, counter);
     if (counter.showLongCheck) {
-        long_->SetLabel(FromUtf8(counter.text));
+        long_->SetLabel(Wx(counter.text));
         long_->Show();
         counter_->Hide();
     } else {
-        counter_->SetLabel(FromUtf8(counter.text));
+        counter_->SetLabel(Wx(counter.text));
         counter_->Show();
         if (!long_->GetValue()) long_->Hide();
     }
-    send_->SetLabel(FromUtf8(counter.sendCaption));
+    send_->SetLabel(Wx(counter.sendCaption));
     Layout();
 }
 
@@ -369,7 +369,7 @@ void CComposeExtMsgDlg::ShowLengthNotice(bool show, const ComposeCounter& counte
     }
     if (noticeShown_ == variant && notice_->IsShown()) return;
     noticeShown_ = variant;
-    notice_->SetPage(wxString::Format(kNoticeStyle, FromUtf8(title), FromUtf8(text)));
+    notice_->SetPage(wxString::Format(kNoticeStyle, Wx(title), Wx(text)));
     notice_->Show();
     Layout();
 }
@@ -403,20 +403,20 @@ void CComposeExtMsgDlg::OnNoticeLink(wxHtmlLinkEvent& event) {
 
 void CComposeExtMsgDlg::ShowLineChecked(bool groups, bool done) {
     if (groups) {
-        group_->ChangeValue(FromUtf8(base_.groupText));
+        group_->ChangeValue(Wx(base_.groupText));
         groupButton_->SetLabel(CComposeBase::kGroupCaption);
         return;
     }
-    to_->ChangeValue(FromUtf8(base_.toText));
+    to_->ChangeValue(Wx(base_.toText));
     if (!done)
         toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
 }
 
 void CComposeExtMsgDlg::ShowLinePicked(bool groups) {
     if (groups) {
-        group_->ChangeValue(FromUtf8(base_.groupText));
+        group_->ChangeValue(Wx(base_.groupText));
     } else {
-        to_->ChangeValue(FromUtf8(base_.toText));
+        to_->ChangeValue(Wx(base_.toText));
         toButton_->SetLabel(CComposeBase::kToCaption);
     }
     base_.modified = true;
@@ -433,7 +433,7 @@ void CComposeExtMsgDlg::OnPreview() {
     if (CComposeExtMsgLogic::TakesRowRoad(form) && !CComposeExtMsgLogic::RowRoadAllowed(form)) return;
     // With the caret in a line, the click only checks the names there.
     if (wxTextCtrl* line = CheckFocusedLine()) {
-        line->ChangeValue(FromUtf8(line == to_ ? base_.toText : base_.groupText));
+        line->ChangeValue(Wx(line == to_ ? base_.toText : base_.groupText));
         line->SetInsertionPointEnd();
         toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
         groupButton_->SetLabel(CComposeBase::kGroupCaption);
@@ -456,8 +456,8 @@ void CComposeExtMsgDlg::OnPreview() {
 }
 
 void CComposeExtMsgDlg::ShowResolvedLines() {
-    to_->ChangeValue(FromUtf8(base_.toText));
-    group_->ChangeValue(FromUtf8(base_.groupText));
+    to_->ChangeValue(Wx(base_.toText));
+    group_->ChangeValue(Wx(base_.groupText));
     toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
     groupButton_->SetLabel(CComposeBase::kGroupCaption);
 }
@@ -748,8 +748,7 @@ void CComposeExtMsgDlg::RunComposerCommand(int id) {
             OnComposerButton();
             break;
         case ID_RM_PREVIEW:
-            if (const std::string link = GetPreviewLink(); !link.empty())
-                wxLaunchDefaultBrowser(FromUtf8(link));
+            if (const std::string link = GetPreviewLink(); !link.empty()) wxLaunchDefaultBrowser(Wx(link));
             break;
         case ID_RM_NEW:
             composerState_ = 1;

@@ -6,6 +6,7 @@
 
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "shell/kit/Markup.h"
 #include "shell/kit/ui/ExtendedControls.h"
 #include "storage/TextUtils.h"
@@ -17,10 +18,6 @@ namespace {
 wxString Wx(const std::u16string& text) {
     return wxString::FromUTF8(Utf8FromUtf16(text));
 }
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
-
 wxIcon RowIcon(int state) {
     const wxArtID art = state == static_cast<int>(RowState::Valid)     ? wxART_TICK_MARK
                         : state == static_cast<int>(RowState::TooLong) ? wxART_ERROR
@@ -46,6 +43,13 @@ void RegisterStatusImages() {
 void CRowListDataModel::SetRows(const std::vector<ComposeRow>* rows) {
     rows_.SetRows(rows);
     Reset(static_cast<unsigned>(rows_.Count()));
+}
+
+void CRowListDataModel::ShowIn(wxDataViewCtrl* list) {
+    list->AssociateModel(this);
+    list->AppendIconTextColumn("Contact", 0, wxDATAVIEW_CELL_INERT, 110);
+    list->AppendTextColumn("Mobile No", 1, wxDATAVIEW_CELL_INERT, 90);
+    list->AppendTextColumn("Personalized Message", 2, wxDATAVIEW_CELL_INERT, 1000);
 }
 
 wxString CRowListDataModel::GetColumnType(unsigned col) const {
@@ -79,10 +83,7 @@ CComposeExtMsgPreviewDlg::CComposeExtMsgPreviewDlg(wxWindow* parent, IRowPreview
     rowList_ = new wxDataViewCtrl(this, IDC_ROWS, wxDefaultPosition, wxDefaultSize,
                                   wxDV_SINGLE | wxDV_ROW_LINES | wxDV_HORIZ_RULES);
     model_ = new CRowListDataModel();
-    rowList_->AssociateModel(model_.get());
-    rowList_->AppendIconTextColumn("Contact", 0, wxDATAVIEW_CELL_INERT, 110);
-    rowList_->AppendTextColumn("Mobile No", 1, wxDATAVIEW_CELL_INERT, 90);
-    rowList_->AppendTextColumn("Personalized Message", 2, wxDATAVIEW_CELL_INERT, 1000);
+    model_->ShowIn(rowList_);
     top->Add(rowList_, 1, wxEXPAND | wxALL, 4);
 
     auto* filters = new wxBoxSizer(wxHORIZONTAL);

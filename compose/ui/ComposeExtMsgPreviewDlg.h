@@ -22,13 +22,15 @@ namespace missivant {
 class CXTPMarkupListBoxEx;
 class CXTPMessageBarEx;
 
-// What the preview asks of the compose window that owns it.
 // The engine's rows as a data view model, answered by row number: nothing is
 // copied into the control. The row preview and the personalised window show it.
 class CRowListDataModel : public wxDataViewVirtualListModel {
 public:
     CRowListDataModel() : wxDataViewVirtualListModel(0) {}
     void SetRows(const std::vector<ComposeRow>* rows);
+    // Shows the rows in `list`: the model and its columns (Contact, Mobile No,
+    // Personalized Message).
+    void ShowIn(wxDataViewCtrl* list);
     const CRowListModel& Rows() const { return rows_; }
     unsigned GetColumnCount() const override { return 3; }
     wxString GetColumnType(unsigned col) const override;
@@ -39,6 +41,7 @@ private:
     CRowListModel rows_;
 };
 
+// What the preview asks of the compose window that owns it.
 class IRowPreviewOwner {
 public:
     virtual ~IRowPreviewOwner() = default;

@@ -116,10 +116,7 @@ void CComposeMsgPersDlg::BuildControls() {
     rowList_ = new wxDataViewCtrl(box3, IDC_ROWS, wxDefaultPosition, wxSize(-1, 160),
                                   wxDV_SINGLE | wxDV_ROW_LINES | wxDV_HORIZ_RULES);
     model_ = new CRowListDataModel();
-    rowList_->AssociateModel(model_.get());
-    rowList_->AppendIconTextColumn("Contact", 0, wxDATAVIEW_CELL_INERT, 110);
-    rowList_->AppendTextColumn("Mobile No", 1, wxDATAVIEW_CELL_INERT, 90);
-    rowList_->AppendTextColumn("Personalized Message", 2, wxDATAVIEW_CELL_INERT, 1000);
+    model_->ShowIn(rowList_);
     step3->Add(rowList_, 1, wxALL | wxEXPAND, 4);
     auto* filters = new wxBoxSizer(wxHORIZONTAL);
     totals_ = new wxStaticText(box3, IDC_TOTALS, "Total: 0  (valid: 0, invalid 0)");
@@ -134,7 +131,7 @@ void CComposeMsgPersDlg::BuildControls() {
 
     wxBoxSizer* bottom = MakeBottomRow();
     if (!policy.optionsCaption.empty()) {
-        options_ = new wxButton(this, IDC_OPTIONS, FromUtf8(policy.optionsCaption));
+        options_ = new wxButton(this, IDC_OPTIONS, Wx(policy.optionsCaption));
         options_->Hide();  // it offers nothing yet
         bottom->Add(options_, 0, wxRIGHT, 6);
     }
@@ -210,7 +207,7 @@ std::size_t CComposeMsgPersDlg::GetRowCount() const {
 void CComposeMsgPersDlg::UpdateCounter() {
     base_.body = body_->GetUnicodeText();
     if (base_.ready) base_.modified = true;
-    counter_->SetLabel(FromUtf8(logic_.Estimate(base_.body).text));
+    counter_->SetLabel(Wx(logic_.Estimate(base_.body).text));
 }
 
 void CComposeMsgPersDlg::Edited() {
@@ -252,9 +249,9 @@ void CComposeMsgPersDlg::EnableControls(bool enable) {
 void CComposeMsgPersDlg::ShowRows() {
     const CRowEngine* rows = logic_.Rows();
     model_->SetRows(rows != nullptr && rows->Built() ? &rows->Rows() : nullptr);
-    totals_->SetLabel(FromUtf8(logic_.TotalsLine()));
+    totals_->SetLabel(Wx(logic_.TotalsLine()));
     const std::string counter = logic_.CounterAfterBuild();
-    if (!counter.empty()) counter_->SetLabel(FromUtf8(counter));
+    if (!counter.empty()) counter_->SetLabel(Wx(counter));
     Layout();
 }
 

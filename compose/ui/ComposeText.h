@@ -8,14 +8,12 @@
 #include <string_view>
 
 #include "platform/TextCodec.h"
+#include "platform/ui/WxText.h"
 
 namespace missivant {
 
-inline wxString FromUtf8(const std::string& text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
 inline wxString FromU16(const std::u16string& text) {
-    return FromUtf8(Utf8FromUtf16(text));
+    return Wx(Utf8FromUtf16(text));
 }
 inline std::u16string ToU16(const wxString& text) {
     const wxScopedCharBuffer utf8 = text.utf8_str();

@@ -28,7 +28,7 @@ namespace missivant {
 
 CComposeWindowBase::CComposeWindowBase(wxWindow* parent, int dialogId, const ComposeRequest& request,
                                        const ComposeServices& services)
-    : wxDialog(parent, dialogId, FromUtf8(request.title), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, dialogId, Wx(request.title), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX | wxRESIZE_BORDER | wxDIALOG_NO_PARENT),
       services_(services),
       idleTimer_(this, ID_IDLE_TIMER) {
@@ -183,7 +183,7 @@ std::u16string OpeningBody(const ComposeRequest& request, COutboxRow& row, const
 
 void CComposeWindowBase::FillOpeningForm(const ComposeRequest& request) {
     body_->ClearAndSetPlainText();
-    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+    schedule_->SetLabel(Wx(base_.ScheduleText()));
     const std::u16string body = OpeningBody(request, base_.row, services_.dataFolder);
     base_.body = body;
     body_->SetUnicodeText(body);
@@ -194,7 +194,7 @@ void CComposeWindowBase::FillOpeningForm(const ComposeRequest& request) {
 void CComposeWindowBase::ShowTemplateForm(const std::u16string& body) {
     ShowRecipientLines();
     body_->SetUnicodeText(WithoutCarriageReturns(body));
-    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+    schedule_->SetLabel(Wx(base_.ScheduleText()));
 }
 
 void CComposeWindowBase::FinishOpening() {
@@ -206,8 +206,8 @@ void CComposeWindowBase::FinishOpening() {
 }
 
 void CComposeWindowBase::ShowRecipientLines() {
-    to_->ChangeValue(FromUtf8(base_.toText));
-    group_->ChangeValue(FromUtf8(base_.groupText));
+    to_->ChangeValue(Wx(base_.toText));
+    group_->ChangeValue(Wx(base_.groupText));
     toButton_->SetLabel(base_.toCheckPending ? CComposeBase::kCheckCaption : CComposeBase::kToCaption);
     groupButton_->SetLabel(base_.groupCheckPending ? CComposeBase::kCheckCaption
                                                    : CComposeBase::kGroupCaption);
@@ -325,12 +325,12 @@ void CComposeWindowBase::ApplyIdleStep(CComposeIdleUpdate::Step step) {
 }
 
 void CComposeWindowBase::OnToChanged(wxCommandEvent&) {
-    toButton_->SetLabel(FromUtf8(base_.OnToEdited(to_->GetValue().utf8_string())));
+    toButton_->SetLabel(Wx(base_.OnToEdited(to_->GetValue().utf8_string())));
     Edited();
 }
 
 void CComposeWindowBase::OnGroupChanged(wxCommandEvent&) {
-    groupButton_->SetLabel(FromUtf8(base_.OnGroupEdited(group_->GetValue().utf8_string())));
+    groupButton_->SetLabel(Wx(base_.OnGroupEdited(group_->GetValue().utf8_string())));
     Edited();
 }
 
@@ -341,7 +341,7 @@ void CComposeWindowBase::OnScheduleButton(wxCommandEvent&) {
     CDlgSchedule dlg(this, choice);
     if (dlg.ShowModal() != wxID_OK) return;
     base_.SetSchedule(dlg.GetChoice().scheduled, dlg.GetChoice().deliveryTime);
-    schedule_->SetLabel(FromUtf8(base_.ScheduleText()));
+    schedule_->SetLabel(Wx(base_.ScheduleText()));
     Layout();
 }
 

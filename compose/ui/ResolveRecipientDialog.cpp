@@ -11,6 +11,7 @@
 #include "contacts/ui/ContactSelectDlg.h"
 #include "contacts/ui/GroupPropertiesDlg.h"
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "res/StringTable.h"
 #include "storage/ContactEntry.h"
 #include "storage/GroupEntry.h"
@@ -19,10 +20,6 @@
 namespace missivant {
 
 namespace {
-
-wxString FromUtf8(const std::string& text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
 
 void Inform(const std::string& text) {
     MessageBoxes().Show(text, BoxIcon::Information, ProductTitle());
@@ -40,7 +37,7 @@ CResolveRecipientDialog::CResolveRecipientDialog(wxWindow* parent, CContactStore
       groupMode_(groupMode) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(new wxStaticText(this, wxID_ANY, "Missivant does not recognize the name:"), 0, wxALL, 10);
-    name_ = new wxStaticText(this, IDC_NAME, FromUtf8(typed_));
+    name_ = new wxStaticText(this, IDC_NAME, Wx(typed_));
     name_->SetFont(name_->GetFont().Bold());
     top->Add(name_, 0, wxLEFT | wxRIGHT, 20);
     top->Add(new wxStaticText(this, wxID_ANY, "Would you like to:"), 0, wxALL, 10);
@@ -81,7 +78,7 @@ void CResolveRecipientDialog::Fill(const std::vector<RecipientCandidate>& rows) 
         const RecipientCandidate& row = rows_[i];
         const long item =
             list_->InsertItem(static_cast<long>(i), row.sourceIndex < 0 ? "Internal" : "External");
-        list_->SetItem(item, 1, FromUtf8(row.text));
+        list_->SetItem(item, 1, Wx(row.text));
         list_->SetItem(item, 2, wxString::Format("%d", row.sourceIndex));
         list_->SetItemData(item, static_cast<long>(i));
     }

@@ -14,7 +14,7 @@ public:
     int GetCount() const override { return static_cast<int>(choice_->GetCount()); }
     std::string GetText() const override { return choice_->GetStringSelection().utf8_string(); }
     void ResetContent() override { choice_->Clear(); }
-    int AddString(const std::string& text) override { return choice_->Append(FromUtf8(text)); }
+    int AddString(const std::string& text) override { return choice_->Append(Wx(text)); }
     void SetCurSel(int index) override { choice_->SetSelection(index); }
 
 private:

@@ -15,15 +15,13 @@
 #include "contacts/ui/ContactSelectDlg.h"
 #include "contacts/ui/GroupItemSinks.h"
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "shell/kit/ui/ComboFill.h"
 
 namespace missivant {
 
 namespace {
 
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
 std::string Utf8(const wxString& text) {
     return text.utf8_string();
 }

@@ -6,16 +6,14 @@
 
 #include <cstdint>
 
+#include "platform/ui/WxText.h"
+
 namespace missivant {
 
 namespace {
 
 void* AsClientData(std::uint32_t id) {
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-}
-
-wxString FromUtf8(const std::string& text) {
-    return wxString::FromUTF8(text.data(), text.size());
 }
 
 }  // namespace
@@ -30,7 +28,7 @@ void CListCtrlGroupSink::Clear() {
 }
 
 bool CListCtrlGroupSink::AddItem(const std::string& text, std::uint32_t groupId, bool checked) {
-    const long row = list_->InsertItem(list_->GetItemCount(), FromUtf8(text));
+    const long row = list_->InsertItem(list_->GetItemCount(), Wx(text));
     if (row < 0 || !list_->SetItemData(row, static_cast<wxUIntPtr>(groupId))) return false;
     list_->CheckItem(row, checked);
     return true;
@@ -46,7 +44,7 @@ void CCheckListGroupSink::Clear() {
 }
 
 bool CCheckListGroupSink::AddItem(const std::string& text, std::uint32_t groupId, bool checked) {
-    const int index = box_->Append(FromUtf8(text), AsClientData(groupId));
+    const int index = box_->Append(Wx(text), AsClientData(groupId));
     if (index == wxNOT_FOUND) return false;
     box_->Check(static_cast<unsigned int>(index), checked);
     return true;
@@ -61,7 +59,7 @@ void CComboGroupSink::Clear() {
 }
 
 bool CComboGroupSink::AddItem(const std::string& text, std::uint32_t groupId, bool) {
-    return combo_->Append(FromUtf8(text), AsClientData(groupId)) != wxNOT_FOUND;
+    return combo_->Append(Wx(text), AsClientData(groupId)) != wxNOT_FOUND;
 }
 
 void CComboGroupSink::Select(int index) {

@@ -10,15 +10,12 @@
 
 #include "contacts/ContactStores.h"
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "storage/TextUtils.h"
 
 namespace missivant {
 
 namespace {
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
 
 // The member list: a report list view over the model's rows.
 class CMemberListCtrl final : public wxListCtrl {

@@ -25,6 +25,7 @@
 #include "contacts/ui/GroupAssignmentDlg.h"
 #include "gateway/ui/SentItemResultsDlg.h"
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "shell/kit/ui/ComboFill.h"
 #include "shell/kit/ui/ReportManager.h"
 #include "storage/SettingsFile.h"
@@ -35,9 +36,6 @@ using namespace search;
 
 namespace {
 
-wxString U(const std::string& s) {
-    return wxString::FromUTF8(s);
-}
 std::string S(const wxString& s) {
     return s.utf8_string();
 }
@@ -45,7 +43,7 @@ std::string S(const wxString& s) {
 void Fill(wxChoice* choice, const std::vector<ListChoice>& items) {
     choice->Clear();
     for (const ListChoice& item : items)
-        choice->Append(U(item.text), reinterpret_cast<void*>(static_cast<std::intptr_t>(item.data)));
+        choice->Append(Wx(item.text), reinterpret_cast<void*>(static_cast<std::intptr_t>(item.data)));
 }
 
 // The context-menu entries of each mode: text and command.
@@ -114,14 +112,14 @@ void CListCtrlSearchResults::Reload() {
     if (shownMode_ != model_.GetResultMode() || shownColumns_ != columns.size()) {
         DeleteAllColumns();
         for (std::size_t i = 0; i < columns.size(); ++i)
-            AppendColumn(U(columns[i].title),
+            AppendColumn(Wx(columns[i].title),
                          columns[i].alignRight ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, columns[i].width);
         shownMode_ = model_.GetResultMode();
         shownColumns_ = columns.size();
     } else {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             wxListItem item;
-            item.SetText(U(columns[i].title));
+            item.SetText(Wx(columns[i].title));
             item.SetMask(wxLIST_MASK_TEXT);
             SetColumn(static_cast<int>(i), item);
         }
@@ -138,7 +136,7 @@ void CListCtrlSearchResults::SyncSelection() {
 }
 
 wxString CListCtrlSearchResults::OnGetItemText(long item, long column) const {
-    return U(model_.GetCell(static_cast<int>(item), static_cast<int>(column)));
+    return Wx(model_.GetCell(static_cast<int>(item), static_cast<int>(column)));
 }
 
 int CListCtrlSearchResults::OnGetItemColumnImage(long item, long column) const {
@@ -211,7 +209,7 @@ CPPSrchContactBasic::CPPSrchContactBasic(wxWindow* parent, CSearchDlg& dialog)
     const CSettingsFile& settings = GetSettingsFile();
     FillCountryCombo("countries.dat", country_, settings.GetCountryCode(), std::string(),
                      dialog_.GetContext().folders);
-    diallingCode_->ChangeValue(U(settings.GetCountryCode()));
+    diallingCode_->ChangeValue(Wx(settings.GetCountryCode()));
     autoFormat_->SetValue(true);
     type_->Append("Contacts", reinterpret_cast<void*>(static_cast<std::intptr_t>(kTypeContacts)));
     type_->Append("Messages", reinterpret_cast<void*>(static_cast<std::intptr_t>(kTypeMessages)));
@@ -254,7 +252,7 @@ void CPPSrchContactBasic::OnChangeSearchType(bool ask) {
     if (type == kTypeContacts) {
         Fill(criterion_, ContactCriteria(CContactsManager::GetCustomFieldTitles()));
         criterion_->SetSelection(preset.valueKind == kKindFailPreset ? 10 : 0);
-        if (preset.valueKind == kKindFailPreset) number_->ChangeValue(U(preset.value));
+        if (preset.valueKind == kKindFailPreset) number_->ChangeValue(Wx(preset.value));
     } else {
         Fill(criterion_, MessageCriteria());
         criterion_->SetSelection(preset.valueKind == kKindMobile ? 2 : 5);
@@ -285,7 +283,7 @@ void CPPSrchContactBasic::ShowValueInputs() {
          std::initializer_list<wxWindow*>{mobile_, country_, diallingCode_, formatted_, autoFormat_})
         w->Show(in.mobile);
     operator_->Show(in.operatorList);
-    header_->SetLabel(U(in.header));
+    header_->SetLabel(Wx(in.header));
     header_->Show(!in.header.empty());
     Relayout();
     if (in.text)
@@ -304,7 +302,7 @@ void CPPSrchContactBasic::Relayout() {
 void CPPSrchContactBasic::FormatMobileNumber() {
     const std::string searched =
         FormatSearchMobile(S(mobile_->GetValue()), S(diallingCode_->GetValue()), autoFormat_->GetValue());
-    formatted_->ChangeValue(U(" " + searched));
+    formatted_->ChangeValue(Wx(" " + searched));
 }
 
 void CPPSrchContactBasic::OnChangeCountry() {
@@ -326,7 +324,7 @@ void CPPSrchContactBasic::OnAutoFormat() {
 
 void CPPSrchContactBasic::SetContactName(const std::string& name, std::uint32_t contactId) {
     settingName_ = true;
-    contactName_->ChangeValue(U(name));
+    contactName_->ChangeValue(Wx(name));
     settingName_ = false;
     contactId_ = contactId;
 }
@@ -484,7 +482,7 @@ CSearchDlg::CSearchDlg(wxWindow* parent, const SearchDlgContext& context,
         *this);
     resolver_.SetChooser([this](const std::vector<CContactEntry>& candidates) {
         wxArrayString texts;
-        for (CContactEntry c : candidates) texts.Add(U(c.GetDisplayText()));
+        for (CContactEntry c : candidates) texts.Add(Wx(c.GetDisplayText()));
         return wxGetSingleChoiceIndex("Choose the contact", "Find and Manage", texts, this);
     });
 

@@ -18,14 +18,11 @@
 #include "gateway/MessagePanePrinter.h"
 #include "gateway/SentboxManager.h"
 #include "gateway/ui/ResourceBitmap.h"
+#include "platform/ui/WxText.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {
 namespace {
-
-wxString Utf8(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
 
 // The status images: the resource library's strip (14 pixels per image, magenta
 // transparent), else stock images of the same meaning (failed, delivered, other).
@@ -114,7 +111,7 @@ CSentItemResultsDlg::CSentItemResultsDlg(wxWindow* parent)
     InitResultList();
     for (const char* text : CSentItemResults::kFilterTexts) filter_->Append(text);
     filter_->SetSelection(0);
-    envelopeGroup_->SetLabel(Utf8(results_.GetEnvelopeCaption()));
+    envelopeGroup_->SetLabel(Wx(results_.GetEnvelopeCaption()));
     SetButtonIcon(print_, IDI_PRINT);
     SetButtonIcon(preview_, IDI_PREVIEW);
     printAll_->SetValue(true);
@@ -181,10 +178,10 @@ void CSentItemResultsDlg::LoadResults() {
     const std::string folder = dataFolder_.empty() ? GetSettingsFile().GetDataFolder() : dataFolder_;
     results_.Load(folder, filter_->GetSelection(), *contacts_);
     FillList();
-    totals_->SetLabel(Utf8(results_.GetTotalsText()));
+    totals_->SetLabel(Wx(results_.GetTotalsText()));
     ApplyPrintScope();
-    envelopeStatus_->SetLabel(Utf8(results_.GetEnvelopeStatusText()));
-    envelopeGroup_->SetLabel(Utf8(results_.GetEnvelopeCaption()));
+    envelopeStatus_->SetLabel(Wx(results_.GetEnvelopeStatusText()));
+    envelopeGroup_->SetLabel(Wx(results_.GetEnvelopeCaption()));
     Layout();
 }
 
@@ -193,9 +190,9 @@ void CSentItemResultsDlg::FillList() {
     list_->DeleteAllItems();
     long index = 0;
     for (const auto& row : results_.GetRows()) {
-        const long item = list_->InsertItem(index++, Utf8(row.displayText), row.image);
-        list_->SetItem(item, 1, Utf8(row.number));
-        list_->SetItem(item, 2, Utf8(row.statusText));
+        const long item = list_->InsertItem(index++, Wx(row.displayText), row.image);
+        list_->SetItem(item, 1, Wx(row.number));
+        list_->SetItem(item, 2, Wx(row.statusText));
         list_->SetItemData(item, row.recipientKey);
     }
     list_->Thaw();

@@ -5,13 +5,10 @@
 #include <wx/richmsgdlg.h>
 
 #include "platform/Dispatcher.h"
+#include "platform/ui/WxText.h"
 
 namespace missivant {
 namespace {
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
 
 wxWindow* TopWindow() {
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;

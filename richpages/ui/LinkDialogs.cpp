@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 
 namespace missivant {
 
@@ -24,10 +25,6 @@ namespace {
 LinkDialogRunner& Runner() {
     static LinkDialogRunner runner;
     return runner;
-}
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
 }
 
 std::string Utf8(const wxTextCtrl* edit) {

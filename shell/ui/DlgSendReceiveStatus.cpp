@@ -8,17 +8,10 @@
 #include <wx/textctrl.h>
 
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "shell/EventManager.h"
 
 namespace missivant {
-namespace {
-
-wxString Utf8(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
-
-}  // namespace
-
 CDlgSendReceiveStatus::CDlgSendReceiveStatus(wxWindow* parent, CEventManager& events,
                                              IContactLookup& contacts)
     : wxDialog(parent, IDD, kCaption, wxDefaultPosition, wxDefaultSize,
@@ -46,12 +39,12 @@ CDlgSendReceiveStatus::CDlgSendReceiveStatus(wxWindow* parent, CEventManager& ev
 
     long index = 0;
     for (const auto& row : status_.LoadRows()) {
-        const long item = list_->InsertItem(index++, Utf8(row.number), row.icon);
-        list_->SetItem(item, 1, Utf8(row.type));
-        list_->SetItem(item, 2, Utf8(row.description));
+        const long item = list_->InsertItem(index++, Wx(row.number), row.icon);
+        list_->SetItem(item, 1, Wx(row.type));
+        list_->SetItem(item, 2, Wx(row.description));
         list_->SetItemData(item, row.position);
     }
-    advice_->SetValue(Utf8(status_.FirstAdvice()));
+    advice_->SetValue(Wx(status_.FirstAdvice()));
 
     SetSizerAndFit(top);
     // The "Description" column grows and shrinks with the window from here on.
@@ -92,7 +85,7 @@ void CDlgSendReceiveStatus::OnListSelected(wxListEvent& event) {
 void CDlgSendReceiveStatus::OnRowSelected(long) {
     const long first = FirstSelected();
     if (first < 0) return;
-    advice_->SetValue(Utf8(status_.AdviceAt(static_cast<int>(list_->GetItemData(first)))));
+    advice_->SetValue(Wx(status_.AdviceAt(static_cast<int>(list_->GetItemData(first)))));
 }
 
 void CDlgSendReceiveStatus::OnRowActivated() {

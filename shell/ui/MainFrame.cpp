@@ -23,6 +23,7 @@
 #include "gateway/ui/ResourceBitmap.h"
 #include "platform/MessagePump.h"
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "res/ArtTable.h"
 #include "res/Commands.h"
 #include "res/StringTable.h"
@@ -34,10 +35,6 @@
 
 namespace missivant {
 namespace {
-
-wxString Utf8(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
 
 wxBitmap ArtBitmap(int id, int size) {
     const auto art = res::ArtIdFor(id);
@@ -56,12 +53,12 @@ void FillMenu(wxMenu& menu, const std::vector<MenuItem>& items) {
         if (!item.submenu.empty()) {
             auto* sub = new wxMenu;
             FillMenu(*sub, item.items);
-            menu.AppendSubMenu(sub, Utf8(item.submenu));
+            menu.AppendSubMenu(sub, Wx(item.submenu));
         } else if (item.IsSeparator()) {
             menu.AppendSeparator();
         } else {
             const std::string text = item.text.empty() ? CCommandTable::Caption(item.id) : item.text;
-            menu.Append(CCommandTable::MenuIdOf(item.id), Utf8(text), Utf8(CCommandTable::ToolTip(item.id)));
+            menu.Append(CCommandTable::MenuIdOf(item.id), Wx(text), Wx(CCommandTable::ToolTip(item.id)));
         }
     }
 }
@@ -112,7 +109,7 @@ private:
 }  // namespace
 
 CMainFrame::CMainFrame()
-    : wxFrame(nullptr, wxID_ANY, Utf8(ProductTitle()), wxDefaultPosition, wxSize(1000, 700)),
+    : wxFrame(nullptr, wxID_ANY, Wx(ProductTitle()), wxDefaultPosition, wxSize(1000, 700)),
       app_(this),
       tipTimer_(this) {
     app_.SetExitAction([this] { CloseForExit(); });
@@ -168,17 +165,17 @@ void CMainFrame::BuildStrip() {
     strip_ = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT | wxTB_HORZ_LAYOUT | wxTB_NODIVIDER);
     strip_->SetToolBitmapSize(wxSize(16, 16));
-    strip_->AddTool(res::ID_FILE_BUTTON, Utf8(CCommandTable::Caption(res::ID_FILE_BUTTON)), wxNullBitmap,
-                    Utf8(CCommandTable::ToolTip(res::ID_FILE_BUTTON)), wxITEM_NORMAL);
+    strip_->AddTool(res::ID_FILE_BUTTON, Wx(CCommandTable::Caption(res::ID_FILE_BUTTON)), wxNullBitmap,
+                    Wx(CCommandTable::ToolTip(res::ID_FILE_BUTTON)), wxITEM_NORMAL);
     strip_->AddSeparator();
     strip_->AddTool(res::ID_NEW_SMS_MESSAGE, wxEmptyString, ArtBitmap(res::ID_NEW_SMS_MESSAGE, 16),
-                    wxNullBitmap, wxITEM_DROPDOWN, Utf8(CCommandTable::ToolTip(res::ID_NEW_SMS_MESSAGE)));
+                    wxNullBitmap, wxITEM_DROPDOWN, Wx(CCommandTable::ToolTip(res::ID_NEW_SMS_MESSAGE)));
     strip_->SetDropdownMenu(res::ID_NEW_SMS_MESSAGE, MenuOf(res::ID_NEW_SMS_MESSAGE).release());
     strip_->AddTool(res::ID_REMIND_ME, wxEmptyString, ArtBitmap(res::ID_REMIND_ME, 16),
-                    Utf8(CCommandTable::ToolTip(res::ID_REMIND_ME)));
+                    Wx(CCommandTable::ToolTip(res::ID_REMIND_ME)));
     strip_->AddStretchableSpace();
     strip_->AddTool(res::ID_APP_ABOUT, wxEmptyString, ArtBitmap(res::ID_APP_ABOUT, 16),
-                    Utf8(CCommandTable::ToolTip(res::ID_APP_ABOUT)));
+                    Wx(CCommandTable::ToolTip(res::ID_APP_ABOUT)));
     strip_->Realize();
 }
 
@@ -190,11 +187,11 @@ bool CMainFrame::BuildRibbon() {
     int linkIndex = 0;
     for (const RibbonPage& pageDef : CCommandTable::Get().Pages()) {
         // Ribbon tabs show no mnemonics: the '&' of a tab's string is dropped.
-        auto* page = new wxRibbonPage(ribbon_, wxID_ANY,
-                                      wxStripMenuCodes(Utf8(CCommandTable::Label(pageDef.stringId))));
+        auto* page =
+            new wxRibbonPage(ribbon_, wxID_ANY, wxStripMenuCodes(Wx(CCommandTable::Label(pageDef.stringId))));
         for (const RibbonGroup& groupDef : pageDef.groups) {
             auto* panel =
-                new wxRibbonPanel(page, wxID_ANY, Utf8(CCommandTable::Label(groupDef.stringId)), wxNullBitmap,
+                new wxRibbonPanel(page, wxID_ANY, Wx(CCommandTable::Label(groupDef.stringId)), wxNullBitmap,
                                   wxDefaultPosition, wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
             auto* sizer = new wxBoxSizer(
                 groupDef.controls.front().kind == ControlKind::Hyperlink ? wxVERTICAL : wxHORIZONTAL);
@@ -202,8 +199,8 @@ bool CMainFrame::BuildRibbon() {
             for (const RibbonControl& control : groupDef.controls) {
                 if (control.kind == ControlKind::Hyperlink) {
                     const QuickLink link = CCommandTable::Link(control.id);
-                    auto* ctrl = new wxHyperlinkCtrl(panel, control.id, Utf8(link.caption), Utf8(link.url));
-                    ctrl->SetToolTip(Utf8(link.description));
+                    auto* ctrl = new wxHyperlinkCtrl(panel, control.id, Wx(link.caption), Wx(link.url));
+                    ctrl->SetToolTip(Wx(link.description));
                     ctrl->Bind(wxEVT_HYPERLINK,
                                [this](wxHyperlinkEvent& event) { OpenUrl(event.GetURL().ToStdString()); });
                     if (linkIndex < 3) links_[linkIndex++] = ctrl;
@@ -217,8 +214,8 @@ bool CMainFrame::BuildRibbon() {
                 const int size = control.size == ControlSize::Small ? 16 : 32;
                 const wxBitmap large = ArtBitmap(control.id, 32);
                 const wxBitmap small = ArtBitmap(control.id, 16);
-                const wxString caption = Utf8(CCommandTable::PlainCaption(control.id));
-                const wxString tip = Utf8(CCommandTable::ToolTip(control.id));
+                const wxString caption = Wx(CCommandTable::PlainCaption(control.id));
+                const wxString tip = Wx(CCommandTable::ToolTip(control.id));
                 const wxRibbonButtonKind kind =
                     control.kind == ControlKind::SplitPopup    ? wxRIBBON_BUTTON_HYBRID
                     : control.kind == ControlKind::ButtonPopup ? wxRIBBON_BUTTON_DROPDOWN
@@ -519,7 +516,7 @@ void CMainFrame::ShowPaneMenu(int command) {
 bool CMainFrame::OpenUrl(const std::string& url) {
     if (url.empty()) return false;
     if (hooks_.openUrl) return hooks_.openUrl(url);
-    return wxLaunchDefaultBrowser(Utf8(url));
+    return wxLaunchDefaultBrowser(Wx(url));
 }
 
 void CMainFrame::ExploreFolder(const std::string& folder) {
@@ -540,7 +537,7 @@ void CMainFrame::OnMinimizeToTray() {
     const int shown = settings.GetInt("TTC_Systray");
     if (shown < 2) {
         trayTip_ = std::make_unique<wxNotificationMessage>(
-            wxString::Format(FrameTexts::kTrayTipTitle, Utf8(ProductTitle())), FrameTexts::kTrayTipText, this,
+            wxString::Format(FrameTexts::kTrayTipTitle, Wx(ProductTitle())), FrameTexts::kTrayTipText, this,
             wxICON_INFORMATION);
         trayTip_->Show(10);
         settings.SetInt("TTC_Systray", shown + 1);
@@ -651,7 +648,7 @@ bool CMainFrame::CreateTrayIcon() {
     icon.CopyFromBitmap(image);
     const std::string tip =
         FrameTexts::TrayToolTip(ProductTitle(), std::string(res::BuiltinString(res::IDS_TRAY_TIP)));
-    if (!tray->SetIcon(icon, Utf8(tip))) {
+    if (!tray->SetIcon(icon, Wx(tip))) {
         delete tray;
         return false;
     }
@@ -666,7 +663,7 @@ void CMainFrame::SetTrayToolTip(const std::string& text, bool newMessages) {
     if (!image.IsOk()) image = ArtBitmap(res::IDI_APP, 16);
     wxIcon icon;
     icon.CopyFromBitmap(image);
-    tray_->SetIcon(icon, Utf8(FrameTexts::TrayToolTip(ProductTitle(), text)));
+    tray_->SetIcon(icon, Wx(FrameTexts::TrayToolTip(ProductTitle(), text)));
 }
 
 void CMainFrame::ShowTip(const wxString& title, const wxString& text) {

@@ -12,6 +12,7 @@
 #include "gateway/StatusTexts.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "shell/kit/ListIds.h"
 #include "shell/kit/MessageListRows.h"
 #include "shell/kit/MessageReport.h"
@@ -20,9 +21,6 @@
 namespace missivant {
 
 namespace {
-wxString Wx(const std::string& s) {
-    return wxString::FromUTF8(s.data(), s.size());
-}
 const char* FolderName(int kind) {
     switch (kind) {
         case kShownOutbox:

@@ -16,6 +16,7 @@
 
 #include "contacts/ContactsManager.h"
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "shell/kit/ui/ComboFill.h"
 #include "sources/FieldMapping.h"
 #include "sources/XDBSnapshot.h"
@@ -27,10 +28,6 @@ namespace missivant {
 namespace fs = std::filesystem;
 
 namespace {
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text.c_str());
-}
 
 std::string Std(const wxString& text) {
     return std::string(text.utf8_str());

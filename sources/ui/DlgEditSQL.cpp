@@ -9,16 +9,13 @@
 #include <wx/utils.h>
 
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "sources/SqlEditor.h"
 #include "storage/ResourceLibrary.h"
 
 namespace missivant {
 
 namespace {
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
 
 std::string Replace(std::string format, const std::string& value) {
     const auto at = format.find("%s");

@@ -9,6 +9,7 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
+#include "platform/ui/WxText.h"
 #include "shell/kit/ui/ComboFill.h"
 #include "sources/ContactFolders.h"
 #include "sources/LinkedSourceOptions.h"
@@ -16,14 +17,6 @@
 #include "storage/TextUtils.h"
 
 namespace missivant {
-
-namespace {
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
-
-}  // namespace
 
 CDlgOutlookFolderOptions::CDlgOutlookFolderOptions(wxWindow* parent, COutlookLink& link, int folderIndex,
                                                    const std::string& dataFolder, const ListFolders& folders)

@@ -17,6 +17,7 @@
 #include "contacts/GroupFill.h"
 #include "contacts/ui/GroupItemSinks.h"
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "shell/kit/ui/ComboFill.h"
 #include "sources/ui/ImportWizardDlg.h"
 #include "sources/ui/MapFieldsDlg.h"
@@ -28,10 +29,6 @@
 namespace missivant {
 
 namespace {
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
 
 wxStaticText* Text(wxWindow* parent, wxSizer* sizer, const std::string& text, int id = wxID_ANY) {
     auto* label = new wxStaticText(parent, id, Wx(text));

@@ -12,18 +12,11 @@
 
 #include "contacts/ContactsManager.h"
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "sources/ImportEngine.h"
 #include "storage/ResourceLibrary.h"
 
 namespace missivant {
-
-namespace {
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
-
-}  // namespace
 
 CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
                            const std::vector<std::string>& customNames)

@@ -7,15 +7,12 @@
 #include <wx/textctrl.h>
 
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "storage/ResourceLibrary.h"
 
 namespace missivant {
 
 namespace {
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
 
 constexpr const char* kNoDriver = "Please select the ODBC driver of the new connection.";
 

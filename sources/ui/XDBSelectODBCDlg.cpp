@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "sources/DatabaseEx.h"
 #include "sources/OdbcDataSources.h"
 #include "sources/ui/XDBNewConnectionDlg.h"
@@ -17,10 +18,6 @@
 namespace missivant {
 
 namespace {
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
 
 constexpr const char* kSelectText =
     "Select an existing datasource below, or click [ODBC...] to create a new Datasource";

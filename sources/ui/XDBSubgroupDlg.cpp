@@ -8,16 +8,9 @@
 
 #include "contacts/ContactsManager.h"
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 
 namespace missivant {
-
-namespace {
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text.c_str());
-}
-
-}  // namespace
 
 CXDBSubgroupDlg::CXDBSubgroupDlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "External Contacts - Subgroup", wxDefaultPosition, wxSize(640, 420),

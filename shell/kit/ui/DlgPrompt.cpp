@@ -7,6 +7,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "platform/ui/WxText.h"
 #include "shell/kit/ui/ResourceBitmap.h"
 #include "storage/ResourceLibrary.h"
 
@@ -15,10 +16,6 @@ namespace {
 
 constexpr int kIconSize = 32;
 constexpr int kTextWidth = 360;
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
 
 wxBitmap ResourceIcon(int id) {
     const wxBitmap bitmap = ResourceBitmap(GetResourceLibrary().LoadIcon(id));

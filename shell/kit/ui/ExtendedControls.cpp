@@ -10,6 +10,7 @@
 
 #include <set>
 
+#include "platform/ui/WxText.h"
 #include "shell/kit/Markup.h"
 #include "shell/kit/ui/ResourceBitmap.h"
 #include "storage/ResourceLibrary.h"
@@ -17,10 +18,6 @@
 
 namespace missivant {
 namespace {
-
-wxString Wx(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
 
 template <class T>
 T* FindChild(const wxWindow* parent) {

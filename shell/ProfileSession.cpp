@@ -349,20 +349,26 @@ bool CProfileSession::CompactStores(std::string& failure) {
         failure = text;
         return false;
     };
-    {  // Inbox
-        const bool wasOpen = inbox_.IsOpen();
+    // The Inbox and Sent Items compact their file under its lock; an open box reads
+    // it again afterwards.
+    const auto compactBox = [&](auto& box, const char* fileName, const char* openFailed,
+                                const char* compactFailed, const char* reopenFailed) {
+        const bool wasOpen = box.IsOpen();
         {
-            auto lock = inbox_.LockFile();
-            if (!wasOpen && !inbox_.GetFile().Open(folder, CInboxFile::kFileName))
-                return fail("Unable to open the Inbox.");
-            if (!inbox_.GetFile().Compact(&total, &kept, false)) {
-                if (!wasOpen) inbox_.GetFile().Close();
-                return fail("An error occurred compacting the Inbox folder.");
+            auto lock = box.LockFile();
+            if (!wasOpen && !box.GetFile().Open(folder, fileName)) return fail(openFailed);
+            if (!box.GetFile().Compact(&total, &kept, false)) {
+                if (!wasOpen) box.GetFile().Close();
+                return fail(compactFailed);
             }
         }
-        if (wasOpen && !inbox_.Open(CInboxFile::kFileName))
-            return fail("An error occurred opening the Inbox folder.");
-    }
+        if (wasOpen && !box.Open(fileName)) return fail(reopenFailed);
+        return true;
+    };
+    if (!compactBox(inbox_, CInboxFile::kFileName, "Unable to open the Inbox.",
+                    "An error occurred compacting the Inbox folder.",
+                    "An error occurred opening the Inbox folder."))
+        return false;
     {  // Outbox: accepted messages that Sent Items lacks are kept.
         const bool wasOpen = outbox_.IsOpen();
         {
@@ -376,19 +382,9 @@ bool CProfileSession::CompactStores(std::string& failure) {
         }
         if (wasOpen && !outbox_.Open(COutboxFile::kFileName)) return fail("Unable to open the Outbox.");
     }
-    {  // Sent Items
-        const bool wasOpen = sent_.IsOpen();
-        {
-            auto lock = sent_.LockFile();
-            if (!wasOpen && !sent_.GetFile().Open(folder, CSentboxFile::kFileName))
-                return fail("Unable to open the Sentbox.");
-            if (!sent_.GetFile().Compact(&total, &kept, false)) {
-                if (!wasOpen) sent_.GetFile().Close();
-                return fail("An error occurred compacting the Sent Items folder.");
-            }
-        }
-        if (wasOpen && !sent_.Open(CSentboxFile::kFileName)) return fail("Unable to open the Sentbox.");
-    }
+    if (!compactBox(sent_, CSentboxFile::kFileName, "Unable to open the Sentbox.",
+                    "An error occurred compacting the Sent Items folder.", "Unable to open the Sentbox."))
+        return false;
     {  // Groups and Contacts: their stores let go of the files meanwhile.
         const bool wasOpen = contacts_.IsOpen();
         if (wasOpen) {

@@ -8,6 +8,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "shell/kit/ui/ControlHelpers.h"
+
 namespace missivant {
 
 namespace {
@@ -29,14 +31,6 @@ private:
     }
     CSelectList& list_;
 };
-
-std::vector<int> Selection(wxListCtrl* list) {
-    std::vector<int> rows;
-    for (long i = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i != -1;
-         i = list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        rows.push_back(static_cast<int>(i));
-    return rows;
-}
 
 }  // namespace
 
@@ -127,11 +121,11 @@ void CContactSelectDlg::Refresh() {
 
 void CContactSelectDlg::MoveToSelected() {
     wxBusyCursor busy;
-    if (model_.MoveToSelected(Selection(available_))) Refresh();
+    if (model_.MoveToSelected(SelectedListRows(available_))) Refresh();
 }
 
 void CContactSelectDlg::MoveToAvailable() {
-    model_.MoveToAvailable(Selection(selected_));
+    model_.MoveToAvailable(SelectedListRows(selected_));
     Refresh();
 }
 

@@ -11,6 +11,7 @@
 #include "contacts/ContactStores.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
+#include "shell/kit/ui/ControlHelpers.h"
 #include "storage/TextUtils.h"
 
 namespace missivant {
@@ -36,14 +37,6 @@ private:
     }
     CGroupPropertiesModel& model_;
 };
-
-std::vector<int> SelectedRows(wxListCtrl* list) {
-    std::vector<int> rows;
-    for (long i = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i != -1;
-         i = list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        rows.push_back(static_cast<int>(i));
-    return rows;
-}
 
 }  // namespace
 
@@ -171,7 +164,7 @@ void CGroupPropertiesDlg::OnAddNew(wxCommandEvent&) {
 }
 
 void CGroupPropertiesDlg::OnRemove(wxCommandEvent&) {
-    const auto rows = SelectedRows(list_);
+    const auto rows = SelectedListRows(list_);
     if (rows.empty()) return;
     list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     model_.RemoveRows(rows);
@@ -184,7 +177,7 @@ void CGroupPropertiesDlg::SelectAll() {
 }
 
 void CGroupPropertiesDlg::OnMemberActivated(wxListEvent&) {
-    const auto rows = SelectedRows(list_);
+    const auto rows = SelectedListRows(list_);
     if (rows.empty()) return;
     CContactEntry contact;
     const std::uint32_t id = model_.GetRow(rows.front()).contactId;

@@ -19,6 +19,7 @@
 #include "contacts/ui/GroupAssignmentDlg.h"
 #include "gateway/SentboxRow.h"
 #include "platform/UiServices.h"
+#include "shell/kit/ui/ControlHelpers.h"
 #include "shell/kit/ui/UIProgressDlg.h"
 #include "storage/FileUtils.h"
 
@@ -349,11 +350,7 @@ void CRMSummaryReportDlg::ApplyEvents(const std::map<std::uint32_t, CRMEventItem
 }
 
 std::vector<int> CRMSummaryReportDlg::SelectedRows() const {
-    std::vector<int> out;
-    for (long i = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i != -1;
-         i = list_->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        out.push_back(static_cast<int>(i));
-    return out;
+    return SelectedListRows(list_);
 }
 
 int CRMSummaryReportDlg::SelectRows(ReportSelection which) {

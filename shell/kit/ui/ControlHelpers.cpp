@@ -1,6 +1,7 @@
 #include "shell/kit/ui/ControlHelpers.h"
 
 #include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/window.h>
@@ -42,6 +43,14 @@ void CWxListBoxItems::Delete(int index) {
 bool MoveListBoxItems(wxListBox* source, wxListBox* target, bool all) {
     CWxListBoxItems from(source), to(target);
     return MoveListBoxItems(from, to, all);
+}
+
+std::vector<int> SelectedListRows(const wxListCtrl* list) {
+    std::vector<int> rows;
+    for (long i = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i != -1;
+         i = list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        rows.push_back(static_cast<int>(i));
+    return rows;
 }
 
 int FindMenuItemByCommand(const wxMenu* menu, int command) {

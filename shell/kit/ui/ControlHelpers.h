@@ -1,15 +1,19 @@
-// Free helpers for dialogs, list boxes and menus on wx: moving list-box entries
-// (the rules are shell/kit/ListBoxMove.h), finding and removing a menu item by
-// its command id, and moving or growing a dialog's control. UI thread only.
-// Controls moved by hand keep their place until the dialog's sizer lays it out
-// again; dialogs that use these helpers place those controls themselves.
+// Free helpers for dialogs, list boxes, list views and menus on wx: moving list-box
+// entries (the rules are shell/kit/ListBoxMove.h), the selected rows of a list view,
+// finding and removing a menu item by its command id, and moving or growing a
+// dialog's control. UI thread only. Controls moved by hand keep their place until
+// the dialog's sizer lays it out again; dialogs that use these helpers place those
+// controls themselves.
 #pragma once
 
 #include <wx/gdicmn.h>
 
+#include <vector>
+
 #include "shell/kit/ListBoxMove.h"
 
 class wxListBox;
+class wxListCtrl;
 class wxMenu;
 class wxWindow;
 
@@ -32,6 +36,9 @@ private:
 
 // Moves the selected entries (every entry with `all`) of `source` to `target`.
 bool MoveListBoxItems(wxListBox* source, wxListBox* target, bool all);
+
+// The selected rows of a list view, in row order.
+std::vector<int> SelectedListRows(const wxListCtrl* list);
 
 // The position of the first item of `menu` with command id `command`; -1 when none.
 int FindMenuItemByCommand(const wxMenu* menu, int command);

@@ -111,39 +111,17 @@ bool CDatabaseEx::OpenEx(std::string& connect, unsigned options, std::string& er
     }
     WipeString(connect);
 
-    SQLHENV env = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
-        Discard();
-        error = "Unable to start the ODBC driver manager.";
-        return false;
-    }
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
-        error = OdbcDiagnostics(SQL_HANDLE_ENV, env);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-        Discard();
-        return false;
-    }
-    if (!updatable_)
-        SQLSetConnectAttr(dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
-
     std::string in = GetConnect();
     std::vector<SQLCHAR> out(4096, 0);
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc =
-        SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(in.data()), SQL_NTS, out.data(),
-                         static_cast<SQLSMALLINT>(out.size()), &outLength, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) {
+    const bool connected =
+        OdbcDriverConnect(in.c_str(), !updatable_, out.data(), static_cast<SQLSMALLINT>(out.size()),
+                          outLength, env_, dbc_, error);
+    if (!connected) {
         WipeString(in);
-        error = OdbcDiagnostics(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
         Discard();
         return false;
     }
-    env_ = env;
-    dbc_ = dbc;
     // Keep the string as the driver completed it (a DSN's own keys included) when it
     // gave one back whole; else the one we connected with.
     if (outLength > 0 && static_cast<std::size_t>(outLength) < out.size()) {
@@ -157,15 +135,7 @@ bool CDatabaseEx::OpenEx(std::string& connect, unsigned options, std::string& er
 }
 
 void CDatabaseEx::Close() {
-    if (dbc_) {
-        SQLDisconnect(static_cast<SQLHDBC>(dbc_));
-        SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_));
-        dbc_ = nullptr;
-    }
-    if (env_) {
-        SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
-        env_ = nullptr;
-    }
+    OdbcDisconnect(env_, dbc_);
     Discard();
 }
 

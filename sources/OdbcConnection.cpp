@@ -41,47 +41,60 @@ COdbcConnection::~COdbcConnection() {
     Close();
 }
 
-bool COdbcConnection::Open(const std::string& connect, std::string& error) {
-    Close();
-    SQLHENV env = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
+bool OdbcDriverConnect(const char* connect, bool readOnly, unsigned char* completed, short completedSize,
+                       short& completedLength, void*& env, void*& dbc, std::string& error) {
+    env = nullptr;
+    dbc = nullptr;
+    SQLHENV newEnv = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &newEnv))) {
         error = "Unable to start the ODBC driver manager.";
         return false;
     }
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
-        error = OdbcDiagnostics(SQL_HANDLE_ENV, env);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    SQLSetEnvAttr(newEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLHDBC newDbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, newEnv, &newDbc))) {
+        error = OdbcDiagnostics(SQL_HANDLE_ENV, newEnv);
+        SQLFreeHandle(SQL_HANDLE_ENV, newEnv);
         return false;
     }
-    std::vector<SQLCHAR> in(connect.begin(), connect.end());
-    in.push_back(0);
-    SQLCHAR out[1024];
-    SQLSMALLINT outLength = 0;
+    if (readOnly)
+        SQLSetConnectAttr(newDbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    completedLength = 0;
     const SQLRETURN rc =
-        SQLDriverConnect(dbc, nullptr, in.data(), SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+        SQLDriverConnect(newDbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect)), SQL_NTS,
+                         completed, completedSize, &completedLength, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
-        error = OdbcDiagnostics(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        error = OdbcDiagnostics(SQL_HANDLE_DBC, newDbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, newDbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, newEnv);
         return false;
     }
-    env_ = env;
-    dbc_ = dbc;
+    env = newEnv;
+    dbc = newDbc;
     return true;
 }
 
+void OdbcDisconnect(void*& env, void*& dbc) {
+    if (dbc) {
+        SQLDisconnect(static_cast<SQLHDBC>(dbc));
+        SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc));
+        dbc = nullptr;
+    }
+    if (env) {
+        SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env));
+        env = nullptr;
+    }
+}
+
+bool COdbcConnection::Open(const std::string& connect, std::string& error) {
+    Close();
+    SQLCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    return OdbcDriverConnect(connect.c_str(), false, out, sizeof out, outLength, env_, dbc_, error);
+}
+
 void COdbcConnection::Close() {
-    if (dbc_) {
-        SQLDisconnect(static_cast<SQLHDBC>(dbc_));
-        SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_));
-        dbc_ = nullptr;
-    }
-    if (env_) {
-        SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
-        env_ = nullptr;
-    }
+    OdbcDisconnect(env_, dbc_);
 }
 
 std::string COdbcConnection::IdentifierQuote() {

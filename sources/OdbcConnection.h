@@ -24,6 +24,17 @@ public:
 std::string OdbcDiagnostics(short handleType, void* handle, const char* fallback = "Unknown ODBC error",
                             int records = 19);
 
+// Connects a new environment and connection handle pair with `connect` (the driver
+// never prompts); `readOnly` asks the driver for a read-only connection. On success
+// `env` and `dbc` hold the handles and `completed` (`completedSize` bytes) the
+// connect string as the driver completed it, its length in `completedLength` (the
+// size or more when it did not fit). False with the diagnostics in `error` and no
+// handle held.
+bool OdbcDriverConnect(const char* connect, bool readOnly, unsigned char* completed, short completedSize,
+                       short& completedLength, void*& env, void*& dbc, std::string& error);
+// Disconnects and frees a pair made by OdbcDriverConnect; both end null.
+void OdbcDisconnect(void*& env, void*& dbc);
+
 class COdbcConnection {
 public:
     COdbcConnection() = default;

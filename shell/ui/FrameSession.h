@@ -47,6 +47,7 @@ class CSettingsFrameCommandsHost;
 class CShortcutPaneMail;
 class CSourcesCommands;
 class CViewManager;
+struct RichEditorEnvironment;
 
 class CFrameSession final : public wxEvtHandler,
                             public IFrameAttachment,
@@ -223,5 +224,9 @@ private:
     bool inTick_ = false;
     int lastProfile_ = -1;  // preselected in the log-in dialog
 };
+
+// The open profile's account, connection and folders for the rich-page editor and
+// tools; false while no profile is open.
+bool OpenProfileRichEnvironment(RichEditorEnvironment& env);
 
 }  // namespace missivant

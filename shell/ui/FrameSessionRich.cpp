@@ -49,19 +49,21 @@ void OpenHelp(wxWindow* owner) {
 void InstallRichPageEditor() {
     static WxImageFiles images;
     SetImageFiles(&images);
-    static CRichPageEditorOpener opener([](RichEditorEnvironment& env) {
-        env.richMessagesFolder = GetServiceContext().GetRichMessagesFolder();
-        if (env.richMessagesFolder.empty()) return false;
-        env.commonDataFolder = GetServiceContext().GetCommonDataFolder();
-        env.account = {GetSettingsFile().GetUsername(), GetSettingsFile().GetPassword(),
-                       GetServiceContext().GetSiteNumber()};
-        env.connection = GetTransferEnvironment().ConnectionSettings();
-        return true;
-    });
+    static CRichPageEditorOpener opener(&OpenProfileRichEnvironment);
     SetRichPageEditor(&opener);
 }
 
 }  // namespace
+
+bool OpenProfileRichEnvironment(RichEditorEnvironment& env) {
+    env.richMessagesFolder = GetServiceContext().GetRichMessagesFolder();
+    if (env.richMessagesFolder.empty()) return false;
+    env.commonDataFolder = GetServiceContext().GetCommonDataFolder();
+    env.account = {GetSettingsFile().GetUsername(), GetSettingsFile().GetPassword(),
+                   GetServiceContext().GetSiteNumber()};
+    env.connection = GetTransferEnvironment().ConnectionSettings();
+    return true;
+}
 
 void CFrameSession::InstallRichViews() {
     InstallRichPageEditor();

@@ -12,14 +12,14 @@
 #include "platform/ui/WxText.h"
 #include "sources/SqlEditor.h"
 #include "storage/ResourceLibrary.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 
 namespace {
 
 std::string Replace(std::string format, const std::string& value) {
-    const auto at = format.find("%s");
-    if (at != std::string::npos) format.replace(at, 2, value);
+    ReplaceAll(format, "%s", value);
     return format;
 }
 

@@ -14,6 +14,7 @@
 #include "sources/OdbcDataSources.h"
 #include "sources/ui/XDBNewConnectionDlg.h"
 #include "storage/ResourceLibrary.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 
@@ -157,7 +158,7 @@ bool CXDBSelectODBCDlg::Accept() {
     std::string error;
     if (TestConnection(connect_, error)) return true;
     std::string text = kContinueFormat;
-    text.replace(text.find("%s"), 2, error);
+    ReplaceAll(text, "%s", error);
     return MessageBoxes().AskYesNo(text, true, ProductTitle()) == BoxAnswer::Yes;
 }
 

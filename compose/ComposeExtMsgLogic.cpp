@@ -78,11 +78,12 @@ std::string GetCounterText(const CMessageLengthCalculator& calc, bool templateMo
         return unicode ? FormatText("Unicode, personalized: Estimated %d characters available", r)
                        : FormatText("Personalized: %d estimated characters available", r);
     if (r == c)
-        return unicode ? FormatText("Unicode: %d characters available", r) : FormatText("%d characters available", r);
+        return unicode ? FormatText("Unicode: %d characters available", r)
+                       : FormatText("%d characters available", r);
     if (r < 0) {
         if (!unicode && calc.richPageAttached == 0 && !templateMode)
-            return FormatText("Enable Long Messages at additional cost. %d of %d characters. %d available", u, c,
-                          r);
+            return FormatText("Enable Long Messages at additional cost. %d of %d characters. %d available", u,
+                              c, r);
         return FormatText("Over limit: %d of %d characters. %d available", u, c, r);
     }
     if (p > 1)
@@ -200,14 +201,15 @@ bool CComposeExtMsgLogic::QueueChecks(COutboxRow& row, int memberTotal) {
         duplicateAnswered_ = true;
     }
     if (services_.sentbox != nullptr && services_.sentbox->IsRecentDuplicate(row)) {
-        if (!ComposeAskYes("This message is very similar to a message that was recently sent. The message text and "
-                    "recipient list appear to be identical.\n\nAre you sure you want to send this message?"))
+        if (!ComposeAskYes(
+                "This message is very similar to a message that was recently sent. The message text and "
+                "recipient list appear to be identical.\n\nAre you sure you want to send this message?"))
             return false;
         duplicateAnswered_ = true;
     }
-    if (memberTotal != 0 &&
-        !ComposeAskYes(FormatText("This message is about to be sent to %s Contacts. Continue?",
-                       FormatNumberGrouped(static_cast<std::uint32_t>(row.recipientCount)).c_str())))
+    if (memberTotal != 0 && !ComposeAskYes(FormatText(
+                                "This message is about to be sent to %s Contacts. Continue?",
+                                FormatNumberGrouped(static_cast<std::uint32_t>(row.recipientCount)).c_str())))
         return false;
     if (base_.mode == kComposeEditOutbox || base_.mode == kComposeEditDraft) {
         const COutboxRow& stored = base_.row;
@@ -244,7 +246,8 @@ bool CComposeExtMsgLogic::Send(const ComposeExtForm& form, IRecipientChooser& ch
     message.appendSignature = form.signatureTicked && !form.signature.empty();
     if (!WarnExtendedCharacters(CMessageBuilder::FinalText(message, {}))) return false;
     if (form.senderIndex > 0 && !CountryWithoutSenderIds() && form.senderText.empty()) {
-        ComposeInform("No Sender ID has been selected.\n\nPlease make a selection by clicking the [From...] list.");
+        ComposeInform(
+            "No Sender ID has been selected.\n\nPlease make a selection by clicking the [From...] list.");
         return false;
     }
     message.senderId = SenderOf(form);
@@ -546,8 +549,9 @@ bool CComposeExtMsgLogic::SaveAsTemplate(const ComposeExtForm& form, ITemplateNa
         base_.modified = false;
         return true;
     }
-    const std::string preset =
-        !lastTemplateName.empty() ? lastTemplateName : FormatText("Template%d", templates.GetMaxTemplateId() + 1);
+    const std::string preset = !lastTemplateName.empty()
+                                   ? lastTemplateName
+                                   : FormatText("Template%d", templates.GetMaxTemplateId() + 1);
     const std::string description = base_.mode == kComposeNewTemplate
                                         ? "You can use templates to quickly compose messages."
                                         : std::string();
@@ -605,7 +609,7 @@ CloseChoice CComposeExtMsgLogic::AskOnClose() {
     if (finished_ || !base_.HasUnsavedChanges()) return CloseChoice::Discard;
     if (IsTemplateMode(base_.mode))
         return ComposeAskYes("Close this window and lose all changes?") ? CloseChoice::Discard
-                                                                 : CloseChoice::StayOpen;
+                                                                        : CloseChoice::StayOpen;
     switch (MessageBoxes().AskYesNoCancel(
         "Do you want to save this message in Drafts before closing?\n\nYes saves it as a Draft, No discards "
         "it, Cancel goes back to the message.",

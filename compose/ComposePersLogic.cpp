@@ -278,9 +278,10 @@ CComposePersLogic::SendResult CComposePersLogic::Send(const ComposePersForm& for
             previewed_ = false;
             if (counts.longest > counts.limit)
                 MessageBoxes().Show(
-                    FormatText("This message is too long.\n\nThe limit is %d characters, but the message is %d "
-                           "characters long. Please reduce the length by %d charactars, then try again",
-                           counts.limit, counts.longest, counts.longest - counts.limit),
+                    FormatText(
+                        "This message is too long.\n\nThe limit is %d characters, but the message is %d "
+                        "characters long. Please reduce the length by %d charactars, then try again",
+                        counts.limit, counts.longest, counts.longest - counts.limit),
                     BoxIcon::Information, ProductTitle());
             return result;
         }

@@ -186,7 +186,8 @@ bool CheckMessageLength(std::u16string_view finalText, const LengthLimits& limit
             "The Message length is limited to %d characters. Your message is %d character(s) over the "
             "limit.\n\nWould you like to enable the Long Message feature?",
             limit, over);
-        if (boxes.AskYesNo(question, true, ProductTitle()) == BoxAnswer::Yes && LongMessageSettingsPage().Show())
+        if (boxes.AskYesNo(question, true, ProductTitle()) == BoxAnswer::Yes &&
+            LongMessageSettingsPage().Show())
             return false;
         boxes.Show("Please reduce the length of the message, then try to send again.", BoxIcon::Information,
                    ProductTitle());
@@ -199,13 +200,14 @@ bool CheckMessageLength(std::u16string_view finalText, const LengthLimits& limit
             "limit.\n\nWould you like to increase the maximum number of message parts that can be used for "
             "long messages?",
             limit, over);
-        if (boxes.AskYesNo(question, true, ProductTitle()) == BoxAnswer::Yes && LongMessageSettingsPage().Show())
+        if (boxes.AskYesNo(question, true, ProductTitle()) == BoxAnswer::Yes &&
+            LongMessageSettingsPage().Show())
             return false;
     }
     boxes.Show(
         FormatText("The Message length is limited to %d characters. Your message is %d characters over the "
-               "limit. Reduce the message length, then try to Send again.",
-               limit, over),
+                   "limit. Reduce the message length, then try to Send again.",
+                   limit, over),
         BoxIcon::Information, ProductTitle());
     giveUp = true;
     return false;

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "compose/MessageBuilder.h"
 #include "compose/ComposeBoxes.h"
+#include "compose/MessageBuilder.h"
 #include "contacts/ContactStores.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
@@ -112,10 +112,10 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
     for (const std::uint32_t id : recipients.toContactIds) {
         steps.Advance();
         if (!contacts.FindContactByID(id, entry, false)) {
-            Warn(
-                FormatText("An error occurred trying to access the following contact ID %d. Unable to send this "
-                       "message.",
-                       static_cast<int>(id)));
+            Warn(FormatText(
+                "An error occurred trying to access the following contact ID %d. Unable to send this "
+                "message.",
+                static_cast<int>(id)));
             return false;
         }
         unique.Add(id, entry);

@@ -186,8 +186,8 @@ ResolvedLine ResolveGroupLine(CContactStores& stores, std::string_view line, IRe
         if (size < 1 && checkEmpty)
             MessageBoxes().Show(
                 FormatText("This Group [%s] contains no Contacts. Please exclude this group, then try "
-                       "again.",
-                       chosen->text.c_str()),
+                           "again.",
+                           chosen->text.c_str()),
                 BoxIcon::Information, ProductTitle());
         result.memberTotal += size;
     }

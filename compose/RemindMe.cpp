@@ -171,8 +171,8 @@ CRemindMeLogic::Outcome CRemindMeLogic::BuildReminder(const std::u16string& type
     CContactEntry contact;
     if (!services_.stores->Contacts().FindContactByID(contactId, contact, false)) {
         Show(FormatText("An error occurred trying to access the following contact ID %d. Unable to send this "
-                    "message.",
-                    static_cast<int>(contactId)),
+                        "message.",
+                        static_cast<int>(contactId)),
              BoxIcon::Warning);
         return Outcome::ContactUnreadable;
     }

@@ -11,9 +11,9 @@
 
 #include "compose/ComposeBoxes.h"
 #include "compose/MessageLength.h"
-#include "platform/AtomicFile.h"
 #include "contacts/ContactStores.h"
 #include "gateway/ServiceContext.h"
+#include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
@@ -248,8 +248,8 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
         AnalyzeGsmText(RemoveTokens(templ, tokens_, policy_.linkPlaceholder, state.tagline));
     if (!analysis.unicode && analysis.escapeCount > 0 && !state.recipients.IsEmpty() &&
         GetSettingsFile().GetInt(settings_keys::kDontWarnOnXGSM) == 0) {
-        const bool go = policy_.confirmExtended ? policy_.confirmExtended(analysis.escapeCount)
-                                                : AskExtendedCharacters();
+        const bool go =
+            policy_.confirmExtended ? policy_.confirmExtended(analysis.escapeCount) : AskExtendedCharacters();
         if (!go) return RowBuildOutcome::ExtendedDeclined;
     }
     if (state.recipients.IsEmpty()) {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "compose/RowEngine.h"
 #include "compose/ComposeBoxes.h"
+#include "compose/RowEngine.h"
 #include "gateway/OutboxManager.h"
 #include "gateway/RichMessageClient.h"
 #include "gateway/SentboxManager.h"
@@ -102,7 +102,7 @@ bool ShowRowFilters(const RowCounts& counts, bool onlyInvalid) {
 
 std::string RowCountsLine(const RowCounts& c) {
     return FormatText("%s Rows Displayed. (Total=%s, valid=%s, invalid=%s)", Grouped(c.listed).c_str(),
-                  Grouped(c.unique).c_str(), Grouped(c.valid).c_str(), Grouped(c.invalid).c_str());
+                      Grouped(c.unique).c_str(), Grouped(c.valid).c_str(), Grouped(c.invalid).c_str());
 }
 
 RowStatusText MakeRowStatusText(const RowStatus& s) {
@@ -237,7 +237,8 @@ bool CRowEngine::QueueRow(COutboxRow& row, ComposeMode mode, bool duplicateAnswe
     // A draft was never queued: its age is no earlier failure.
     const bool failedBefore = row.sentFlag != 0 || row.lastHttpStatus != 0 || row.attemptCount > 2 ||
                               (row.draftFlag == 0 && row.IsExpired());
-    if (!failedBefore || duplicateAnsweredYes || ComposeAskYes("Would you like to try and send this message again?")) {
+    if (!failedBefore || duplicateAnsweredYes ||
+        ComposeAskYes("Would you like to try and send this message again?")) {
         row.sentFlag = 0;
         row.attemptCount = 0;
         row.lastHttpStatus = 0;
@@ -260,13 +261,14 @@ bool CRowEngine::QueueRow(COutboxRow& row, ComposeMode mode, bool duplicateAnswe
 
 RowSendOutcome CRowEngine::SendPreviewedMessage(const RowComposeState& state) {
     if (!built_) {
-        ComposeWarn("Internal error. Unable to send message. Contact support or restart Missivant, then try again.");
+        ComposeWarn(
+            "Internal error. Unable to send message. Contact support or restart Missivant, then try again.");
         return RowSendOutcome::NotBuilt;
     }
     if (builtOnlyInvalid_ || state.onlyInvalid) {
         ComposeInform(rows_.empty()
-                   ? std::string("Please uncheck the 'Only show invalid rows' option, then try again.")
-                   : policy_.viewingInvalidText);
+                          ? std::string("Please uncheck the 'Only show invalid rows' option, then try again.")
+                          : policy_.viewingInvalidText);
         return RowSendOutcome::ViewingInvalid;
     }
     const bool invalidListed = std::any_of(rows_.begin(), rows_.end(),
@@ -289,16 +291,18 @@ RowSendOutcome CRowEngine::SendPreviewedMessage(const RowComposeState& state) {
     row.scheduledTime = state.row.scheduledTime;
     bool duplicateYes = false;
     if (outbox_.HasPendingDuplicate(row)) {
-        if (!ComposeAskYes("This message is very similar to one already in the Outbox waiting to be sent. The message "
-                 "text and "
-                 "recipient list appear to be identical.\n\nAre you sure you want to send this message?"))
+        if (!ComposeAskYes(
+                "This message is very similar to one already in the Outbox waiting to be sent. The message "
+                "text and "
+                "recipient list appear to be identical.\n\nAre you sure you want to send this message?"))
             return RowSendOutcome::Declined;
         duplicateYes = true;
     }
     if (sentbox_ != nullptr && sentbox_->IsRecentDuplicate(row)) {
-        if (!ComposeAskYes("This message is very similar to a message that was recently sent. The message text and "
-                 "recipient "
-                 "list appear to be identical.\n\nAre you sure you want to send this message?"))
+        if (!ComposeAskYes(
+                "This message is very similar to a message that was recently sent. The message text and "
+                "recipient "
+                "list appear to be identical.\n\nAre you sure you want to send this message?"))
             return RowSendOutcome::Declined;
         duplicateYes = true;
     }
@@ -307,7 +311,7 @@ RowSendOutcome CRowEngine::SendPreviewedMessage(const RowComposeState& state) {
         const std::string question =
             listed == counts_.unique
                 ? FormatText("This message is about to be sent to %s Contacts.\n\nContinue?",
-                         Grouped(listed).c_str())
+                             Grouped(listed).c_str())
                 : FormatText(
                       "This message is about to be sent to %s of %s Contacts.\n\n%s Contacts will be skipped "
                       "because of missing information [???] or because the maximum message length was "

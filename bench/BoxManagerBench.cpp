@@ -26,6 +26,7 @@
 #include <string>
 
 #include "bench/BenchSupport.h"
+#include "bench/BoxFixtures.h"
 #include "contacts/ContactStores.h"
 #include "gateway/InboxManager.h"
 #include "gateway/OutboxManager.h"
@@ -44,19 +45,16 @@ namespace missivant {
 namespace {
 
 using bench::BenchDir;
+using bench::BoxSender;
 using bench::PeakRssKib;
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t kNow = 1'750'000'000;
+constexpr std::int64_t kNow = bench::kBoxNow;
 constexpr std::uint32_t kGroupId = 12;
 
 std::size_t HeapInUse() {
     return mallinfo2().uordblks;
-}
-
-std::string Sender(int i) {
-    return std::to_string(447700000000LL + i);
 }
 
 // Settings that no open has to save.
@@ -77,45 +75,11 @@ void WriteOutbox(const BenchDir& dir, int rows) {
         COutboxRow row;
         row.messageId = i;
         row.messageText = "Queued message " + std::to_string(i) + ": the meeting moves to Thursday at ten.";
-        row.recipientsText = "Anna; Bob; " + Sender(i);
+        row.recipientsText = "Anna; Bob; " + BoxSender(i);
         row.groupsText = "Team";
         row.fileBaseName = "msg_" + std::to_string(i);
         row.recipientCount = 3;
         row.timeStamp = kNow;
-        file.AddRow(row);
-    }
-    file.Close();
-}
-
-void WriteSentbox(const BenchDir& dir, int rows) {
-    CSentboxFile file;
-    file.Open(dir.str(), CSentboxFile::kFileName);
-    for (int i = 1; i <= rows; ++i) {
-        CSentboxRow row;
-        row.messageId = i;
-        row.messageText = "Sent message " + std::to_string(i) + ": the meeting moves to Thursday at ten.";
-        row.recipientsText = "Anna; Bob; " + Sender(i);
-        row.groupsText = "Team";
-        row.fileBaseName = "msg_" + std::to_string(i);
-        row.recipientCount = 3;
-        row.timeStamp = kNow;
-        row.nextStatusCheckTime = kNow + 15;
-        file.AddRow(row);
-    }
-    file.Close();
-}
-
-void WriteInbox(const BenchDir& dir, int rows) {
-    CInboxFile file;
-    file.Open(dir.str(), CInboxFile::kFileName);
-    for (int i = 1; i <= rows; ++i) {
-        CInboxRow row;
-        row.messageId = 1000 + i;
-        row.senderNumber = Sender(i);
-        row.receivingNumber = "447700900999";
-        row.messageText = "Reply number " + std::to_string(i) + ": see you at the usual place at ten";
-        row.timeStamp = kNow;
-        row.encoding = 7;
         file.AddRow(row);
     }
     file.Close();
@@ -126,7 +90,7 @@ void WriteContactsAndGroup(const BenchDir& dir, int contacts) {
     file.Open(dir.str(), CContactsFile::kFileName);
     for (int i = 1; i <= contacts; ++i) {
         CContactEntry entry;
-        entry.SetMobileNumber(Sender(i));
+        entry.SetMobileNumber(BoxSender(i));
         entry.SetDisplayName("Contact " + std::to_string(i));
         entry.UpdateContactID();
         file.AddContact(entry);
@@ -168,7 +132,7 @@ void InboxOpen(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     BenchDir dir{"missivant-box-bench-"};
     PrepareSettings(dir);
-    WriteInbox(dir, rows);
+    bench::WriteInbox(dir.str(), rows);
     for (auto _ : state) {
         CInboxManager inbox;
         inbox.SetFolder(dir.str());
@@ -188,7 +152,7 @@ void DeleteOne(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     BenchDir dir{"missivant-box-bench-"};
     PrepareSettings(dir);
-    WriteInbox(dir, rows);
+    bench::WriteInbox(dir.str(), rows);
     CInboxManager inbox;
     inbox.SetFolder(dir.str());
     if (!inbox.Open(CInboxFile::kFileName)) {
@@ -213,7 +177,7 @@ void RulesRun(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     BenchDir dir{"missivant-box-bench-"};
     PrepareSettings(dir);
-    WriteInbox(dir, rows);
+    bench::WriteInbox(dir.str(), rows);
     WriteContactsAndGroup(dir, rows);
     CContactStores store;
     if (!store.Open(dir.str())) {
@@ -259,7 +223,7 @@ void QueueMemory(benchmark::State& state) {
     BenchDir dir{"missivant-box-bench-"};
     PrepareSettings(dir);
     WriteOutbox(dir, rows);
-    WriteSentbox(dir, rows);
+    bench::WriteSentbox(dir.str(), rows);
     double queueBytes = 0;
     double indexBytes = 0;
     for (auto _ : state) {

@@ -22,6 +22,7 @@
 #include "account/ProfileManager.h"
 #include "account/SignOnLogic.h"
 #include "bench/BenchSupport.h"
+#include "bench/BoxFixtures.h"
 #include "gateway/InboxManager.h"
 #include "gateway/OutboxManager.h"
 #include "gateway/SentboxManager.h"
@@ -35,50 +36,12 @@ namespace missivant {
 namespace {
 
 using bench::BenchDir;
-
-constexpr std::int64_t kNow = 1'750'000'000;
+using bench::WriteInbox;
+using bench::WriteSentbox;
 
 // Mean seconds per iteration of each case, by its row count.
 std::map<std::int64_t, double> sessionSeconds;
 std::map<std::int64_t, double> managerSeconds;
-
-std::string Sender(int i) {
-    return std::to_string(447700000000LL + i);
-}
-
-void WriteSentbox(const std::string& folder, int rows) {
-    CSentboxFile file;
-    file.Open(folder, CSentboxFile::kFileName);
-    for (int i = 1; i <= rows; ++i) {
-        CSentboxRow row;
-        row.messageId = i;
-        row.messageText = "Sent message " + std::to_string(i) + ": the meeting moves to Thursday at ten.";
-        row.recipientsText = "Anna; Bob; " + Sender(i);
-        row.groupsText = "Team";
-        row.fileBaseName = "msg_" + std::to_string(i);
-        row.recipientCount = 3;
-        row.timeStamp = kNow;
-        row.nextStatusCheckTime = kNow + 15;
-        file.AddRow(row);
-    }
-    file.Close();
-}
-
-void WriteInbox(const std::string& folder, int rows) {
-    CInboxFile file;
-    file.Open(folder, CInboxFile::kFileName);
-    for (int i = 1; i <= rows; ++i) {
-        CInboxRow row;
-        row.messageId = 1000 + i;
-        row.senderNumber = Sender(i);
-        row.receivingNumber = "447700900999";
-        row.messageText = "Reply number " + std::to_string(i) + ": see you at the usual place at ten";
-        row.timeStamp = kNow;
-        row.encoding = 7;
-        file.AddRow(row);
-    }
-    file.Close();
-}
 
 // A signed-on profile in a home of its own (XDG folders in the scratch folder) whose
 // Inbox and Sent Items hold `rows` rows each. Environment and settings are put back

@@ -1,0 +1,58 @@
+// Box files for the benchmarks that open a profile's boxes: Sent Items and Inbox rows
+// of the same shape, from numbered senders, stamped `kBoxNow`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gateway/InboxRow.h"
+#include "gateway/SentboxRow.h"
+#include "storage/InboxFile.h"
+#include "storage/SentboxFile.h"
+
+namespace missivant::bench {
+
+constexpr std::int64_t kBoxNow = 1'750'000'000;
+
+// The mobile number of sender `i`.
+inline std::string BoxSender(int i) {
+    return std::to_string(447700000000LL + i);
+}
+
+// `rows` sent messages to three recipients each, ids from 1.
+inline void WriteSentbox(const std::string& folder, int rows) {
+    CSentboxFile file;
+    file.Open(folder, CSentboxFile::kFileName);
+    for (int i = 1; i <= rows; ++i) {
+        CSentboxRow row;
+        row.messageId = i;
+        row.messageText = "Sent message " + std::to_string(i) + ": the meeting moves to Thursday at ten.";
+        row.recipientsText = "Anna; Bob; " + BoxSender(i);
+        row.groupsText = "Team";
+        row.fileBaseName = "msg_" + std::to_string(i);
+        row.recipientCount = 3;
+        row.timeStamp = kBoxNow;
+        row.nextStatusCheckTime = kBoxNow + 15;
+        file.AddRow(row);
+    }
+    file.Close();
+}
+
+// `rows` replies, one from each numbered sender, ids from 1001.
+inline void WriteInbox(const std::string& folder, int rows) {
+    CInboxFile file;
+    file.Open(folder, CInboxFile::kFileName);
+    for (int i = 1; i <= rows; ++i) {
+        CInboxRow row;
+        row.messageId = 1000 + i;
+        row.senderNumber = BoxSender(i);
+        row.receivingNumber = "447700900999";
+        row.messageText = "Reply number " + std::to_string(i) + ": see you at the usual place at ten";
+        row.timeStamp = kBoxNow;
+        row.encoding = 7;
+        file.AddRow(row);
+    }
+    file.Close();
+}
+
+}  // namespace missivant::bench

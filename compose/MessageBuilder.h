@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "compose/MessageLength.h"
+#include "storage/IdSet.h"
 
 namespace missivant {
 
@@ -63,23 +64,15 @@ public:
     bool Add(std::uint32_t contactId, const std::string& number);
     // The same for a contact entry read by the expansion; the visitor sees it when new.
     bool Add(std::uint32_t contactId, CContactEntry& entry);
-    std::size_t Count() const { return count_; }
+    std::size_t Count() const { return taken_.Size(); }
     const std::vector<std::pair<std::uint32_t, std::string>>& Entries() const { return entries_; }
     void Clear();
     // Room for `count` contacts in all, so that no add grows the list.
     void Reserve(std::size_t count);
 
 private:
-    // False when the id was taken already.
-    bool Take(std::uint32_t contactId);
-    void Rehash(std::size_t slots);
-
     std::vector<std::pair<std::uint32_t, std::string>> entries_;
-    std::size_t count_ = 0;
-    // The ids taken, in an open-addressing table (a power of two of slots, at most
-    // half full; 0 marks a free slot, so the id 0 is kept apart).
-    std::vector<std::uint32_t> slots_;
-    bool zeroTaken_ = false;
+    CIdSet taken_;
     Visitor visitor_;
 };
 

@@ -35,70 +35,27 @@ void CProgressSteps::Advance() {
     Progress().Update(step_);
 }
 
-namespace {
-
-std::size_t SlotOf(std::uint32_t id, std::size_t mask) {
-    return static_cast<std::size_t>(id * 0x9E3779B1u) & mask;  // Fibonacci hashing of the id
-}
-
-}  // namespace
-
-void CUniqueRecipients::Rehash(std::size_t slots) {
-    std::vector<std::uint32_t> table(slots, 0);
-    const std::size_t mask = slots - 1;
-    for (const std::uint32_t id : slots_) {
-        if (id == 0) continue;
-        std::size_t at = SlotOf(id, mask);
-        while (table[at] != 0) at = (at + 1) & mask;
-        table[at] = id;
-    }
-    slots_.swap(table);
-}
-
 void CUniqueRecipients::Reserve(std::size_t count) {
     if (!visitor_) entries_.reserve(count);
-    std::size_t slots = 16;
-    while (slots < count * 2) slots *= 2;
-    if (slots > slots_.size()) Rehash(slots);
-}
-
-bool CUniqueRecipients::Take(std::uint32_t contactId) {
-    if (contactId == 0) {
-        if (zeroTaken_) return false;
-        zeroTaken_ = true;
-        ++count_;
-        return true;
-    }
-    if ((count_ + 1) * 2 > slots_.size()) Rehash(std::max<std::size_t>(16, slots_.size() * 2));
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = SlotOf(contactId, mask);
-    while (slots_[at] != 0) {
-        if (slots_[at] == contactId) return false;
-        at = (at + 1) & mask;
-    }
-    slots_[at] = contactId;
-    ++count_;
-    return true;
+    taken_.Reserve(count);
 }
 
 bool CUniqueRecipients::Add(std::uint32_t contactId, const std::string& number) {
-    if (!Take(contactId)) return false;
+    if (!taken_.Insert(contactId)) return false;
     if (!visitor_) entries_.emplace_back(contactId, number);
     return true;
 }
 
 bool CUniqueRecipients::Add(std::uint32_t contactId, CContactEntry& entry) {
     if (!visitor_) return Add(contactId, entry.GetFormattedNumber());
-    if (!Take(contactId)) return false;
+    if (!taken_.Insert(contactId)) return false;
     visitor_(contactId, entry);
     return true;
 }
 
 void CUniqueRecipients::Clear() {
     entries_.clear();
-    count_ = 0;
-    std::fill(slots_.begin(), slots_.end(), 0u);
-    zeroTaken_ = false;
+    taken_.Clear();
 }
 
 bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& recipients,

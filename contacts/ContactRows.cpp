@@ -5,6 +5,7 @@
 
 #include "contacts/ContactsManager.h"
 #include "contacts/GroupsManager.h"
+#include "storage/IdSet.h"
 #include "storage/RecordFields.h"
 #include "storage/SettingsFile.h"
 
@@ -15,35 +16,6 @@ namespace {
 // The display name field of a contacts_fs2.dat record (storage/ContactEntry.h).
 constexpr std::size_t kRecordDisplayNameOffset = 61;
 constexpr std::size_t kRecordDisplayNameWidth = 51;
-
-// A set of contact ids (never 0) with open addressing: what a group fill uses to
-// show a member listed twice once, at a few nanoseconds an id. Its room (for
-// `count` ids) is taken when the first id goes in.
-class CIdSet {
-public:
-    explicit CIdSet(std::size_t count) : count_(count) {}
-    // False when the id was there already.
-    bool Insert(std::uint32_t id) {
-        if (slots_.empty()) {
-            std::size_t size = 16;
-            while (size < count_ * 2) size *= 2;
-            slots_.assign(size, 0);
-            mask_ = size - 1;
-        }
-        std::size_t at = (static_cast<std::size_t>(id) * 2654435761u) & mask_;
-        while (slots_[at] != 0) {
-            if (slots_[at] == id) return false;
-            at = (at + 1) & mask_;
-        }
-        slots_[at] = id;
-        return true;
-    }
-
-private:
-    std::size_t count_;
-    std::vector<std::uint32_t> slots_;
-    std::size_t mask_ = 0;
-};
 
 // A little-endian 32-bit field of a record.
 std::uint32_t ReadU32(const std::uint8_t* p) {
@@ -223,7 +195,8 @@ bool CContactRows::LoadGroup(CGroupsManager& groups, CContacts& map, std::uint32
     }
     const std::size_t columns = model_.GetColumnCount();
     const std::string countryCode = GetSettingsFile().GetCountryCode();
-    CIdSet shown(ids.size());
+    CIdSet shown;
+    shown.Reserve(ids.size());
     CContactEntry entry;
     int read = 0;
     for (const std::uint32_t id : ids) {
@@ -247,7 +220,7 @@ void CContactRows::LoadGroupBare(const CContacts& map, const std::vector<std::ui
     std::int32_t slots[kBlock];
     std::int32_t keys[kBlock];
     std::vector<std::uint8_t> slotSeen(map.GetSlotCount(), 0);
-    CIdSet others(ids.size());
+    CIdSet others;  // the few contacts set since the load
     for (std::size_t first = 0; first < ids.size(); first += kBlock) {
         const std::size_t count = std::min(kBlock, ids.size() - first);
         if (step) {

@@ -190,23 +190,8 @@ bool CComposeExtMsgLogic::WarnExtendedCharacters(const std::u16string& text) {
 }
 
 bool CComposeExtMsgLogic::QueueChecks(COutboxRow& row, int memberTotal) {
-    COutboxManager& outbox = *services_.outbox;
-    duplicateAnswered_ = false;
-    if (outbox.HasPendingDuplicate(row)) {
-        if (!ComposeAskYes(
-                "This message is very similar to one already in the Outbox waiting to be sent. The message "
-                "text and recipient list appear to be identical.\n\nAre you sure you want to send this "
-                "message?"))
-            return false;
-        duplicateAnswered_ = true;
-    }
-    if (services_.sentbox != nullptr && services_.sentbox->IsRecentDuplicate(row)) {
-        if (!ComposeAskYes(
-                "This message is very similar to a message that was recently sent. The message text and "
-                "recipient list appear to be identical.\n\nAre you sure you want to send this message?"))
-            return false;
-        duplicateAnswered_ = true;
-    }
+    if (!ConfirmUnlikeEarlierMessages(*services_.outbox, services_.sentbox, row, duplicateAnswered_))
+        return false;
     if (memberTotal != 0 && !ComposeAskYes(FormatText(
                                 "This message is about to be sent to %s Contacts. Continue?",
                                 FormatNumberGrouped(static_cast<std::uint32_t>(row.recipientCount)).c_str())))

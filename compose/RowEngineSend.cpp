@@ -290,22 +290,7 @@ RowSendOutcome CRowEngine::SendPreviewedMessage(const RowComposeState& state) {
     row.scheduledFlag = state.row.scheduledFlag;
     row.scheduledTime = state.row.scheduledTime;
     bool duplicateYes = false;
-    if (outbox_.HasPendingDuplicate(row)) {
-        if (!ComposeAskYes(
-                "This message is very similar to one already in the Outbox waiting to be sent. The message "
-                "text and "
-                "recipient list appear to be identical.\n\nAre you sure you want to send this message?"))
-            return RowSendOutcome::Declined;
-        duplicateYes = true;
-    }
-    if (sentbox_ != nullptr && sentbox_->IsRecentDuplicate(row)) {
-        if (!ComposeAskYes(
-                "This message is very similar to a message that was recently sent. The message text and "
-                "recipient "
-                "list appear to be identical.\n\nAre you sure you want to send this message?"))
-            return RowSendOutcome::Declined;
-        duplicateYes = true;
-    }
+    if (!ConfirmUnlikeEarlierMessages(outbox_, sentbox_, row, duplicateYes)) return RowSendOutcome::Declined;
     const int listed = static_cast<int>(rows_.size());
     if (counts_.unique > 1) {
         const std::string question =

@@ -12,6 +12,7 @@
 #include "shell/kit/MessageListRows.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 
@@ -38,13 +39,10 @@ std::string CConversationLogic::CounterText(const std::u16string& typed) {
     const CSettingsFile& settings = GetSettingsFile();
     const int maxParts = settings.GetConcatenationMaxParts();
     const int parts = FinalTextPartCount(measured.text, 0, GetServiceContext().GetMaxSinglePartChars());
-    char buffer[160];
     if (settings.IsConcatenationEnabled() != 0 && parts >= 2)
-        std::snprintf(buffer, sizeof buffer, "Part %d of %d, %d used, %d characters available.", parts,
-                      maxParts, measured.units, available);
-    else
-        std::snprintf(buffer, sizeof buffer, "%d used, %d characters available", measured.units, available);
-    return buffer;
+        return FormatText("Part %d of %d, %d used, %d characters available.", parts, maxParts, measured.units,
+                          available);
+    return FormatText("%d used, %d characters available", measured.units, available);
 }
 
 CConversationLogic::Outcome CConversationLogic::BuildMessage(const std::u16string& typed) {

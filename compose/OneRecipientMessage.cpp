@@ -14,6 +14,7 @@
 #include "storage/FileUtils.h"
 #include "storage/RecipientFile.h"
 #include "storage/ResourceLibrary.h"
+#include "storage/TextUtils.h"
 #include "storage/WideCharacterStorageFile.h"
 
 namespace missivant {
@@ -34,12 +35,10 @@ OneRecipientText MeasureOneRecipientText(std::u16string_view typed) {
 }
 
 std::string OneRecipientTooLongText(const OneRecipientText& measured) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer,
-                  "The Message length is limited to %d characters. Your message is %d characters over the "
-                  "limit. Reduce the message length, then try to Send again.",
-                  measured.limit, measured.Excess());
-    return buffer;
+    return FormatText(
+        "The Message length is limited to %d characters. Your message is %d characters over the limit. "
+        "Reduce the message length, then try to Send again.",
+        measured.limit, measured.Excess());
 }
 
 bool WriteOneRecipientFiles(const std::string& dataFolder, COutboxRow& row, const OneRecipientText& measured,

@@ -11,6 +11,7 @@
 #include "platform/UiServices.h"
 #include "storage/FileUtils.h"
 #include "storage/RecipientFile.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 namespace {
@@ -18,12 +19,6 @@ namespace {
 constexpr int kClassDelivered = 0;
 constexpr int kClassFailed = 1;
 constexpr int kClassDeliveredToNetwork = 5;
-
-std::string Format(const char* format, auto... values) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, format, values...);
-    return buffer;
-}
 
 // Pending recipients and those without a report yet.
 bool IsUnknownClass(int statusClass) {
@@ -129,8 +124,9 @@ bool CSentItemResults::Load(const std::string& dataFolder, int filter, IContactL
 }
 
 std::string CSentItemResults::GetTotalsText() const {
-    return Format("Total: %d  ( Del to Network: %d, Unknown: %d, Failed: %d, Successful: %d )", totals_.total,
-                  totals_.deliveredToNetwork, totals_.unknown, totals_.failed, totals_.delivered);
+    return FormatText("Total: %d  ( Del to Network: %d, Unknown: %d, Failed: %d, Successful: %d )",
+                      totals_.total, totals_.deliveredToNetwork, totals_.unknown, totals_.failed,
+                      totals_.delivered);
 }
 
 std::string CSentItemResults::GetEnvelopeStatusText() const {
@@ -138,7 +134,8 @@ std::string CSentItemResults::GetEnvelopeStatusText() const {
 }
 
 std::string CSentItemResults::GetEnvelopeCaption() const {
-    return Format("Overall Envelope Status for Message ID:%d", static_cast<int>(message_.serverMessageId));
+    return FormatText("Overall Envelope Status for Message ID:%d",
+                      static_cast<int>(message_.serverMessageId));
 }
 
 const std::string& CSentItemResults::CellText(const SentItemResultRow& row, int column) {

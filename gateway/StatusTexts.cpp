@@ -17,12 +17,6 @@ std::string Format(const char* format, const std::string& value) {
     return out;
 }
 
-std::string FormatInt(const char* format, int value) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
 bool AccountRegistered() {
     return GetSettingsFile().IsRegistered() != 0;
 }
@@ -102,7 +96,7 @@ std::string GetMessageStatusText(int code, bool registered) {
         case 1001:
             return "Message too large. Reduce the number of recpients and/or the size of the message.";
         default:
-            return FormatInt("Undefined status %d.", code);
+            return FormatText("Undefined status %d.", code);
     }
 }
 
@@ -157,10 +151,10 @@ std::string SentStatusSummaryText(const SentSummaryFacts& f) {
         case 3:
             return "Invalid report format returned from server.";
         case 4:
-            return FormatInt("Communications failure (%d). Could not get status report.", f.httpStatus);
+            return FormatText("Communications failure (%d). Could not get status report.", f.httpStatus);
         case 5: {
             std::string text =
-                FormatInt("Unable to retreive message status report: Server error (%d, ", f.replyCode);
+                FormatText("Unable to retreive message status report: Server error (%d, ", f.replyCode);
             return text + GetMessageStatusText(f.replyCode, f.registered) + ")";
         }
         case 6:
@@ -193,7 +187,7 @@ std::string SentStatusSummaryText(const SentSummaryFacts& f) {
         case 18:
             return "Undefined result. Please report to support.";
         default:
-            return FormatInt("Various results (%d).", f.summaryCode);
+            return FormatText("Various results (%d).", f.summaryCode);
     }
 }
 

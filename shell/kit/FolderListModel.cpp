@@ -406,18 +406,13 @@ void CFolderListModel::Append(FolderListRow row) {
 }
 
 void CFolderListModel::AppendLean(std::int32_t position, int image) {
-    // Built in place: a Row assembled on the stack and copied stalls on its own stores.
-    Row& r = rows_.emplace_back();
-    r.position = position;
-    r.texts = kNoTexts;
-    r.image = static_cast<std::int16_t>(image);
-    Forget(r);
-    if (indexValid_) index_->AddFirst(position, static_cast<std::uint32_t>(rows_.size() - 1));
+    AppendLean(&position, 1, image);
 }
 
 void CFolderListModel::AppendLean(const std::int32_t* positions, std::size_t count, int image) {
     const std::size_t first = rows_.size();
     for (std::size_t i = 0; i < count; ++i) {
+        // Built in place: a Row assembled on the stack and copied stalls on its own stores.
         Row& r = rows_.emplace_back();
         r.position = positions[i];
         r.texts = kNoTexts;

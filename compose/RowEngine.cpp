@@ -51,7 +51,8 @@ std::string TemporaryName(const std::string& name) {
     return name + suffix;
 }
 
-// Cut to `limit` units, never inside a surrogate pair.
+}  // namespace
+
 std::u16string_view CutTo(std::u16string_view text, int limit) {
     if (limit < 0) limit = 0;
     if (text.size() <= static_cast<std::size_t>(limit)) return text;
@@ -59,8 +60,6 @@ std::u16string_view CutTo(std::u16string_view text, int limit) {
     if (at > 0 && at < text.size() && text[at] >= 0xDC00 && text[at] <= 0xDFFF) --at;
     return text.substr(0, at);
 }
-
-}  // namespace
 
 bool AskExtendedCharacters() {
     CSettingsFile& settings = GetSettingsFile();

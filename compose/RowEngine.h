@@ -54,6 +54,10 @@ inline constexpr int kMaxPersonalisedContacts = 15000;
 // Characters of a row's text kept in its batch entry.
 inline constexpr int kMaxBatchTextChars = 999;
 
+// The first `limit` UTF-16 units of `text` (all of it when shorter), one fewer when
+// the cut would split a surrogate pair; a negative limit keeps nothing.
+std::u16string_view CutTo(std::u16string_view text, int limit);
+
 // The row icons of the preview (bitmap indices).
 enum class RowState : int { MissingField = 0, Valid = 1, TooLong = 3 };
 

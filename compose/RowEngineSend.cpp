@@ -32,13 +32,6 @@ std::string Grouped(int value) {
     return FormatNumberGrouped(static_cast<std::uint32_t>(std::max(value, 0)));
 }
 
-std::u16string_view CutBatchText(std::u16string_view text) {
-    if (text.size() <= static_cast<std::size_t>(kMaxBatchTextChars)) return text;
-    std::size_t at = static_cast<std::size_t>(kMaxBatchTextChars);
-    if (text[at] >= 0xDC00 && text[at] <= 0xDFFF) --at;
-    return text.substr(0, at);
-}
-
 }  // namespace
 
 // --- policies and the status panel ------------------------------------------------------
@@ -188,7 +181,7 @@ bool CRowEngine::WriteBatchFile(const RowComposeState& state) {
         if (row.state != RowState::Valid) continue;  // only valid rows are ever sent
         // Into the entry's own buffers: no allocation a row.
         entry.number = row.number;
-        entry.text = CutBatchText(row.text);
+        entry.text = CutTo(row.text, kMaxBatchTextChars);
         const std::uint8_t* image = entry.ToRecord();
         block.insert(block.end(), image, image + CBatchEntryW::kRecordSize);
         if (block.size() >= kBlock * CBatchEntryW::kRecordSize) flush();

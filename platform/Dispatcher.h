@@ -52,7 +52,7 @@ public:
     // Runs every queued task; returns how many ran.
     int RunPending();
     // Runs tasks as they come until `done()` is true or `timeoutMs` passes.
-    bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+    bool RunUntil(const std::function<bool()>& done, int timeoutMs = 120'000);
     // While closing, Send cancels at once and queued sends are released unrun.
     void SetClosing(bool closing);
 

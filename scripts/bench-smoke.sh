@@ -6,9 +6,12 @@
 # Exits non-zero when the build fails, a program is missing or one fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build-env.sh
 BENCH_DIR=${BENCH_DIR:-build-bench}
 
-cmake -S . -B "$BENCH_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMISSIVANT_GUI=OFF -DMISSIVANT_BENCH=ON
+# Only the benchmarks and what they link: the tests are built (with sanitizers) by test.sh.
+cmake -S . -B "$BENCH_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMISSIVANT_GUI=OFF -DMISSIVANT_BENCH=ON \
+    -DMISSIVANT_TESTS=OFF
 cmake --build "$BENCH_DIR"
 
 # The small cases of each program (a regular expression over benchmark names);

@@ -3,6 +3,7 @@
 # bundled service simulator is started on 127.0.0.1 and the program talks to it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build-env.sh
 BUILD_DIR=${BUILD_DIR:-build-run}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMISSIVANT_BENCH=OFF -DMISSIVANT_SANITIZE=OFF
 cmake --build "$BUILD_DIR" --target missivant $( [ -f tools/service-sim/SimMain.cpp ] && echo service-sim )

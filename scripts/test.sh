@@ -8,6 +8,7 @@
 # Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build-env.sh
 BUILD_DIR=${BUILD_DIR:-build-test}
 TSAN_DIR=${TSAN_DIR:-build-tsan}
 JOBS=$(nproc)
@@ -18,8 +19,10 @@ cmake --build "$BUILD_DIR"
 (cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" "$@")
 
 if [ "${MISSIVANT_SKIP_TSAN:-0}" != 1 ]; then
+    # -O1 with line tables, like the other sanitizer build: the races are found the same.
     cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMISSIVANT_GUI=OFF \
-        -DMISSIVANT_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+        -DMISSIVANT_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
     cmake --build "$TSAN_DIR" --target test_gateway test_shell test_account test_sources
     # TSan needs the classic address-space layout on kernels with many random mmap bits.
     (cd "$TSAN_DIR" && TSAN_OPTIONS="halt_on_error=1" setarch "$(uname -m)" -R \

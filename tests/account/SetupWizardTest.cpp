@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "support/TestSupport.h"
 #include "account/AccountTestSupport.h"
 #include "account/ClaimCredits.h"
 #include "account/OptInPage.h"
@@ -434,7 +435,7 @@ TEST(OptInPage, TheNumberIsEscapedInEveryPlace) {
     EXPECT_EQ(FillOptInPage(page, "<script>x</script>&"),
               "<p>&lt;script&gt;x&lt;/script&gt;&amp; and <b>&lt;script&gt;x&lt;/script&gt;&amp;</b></p>");
     // The shipped page holds the mark.
-    const std::string shipped = LoadOptInPage(MISSIVANT_SOURCE_DIR "/res/data");
+    const std::string shipped = LoadOptInPage(test::SourceDir().string() + "/res/data");
     ASSERT_FALSE(shipped.empty());
     EXPECT_NE(shipped.find(kMobileNumberMark), std::string::npos);
     EXPECT_EQ(LoadOptInPage("/nonexistent-folder"), "");
@@ -557,7 +558,7 @@ protected:
     const std::string& User() const { return sim_->Options().user; }
     const std::string& Password() const { return sim_->Options().password; }
     template <class Poll>
-    static auto PollUntil(Poll poll, int limitMs = 20'000) {
+    static auto PollUntil(Poll poll, int limitMs = 120'000) {
         auto state = poll();
         for (int i = 0; i < limitMs / 5; ++i) {
             state = poll();

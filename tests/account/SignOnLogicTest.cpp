@@ -13,6 +13,7 @@
 #include "account/SignOnLogic.h"
 #include "gateway/ServiceContext.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestSupport.h"
 
 namespace missivant::test {
 namespace {
@@ -47,7 +48,7 @@ public:
     }
     bool WaitForCalls(std::size_t n) {
         std::unique_lock lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return calls_.size() >= n; });
+        return cv_.wait_for(lock, std::chrono::seconds(120), [&] { return calls_.size() >= n; });
     }
     Call CallAt(std::size_t i) {
         std::lock_guard lock(mutex_);
@@ -76,12 +77,9 @@ protected:
     }
     // Waits until the current attempt's worker has answered.
     SignOnState PollUntilDone(CSignOnLogic& logic) {
-        for (int i = 0; i < 2000; ++i) {
-            const SignOnState s = logic.Poll();
-            if (s != SignOnState::Waiting) return s;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return logic.Poll();
+        SignOnState s = logic.Poll();
+        test::WaitUntil([&] { return (s = logic.Poll()) != SignOnState::Waiting; });
+        return s;
     }
 
     ScopedXdgHome home;

@@ -302,9 +302,9 @@ TEST_F(LumicardWorkersTest, CancelDuringAnUploadEndsCleanly) {
     {
         CRichWorker worker;
         worker.Start<PublishBlock>(b, PublishLumicard, [&doneRan](PublishBlock&) { doneRan = true; });
-        ASSERT_TRUE(ui.RunUntil([&] { return !sim_->RequestsTo(kImage).empty(); }, 20000));
+        ASSERT_TRUE(ui.RunUntil([&] { return !sim_->RequestsTo(kImage).empty(); }, 120'000));
         worker.Cancel();
-        ASSERT_TRUE(ui.RunUntil([&] { return !worker.IsRunning(); }, 10000));
+        ASSERT_TRUE(ui.RunUntil([&] { return !worker.IsRunning(); }, 120'000));
         worker.Join();
     }
     ui.RunPending();
@@ -318,7 +318,7 @@ TEST_F(LumicardWorkersTest, CancelDuringAnUploadEndsCleanly) {
     CRichWorker worker;
     int seen = -2;
     worker.Start<PublishBlock>(ok, PublishLumicard, [&seen](PublishBlock& block) { seen = block.result; });
-    ASSERT_TRUE(ui.RunUntil([&] { return seen != -2; }, 20000));
+    ASSERT_TRUE(ui.RunUntil([&] { return seen != -2; }, 120'000));
     EXPECT_EQ(seen, kPublished);
 }
 

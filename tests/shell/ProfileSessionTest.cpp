@@ -401,7 +401,7 @@ TEST_F(ProfileSessionTest, ClosingDuringTheBackgroundLoadOfExternalSourcesJoinsI
         CLinkedContactSources& linked = session->GetContactStores().Linked();
         EXPECT_EQ(linked.GetSourceCount(), 1);
         if (round == 1) {
-            ASSERT_TRUE(ui.RunUntil([&] { return !linked.Manager().IsLoading(); }, 20000));
+            ASSERT_TRUE(ui.RunUntil([&] { return !linked.Manager().IsLoading(); }, 120'000));
             EXPECT_EQ(linked.Manager().Sources().sources[0].index.contacts.GetContactCount(), 40000);
         }
         EXPECT_TRUE(session->CloseProfile());

@@ -253,7 +253,7 @@ std::string ReadText(const std::filesystem::path& path) {
 }
 
 TEST(HelpBookTest, TheProjectNamesEveryPage) {
-    const std::filesystem::path folder = std::filesystem::path(MISSIVANT_SOURCE_DIR) / "res" / "help";
+    const std::filesystem::path folder = test::SourceDir() / "res" / "help";
     const std::string project = ReadText(folder / "missivant.hhp");
     const std::string contents = ReadText(folder / "missivant.hhc");
     const std::string index = ReadText(folder / "missivant.hhk");

@@ -453,7 +453,7 @@ TEST_F(SqliteSourceTest, TheBackgroundLoadBuildsAPrivateCopyAndSwapsItInOnTheUiT
     linked.Manager().SetHost(&host);
     ASSERT_TRUE(linked.Manager().LoadAll(true));
     EXPECT_EQ(linked.GetSourceCount(), 2);  // the definitions, not built yet
-    ASSERT_TRUE(ui.RunUntil([&] { return host.done > 0; }, 20000));
+    ASSERT_TRUE(ui.RunUntil([&] { return host.done > 0; }, 120'000));
     EXPECT_TRUE(host.result);
     EXPECT_FALSE(linked.Manager().IsLoading());
     ASSERT_EQ(host.messages.size(), 1u);

@@ -1,8 +1,10 @@
 #include "support/TestSupport.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace missivant::test {
 
@@ -36,7 +38,24 @@ std::string ReadFile(const fs::path& path) {
 }
 
 fs::path SourceDir() {
-    return fs::path(MISSIVANT_SOURCE_DIR);
+    // CTest names it; a test program started by hand finds the tree above itself.
+    if (const char* named = std::getenv("MISSIVANT_SOURCE_DIR"); named != nullptr && *named != '\0')
+        return fs::path(named);
+    std::error_code ec;
+    for (fs::path at = fs::read_symlink("/proc/self/exe", ec); !ec && at.has_relative_path();
+         at = at.parent_path()) {
+        if (fs::exists(at / "tests" / "support" / "TestSupport.h", ec)) return at;
+    }
+    throw std::runtime_error("the source tree is not known: set MISSIVANT_SOURCE_DIR");
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds ceiling) {
+    const auto end = std::chrono::steady_clock::now() + ceiling;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 bool IsGuidName(const std::string& name, const std::string& suffix) {

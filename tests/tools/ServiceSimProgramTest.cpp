@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tools/service-sim/Subprocess.h"
+#include "support/TestSupport.h"
 
 namespace missivant::sim {
 namespace {
@@ -58,11 +59,12 @@ TEST(ServiceSimProgram, ServesTheAccountItIsGiven) {
     ASSERT_GT(pid, 0);
     httplib::Client client("127.0.0.1", port);
     httplib::Result res{nullptr, httplib::Error::Unknown};
-    for (int i = 0; i < 250 && !res; ++i) {
+    // The program answers once it has started listening.
+    test::WaitUntil([&] {
         res = client.Post("/eapi/user/get_credits/1/1.1", "username=" + user + "&password=" + password,
                           "application/x-www-form-urlencoded");
-        if (!res) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return static_cast<bool>(res);
+    });
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, "0|100\n");
     EXPECT_TRUE(IsProgramRunning(pid));

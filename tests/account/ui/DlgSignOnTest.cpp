@@ -18,6 +18,7 @@
 #include "account/ui/DlgSignOn.h"
 #include "account/ui/WxDefaultAccountStore.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestSupport.h"
 
 namespace missivant {
 namespace {
@@ -63,10 +64,10 @@ protected:
         dlg->Show();
     }
     void WaitForCheck() {
-        for (int i = 0; i < 2000 && dlg->IsChecking(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            dlg->PollCheck();
-        }
+        test::WaitUntil([&] {
+            if (dlg->IsChecking()) dlg->PollCheck();
+            return !dlg->IsChecking();
+        });
     }
 
     test::ScopedXdgHome home;

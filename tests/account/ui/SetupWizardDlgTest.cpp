@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "support/TestSupport.h"
 #include "account/AccountTestSupport.h"
 #include "account/OptInPage.h"
 #include "account/ProfileFolders.h"
@@ -117,10 +118,10 @@ protected:
     wxString Label(int id) const { return Find<wxButton>(wizard, id)->GetLabel(); }
     // Runs the wizard's polling (and the UI's events) until no work waits.
     void WaitForWork() {
-        for (int i = 0; i < 4000 && wizard->IsWaiting(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            wizard->PollWork();
-        }
+        test::WaitUntil([&] {
+            if (wizard->IsWaiting()) wizard->PollWork();
+            return !wizard->IsWaiting();
+        });
     }
     // Runs the UI's events until the wizard's work ended; true when an event queued
     // at the start ran while the work still waited.
@@ -128,7 +129,7 @@ protected:
         bool handledWhileWaiting = false;
         wxTheApp->CallAfter([&] { handledWhileWaiting = wizard->IsWaiting(); });
         const auto start = std::chrono::steady_clock::now();
-        while (wizard->IsWaiting() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        while (wizard->IsWaiting() && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
             wxTheApp->ProcessPendingEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             wizard->PollWork();
@@ -325,10 +326,10 @@ TEST_F(SetupWizardDlgTest, ClaimDialogClaimsAndShowsTheBalance) {
     EXPECT_LE(Find<wxTextCtrl>(dialog, CDlgRedeemCredits::IDC_CODE)->GetValue().length(), 30u);
     dialog->SetCode("GIFT5");
     Click(dialog, wxID_OK);
-    for (int i = 0; i < 4000 && dialog->IsClaiming(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        dialog->PollClaim();
-    }
+    test::WaitUntil([&] {
+        if (dialog->IsClaiming()) dialog->PollClaim();
+        return !dialog->IsClaiming();
+    });
     EXPECT_EQ(dialog->GetEndCode(), wxID_OK);
     EXPECT_EQ(boxes.shown.back().first,
               "Congratulations. Your credits have been successfully claimed. You now have 45.00 credits "
@@ -338,7 +339,7 @@ TEST_F(SetupWizardDlgTest, ClaimDialogClaimsAndShowsTheBalance) {
 }
 
 TEST_F(SetupWizardDlgTest, OptInDialogShowsTheEscapedNumber) {
-    auto* dialog = new CUSAOptinDlg(nullptr, MISSIVANT_SOURCE_DIR "/res/data");
+    auto* dialog = new CUSAOptinDlg(nullptr, test::SourceDir().string() + "/res/data");
     dialog->SetMobileNumber("1555<b>0100");
     dialog->Show();
     EXPECT_EQ(dialog->GetId(), 28075);

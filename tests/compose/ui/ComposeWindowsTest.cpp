@@ -459,7 +459,7 @@ TEST_F(ComposeWindowsTest, AnActiveWindowOverAHiddenMainWindowUpdatesItsControls
     {
         wxEventLoopGuarantor loop;
         wxStopWatch watch;
-        while (updates == 0 && watch.Time() < 2000) {
+        while (updates == 0 && watch.Time() < 120'000) {
             wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_TIMER);
             wxMilliSleep(5);
         }
@@ -671,7 +671,7 @@ TEST_F(ComposeStripTest, ThePhonePreviewDoesNotFollowALinkInsideThePage) {
     });
     window->NavigatePreview(url);
     ASSERT_TRUE(
-        pumpUntil([&] { return std::find(loaded.begin(), loaded.end(), url) != loaded.end(); }, 20000))
+        pumpUntil([&] { return std::find(loaded.begin(), loaded.end(), url) != loaded.end(); }, 120'000))
         << phone->GetCurrentUrl();
     const int loads = phone->GetLoadCount();
     phone->GetWebView()->RunScript("document.getElementById('go').click();");

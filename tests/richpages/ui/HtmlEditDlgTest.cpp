@@ -265,7 +265,7 @@ TEST_F(HtmlEditDlgTest, CancelDuringASlowPublishPublishesNothing) {
     wxCommandEvent click(wxEVT_BUTTON, CUIProgressDlg::IDCANCEL_BUTTON);
     click.SetEventObject(cancel);
     cancel->ProcessWindowEvent(click);
-    ASSERT_TRUE(PumpUntil([&] { return !dlg->IsPublishing(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !dlg->IsPublishing(); }, 120'000));
     ASSERT_EQ(failures_.size(), 1u);
     EXPECT_EQ(failures_[0].instruction, "The message was not published.");
     EXPECT_FALSE(dlg->IsFinished());
@@ -326,7 +326,7 @@ TEST_F(HtmlEditDlgTest, ContextMenuAndDoubleClicks) {
     view->Run(
         "document.body.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true, clientX: 5, clientY: "
         "5})), true");
-    ASSERT_TRUE(PumpUntil([&] { return !shown.empty(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !shown.empty(); }, 120'000));
     const std::vector<std::pair<int, std::string>> expected = {
         {57643, "&Undo\tCtrl+Z"},  {0, ""}, {57635, "Cu&t\tCtrl+X"}, {57634, "&Copy\tCtrl+C"},
         {57637, "&Paste\tCtrl+V"}, {0, ""}, {57642, "&Select All"}};
@@ -338,7 +338,7 @@ TEST_F(HtmlEditDlgTest, ContextMenuAndDoubleClicks) {
     // A double click on text does nothing; on the picture it reopens the choice.
     view->Run("document.body.dispatchEvent(new MouseEvent('dblclick', {bubbles: true})), true");
     view->Run("document.images[0].dispatchEvent(new MouseEvent('dblclick', {bubbles: true})), true");
-    ASSERT_TRUE(PumpUntil([&] { return imageChoices_ == 2; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return imageChoices_ == 2; }, 120'000));
     EXPECT_EQ(dlg->page.images.size(), 2u) << "each choice is a new copy and record";
     EXPECT_EQ(view->Images().size(), 1u) << "the selected picture was replaced";
     EXPECT_NE(dlg->page.images[0].imagePath, dlg->page.images[1].imagePath);

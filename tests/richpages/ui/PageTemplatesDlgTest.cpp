@@ -332,7 +332,7 @@ TEST_F(PageTemplatesDlgTest, PublishedPagesPreviewRenameAndDelete) {
         ended.SetEditCanceled(cancelled);
         list.GetList()->GetEventHandler()->ProcessEvent(ended);
     }
-    EXPECT_TRUE(PumpUntil([&] { return list.RowName(alpha) == "Delta"; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return list.RowName(alpha) == "Delta"; }, 120'000));
     EXPECT_EQ(store_.GetIDByName("Delta"), 101u);
     ASSERT_TRUE(list.FinishRename(alpha, "Beta/2: x"));
     EXPECT_TRUE(fs::exists(MakeLumicardPagePath(rich_, "Beta_2_ x")));

@@ -56,6 +56,18 @@ int HangingWork(ValidateBlock& block) {
     return kValidateValid;
 }
 
+// Waits until `count` hanging workers have started: a worker thread is scheduled when
+// the machine lets it, so the test waits for the state instead of assuming it. The
+// deadline only guards against a worker that never starts.
+bool WaitForStartedWorkers(int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (gStarted.load() < count) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 class RichPageToolsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -166,12 +178,14 @@ TEST_F(RichPageToolsTest, AWaitGivenUpOrCancelledIsNotValidatedAndItsWorkerIsJoi
     tools->SetValidateWork(&HangingWork);
     tools->SetValidateTimeLimit(std::chrono::milliseconds(200));
     EXPECT_EQ(tools->Validate(42), LumicardValidity::NotValidated);
-    EXPECT_EQ(gStarted.load(), 1);
+    // The given-up worker still runs (until its cancel reaches the request).
+    EXPECT_TRUE(WaitForStartedWorkers(1));
 
-    // The user's Cancel on the please-wait box.
+    // The user's Cancel on the please-wait box, pressed once the second worker runs.
     tools->SetValidateTimeLimit(std::chrono::seconds(60));
     bool offered = false;
     wxTheApp->CallAfter([&] {
+        ASSERT_TRUE(WaitForStartedWorkers(2));
         auto* wait = dynamic_cast<CUIProgressDlg*>(tools->GetWaitBox());
         ASSERT_NE(wait, nullptr);
         wxWindow* cancel = wait->FindWindow(CUIProgressDlg::IDCANCEL_BUTTON);

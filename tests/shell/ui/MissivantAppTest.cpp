@@ -79,7 +79,7 @@ TEST(MissivantApp, CountryListThreadStartsWithoutWaitingAndIsJoined) {
     CCountryListUpdater updater([&](CInternetSettings settings) {
         entered = true;
         // Like a transfer, it runs until it is asked to end.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!(settings.abortRequested && settings.abortRequested()) &&
                std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

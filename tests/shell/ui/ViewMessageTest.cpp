@@ -112,11 +112,12 @@ TEST_F(ViewMessageTest, PdfExportAndPreviewHaveTheComputedPageCount) {
 
     pane->PrintPreview();
     ASSERT_NE(pane->GetLastPreview(), nullptr);
-    for (int i = 0; i < 20 && pane->GetLastPreviewPageCount() != 2; ++i) {
+    test::WaitUntil([&] {
+        if (pane->GetLastPreviewPageCount() == 2) return true;
         pane->GetLastPreview()->Update();
         wxYield();
-        wxMilliSleep(10);
-    }
+        return pane->GetLastPreviewPageCount() == 2;
+    });
     EXPECT_EQ(pane->GetLastPreviewPageCount(), 2);
 }
 

@@ -60,7 +60,7 @@ protected:
         CXDBConnectHooks h;
         h.sources = &sources;
         h.dataFolder = data.string();
-        h.folders = ListFolders{dir / "none", fs::path(MISSIVANT_SOURCE_DIR) / "res" / "data"};
+        h.folders = ListFolders{dir / "none", test::SourceDir() / "res" / "data"};
         h.chooseFile = [this](wxWindow*, std::string& path) {
             ++filesChosen;
             path = nextFile;

@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 
+#include "support/TestSupport.h"
 #include "contacts/ContactsFixture.h"
 #include "sources/ui/ImportWizardDlg.h"
 #include "sources/ui/ImportWizardPages.h"
@@ -60,7 +61,7 @@ protected:
             return nextFile;
         };
         s.runMapping = [this](CDlgMapFieldsByRow& d) { return mapping ? mapping(d) : wxID_CANCEL; };
-        s.folders = ListFolders{dir / "none", fs::path(MISSIVANT_SOURCE_DIR) / "res" / "data"};
+        s.folders = ListFolders{dir / "none", SourceDir() / "res" / "data"};
         return s;
     }
     void Make() { wizard = new CDlgIWizMainDlg(nullptr, contacts(), groups(), Services()); }

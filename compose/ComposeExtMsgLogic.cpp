@@ -5,6 +5,7 @@
 
 #include "compose/ComposeBoxes.h"
 #include "compose/MessageBuilder.h"
+#include "compose/Personalisation.h"
 #include "compose/RecipientResolving.h"
 #include "compose/RichAttachment.h"
 #include "contacts/ContactStores.h"
@@ -113,6 +114,9 @@ ComposeCounter ComputeCounter(const ComposeExtForm& form, ComposeMode mode) {
             if (present) escapes -= 2;
         }
         if (escapes < 0) escapes = 0;
+        // Room for the values that replace the tokens, estimated from the kinds present.
+        int kinds = 0;
+        calc.personalisationExtra = EstimatePersonalisationExtra(form.body, CurrentPersonalisationTokens(), kinds);
     }
     calc.textLength = CountedLength(counted);
     calc.maxParts = form.longMessages ? kMaxLongParts : 1;

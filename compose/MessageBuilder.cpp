@@ -6,9 +6,11 @@
 #include <system_error>
 
 #include "compose/ComposeBoxes.h"
+#include "compose/RowEngine.h"
 #include "gateway/OutboxManager.h"
 #include "gateway/OutboxRow.h"
 #include "gateway/ServiceContext.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
@@ -19,7 +21,6 @@
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"
-#include "storage/WideCharacterStorageFile.h"
 
 namespace missivant {
 
@@ -46,11 +47,11 @@ std::u16string CMessageBuilder::FinalText(const OutgoingMessage& message, const 
     return text + footer;
 }
 
-bool CMessageBuilder::WriteRecipientFile(const std::string& folder, const std::string& name,
+bool CMessageBuilder::WriteRecipientFile(CStagedSideFiles& staged, const std::string& name,
                                          const CUniqueRecipients& unique) {
     if (!Writable(name)) return false;
     CRecipientFile file;
-    if (!file.Open(folder, name, true)) return false;
+    if (!file.Open(staged.Folder(), staged.Stage(name), true)) return false;
     ProgressGuard progress("Writing message to disk...", static_cast<int>(unique.Count()));
     CProgressSteps steps(static_cast<int>(unique.Count()));
     for (const auto& [id, number] : unique.Entries()) {
@@ -103,14 +104,14 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
 
     const std::u16string finalText = sentText + footer;
     const bool replacing = message.recordPosition >= 0;
-    // A new message leaves nothing behind when it is refused; a stored row keeps its files.
-    const auto Discard = [&](std::uint32_t id) {
-        if (!replacing) DeleteMessageFiles(dataFolder_, id);
-    };
     const std::string base = MakeMessageBaseName(messageId);
-    const std::string folder = GetMessagesFolder(dataFolder_);
+    // Every side file is written under a temporary name and put in place only when the
+    // row is stored: a refused or declined build leaves the files of a stored row (and
+    // of a queued row of the same id) exactly as they were, and a new message nothing.
+    CStagedSideFiles staged;
+    staged.SetFolder(GetMessagesFolder(dataFolder_));
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(staged.Folder(), ec);
 
     // Recipients first: nothing is written for the text until they are known.
     CUniqueRecipients unique;
@@ -122,20 +123,17 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
             progress.emplace("Building message and unique Contact list...", recipients.expectedContacts);
         const std::string name = MakeMessageRecipientFileName(base);
         CMessageRecipientFile recipientFile;
-        if (!Writable(name) || !recipientFile.Open(folder, name, true)) {
+        if (!Writable(name) || !recipientFile.Open(staged.Folder(), staged.Stage(name), true)) {
             Warn("Unable to open the [Message Recipient] file.");
-            Discard(messageId);
             return BuildOutcome::SideFileFailed;
         }
         const bool built = BuildUniqueRecipientList(stores_, recipients, recipientFile, unique, memberTotal);
         const bool closed = recipientFile.Close();
         if (!built) {
-            Discard(messageId);
             return BuildOutcome::ExpansionFailed;
         }
         if (!closed) {
             Warn("Unable to write the [Message Recipient] file.");
-            Discard(messageId);
             return BuildOutcome::SideFileFailed;
         }
     }
@@ -146,7 +144,6 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
                                          GetServiceContext().GetMaxSinglePartChars());
     if (parts < 1 || parts > kMaxLongParts) {
         Inform(FormatText("Message part quantity out of range (%d). Must be between 1 and 6.", parts));
-        Discard(messageId);
         return BuildOutcome::TooManyParts;
     }
     if (contacts > kMaxUniqueContacts) {
@@ -156,7 +153,6 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
             "to send again.",
             FormatNumberGrouped(kMaxUniqueContacts).c_str(),
             FormatNumberGrouped(static_cast<std::uint32_t>(contacts)).c_str()));
-        Discard(messageId);
         return BuildOutcome::TooManyContacts;
     }
     if (parts > 1) {
@@ -167,7 +163,6 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
                 "send to 5,000 contacts.\n\nYou need to reduce the length of the message or send the "
                 "message to fewer contacts.",
                 parts));
-            Discard(messageId);
             return BuildOutcome::TooManyContacts;
         }
         if (contacts > 1 &&
@@ -178,13 +173,11 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
                     parts, FormatNumberGrouped(static_cast<std::uint32_t>(contacts)).c_str(),
                     FormatNumberGrouped(static_cast<std::uint32_t>(parts * contacts)).c_str()),
                 true, ProductTitle()) != BoxAnswer::Yes) {
-            Discard(messageId);
             return BuildOutcome::CostDeclined;
         }
     }
-    if (!WriteRecipientFile(folder, MakeRecipientFileName(base), unique)) {
+    if (!WriteRecipientFile(staged, MakeRecipientFileName(base), unique)) {
         Warn("Unable to write the [Message Recipient] file.");
-        Discard(messageId);
         return BuildOutcome::SideFileFailed;
     }
 
@@ -205,9 +198,9 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
     if (message.appendSignature) row.signatureText = Utf8FromUtf16(message.signature);
     if (analysis.extended || analysis.unicode) {
         const std::string name = MakeUnicodeTextFileName(base);
-        if (!Writable(name) || !CWideCharacterStorageFile::WriteText(folder, name, finalText)) {
+        if (!Writable(name) ||
+            !WriteWholeFile(CombinePath(staged.Folder(), staged.Stage(name)), Utf16LeBytes(finalText), false)) {
             Warn("Unable to write the message text file.");
-            Discard(messageId);
             return BuildOutcome::SideFileFailed;
         }
         row.sideFileFlag = 1;
@@ -222,14 +215,18 @@ BuildOutcome CMessageBuilder::Queue(const ComposeRecipients& recipients, const O
         rewrite = true;
         row.recordPosition = earlier.recordPosition;
     }
-    if (beforeQueue_ && !beforeQueue_(row, memberTotal)) {
-        Discard(messageId);
-        return BuildOutcome::Declined;
+    if (beforeQueue_ && !beforeQueue_(row, memberTotal)) return BuildOutcome::Declined;
+    // The side files go in place first, so that the send thread finds them with the
+    // row; they are taken back when the row cannot be written.
+    if (!staged.Commit()) {
+        Warn("Unable to write the [Message Recipient] file.");
+        return BuildOutcome::SideFileFailed;
     }
     if (rewrite ? !outbox_.UpdateRow(row) : !outbox_.AddRow(row)) {
-        Discard(messageId);
+        staged.Rollback();
         return BuildOutcome::QueueFailed;
     }
+    staged.Finish();
     if (queued) *queued = row;
     return BuildOutcome::Queued;
 }

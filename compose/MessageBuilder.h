@@ -5,8 +5,9 @@
 // check, message id, expansion, limits, side files, Outbox row.
 //
 // Every build writes the side files anew, so building a message again never leaves
-// a record of an earlier build. A side file that cannot be written refuses the send
-// with a warning and nothing is queued. Messages go through MessageBoxes(); the UI
+// a record of an earlier build; they take their places only when the row is stored,
+// so a refused or declined build changes no file. A side file that cannot be written
+// refuses the send with a warning and nothing is queued. Messages go through MessageBoxes(); the UI
 // thread only (the contact stores are the UI thread's).
 #pragma once
 
@@ -26,6 +27,7 @@ class CContactStores;
 class CMessageRecipientFile;
 class COutboxManager;
 class COutboxRow;
+class CStagedSideFiles;
 
 // What a message was addressed to, as the compose window resolved it.
 struct ComposeRecipients {
@@ -148,7 +150,7 @@ public:
 
 private:
     bool Writable(const std::string& name) const { return !writeHook_ || writeHook_(name); }
-    bool WriteRecipientFile(const std::string& folder, const std::string& name,
+    bool WriteRecipientFile(CStagedSideFiles& staged, const std::string& name,
                             const CUniqueRecipients& unique);
 
     COutboxManager& outbox_;

@@ -46,7 +46,7 @@ constexpr std::string_view kHome =
 <a href="app:contact_details">Contact us</a>
 <a href="app:send_support_mail">E-mail support</a>
 </div>
-<p class="note">Help is in the Help menu, or <a href="app:open_helpfile">open the help book</a>.</p>
+<p class="note">Help is in the Help group of the Support tab, or <a href="app:open_helpfile">open the help book</a>.</p>
 </div></body></html>
 )";
 

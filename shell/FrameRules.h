@@ -30,7 +30,7 @@ enum class NotifySound {
 
 inline constexpr const char* kCloseComposeWindowsText =
     "Please close all open message windows before you close the missivant";
-inline constexpr const char* kExitQuestion = "Would you like to shut down the Missivant now?";
+inline constexpr const char* kExitQuestion = "Would you like to shut down Missivant now?";
 inline constexpr const char* kEndSessionSaveWarning =
     "Warning, Missivant was unable to save settings during Windows shutdown.";
 inline constexpr const char* kTrayTipText =

@@ -21,7 +21,7 @@ struct FrameTexts {
         "other problems.";
     static constexpr const char* kCloseRefused =
         "Please close all open message windows before you close the missivant";
-    static constexpr const char* kExitQuestion = "Would you like to shut down the Missivant now?";
+    static constexpr const char* kExitQuestion = "Would you like to shut down Missivant now?";
     static constexpr const char* kFolderQuestion =
         "This location contains files required to run Missivant. Changing these files may cause Missivant to "
         "stop "

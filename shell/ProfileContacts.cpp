@@ -2,6 +2,7 @@
 
 #include "contacts/ContactStores.h"
 #include "sources/LinkedContactSources.h"
+#include "storage/GroupsFile.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {
@@ -15,9 +16,17 @@ CProfileContacts::~CProfileContacts() {
     linked_->Close();
 }
 
-bool CProfileContacts::Open(const std::string& dataFolder) {
+bool CProfileContacts::Open(const std::string& dataFolder, std::string* failedFile) {
     linked_->Open(dataFolder);
-    return stores_->Open(dataFolder);
+    if (stores_->Open(dataFolder)) return true;
+    if (failedFile != nullptr) {
+        // The groups file is loaded first: when it loads on its own, the contacts file failed.
+        CGroupsManager& groups = stores_->Groups();
+        groups.SetDataFolder(dataFolder);
+        *failedFile = groups.Load(CGroupsFile::kFileName) ? "Contacts" : "Groups";
+        stores_->Close();
+    }
+    return false;
 }
 
 void CProfileContacts::AutoloadLinkedSources() {

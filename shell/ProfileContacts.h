@@ -24,7 +24,8 @@ public:
 
     // Loads groups.dat and contacts_fs2.dat of `dataFolder` (held until Close) and
     // gives the stores the profile's linked contact folders and external sources.
-    bool Open(const std::string& dataFolder);
+    // `failedFile` names the file that could not be opened ("Groups" or "Contacts").
+    bool Open(const std::string& dataFolder, std::string* failedFile = nullptr);
     bool Close();
     // Starts what the settings ask for at opening: the external sources in the
     // background (xdb_autoload) and the contact folders (outlook_autoload).

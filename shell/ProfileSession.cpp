@@ -107,7 +107,7 @@ bool CProfileSession::OpenProfile(int index, bool minimised) {
                 MessageBoxes().AskYesNo(failure +
                                         "\n\nCompaction has been stopped and Missivant should ideally exit "
                                         "to preserve data integrity."
-                                        "\n\nWould you like to shut down the Missivant now?");
+                                        "\n\nWould you like to shut down Missivant now?");
             if (answer == BoxAnswer::Yes) {
                 AbortOpen({});
                 windows.ExitApplication();
@@ -133,7 +133,8 @@ bool CProfileSession::OpenProfile(int index, bool minimised) {
     Progress().Update(3, "Opening Contacts...");
     Progress().Update(4, "Opening Groups...");
     // The contacts and groups stay open (and held) while the profile is.
-    if (!contacts_.Open(entry.path)) return AbortOpen("Unable to open the Contacts file. Closing.");
+    if (std::string failed; !contacts_.Open(entry.path, &failed))
+        return AbortOpen("Unable to open the " + failed + " file. Closing.");
     inbox_.SetContactGroupStore(&contacts_.GroupStore());
     Progress().Update(5, "Opening Templates...");
     if (!templates_.Open(CTemplateFile::kFileName))

@@ -84,7 +84,7 @@ inline constexpr const char* kBusyText =
 inline constexpr const char* kLogOutQuestion = "Log Out of this account?";
 inline constexpr const char* kSignOutQuestion = "Sign out user?";
 inline constexpr const char* kCompactQuestion =
-    "Compacting folders from time to time will compress Missivants files and reduce the amount of disk space "
+    "Compacting folders from time to time will compress Missivant's files and reduce the amount of disk space "
     "used.\nPlease do not interrupt this operation.\n\nWould you like to Compact folders now?";
 inline constexpr const char* kCompactDoneText = "All Missivant folders have been successfully compacted.";
 inline constexpr const char* kSettingsSaveWarning =

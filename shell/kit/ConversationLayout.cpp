@@ -133,7 +133,9 @@ void CConversationLayout::Layout(int width, ITextMeasurer& measurer) {
         measurer.Measure(item.text, m, measuredWidth, h);
         const int w = std::max(measuredWidth, m);
         int top = y;
-        int bottom = h < 40 ? y + 55 : y + 15 + h;
+        // The text starts 5 below the top and the 18-pixel time band closes the bubble:
+        // a bubble is tall enough for both, 55 at least.
+        int bottom = y + std::max(55, 5 + h + 18 + 2);
         if (previous != 0 && item.direction != previous) {
             top -= 25;
             bottom -= 25;

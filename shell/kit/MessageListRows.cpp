@@ -254,9 +254,8 @@ int GetSentRowImage(const CSentboxRow& row) {
 std::string OutboxStatusText(const COutboxRow& row, bool inserted) {
     if (row.IsExpired()) return "Message Expired. Delete, or Double Click to open and re-send.";
     if (row.lastHttpStatus == 0 || row.lastHttpStatus == 200) {
-        if (row.sentFlag == 0 && row.serverMessageId == 0 && row.serviceReplyCode == 0 &&
-            row.lastHttpStatus == 0)
-            return "Unsent";
+        // An answer that carried neither a batch id nor a reply code sent nothing.
+        if (row.sentFlag == 0 && row.serverMessageId == 0 && row.serviceReplyCode == 0) return "Unsent";
         return GetMessageStatusText(row.serviceReplyCode);
     }
     return (inserted ? "HTTP/Extended Error " : "HTTP Error ") + std::to_string(row.lastHttpStatus);

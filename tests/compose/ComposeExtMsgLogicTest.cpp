@@ -88,6 +88,31 @@ TEST(ComposeCounterTest, WhereTheTextGoesAndTheSendCaption) {
     EXPECT_EQ(ComputeCounter(form, kComposeNew).text, "6 of 160 characters. 154 remaining");
 }
 
+// A personalised text leaves room for what its tokens add: each kind present once,
+// weighted and cut to a whole number after times 0.65.
+TEST(ComposeCounterTest, APersonalisedTextKeepsRoomForWhatItsTokensAdd) {
+    struct Case {
+        const char16_t* body;
+        const char* text;
+    };
+    const Case cases[] = {
+        // 160 - 2 - 20 x 0.65
+        {u"Hi {First Name}", "Personalized: 145 estimated characters available"},
+        // a kind counts once however often it occurs: 160 - 2 - 50 x 0.65, less the
+        // braces of the second occurrence (escapes drop by two per kind only)
+        {u"Hi {Display Name} {Display Name}", "Personalized: 124 estimated characters available"},
+        // 160 - 0 - (10 + 20 + 20) x 0.65
+        {u"{Title}{Surname}{Mobile No}", "Personalized: 128 estimated characters available"},
+        // Unicode: 70 - 2 - 20 x 0.65
+        {u"\u041f\u0440 {First Name}", "Unicode, personalized: Estimated 55 characters available"},
+    };
+    for (const Case& c : cases) {
+        ComposeExtForm form;
+        form.body = c.body;
+        EXPECT_EQ(ComputeCounter(form, kComposeNew).text, c.text) << Utf8FromUtf16(c.body);
+    }
+}
+
 TEST(ComposeTokensTest, InsertedAtTheCaret) {
     struct Case {
         const char16_t* body;

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include "ComposeProfile.h"
 #include "compose/MessageBuilder.h"
@@ -203,6 +206,60 @@ TEST_F(MessageBuilderTest, ARebuildLeavesTheSideFilesOfOneBuildOnly) {
     const auto sends = sim->RequestsTo(kSendSms);
     ASSERT_EQ(sends.size(), 1u);
     EXPECT_TRUE(sends[0].body.ends_with("&msisdn=447700900002")) << sends[0].body;
+}
+
+// Every file in the messages folder, by name, with its bytes.
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        out[entry.path().filename().string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return out;
+}
+
+// The edit of a queued message that the user declines (a before-queue question, the
+// cost question) or that is refused leaves every file of the stored message as it was.
+TEST_F(MessageBuilderTest, ADeclinedEditOfAQueuedMessageChangesNoFile) {
+    GetSettingsFile().SetConcatenationEnabled(1);
+    GetSettingsFile().SetConcatenationMaxParts(6);
+    COutboxRow first;
+    ASSERT_EQ(Build({{anna, ben}, {}}, u"Old text {~}", &first), BuildOutcome::Queued);
+    ASSERT_GE(first.recordPosition, 0);
+    const auto before = FolderContents(Folder());
+    ASSERT_EQ(before.size(), 3u);  // recipients, contacts and groups, the text
+
+    struct Case {
+        const char* name;
+        std::u16string text;
+        bool declineBeforeQueue;
+        BuildOutcome outcome;
+    };
+    const Case cases[] = {
+        {"declined before queue", u"New text {y}", true, BuildOutcome::Declined},
+        {"cost declined", std::u16string(170, u'b'), false, BuildOutcome::CostDeclined},
+    };
+    for (const Case& c : cases) {
+        boxes.answers = {BoxAnswer::No};
+        CMessageBuilder builder(outbox, stores.Stores(), data);
+        bool asked = false;
+        builder.SetBeforeQueue([&](COutboxRow&, int members) {
+            asked = true;
+            EXPECT_EQ(members, 3);
+            return !c.declineBeforeQueue;
+        });
+        OutgoingMessage message;
+        message.body = c.text;
+        message.messageId = static_cast<std::uint32_t>(first.messageId);
+        message.recordPosition = first.recordPosition;
+        COutboxRow row;
+        EXPECT_EQ(builder.Queue({{cara}, {team}}, message, &row), c.outcome) << c.name;
+        EXPECT_EQ(asked, c.declineBeforeQueue) << c.name;
+        EXPECT_EQ(FolderContents(Folder()), before) << c.name;
+    }
+    EXPECT_EQ(Recipients(first.messageId).size(), 2u);
+    EXPECT_EQ(QueuedRow(first.messageId).messageText, "Old text {~}");
 }
 
 TEST_F(MessageBuilderTest, ASideFileThatCannotBeWrittenQueuesNothing) {

@@ -310,10 +310,10 @@ TEST_F(ProfileSessionTest, AutomaticCompactionFailureAnsweredNoGoesOnOpening) {
     EXPECT_EQ(
         boxes.asked[0],
         "Unable to open the Groups file\n\nCompaction has been stopped and Missivant should ideally exit to "
-        "preserve data integrity.\n\nWould you like to shut down the Missivant now?");
+        "preserve data integrity.\n\nWould you like to shut down Missivant now?");
     EXPECT_EQ(std::count(log.begin(), log.end(), "exit"), 0);
     ASSERT_FALSE(boxes.shown.empty());
-    EXPECT_EQ(boxes.shown.back().first, "Unable to open the Contacts file. Closing.");
+    EXPECT_EQ(boxes.shown.back().first, "Unable to open the Groups file. Closing.");
     EXPECT_FALSE(session->GetInbox().IsOpen());
     EXPECT_FALSE(session->GetOutbox().IsOpen());
     EXPECT_FALSE(profiles.IsProfileOpen());

@@ -162,6 +162,8 @@ TEST(RichContentPagesTest, TheProgramsPagesCarryTheirLinks) {
         EXPECT_EQ(page.find("<script"), std::string_view::npos) << name;  // the pages need no script
     }
     EXPECT_FALSE(res::FindHtmlPage("home.htm").empty());
+    // The home page sends the user where help really is: the ribbon's Support tab.
+    EXPECT_NE(res::FindHtmlPage("home.htm").find("Help group of the Support tab"), std::string_view::npos);
     EXPECT_TRUE(res::FindHtmlPage("NONE.HTM").empty());
     EXPECT_NE(res::FindHtmlPage("XDBROOT.HTM").find("Load existing"), std::string_view::npos);
     EXPECT_NE(res::FindHtmlPage("OUTLOOKROOT.HTM").find("Load your"), std::string_view::npos);

@@ -64,11 +64,14 @@ TEST(ConversationLayoutTest, GeometryTable) {
          {{10, 10, 560, 65}, {10, 78, 560, 133}}},
         // A narrow window: m is at least 50.
         {100, CConversationLayout::kBoth, {Out("a"), In("b")}, {{10, 10, 70, 65}, {85, 53, 145, 108}}},
-        // A text of three lines (48 pixels, not below 40): bottom = top + 15 + h.
+        // A text of three lines (48 pixels): 5 above it and the 18-pixel band below it
+        // with 2 to spare, so that the band covers no line: bottom = top + 48 + 25.
         {600,
          CConversationLayout::kBoth,
          {Out(std::string(37, 'x') + " " + std::string(37, 'y') + " z")},
-         {{10, 10, 285, 73}}},
+         {{10, 10, 285, 83}}},
+        // Two lines (32 pixels) need 57, a little more than a short bubble's 55.
+        {600, CConversationLayout::kBoth, {Out(std::string(37, 'x') + " z")}, {{10, 10, 285, 67}}},
         // One word wider than m makes the bubble wider.
         {600, CConversationLayout::kBoth, {Out(std::string(50, 'w'))}, {{10, 10, 370, 65}}},
     };

@@ -59,6 +59,10 @@ TEST_F(MessageListRowsTest, OutboxStatusAndImage) {
         {10, 500, 0, 0, 0, false, "HTTP Error 500", 2},
         {10, 0, 0, 0, 0, true, "Unsent", 9},
         {60, 0, 0, 0, 0, true, "Unsent", 9},
+        // Answered, yet no batch id, no reply code and no sent flag: nothing was sent.
+        {10, 200, 0, 0, 0, true, "Unsent", 9},
+        {10, 200, 0, 0, 7, true, "In progress", 9},
+        {10, 200, 0, 1, 0, true, "In progress", 9},
     };
     for (const auto& c : cases) {
         COutboxRow row;
@@ -72,8 +76,9 @@ TEST_F(MessageListRowsTest, OutboxStatusAndImage) {
     }
     COutboxRow ok;
     ok.timeStamp = kNow;
-    ok.lastHttpStatus = 200;  // answered: the reply code's text, not "Unsent"
-    EXPECT_NE(OutboxStatusText(ok, true), "Unsent");
+    ok.lastHttpStatus = 200;  // answered with a reply code: its text, not "Unsent"
+    ok.serviceReplyCode = 11;
+    EXPECT_EQ(OutboxStatusText(ok, true), "Delivered to mobile");
     EXPECT_EQ(GetOutboxRowImage(200, 5), 2);
 }
 

@@ -588,6 +588,14 @@ bool ParseServiceUrl(std::string_view url, ServiceUrl& out) {
     return true;
 }
 
+std::string ServiceUrlText(const ServiceUrl& url) {
+    // An IPv6 host keeps its brackets from the address it was read from.
+    std::string text = url.secure ? "https://" : "http://";
+    text += url.host;
+    if (url.port != (url.secure ? 443 : 80)) text += ":" + std::to_string(url.port);
+    return text;
+}
+
 void ApplyServiceUrl(const ServiceUrl& url, CInternetSettings& settings) {
     settings.host = url.host;
     for (int port : {80, 443, 5567, 7512}) settings.portMap[port] = url.port;

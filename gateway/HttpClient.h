@@ -128,6 +128,9 @@ struct ServiceUrl {
 
 // Reads "http://host[:port][/]" or "https://host[:port][/]"; false for anything else.
 bool ParseServiceUrl(std::string_view url, ServiceUrl& out);
+// The address again, without a trailing '/' ("http://127.0.0.1:18080"; the port only
+// when it is not the scheme's own).
+std::string ServiceUrlText(const ServiceUrl& url);
 
 // Points the settings at the service address: its host, every service port
 // (443, 80, 7512, 5567) mapped to its port, and plain HTTP when the address

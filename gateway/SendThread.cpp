@@ -40,11 +40,6 @@ std::string FirstLine(const std::string& text) {
     return end == std::string::npos ? text : text.substr(0, end);
 }
 
-void EraseAll(std::string& text, std::string_view what) {
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at))
-        text.erase(at, what.size());
-}
-
 // One send run of the outbox manager's queue.
 class CSendRun {
 public:
@@ -135,8 +130,9 @@ bool CSendRun::Handle(COutboxRow& row) {
     row.serverMessageId = reply.GetBatchId();
     outbox_.StoreSendState(row);
     if (!IsAccepted(reply.GetCode())) {
-        std::string description = GetMessageStatusText(reply.GetCode()) + reply.GetText();
-        if (reply.GetCode() == kCodeValidationFailed) EraseAll(description, "invalid msisdn");
+        // The service's own reason stays beside the status text: it is all that tells
+        // which part of the message was refused.
+        const std::string description = GetMessageStatusText(reply.GetCode()) + reply.GetText();
         reporter_.Raise(kEventServiceError, reply.GetCode(), transfer_texts::kTypeOutbox, description,
                         GetErrorAdvice(reply.GetCode()), true);
         return false;
@@ -319,6 +315,9 @@ int ResetQueuedRowsForResend(COutboxManager& outbox, bool freshTimeStamps) {
         COutboxRow row;
         if (!outbox.GetQueue().Lookup(id, row)) continue;
         if (row.sentFlag != 0 && IsAccepted(row.serviceReplyCode)) continue;  // the service has it
+        // Refused as invalid: the same message would be refused again, so it waits
+        // for the user to edit or re-send it.
+        if (row.sentFlag != 0 && row.serviceReplyCode == kCodeValidationFailed) continue;
         row.attemptCount = 0;
         row.sentFlag = 0;
         row.lastHttpStatus = 0;

@@ -40,7 +40,8 @@ std::int64_t NextStatusCheckTime(std::int32_t recipientCount, bool scheduled, st
 // Makes every queued row sendable again before a send run that the user asked for
 // (the main frame's resend): attempts, sent flag and last HTTP status back to 0, and
 // with `freshTimeStamps` the time stamp set to now, so that rows left from an earlier
-// run are sent rather than expired. Rows the service already accepted are left
+// run are sent rather than expired. Rows the service already accepted, and rows it
+// refused as invalid (code 24: the same message would be refused again), are left
 // alone. Each changed row is rewritten through the outbox manager. Returns how many
 // rows were changed. Call on the UI thread while no send thread runs.
 int ResetQueuedRowsForResend(COutboxManager& outbox, bool freshTimeStamps);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "gateway/ServiceContext.h"
 #include "gateway/ServiceStrings.h"
 #include "gateway/UrlEncoding.h"
 #include "platform/Clock.h"
@@ -88,7 +89,17 @@ LinkPrefixes GetLinkPrefixes() {
         std::lock_guard lock(PrefixMutex());
         if (Prefixes()) return *Prefixes();
     }
+    // A service address that replaces the configured one serves the links too.
+    if (ServiceUrl url; GetServiceContext().GetServiceUrlOverride(url)) {
+        const std::string base = ServiceUrlText(url) + "/";
+        return LinkPrefixes{base, base};
+    }
     return LinkPrefixes{ServiceString(res::IDS_RICH_LINK_PREFIX), ServiceString(res::IDS_SHORT_LINK_PREFIX)};
+}
+
+std::string OpenedLinkScheme() {
+    ServiceUrl url;
+    return GetServiceContext().GetServiceUrlOverride(url) && !url.secure ? "http://" : "https://";
 }
 
 void SetLinkPrefixes(LinkPrefixes prefixes) {

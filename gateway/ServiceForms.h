@@ -66,13 +66,17 @@ struct SendBatchFields {
 // The address prefixes of the links a batch may carry: the rich-message
 // service's click links ("r") and the short-link service's links ("c").
 // Deployment values: strings 25112 and 25113 of the string table (a resource
-// library may override them) unless SetLinkPrefixes has set others.
+// library may override them) unless SetLinkPrefixes has set others; while
+// MISSIVANT_SERVICE_URL names the service, both are that address.
 struct LinkPrefixes {
     std::string richClickLink;
     std::string shortLink;
 };
 LinkPrefixes GetLinkPrefixes();
 void SetLinkPrefixes(LinkPrefixes prefixes);
+// The scheme of a link the program opens itself (the phone preview): "https://",
+// or "http://" while MISSIVANT_SERVICE_URL names a plain-HTTP service.
+std::string OpenedLinkScheme();
 
 // User name or password: GSM-encoded; an empty value stays empty.
 std::string EncodeCredential(std::string_view value);

@@ -6,6 +6,7 @@
 #include "gateway/EventSink.h"
 #include "gateway/TransferEnvironment.h"
 #include "platform/UiServices.h"
+#include "richpages/PlovendaApi.h"
 #include "storage/ContactsFile.h"
 #include "storage/FirstFileSet.h"
 #include "storage/GroupsFile.h"
@@ -28,7 +29,7 @@ constexpr int kNoSenderIdCountry = 27;
 }  // namespace
 
 CProfileSession::CProfileSession(CProfileManager& profiles, IProfileWindows* windows)
-    : profiles_(profiles), windows_(windows) {}
+    : profiles_(profiles), windows_(windows), richMessages_(std::make_unique<CPlovendaApi>()) {}
 
 CProfileSession::~CProfileSession() {
     // The windows are gone by now: only the engine is closed (the settings saved).
@@ -214,6 +215,7 @@ void CProfileSession::InstallTransferEnvironment() {
     environment.senderIds = &senderIds_;
     environment.connectionSettings = [this] { return GetInternetSettings(); };
     environment.updates = updates_;
+    environment.richMessages = richMessages_.get();
     SetTransferEnvironment(environment);
     environmentInstalled_ = true;
 }

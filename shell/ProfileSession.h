@@ -24,6 +24,7 @@
 #include "gateway/HttpClient.h"
 #include "gateway/InboxManager.h"
 #include "gateway/OutboxManager.h"
+#include "gateway/RichMessageClient.h"
 #include "gateway/SenderIDManager.h"
 #include "gateway/SentboxManager.h"
 #include "shell/ProfileContacts.h"
@@ -171,6 +172,8 @@ private:
     CInternetSettings connection_;
     std::function<bool()> extraBusy_;
     IUpdateServices* updates_ = nullptr;
+    // The rich-message service's client of the transfer threads (answers, sent batches).
+    std::unique_ptr<IRichMessageClient> richMessages_;
     bool placeholder_ = false;
     bool environmentInstalled_ = false;
     CProfileContacts contacts_;

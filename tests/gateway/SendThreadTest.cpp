@@ -176,14 +176,20 @@ TEST_F(SendThreadTest, RefusalRaisesOneEventStopsTheScheduleAndEndsTheRun) {
     for (std::int32_t id : {200012, 200013}) EXPECT_EQ(QueuedRow(id).attemptCount, 0);
 }
 
-TEST_F(SendThreadTest, InvalidNumberRefusalDropsTheServicesWordsFromTheDescription) {
+TEST_F(SendThreadTest, InvalidRefusalShowsTheServicesReasonAndIsNotResent) {
     Queue(200014, "Hello", {{"44abc", {}}});
     RunSend();
     const auto events = Events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].code, 24);
-    EXPECT_FALSE(Has(events[0].description, "invalid msisdn")) << events[0].description;
-    EXPECT_TRUE(Has(events[0].description, "Data validation failed.")) << events[0].description;
+    EXPECT_TRUE(Has(events[0].description, "Data validation failed. invalid msisdn")) << events[0].description;
+
+    // The refused row stays in the Outbox, marked with its code; a resend leaves it alone.
+    EXPECT_EQ(QueuedRow(200014).sentFlag, 1);
+    EXPECT_EQ(QueuedRow(200014).serviceReplyCode, 24);
+    EXPECT_EQ(ResetQueuedRowsForResend(outbox, true), 0);
+    RunSend();
+    EXPECT_EQ(Sends().size(), 1u);
 }
 
 TEST_F(SendThreadTest, TransportFailuresCountAttemptsAndTheThirdGivesUp) {

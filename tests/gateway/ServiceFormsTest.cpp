@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "gateway/ServiceContext.h"
 #include "gateway/ServiceForms.h"
+#include "support/ServiceAddress.h"
 
 namespace missivant {
 namespace {
@@ -198,6 +200,33 @@ TEST(GetLinkPrefixes, ComeFromTheStringTable) {
     const LinkPrefixes p = GetLinkPrefixes();
     EXPECT_EQ(p.richClickLink, "http://lc.example.com/");
     EXPECT_EQ(p.shortLink, "http://s.example.com/");
+    EXPECT_EQ(OpenedLinkScheme(), "https://");
+}
+
+TEST(GetLinkPrefixes, FollowTheServiceAddressThatReplacesTheConfiguredOne) {
+    test::ServiceAddress address;
+    GetServiceContext().SetSource(&address);
+    struct Case {
+        const char* url;
+        const char* prefix;
+        const char* scheme;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:18133", "http://127.0.0.1:18133/", "http://"},
+        {"https://sim.test/", "https://sim.test/", "https://"},
+        {"http://[::1]:8080", "http://[::1]:8080/", "http://"},
+    };
+    for (const Case& c : cases) {
+        address.url = c.url;
+        const LinkPrefixes p = GetLinkPrefixes();
+        EXPECT_EQ(p.richClickLink, c.prefix) << c.url;
+        EXPECT_EQ(p.shortLink, c.prefix) << c.url;
+        EXPECT_EQ(OpenedLinkScheme(), c.scheme) << c.url;
+        // A batch carrying such a link is marked as a rich-message batch.
+        EXPECT_EQ(BatchLinkMarker(std::string("\"1\",\"See ") + c.prefix + "Ab1\"", p), "r") << c.url;
+    }
+    GetServiceContext().SetSource(nullptr);
+    EXPECT_EQ(GetLinkPrefixes().richClickLink, "http://lc.example.com/");
 }
 
 }  // namespace

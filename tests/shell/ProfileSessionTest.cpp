@@ -12,6 +12,7 @@
 #include "account/SignOnLogic.h"
 #include "gateway/TransferEnvironment.h"
 #include "gateway/UpdateServices.h"
+#include "richpages/PlovendaApi.h"
 #include "shell/ShellTestSupport.h"
 #include "sources/ExternalSources.h"
 #include "sources/LinkedContactSources.h"
@@ -95,6 +96,8 @@ TEST_F(ProfileSessionTest, OpensInOrder) {
     EXPECT_EQ(environment.schedule, &windows.schedule);
     EXPECT_EQ(environment.notices, &windows.notices);
     EXPECT_EQ(environment.senderIds, &session->GetSenderIds());
+    // The rich-message service's client: answers reach the Inbox, sent batches the service.
+    EXPECT_NE(dynamic_cast<CPlovendaApi*>(environment.richMessages), nullptr);
     EXPECT_TRUE(environment.ConnectionSettings().secure);
     EXPECT_EQ(GetSettingsFile().GetValue("current_fileset"), "fs2");
     EXPECT_TRUE(fs::is_directory(folder / "RichMessages"));

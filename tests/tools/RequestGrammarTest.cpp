@@ -68,6 +68,10 @@ TEST(CheckFormGrammar, BodiesComposedByTheClientPass) {
     EXPECT_EQ(CheckFormGrammar(kClaimCreditsPath, BuildClaimCreditsBody("ann", "pw", "A&B")), "");
     EXPECT_EQ(CheckFormGrammar(kClaimVoucherPath, BuildClaimVoucherBody("ann", "pw", "V-1")), "");
     EXPECT_EQ(CheckFormGrammar(kLoginSessionPath, BuildLoginSessionBody(kSource, "ann", "pw")), "");
+    // What form encoding leaves unescaped reads as itself: a plain client's body passes.
+    EXPECT_EQ(CheckFormGrammar(kGetCreditsPath, "username=demo&password=demo-password"), "");
+    EXPECT_EQ(CheckFormGrammar(kGetCreditsPath, "username=a.b_c&password=x~y*z"), "");
+    EXPECT_EQ(CheckFormGrammar(kClaimVoucherPath, "username=ann&password=pw&voucher_id=V-1.2"), "");
     // The registration form the setup wizard composes passes; any other body does not.
     CRegistrationDetails registration;
     registration.sourceIdParameter = kSource;

@@ -10,6 +10,8 @@
 #include "tools/service-sim/RawReplyServer.h"
 #include "tools/service-sim/ServiceSimulator.h"
 #include "tools/service-sim/SimForm.h"
+#include "tools/service-sim/SimRichMessages.h"
+#include "gateway/ServiceForms.h"
 
 namespace missivant::sim {
 namespace {
@@ -96,19 +98,91 @@ TEST_F(ServiceSimTest, SendSmsRefusals) {
     EXPECT_TRUE(sim_->Account().Batches().empty());
 }
 
+std::string BatchBody(const std::string& auth, const std::string& dca, const std::string& lines) {
+    return "source_id=QVRLN.QVRX.07.05.03&repliable=1&want_report=1&dca=" + dca +
+           "&msg_class=2&stop_dup_id=7&" + auth + "&strict_sender_validation=0&batch_data=msisdn,message\n" +
+           lines;
+}
+
 TEST_F(ServiceSimTest, SendBatchReadsOneLinePerRecipient) {
-    const std::string data = "batch_data=msisdn,message%0a27821234567,Hello%0a447700900123,%22Bye, now%22%0a";
-    EXPECT_EQ(Post(kSendBatch,
-                   "source_id=QVRLN.QVRX.07.05.03&repliable=1&want_report=1&dca=7bit&msg_class=2&"
-                   "stop_dup_id=7&" +
-                       Auth() + "&strict_sender_validation=0&" + data),
+    // Raw line breaks end the lines; each field is decoded after the split, so the
+    // encoded line breaks, comma and escaped quotes of a text stay in it.
+    EXPECT_EQ(Post(kSendBatch, BatchBody(Auth(), "7bit",
+                                         "\"27821234567\",\"Hello%0a%0ahttp%3a%2f%2flc.test%2fAb1\"\n"
+                                         "\"447700900123\",\"\\\"Bye%2c%20now\\\"\"\n")),
               "0|IN_PROGRESS|10000001\n");
     const auto batch = sim_->Account().Batch(10000001);
     ASSERT_TRUE(batch);
     ASSERT_EQ(batch->recipients.size(), 2u);
     EXPECT_EQ(batch->recipients[0].number, "27821234567");
-    EXPECT_EQ(batch->text, "Hello");
-    EXPECT_EQ(Post(kSendBatch, Auth() + "&batch_data=number,text%0a1,x"), "24|invalid batch_data header|\n");
+    EXPECT_EQ(batch->recipients[0].text, "Hello\n\nhttp://lc.test/Ab1");
+    EXPECT_EQ(batch->recipients[1].number, "447700900123");
+    EXPECT_EQ(batch->recipients[1].text, "\"Bye, now\"");
+    EXPECT_EQ(batch->text, "Hello\n\nhttp://lc.test/Ab1");
+    EXPECT_DOUBLE_EQ(sim_->Account().Credits(), 98);
+
+    // A Unicode batch: each text is hexadecimal UTF-16, a line break inside it too.
+    EXPECT_EQ(Post(kSendBatch, BatchBody(Auth(), "16bit", "\"27821234567\",\"0048000a263a\"\n")),
+              "0|IN_PROGRESS|10000002\n");
+    ASSERT_TRUE(sim_->Account().Batch(10000002));
+    EXPECT_EQ(sim_->Account().Batch(10000002)->recipients[0].text, "H\n\u263A");
+
+    struct Refused {
+        const char* lines;
+        const char* reply;
+    };
+    const Refused refused[] = {
+        {"\"2782x\",\"Hi\"\n", "24|invalid msisdn|\n"},
+        {"27821234567\n", "24|invalid msisdn|\n"},
+    };
+    for (const auto& r : refused) EXPECT_EQ(Post(kSendBatch, BatchBody(Auth(), "7bit", r.lines)), r.reply) << r.lines;
+    EXPECT_EQ(Post(kSendBatch, BatchBody(Auth(), "16bit", "\"27821234567\",\"004\"\n")), "24|invalid message|\n");
+    EXPECT_EQ(Post(kSendBatch, Auth() + "&batch_data=number,text\n1,x\n"), "24|invalid batch_data header|\n");
+}
+
+TEST_F(ServiceSimTest, FormBodiesUpToTheRichMessageLimitAreRead) {
+    // A picture of 12 KB in Base64, percent-encoded as the client sends it: well above the
+    // 8 KiB that the HTTP library reads of a form by default.
+    const std::string picture(16 * 1024, 'A');
+    const std::string body = "sUsername=sim%2duser&sPassword=pass%26word&sRichMessageID=5&sTokenName=p&"
+                             "sImageDataBase64=" + picture;
+    EXPECT_NE(Post("/plovenda_api.asmx/SaveImageData", body).find("1,OK"), std::string::npos);
+    const auto stored = sim_->RichMessages().Image(5, "p");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), 12u * 1024);
+
+    // Above the limit the service gives, the body is refused as too large.
+    sim_->RichMessages().SetLimits(500, 4);
+    const std::string tooLarge(sim_->MaxBodyBytes() + 1 - body.size() + picture.size(), 'A');
+    Post("/plovenda_api.asmx/SaveImageData", body.substr(0, body.size() - picture.size()) + tooLarge, 413);
+    EXPECT_EQ(sim_->RequestsTo("/plovenda_api.asmx/SaveImageData").size(), 1u);
+}
+
+// The batch the client composes for a Lumi-card in its default layout (the link after
+// two line breaks), with the grammar check on, and the plain log-in a client such as
+// curl sends, with its '-' unescaped.
+TEST(ServiceSimGrammar, ClientBatchWithLineBreaksAndPlainFormValuesAreAccepted) {
+    ServiceSimulator sim{SimOptions{}};
+    ASSERT_TRUE(sim.Start());
+    httplib::Client client("127.0.0.1", sim.HttpPort());
+    SendBatchFields f;
+    f.userName = std::string(kDemoUser);
+    f.password = std::string(kDemoPassword);
+    f.batchData = std::string(kBatchDataHeader);
+    ASSERT_TRUE(AppendBatchLine(f.batchData, u"27821234567", u"See \"this\"\n\nhttp://lc.test/Ab1", false));
+    ASSERT_TRUE(AppendBatchLine(f.batchData, u"447700900123", u"See \"this\"\n\nhttp://lc.test/Cd2", false));
+    const auto res = client.Post(kSendBatch, BuildSendBatchBody(f, "source_id=QVRLN.QVRX.07.05.03", {}), kForm);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->body.substr(0, 2), "0|") << res->body;
+    const auto batches = sim.Account().Batches();
+    ASSERT_EQ(batches.size(), 1u);
+    ASSERT_EQ(batches[0].recipients.size(), 2u);
+    EXPECT_EQ(batches[0].recipients[0].text, "See \"this\"\n\nhttp://lc.test/Ab1");
+    EXPECT_EQ(batches[0].recipients[1].text, "See \"this\"\n\nhttp://lc.test/Cd2");
+
+    const auto credits = client.Post(kCredits, "username=demo&password=demo-password", kForm);
+    ASSERT_TRUE(credits);
+    EXPECT_EQ(credits->body.substr(0, 2), "0|") << credits->body;
 }
 
 TEST_F(ServiceSimTest, StatusReportListsEveryRecipientPerPart) {

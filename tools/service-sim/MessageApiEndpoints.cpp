@@ -111,14 +111,49 @@ void SendSms(ServiceSimulator& sim, const httplib::Request& req, httplib::Respon
     ReplyText(res, Line(kCodeOk, "IN_PROGRESS") + "|" + std::to_string(id) + "\n");
 }
 
+// A batch line as the service reads it: "\"number\",\"text\"" (or the two fields
+// unquoted), split on its raw comma before anything is decoded, so that an encoded
+// line break, comma or quote of a text stays inside its field. A 7-bit text escapes
+// its double quotes as \" and is GSM-encoded; a Unicode text is hexadecimal UTF-16.
+// Empty when the line reads; otherwise the reason of the refusal.
+std::string ReadBatchLine(std::string_view line, bool unicode, SentRecipient& recipient) {
+    std::string_view number, text;
+    const std::size_t sep = line.find("\",\"");
+    if (line.size() >= 5 && line.front() == '"' && line.back() == '"' && sep != std::string_view::npos) {
+        number = line.substr(1, sep - 1);
+        text = line.substr(sep + 3, line.size() - sep - 4);
+    } else {
+        const std::size_t comma = line.find(',');
+        if (comma == std::string_view::npos) return "invalid msisdn";
+        number = line.substr(0, comma);
+        text = line.substr(comma + 1);
+    }
+    recipient.number = PercentDecode(number);
+    if (recipient.number.empty() || recipient.number.find_first_not_of("0123456789") != std::string::npos)
+        return "invalid msisdn";
+    if (unicode) {
+        const auto decoded = DecodeHexUtf16(text);
+        if (!decoded) return "invalid message";
+        recipient.text = *decoded;
+    } else {
+        std::string unescaped;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '"') continue;
+            unescaped += text[i];
+        }
+        recipient.text = DecodeGsmText(unescaped);
+    }
+    return {};
+}
+
 void SendBatch(ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res) {
     const FormFields form = Form(req);
     if (!Authenticated(sim, form))
         return ReplyText(res, Line(kCodeAuthFailed, "Authentication failure") + "|\n");
     const auto data = FormValue(form, "batch_data");
     if (!data) return ReplyText(res, Line(kCodeValidationFailed, "no batch_data") + "|\n");
-    // "msisdn,message" then one "number,message" line per recipient.
-    const std::string csv = PercentDecode(*data);
+    // "msisdn,message" then one line per recipient, each ended by a raw line break.
+    const std::string_view csv = *data;
     SentBatch batch;
     batch.kind = "send_batch";
     batch.unicode = Field(form, "dca") == "16bit";
@@ -130,27 +165,21 @@ void SendBatch(ServiceSimulator& sim, const httplib::Request& req, httplib::Resp
     while (start < csv.size()) {
         auto end = csv.find('\n', start);
         if (end == std::string::npos) end = csv.size();
-        std::string line = csv.substr(start, end - start);
+        std::string_view line = csv.substr(start, end - start);
         start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) continue;
         if (header) {
             header = false;
             if (line == "msisdn,message") continue;
             return ReplyText(res, Line(kCodeValidationFailed, "invalid batch_data header") + "|\n");
         }
-        const auto comma = line.find(',');
-        std::string number = line.substr(0, comma);
-        std::erase(number, '"');
-        if (comma == std::string::npos || number.empty() ||
-            number.find_first_not_of("0123456789") != std::string::npos)
-            return ReplyText(res, Line(kCodeValidationFailed, "invalid msisdn") + "|\n");
-        std::string text = line.substr(comma + 1);
-        if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-            text = text.substr(1, text.size() - 2);
-        if (batch.recipients.empty()) batch.text = text;
-        cost += PartsOf(text, batch.unicode);
-        batch.recipients.push_back({number, 0});
+        SentRecipient recipient;
+        if (const std::string why = ReadBatchLine(line, batch.unicode, recipient); !why.empty())
+            return ReplyText(res, Line(kCodeValidationFailed, why) + "|\n");
+        if (batch.recipients.empty()) batch.text = recipient.text;
+        cost += PartsOf(recipient.text, batch.unicode);
+        batch.recipients.push_back(std::move(recipient));
     }
     if (batch.recipients.empty())
         return ReplyText(res, Line(kCodeValidationFailed, "invalid msisdn") + "|\n");

@@ -13,6 +13,11 @@ bool IsAlnum(char c) {
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
+// What form encoding leaves as it stands besides letters and digits (a client
+// such as curl sends "demo-password" so); the service reads them as themselves.
+bool IsUnescapedMark(char c) {
+    return c == '-' || c == '.' || c == '_' || c == '~' || c == '*';
+}
 bool IsLowerHex(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'f');
 }
@@ -27,7 +32,7 @@ bool Digits(std::string_view v) {
     return true;
 }
 
-// The GSM percent encoding: letters and digits, "%BB%" and an extension code of
+// The GSM percent encoding: letters, digits and the unescaped marks, "%BB%" and an extension code of
 // the GSM table in upper-case hex, or "%" and two lower-case hex digits. With
 // `rawQuote` a double quote may stand as it is; with `escapedQuote` only as \".
 bool GsmText(std::string_view v, bool rawQuote, bool escapedQuote) {
@@ -35,7 +40,7 @@ bool GsmText(std::string_view v, bool rawQuote, bool escapedQuote) {
                                                            "3D", "3E", "40", "65"};
     for (std::size_t i = 0; i < v.size();) {
         const char c = v[i];
-        if (IsAlnum(c)) {
+        if (IsAlnum(c) || IsUnescapedMark(c)) {
             ++i;
         } else if (c == '"' && rawQuote) {
             ++i;
@@ -62,10 +67,11 @@ bool HexUtf16(std::string_view v) {
     return true;
 }
 
-// A percent-encoded outside value: letters and digits, or "%" and two upper-case hex digits.
+// A percent-encoded outside value: letters, digits and the unescaped marks, or "%"
+// and two upper-case hex digits.
 bool FormValue(std::string_view v) {
     for (std::size_t i = 0; i < v.size();) {
-        if (IsAlnum(v[i])) {
+        if (IsAlnum(v[i]) || IsUnescapedMark(v[i])) {
             ++i;
         } else if (v[i] == '%' && i + 2 < v.size() && IsUpperHex(v[i + 1]) && IsUpperHex(v[i + 2])) {
             i += 3;

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "platform/TextCodec.h"
+#include "richpages/HtmlComposer.h"
+#include "richpages/LinkCode.h"
 #include "tools/service-sim/SimEndpoints.h"
 #include "tools/service-sim/SimForm.h"
 #include "tools/service-sim/SimRichMessages.h"
@@ -152,6 +154,59 @@ SimEndpoint ReplyLinkEndpoint(const std::string& path, const char* listField) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture type of a stored image, from its first bytes.
+const char* ImageType(const std::string& bytes) {
+    if (bytes.rfind("\x89PNG", 0) == 0) return "image/png";
+    if (bytes.rfind("GIF8", 0) == 0) return "image/gif";
+    return "image/jpeg";
+}
+
+// The page as a phone shows it: every image token replaced by its stored picture,
+// and a box in which the reader answers.
+std::string ReaderPage(SimRichMessages& rich, std::int32_t richMessageID, std::string html,
+                       const std::string& code) {
+    for (std::size_t at = html.find("<image_token:"); at != std::string::npos;
+         at = html.find("<image_token:", at)) {
+        const std::size_t end = html.find('>', at);
+        if (end == std::string::npos) break;
+        const std::string token = html.substr(at + 13, end - at - 13);
+        const auto image = rich.Image(richMessageID, token);
+        const std::string uri = image ? std::string("data:") + ImageType(*image) + ";base64," +
+                                            Base64EncodeToString(*image)
+                                      : std::string();
+        html.replace(at, end + 1 - at, "\"" + uri + "\"");
+        at += uri.size() + 2;
+    }
+    return html + "<form method=\"post\" action=\"/" + code +
+           "\"><input name=\"answer\"> <button>Answer</button></form>";
+}
+
+}  // namespace
+
+bool ServeRichPage(ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res) {
+    if (req.path.size() < 2 || (req.method != "GET" && req.method != "POST")) return false;
+    const std::string code = req.path.substr(1);
+    const auto parts = DecodeLinkCode(code);
+    if (!parts) return false;
+    SimRichMessages& rich = sim.RichMessages();
+    const auto html = rich.Html(parts->number);
+    if (!html) return false;
+    const std::string now = SimAccount::NowText();
+    if (req.method == "POST") {
+        const std::string answer = Value(ParseForm(req.body), "answer");
+        if (!answer.empty()) rich.AddAnswer(parts->prefix, now, answer);
+        res.status = 200;
+        res.set_content("<p>Thank you.</p>", "text/html; charset=utf-8");
+        return true;
+    }
+    rich.Click(code, now);
+    res.status = 200;
+    res.set_content(ReaderPage(rich, parts->number, *html, code), "text/html; charset=utf-8");
+    return true;
+}
 
 std::vector<SimEndpoint> ReplyLinkEndpoints() {
     return {

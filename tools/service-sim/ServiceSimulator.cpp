@@ -9,10 +9,14 @@
 
 #include "tools/service-sim/RawReplyServer.h"
 #include "tools/service-sim/SimEndpoints.h"
+#include "tools/service-sim/SimRichMessages.h"
 
 namespace missivant::sim {
 
 namespace {
+
+// What the listeners read at most of one body, whatever the service's limits say.
+constexpr std::size_t kMaxReadBytes = 256u * 1024 * 1024;
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -163,24 +167,45 @@ bool ServiceSimulator::StartListener(Listening& l, std::string* error) {
     server.set_keep_alive_timeout(1);
     server.set_read_timeout(5);
     server.set_write_timeout(5);
+    // Bodies are read by the handlers themselves: the library's own reading refuses a
+    // form body above 8 KiB, far below what the service accepts (MaxBodyBytes).
+    server.set_payload_max_length(kMaxReadBytes);
+    auto withBody = [this, &l](std::shared_ptr<SimEndpoint> endpoint) {
+        return [this, endpoint, &l](const httplib::Request& req, httplib::Response& res,
+                                    const httplib::ContentReader& reader) {
+            httplib::Request full = req;
+            reader([&full](const char* data, std::size_t length) {
+                full.body.append(data, length);
+                return true;
+            });
+            if (full.body.size() > MaxBodyBytes()) return ReplyText(res, "Request Entity Too Large", 413);
+            Dispatch(endpoint.get(), l.config, full, res);
+        };
+    };
+    // A request without a body goes to the plain handlers, one with a body to the reading ones.
+    auto without = [this, &l](std::shared_ptr<SimEndpoint> endpoint) {
+        return [this, endpoint, &l](const httplib::Request& req, httplib::Response& res) {
+            Dispatch(endpoint.get(), l.config, req, res);
+        };
+    };
     for (auto& endpoint : AllEndpoints()) {
         auto shared = std::make_shared<SimEndpoint>(std::move(endpoint));
-        auto handler = [this, shared, &l](const httplib::Request& req, httplib::Response& res) {
-            Dispatch(shared.get(), l.config, req, res);
-        };
-        if (shared->method == "GET")
-            server.Get(EscapeRegex(shared->path), handler);
-        else
-            server.Post(EscapeRegex(shared->path), handler);
+        const std::string pattern = EscapeRegex(shared->path);
+        if (shared->method == "GET") {
+            server.Get(pattern, without(shared));
+        } else {
+            server.Post(pattern, without(shared));
+            server.Post(pattern, withBody(shared));
+        }
     }
     // Every other request is recorded too, and answered 404 unless a fault says otherwise.
-    auto unknown = [this, &l](const httplib::Request& req, httplib::Response& res) {
-        Dispatch(nullptr, l.config, req, res);
-    };
-    server.Get(".*", unknown);
-    server.Post(".*", unknown);
-    server.Put(".*", unknown);
-    server.Delete(".*", unknown);
+    server.Get(".*", without(nullptr));
+    server.Post(".*", without(nullptr));
+    server.Post(".*", withBody(nullptr));
+    server.Put(".*", without(nullptr));
+    server.Put(".*", withBody(nullptr));
+    server.Delete(".*", without(nullptr));
+    server.Delete(".*", withBody(nullptr));
     if (options_.log) {
         server.set_logger([this, &l](const httplib::Request& req, const httplib::Response& res) {
             options_.log(std::string(l.config.secure ? "https " : "http ") + std::to_string(l.config.port) +
@@ -210,6 +235,13 @@ void ServiceSimulator::StopListener(Listening& l) {
     if (l.server) l.server->stop();
     if (l.thread.joinable()) l.thread.join();
     l.server.reset();
+}
+
+std::size_t ServiceSimulator::MaxBodyBytes() const {
+    // The largest upload of a rich page, in Base64 with every character percent-encoded
+    // at worst, and room for the other fields of its form.
+    const auto kb = static_cast<std::size_t>(std::max(richMessages_->Limits().second, 1));
+    return kb * 1024 * 4 + 64 * 1024;
 }
 
 int ServiceSimulator::Port(int servicePort) const {
@@ -375,7 +407,7 @@ void ServiceSimulator::Dispatch(const SimEndpoint* endpoint, const SimListener& 
         }
     }
     if (!endpoint) {
-        if (ServeVersionFile(*this, req, res)) return;
+        if (ServeVersionFile(*this, req, res) || ServeRichPage(*this, req, res)) return;
         ReplyText(res, "Not Found", 404);
         return;
     }

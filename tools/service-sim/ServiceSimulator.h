@@ -163,6 +163,10 @@ public:
     int RawPort() const;
     void SetRawReply(std::string bytes);
 
+    // The largest request body the service accepts: a form carrying the largest
+    // rich-page upload of its limits (SimRichMessages::Limits); larger ones get 413.
+    std::size_t MaxBodyBytes() const;
+
     SimAccount& Account() { return account_; }
     // The rich-message service's store (SimRichMessages.h).
     SimRichMessages& RichMessages() { return *richMessages_; }

@@ -27,7 +27,8 @@ struct InboxMessage {
 // One recipient of a sent batch and the delivery status its report gives.
 struct SentRecipient {
     std::string number;
-    int status = 11;  // delivered to the handset
+    int status = 11;     // delivered to the handset
+    std::string text{};  // a batch line's own decoded text (UTF-8); empty for a single send
 };
 
 // A message the service accepted.

@@ -29,6 +29,11 @@ std::vector<SimEndpoint> ReplyLinkEndpoints();
 std::vector<SimEndpoint> VersionEndpoints();
 // A GET of a file of the version service's folder (SimVersions); false when none.
 bool ServeVersionFile(ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res);
+// A reader's request of a page by the link code of a sent message ("/<code>"):
+// GET records the read and answers the page with its pictures, POST records the
+// form field "answer" as the reader's answer. False when the path is no code of a
+// stored page.
+bool ServeRichPage(ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res);
 std::vector<SimEndpoint> AllEndpoints();
 
 // Answers with a plain text body.

@@ -679,8 +679,6 @@ bool CGroupsManager::CarryOutSplit(const SplitPlan& plan, bool undo) {
     return true;
 }
 
-// The plan: group id, part size, part count, then per part its id, name length and
-// name, then the member count and the members; each number 32 bits little-endian.
 std::string CGroupsManager::SplitPlanPath() const {
     return folder_ + "/" + kSplitPlanName;
 }

@@ -211,7 +211,13 @@ private:
                          std::size_t count);
     // Puts grp<id>.bak back after a failed record update.
     void RestoreMemberFile(std::uint32_t groupId, bool hadFile);
-    // A split as saved before its first part is made.
+    // A split as saved before its first part is made. In the file every number is 32
+    // bits little-endian, one after the other:
+    //   group id, part size, part count n,
+    //   n times: part group id, name length L (at most kMaxNameBytes), L bytes of name,
+    //   member count m, m member contact ids (file order).
+    // The file is written whole (WriteFileAtomic); one that does not read exactly so is
+    // dropped.
     struct SplitPlan {
         std::uint32_t groupId = 0;
         std::uint32_t size = 0;

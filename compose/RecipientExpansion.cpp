@@ -111,14 +111,9 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
         for (bool ok = members.ReadFirstMember(member); ok; ok = members.ReadNextMember(member)) {
             steps.Advance();
             const std::uint32_t contactId = member.GetContactID();
-            if (!contacts.FindContactByID(contactId, entry, false)) {
-                members.Close();
-                Warn(FormatText(
-                    "An error occurred trying to access the following contact ID %d. Unable to send this "
-                    "message.",
-                    static_cast<int>(contactId)));
-                return false;
-            }
+            // A member whose contact was deleted (a stop before the member files were
+            // pruned) is no recipient; the next opening of the profile prunes it.
+            if (!contacts.FindContactByID(contactId, entry, false)) continue;
             unique.Add(contactId, entry);
             ++memberTotal;
         }

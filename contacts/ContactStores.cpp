@@ -24,6 +24,10 @@ bool CContactStores::Open(const std::string& dataFolder) {
         Close();
         return false;
     }
+    // What a stop between two writes left (a delete not yet pruned, a count not yet
+    // set, a split half done) is put right before anything uses the groups; a group
+    // that cannot be repaired now stays usable and is tried again at the next open.
+    groups_.RepairGroups([this](std::uint32_t contactId) { return contacts_.HasContact(contactId); });
     return true;
 }
 

@@ -35,7 +35,9 @@ public:
     void SetGroupDialogs(IGroupDialogs* dialogs) { groups_.SetDialogs(dialogs); }
 
     // Sets the data folder and loads groups.dat and contacts_fs2.dat (each created
-    // when missing). False when either cannot be opened (both are closed again).
+    // when missing), then repairs the groups (CGroupsManager::RepairGroups: a split
+    // in progress finished, members of contacts that are gone pruned, counts set).
+    // False when either file cannot be opened (both are closed again).
     bool Open(const std::string& dataFolder);
     // Closes both files and empties the maps; true when both files closed.
     bool Close();

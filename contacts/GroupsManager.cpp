@@ -36,6 +36,11 @@ void RaiseLastUsedGroupID(std::uint32_t id) {
     settings.Save(false);
 }
 
+bool ReportSplitFailure(const std::string& name) {
+    MessageBoxes().Show("Error. Unable to update/create Group: " + name, BoxIcon::Warning);
+    return false;
+}
+
 std::string TempNameOf(const std::string& memberFileName) {
     return memberFileName.substr(0, memberFileName.rfind('.')) + ".tmp";
 }
@@ -588,9 +593,9 @@ std::string CGroupsManager::UniquePartName(const std::string& name, int part,
 
 bool CGroupsManager::SplitGroups(int maximumSize) {
     if (contacts_) contacts_->UnloadGroupViews();
+    bool all = ResumeSplit();
     const std::vector<CGroupEntry> copy = groups_.GetAll();  // parts made now are not split again
     ProgressGuard progress("Updating Groups...", static_cast<int>(copy.size()));
-    bool all = true;
     int step = 0;
     for (const CGroupEntry& group : copy) {
         Progress().Update(++step);
@@ -602,48 +607,165 @@ bool CGroupsManager::SplitGroups(int maximumSize) {
 bool CGroupsManager::SplitGroup(CGroupEntry group, int maximumSize) {
     if (maximumSize < 1) return false;
     if (group.GetMemberCount() <= maximumSize) return true;
-    const auto size = static_cast<std::size_t>(maximumSize);
-    auto report = [](const std::string& name) {
-        MessageBoxes().Show("Error. Unable to update/create Group: " + name, BoxIcon::Warning);
-        return false;
-    };
-    std::vector<std::uint32_t> ids;
-    if (!ReadMembers(group.GetGroupID(), ids)) return report(group.GetName());
-    const std::size_t parts = (ids.size() + size - 1) / size;
+    SplitPlan plan;
+    plan.groupId = group.GetGroupID();
+    plan.size = static_cast<std::uint32_t>(maximumSize);
+    if (!groups_.Contains(plan.groupId)) return ReportSplitFailure(group.GetName());
+    if (!ReadMembers(plan.groupId, plan.members)) return ReportSplitFailure(group.GetName());
+    const std::size_t parts = (plan.members.size() + plan.size - 1) / plan.size;
     if (parts <= 1) return true;
-
-    // The new parts first; the group itself is trimmed only once they all exist.
-    std::vector<CGroupEntry> made;
     std::vector<std::string> taken;
-    auto undo = [&] {
-        for (CGroupEntry& part : made) DeleteGroupRecord(part);
-    };
     for (std::size_t p = 1; p < parts; ++p) {
-        const std::string name = UniquePartName(group.GetName(), static_cast<int>(p), taken);
-        CGroupEntry part;
-        if (!SaveGroup(name, part, false, &ids, static_cast<int>(p * size), maximumSize)) {
-            undo();
-            return report(name);
-        }
-        made.push_back(part);
+        std::string name = UniquePartName(group.GetName(), static_cast<int>(p), taken);
         taken.push_back(name);
+        plan.parts.emplace_back(0, std::move(name));
     }
+    // The ids are handed out only once the names are chosen, so a plan that cannot
+    // be saved costs ids, never a group.
+    for (auto& part : plan.parts) part.first = NextGroupID();
+    if (!SaveSplitPlan(plan)) return ReportSplitFailure(group.GetName());
+    return CarryOutSplit(plan, true);
+}
+
+bool CGroupsManager::ResumeSplit() {
+    SplitPlan plan;
+    if (!LoadSplitPlan(plan)) return true;
+    return CarryOutSplit(plan, false);
+}
+
+bool CGroupsManager::CarryOutSplit(const SplitPlan& plan, bool undo) {
     CGroupEntry original;
-    if (!groups_.Lookup(group.GetGroupID(), original)) original = group;
-    if (!WriteMemberFile(original.GetGroupID(), ids, 0, size)) {
-        undo();
-        return report(original.GetName());
+    if (!groups_.Lookup(plan.groupId, original) || plan.size == 0) {
+        RemoveSplitPlan();  // the group went: nothing is left to trim
+        return true;
     }
-    original.SetMemberCount(maximumSize);
+    std::vector<CGroupEntry> made;
+    auto fail = [&](const std::string& name) {
+        if (undo) {
+            for (CGroupEntry& part : made) DeleteGroupRecord(part);
+            RemoveSplitPlan();
+        }
+        return ReportSplitFailure(name);
+    };
+    std::vector<CGroupEntry> parts;
+    for (std::size_t p = 1; p <= plan.parts.size(); ++p) {
+        const auto& [id, name] = plan.parts[p - 1];
+        const std::size_t from = std::min(plan.members.size(), p * plan.size);
+        const std::size_t count = std::min<std::size_t>(plan.size, plan.members.size() - from);
+        CGroupEntry part;
+        const bool exists = groups_.Lookup(id, part);  // made before a stop
+        if (!exists) {
+            part.SetGroupID(id);
+            part.SetName(name);
+        }
+        part.SetMemberCount(static_cast<std::int32_t>(count));
+        if (!WriteMemberFile(id, plan.members, from, count)) return fail(name);
+        if (!(exists ? UpdateGroup(part) : AddGroup(part))) {
+            if (!exists) RestoreMemberFile(id, false);
+            return fail(name);
+        }
+        if (!exists) made.push_back(part);
+        parts.push_back(part);
+    }
+    if (!WriteMemberFile(original.GetGroupID(), plan.members, 0, plan.size)) return fail(original.GetName());
+    original.SetMemberCount(static_cast<std::int32_t>(std::min<std::size_t>(plan.size, plan.members.size())));
     if (!UpdateGroup(original)) {
         RestoreMemberFile(original.GetGroupID(), true);
-        undo();
-        return report(original.GetName());
+        return fail(original.GetName());
     }
+    RemoveSplitPlan();
     AdjustGroupMemberCount(original.GetGroupID(), original.GetMemberCount(), true);
-    for (const CGroupEntry& part : made)
-        AdjustGroupMemberCount(part.GetGroupID(), part.GetMemberCount(), true);
+    for (const CGroupEntry& part : parts) AdjustGroupMemberCount(part.GetGroupID(), part.GetMemberCount(), true);
     return true;
+}
+
+std::string CGroupsManager::SplitPlanPath() const {
+    return folder_ + "/" + kSplitPlanName;
+}
+
+bool CGroupsManager::SaveSplitPlan(const SplitPlan& plan) const {
+    std::string bytes;
+    auto put = [&](std::uint32_t v) {
+        std::uint8_t b[4];
+        PutU32(b, v);
+        bytes.append(reinterpret_cast<const char*>(b), 4);
+    };
+    put(plan.groupId);
+    put(plan.size);
+    put(static_cast<std::uint32_t>(plan.parts.size()));
+    for (const auto& [id, name] : plan.parts) {
+        put(id);
+        put(static_cast<std::uint32_t>(name.size()));
+        bytes += name;
+    }
+    put(static_cast<std::uint32_t>(plan.members.size()));
+    for (std::uint32_t id : plan.members) put(id);
+    return WriteFileAtomic(SplitPlanPath(), bytes);
+}
+
+bool CGroupsManager::LoadSplitPlan(SplitPlan& plan) const {
+    std::string bytes;
+    std::error_code ec;
+    if (!fs::exists(SplitPlanPath(), ec)) return false;
+    bool whole = ReadWholeFile(SplitPlanPath(), bytes);
+    std::size_t at = 0;
+    auto get = [&](std::uint32_t& v) {
+        if (bytes.size() - at < 4) return whole = false;
+        v = GetU32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at);
+        at += 4;
+        return true;
+    };
+    std::uint32_t parts = 0, members = 0;
+    if (whole && get(plan.groupId) && get(plan.size) && get(parts)) {
+        for (std::uint32_t p = 0; p < parts && whole; ++p) {
+            std::uint32_t id = 0, length = 0;
+            if (!get(id) || !get(length) || length > kMaxNameBytes || bytes.size() - at < length) {
+                whole = false;
+                break;
+            }
+            plan.parts.emplace_back(id, bytes.substr(at, length));
+            at += length;
+        }
+        // Every count is checked against the bytes left before anything is reserved.
+        if (whole && get(members) && (bytes.size() - at) / 4 == members && (bytes.size() - at) % 4 == 0) {
+            plan.members.reserve(members);
+            for (std::uint32_t i = 0; i < members; ++i) get(plan.members.emplace_back());
+        } else {
+            whole = false;
+        }
+    }
+    if (!whole) RemoveSplitPlan();  // written whole or not at all: not ours
+    return whole;
+}
+
+void CGroupsManager::RemoveSplitPlan() const {
+    std::error_code ec;
+    fs::remove(SplitPlanPath(), ec);
+    SyncFolder(folder_);
+}
+
+bool CGroupsManager::RepairGroups(const std::function<bool(std::uint32_t contactId)>& isLive) {
+    RemoveStaleTemporaries(folder_, [](std::string_view target) { return target == kSplitPlanName; });
+    bool all = ResumeSplit();
+    std::vector<std::uint32_t> ids;
+    for (CGroupEntry group : groups_.GetAll()) {
+        if (!ReadMembers(group.GetGroupID(), ids)) {
+            all = false;
+            continue;
+        }
+        const std::size_t before = ids.size();
+        ids.erase(std::remove_if(ids.begin(), ids.end(), [&](std::uint32_t id) { return !isLive(id); }),
+                  ids.end());
+        if (ids.size() != before && !WriteMemberFile(group.GetGroupID(), ids, 0, ids.size())) {
+            all = false;
+            continue;
+        }
+        const auto count = static_cast<std::int32_t>(ids.size());
+        if (group.GetMemberCount() == count) continue;
+        group.SetMemberCount(count);
+        if (!UpdateGroup(group)) all = false;
+    }
+    return all;
 }
 
 }  // namespace missivant

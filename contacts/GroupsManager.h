@@ -161,13 +161,30 @@ public:
     // failure the member file is left as it was. The member count is not touched.
     bool ReplaceMembers(std::uint32_t groupId, const std::vector<std::uint32_t>& ids);
     // Splits every group of more than `maximumSize` members (groups made while
-    // splitting are not split again). False when a group could not be split.
+    // splitting are not split again), after finishing a split a stop left half done.
+    // False when a group could not be split.
     bool SplitGroups(int maximumSize);
     // Splits one group: the parts after the first become new groups named
     // "<name>_<n>" (shortened to fit, unique ignoring case), made first; the group
-    // itself keeps its first `maximumSize` members, trimmed last. On failure nothing
-    // of the group changes, the parts made are removed and the failure is reported.
+    // itself keeps its first `maximumSize` members, trimmed last. Before the first
+    // part is made, the plan (the members, the part ids and names) is saved as
+    // kSplitPlanName, and it is removed only after the trim, so a split stopped
+    // half-way is finished by ResumeSplit with the same parts. On failure nothing of
+    // the group changes, the parts made are removed and the failure is reported.
     bool SplitGroup(CGroupEntry group, int maximumSize);
+    // Finishes the split a stop left in progress (the plan file is there): the parts
+    // not made yet are made, those made are written again, the group is trimmed and
+    // the plan removed. True when no plan was left or the split was finished. A plan
+    // whose group is gone is dropped.
+    bool ResumeSplit();
+    // Brings the groups in line with the files after a stop between two writes (a
+    // delete flagged contacts but did not prune them; a member file was written but
+    // not its count): finishes a split in progress, drops from every live group's
+    // member file the members `isLive` refuses, and sets every count that differs
+    // from the number of members. Member files are rewritten only when they lose a
+    // member. False when a member file or record could not be rewritten.
+    bool RepairGroups(const std::function<bool(std::uint32_t contactId)>& isLive);
+    static constexpr const char* kSplitPlanName = "groups.split";
     // A part name: `name` with `suffix` appended, the name cut (on a character
     // boundary) so that both fit kMaxNameBytes.
     static std::string FitName(const std::string& name, const std::string& suffix);
@@ -194,6 +211,26 @@ private:
                          std::size_t count);
     // Puts grp<id>.bak back after a failed record update.
     void RestoreMemberFile(std::uint32_t groupId, bool hadFile);
+    // A split as saved before its first part is made. In the file every number is 32
+    // bits little-endian, one after the other:
+    //   group id, part size, part count n,
+    //   n times: part group id, name length L (at most kMaxNameBytes), L bytes of name,
+    //   member count m, m member contact ids (file order).
+    // The file is written whole (WriteFileAtomic); one that does not read exactly so is
+    // dropped.
+    struct SplitPlan {
+        std::uint32_t groupId = 0;
+        std::uint32_t size = 0;
+        std::vector<std::pair<std::uint32_t, std::string>> parts;  // id, name; part 1 onwards
+        std::vector<std::uint32_t> members;                        // the group's, in file order
+    };
+    std::string SplitPlanPath() const;
+    bool SaveSplitPlan(const SplitPlan& plan) const;
+    bool LoadSplitPlan(SplitPlan& plan) const;
+    void RemoveSplitPlan() const;
+    // Makes (or writes again) the parts and trims the group, then removes the plan.
+    // With `undo`, a failure removes the parts this call made and the plan.
+    bool CarryOutSplit(const SplitPlan& plan, bool undo);
     std::string UniquePartName(const std::string& name, int part,
                                const std::vector<std::string>& taken) const;
 

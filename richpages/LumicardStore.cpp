@@ -63,6 +63,16 @@ void CLumicardStore::Open(CSettingsFile* settings, std::string richMessagesFolde
     settings_ = settings;
     richMessagesFolder_ = std::move(richMessagesFolder);
     commonDataFolder_ = std::move(commonDataFolder);
+    // No page of this profile is being written yet: a temporary of a page or template
+    // file now is what a stop in the middle of a save left behind.
+    if (!richMessagesFolder_.empty())
+        RemoveStaleTemporaries(richMessagesFolder_, [](std::string_view target) {
+            for (std::string_view ext : {kLumicardPageExt, kLumicardTemplateExt})
+                if (target.size() > ext.size() && target[target.size() - ext.size() - 1] == '.' &&
+                    target.substr(target.size() - ext.size()) == ext)
+                    return true;
+            return false;
+        });
 }
 
 void CLumicardStore::Close() {

@@ -46,7 +46,9 @@ public:
     CLumicardStore& operator=(const CLumicardStore&) = delete;
 
     // Binds the store to a profile: its settings, its RichMessages folder and the
-    // read-only common data folder of the samples. Forgets what the last profile held.
+    // read-only common data folder of the samples. Forgets what the last profile held,
+    // and removes the temporaries of page and template files that a stop in the middle
+    // of a save left in the folder.
     void Open(CSettingsFile* settings, std::string richMessagesFolder, std::string commonDataFolder);
     // Profile close: empties the map, clears the loaded flag and unbinds the profile.
     void Close();

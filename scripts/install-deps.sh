@@ -15,6 +15,7 @@ PACKAGES=(
     libexpat1-dev libcairo2-dev uuid-dev
     libzip-dev libfreexl-dev python3-openpyxl python3-xlwt python3-vobject libxml2-utils
     xvfb xauth tinyproxy desktop-file-utils
+    dbus-daemon gnome-keyring
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

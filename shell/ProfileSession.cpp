@@ -75,6 +75,8 @@ bool CProfileSession::OpenProfile(int index, bool minimised) {
             return false;
         }
     }
+    // Passwords remembered before a Secret Service was there move into it now.
+    settings.MoveSecretsToStore();
     placeholder_ = entry.unregistered != 0 && entry.name == kUnregisteredProfile;
     IProfileWindows& windows = Windows();
     windows.SetTransfersEnabled(false);

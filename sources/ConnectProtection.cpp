@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "storage/SettingsFile.h"
 
 #ifdef MISSIVANT_HAVE_LIBSECRET
@@ -134,42 +136,57 @@ bool SecretServiceKey(ProtectionKey& key) {
 }
 #endif
 
+// The key file holds the key in hexadecimal and a line end; it is made whole under a
+// temporary name and only then given its name, so no stop leaves it empty. A missing
+// file is made without ever replacing one another process made meanwhile (that one is
+// read instead); an empty one (left by an older version's stop between creating and
+// writing it, so no text was ever protected with it) is replaced.
 bool FileKey(const fs::path& file, ProtectionKey& key, std::string& error) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    bool empty = false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd >= 0) {
         char buffer[80] = {};
         const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
         ::close(fd);
-        if (n >= 64 && KeyFromHex(std::string(buffer, static_cast<std::size_t>(n)), key)) {
-            OPENSSL_cleanse(buffer, sizeof buffer);
-            return true;
+        const bool read = n >= 64 && KeyFromHex(std::string(buffer, static_cast<std::size_t>(n)), key);
+        OPENSSL_cleanse(buffer, sizeof buffer);
+        if (read) return true;
+        empty = n == 0;
+        if (!empty) {
+            error = "The connection key file is damaged.";
+            return false;
         }
-        error = "The connection key file is damaged.";
-        return false;
     }
-    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
+    std::uint8_t tag[3];
+    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1 || RAND_bytes(tag, sizeof tag) != 1) {
         error = "Unable to make a connection key.";
         return false;
     }
     std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    CreatePrivateFolder(file.parent_path(), &ec);
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".tmp%02x%02x%02x", tag[0], tag[1], tag[2]);
+    const fs::path temp = file.string() + suffix;
+    std::string hex = KeyToHex(key);
+    hex += '\n';
+    bool ok = WriteWholeFile(temp, hex, true);
+    OPENSSL_cleanse(hex.data(), hex.size());
+    if (ok) {
+        ok = empty ? ReplaceFileAtomic(file, temp, nullptr) : MoveNoReplace(temp, file, &ec);
+        if (!ok) {
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            // Another process made the file first: its key is the one to use.
+            if (!empty && ec == std::errc::file_exists) return FileKey(file, key, error);
+        }
+    }
+    if (!ok) {
+        OPENSSL_cleanse(key.data(), key.size());
         error = "Unable to keep the connection key.";
         return false;
     }
-    std::string hex = KeyToHex(key);
-    hex += '\n';
-    const bool ok =
-        ::write(fd, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size()) && ::fsync(fd) == 0;
-    OPENSSL_cleanse(hex.data(), hex.size());
-    ::close(fd);
-    if (!ok) {
-        std::error_code ignored;
-        fs::remove(file, ignored);
-        error = "Unable to keep the connection key.";
-    }
-    return ok;
+    SyncFolder(file.parent_path());
+    return true;
 }
 
 // Looks like the Windows data-protection blob: its version and provider header,

@@ -4,6 +4,7 @@
 #include <freexl.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,17 +70,40 @@ bool ReadEntry(zip_t* zip, const std::string& name, std::string& out) {
     return n == static_cast<zip_int64_t>(st.size);
 }
 
-// "BC12" -> column 54 (from 0), row 11 (from 0); false when malformed.
+// The largest worksheet of the format: 16,384 columns (A to XFD), 1,048,576 rows.
+constexpr long kMaxSheetColumns = 16384;
+constexpr long kMaxSheetRows = 1048576;
+// A used range may cover at most this many positions, or 64 for each cell that holds
+// a text where that is more: the callers walk the range position by position, so a
+// few cells far apart must not make them walk (or allocate) billions.
+constexpr long long kFreeRangeCells = 65536LL * 256;  // the older format's whole sheet
+constexpr long long kRangeCellsPerCell = 64;
+
+// "BC12" -> column 54 (from 0), row 11 (from 0); false when malformed or outside the
+// sheet. At most three letters and seven digits are read.
 bool ParseCellRef(const std::string& ref, int& column, int& row) {
     std::size_t i = 0;
     long col = 0;
-    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z' && col < 100000)
-        col = col * 26 + (ref[i++] - 'A' + 1);
+    while (i < ref.size() && i < 3 && ref[i] >= 'A' && ref[i] <= 'Z') col = col * 26 + (ref[i++] - 'A' + 1);
+    const std::size_t letters = i;
     long r = 0;
-    const std::size_t digits = i;
-    while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9' && r < 10000000) r = r * 10 + (ref[i++] - '0');
-    if (col == 0 || i == digits || r == 0 || i != ref.size()) return false;
+    while (i < ref.size() && i - letters < 7 && ref[i] >= '0' && ref[i] <= '9') r = r * 10 + (ref[i++] - '0');
+    if (letters == 0 || i == letters || i != ref.size()) return false;
+    if (col > kMaxSheetColumns || r < 1 || r > kMaxSheetRows) return false;
     column = static_cast<int>(col - 1);
+    row = static_cast<int>(r - 1);
+    return true;
+}
+
+// A row number attribute ("1" to "1048576") as a row from 0; false otherwise.
+bool ParseRowNumber(const std::string& text, int& row) {
+    if (text.empty() || text.size() > 7) return false;
+    long r = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') return false;
+        r = r * 10 + (ch - '0');
+    }
+    if (r < 1 || r > kMaxSheetRows) return false;
     row = static_cast<int>(r - 1);
     return true;
 }
@@ -111,7 +135,10 @@ int CWorkbookBase::ReadUsedRange() {
     rows_ = columns_ = firstRow_ = firstColumn_ = 0;
     if (selected_ < 1) return 0;
     cells_.clear();
-    if (!LoadCells() || cells_.empty()) return 0;
+    if (!LoadCells() || cells_.empty()) {
+        cells_.clear();
+        return 0;
+    }
     int minR = cells_.begin()->first.first, maxR = minR, minC = cells_.begin()->first.second, maxC = minC;
     for (const auto& [rc, text] : cells_) {
         (void)text;
@@ -122,6 +149,11 @@ int CWorkbookBase::ReadUsedRange() {
     }
     const int rows = maxR - minR + 1, columns = maxC - minC + 1;
     if (rows <= 1 && columns <= 1) return 0;  // a single cell counts as no range
+    const long long area = static_cast<long long>(rows) * columns;
+    if (area > std::max(kFreeRangeCells, kRangeCellsPerCell * static_cast<long long>(cells_.size()))) {
+        cells_.clear();  // a few cells far apart: refused rather than walked
+        return 0;
+    }
     firstRow_ = minR;
     firstColumn_ = minC;
     rows_ = rows;
@@ -237,21 +269,29 @@ bool CXlsxWorkbook::LoadCells() {
     zip_close(zip);
     if (!read) return false;
 
+    // A row or cell outside the sheet's limits makes the worksheet unreadable: the
+    // rest of the part is skipped and the sheet gives no cells.
     int row = -1, nextColumn = 0, column = 0;
+    bool outside = false;
     std::string type, value;
     bool inCell = false, inValue = false, inInline = false, inT = false;
     XmlWalk walk;
     walk.start = [&](const std::string& n, const XML_Char** a) {
+        if (outside) return;
         if (n == "row") {
             const std::string r = Attribute(a, "r");
-            row = r.empty() ? row + 1 : std::atoi(r.c_str()) - 1;
+            if (r.empty()) ++row;
+            else if (!ParseRowNumber(r, row)) outside = true;
+            if (row >= kMaxSheetRows) outside = true;
             nextColumn = 0;
         } else if (n == "c") {
             inCell = true;
             type = Attribute(a, "t");
             value.clear();
+            const std::string ref = Attribute(a, "r");
             int c = nextColumn, r = row;
-            if (!ParseCellRef(Attribute(a, "r"), c, r)) r = row;
+            if (!ref.empty() && !ParseCellRef(ref, c, r)) outside = true;
+            if (c >= kMaxSheetColumns) outside = true;
             column = c;
             row = r;
             nextColumn = c + 1;
@@ -288,13 +328,13 @@ bool CXlsxWorkbook::LoadCells() {
                 const double d = std::strtod(value.c_str(), &end);
                 text = (end && *end == '\0') ? NumberText(d) : value;
             }
-            if (!text.empty() && row >= 0) cells_[{row, column}] = text;
+            if (!text.empty() && row >= 0 && !outside) cells_[{row, column}] = text;
         }
     };
     walk.text = [&](const XML_Char* s, int len) {
         if (inValue || inT) value.append(s, static_cast<std::size_t>(len));
     };
-    return walk.Run(xml);
+    return walk.Run(xml) && !outside;
 }
 
 // --- xls ---------------------------------------------------------------------------------

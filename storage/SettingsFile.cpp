@@ -1,8 +1,10 @@
 #include "storage/SettingsFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 
 #include "platform/AtomicFile.h"
@@ -381,6 +383,25 @@ bool CSettingsFile::Load() {
     for (auto& [key, value] : read) values_[key] = std::move(value);
     LookUpSecrets();
     return true;
+}
+
+bool CSettingsFile::MoveSecretsToStore() {
+    std::lock_guard lock(mutex_);
+    if (!secrets_ || dataFolder_.empty()) return true;
+    auto holdsSecret = [](const fs::path& path) {
+        std::string data;
+        bool exists = false;
+        Map read;
+        if (!ReadSettingsFile(path, data, exists) || !exists) return false;
+        ParseFile(data, read);  // what a damaged file held before the damage counts too
+        return std::any_of(std::begin(kSecretKeys), std::end(kSecretKeys), [&](std::string_view key) {
+            const auto it = read.find(std::string(key));
+            return it != read.end() && !it->second.empty();
+        });
+    };
+    const fs::path folder = dataFolder_;
+    if (!holdsSecret(folder / kFileName) && !holdsSecret(folder / kBackupName)) return true;
+    return Save(true) && Save(true);
 }
 
 CSettingsFile::Map CSettingsFile::ValuesForFile() {

@@ -227,6 +227,12 @@ public:
     void SetProfileOpenCheck(std::function<bool()> check);
     // The store that keeps passwords instead of the file; nullptr: the file keeps them.
     void SetSecretStore(ISecretStore* store);
+    // With a secret store installed, moves the passwords that settings.dat or
+    // settings.bak of the loaded profile still hold (kept there before the store was
+    // there) into the store: the settings are saved twice, so the backup copy holds
+    // no password either. A password the store refuses stays in the file. True when
+    // nothing was left to move or the saves succeeded.
+    bool MoveSecretsToStore();
 
     // --- Typed values -----------------------------------------------------------
     std::string GetUsername() const;  // trimmed

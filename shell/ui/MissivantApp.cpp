@@ -12,6 +12,7 @@
 
 #include "account/DefaultAccount.h"
 #include "account/ProfileFolders.h"
+#include "account/SecretServiceStore.h"
 #include "account/ui/DlgSignOn.h"
 #include "account/ui/ProxyCredentialsDlg.h"
 #include "account/ui/SetupWizardDlg.h"
@@ -211,6 +212,10 @@ bool CMissivantApp::OnInit() {
     // One instance per user: a second start leaves the first one alone.
     if (IsAnotherInstanceRunning()) return EndStart(0);
     StartInstanceServer();
+    // Remembered passwords are kept by the desktop's Secret Service where one answers
+    // (a profile's older ones move into it when it opens), else in its settings file.
+    secretStore_ = ConnectSecretService();
+    GetSettingsFile().SetSecretStore(secretStore_.get());
 
     const bool quit = QuitAfterStart();
     std::string error;
@@ -343,6 +348,8 @@ int CMissivantApp::OnExit() {
         std::filesystem::remove(std::filesystem::path(instanceFolder_) / kInstanceSocket, error);
     }
     instance_.reset();
+    GetSettingsFile().SetSecretStore(nullptr);
+    secretStore_.reset();
     CResourceLibrary::Free();
     return wxApp::OnExit();
 }

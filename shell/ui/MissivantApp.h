@@ -28,6 +28,7 @@
 #include "shell/ProfileSession.h"
 #include "shell/kit/ui/ProgressDisplay.h"
 #include "shell/kit/ui/WxPumpMessages.h"
+#include "storage/SecretStore.h"
 
 class wxSingleInstanceChecker;
 
@@ -129,6 +130,7 @@ private:
     std::unique_ptr<GioOnlineCheck> onlineCheck_;
     std::unique_ptr<wxSingleInstanceChecker> instance_;
     std::unique_ptr<wxServer> instanceServer_;
+    std::unique_ptr<ISecretStore> secretStore_;  // the Secret Service, where one answers
     std::string instanceFolder_;  // <XDG data>/<product folder>
     CWxDefaultAccountStore defaultAccount_;
     CRichPageSeam richPageSeam_;  // what compose's row road needs of rich pages

@@ -296,6 +296,21 @@ TEST_F(MessageBuilderTest, RefusalsExplainThemselves) {
         "An error occurred trying to access the following contact ID 4096. Unable to send this message.");
 }
 
+// A member whose contact is gone (a delete stopped before the member files were
+// pruned) is no recipient and stops no send.
+TEST_F(MessageBuilderTest, AGroupMemberWhoseContactIsGoneIsSkipped) {
+    const std::uint32_t stale = stores.AddGroup("Stale", {anna, 0x7ff00001u, cara});
+    ASSERT_NE(stale, 0u);
+    COutboxRow row;
+    ASSERT_EQ(Build({{}, {stale}}, u"Hello", &row), BuildOutcome::Queued);
+    EXPECT_EQ(row.recipientCount, 2);
+    EXPECT_TRUE(boxes.shown.empty());
+    RunSend();
+    const auto sends = sim->RequestsTo(kSendSms);
+    ASSERT_EQ(sends.size(), 1u);
+    EXPECT_TRUE(Has(sends[0].body, "msisdn=447700900001,447700900003")) << sends[0].body;
+}
+
 TEST_F(MessageBuilderTest, LongMessageToSeveralContactsAsksAboutTheCost) {
     GetSettingsFile().SetConcatenationEnabled(1);
     GetSettingsFile().SetConcatenationMaxParts(6);

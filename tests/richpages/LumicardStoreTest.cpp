@@ -93,6 +93,22 @@ TEST_F(LumicardStoreTest, LoadListsPagesOncePerProfile) {
     EXPECT_EQ(store.GetName(14), "Later");
 }
 
+// A save stopped before its rename leaves "<page file>.tmpXXXXXX"; opening the
+// profile removes those of pages and templates, and nothing else.
+TEST_F(LumicardStoreTest, OpeningRemovesStaleTemporariesOfPagesOnly) {
+    store.Close();
+    const std::vector<std::string> stale = {"Page 1.qvrx.rp5510.tmp0a1b2c", "Page 2.qvrx.rp5510.tmpffffff",
+                                            "Mine.qvrx.rmipm.tmp123abc"};
+    const std::vector<std::string> kept = {"Page 3.qvrx.rp5510", "notes.txt.tmp0a1b2c",
+                                           "Page 4.qvrx.rp5510.tmpXYZ", "Page 5.qvrx.rp5510.tmp0a1b2c3",
+                                           "xqvrx.rp5510.tmp0a1b2c"};
+    for (const auto& name : stale) File(rich, name);
+    for (const auto& name : kept) File(rich, name);
+    store.Open(&settings, rich, common);
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(rich + "/" + name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(rich + "/" + name)) << name;
+}
+
 TEST_F(LumicardStoreTest, SetNameReplacesAnIdAndTellsTheList) {
     EXPECT_TRUE(store.SetName(5, "A", 0));
     EXPECT_TRUE(store.SetName(6, "A", 5));

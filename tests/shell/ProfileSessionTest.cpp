@@ -18,6 +18,7 @@
 #include "sources/LinkedContactSources.h"
 #include "sources/OdbcFixture.h"
 #include "storage/InboxFile.h"
+#include "support/MemorySecretStore.h"
 #include "storage/OutboxFile.h"
 #include "storage/SentboxFile.h"
 
@@ -105,6 +106,30 @@ TEST_F(ProfileSessionTest, OpensInOrder) {
     log.clear();
     EXPECT_TRUE(session->OpenProfile(index, true));
     EXPECT_TRUE(log.empty());
+}
+
+// A password remembered in the settings file before a secret store was there moves
+// into the store when the profile opens: neither settings file holds it afterwards.
+TEST_F(ProfileSessionTest, OpeningMovesARememberedPasswordIntoTheSecretStore) {
+    CSettingsFile& settings = GetSettingsFile();
+    ASSERT_TRUE(settings.Save(true));  // the backup holds the password too
+    auto passwordIn = [&](const char* name) {
+        CSettingsFile::Map values;
+        CSettingsFile::ParseFile(ReadFile(folder / name), values);
+        return values.count("Password") ? values["Password"] : std::string();
+    };
+    ASSERT_EQ(passwordIn("settings.dat"), "pw");
+    ASSERT_EQ(passwordIn("settings.bak"), "pw");
+    MemorySecretStore store;
+    settings.SetSecretStore(&store);
+    const bool opened = session->OpenProfile(index, false);
+    const std::string dataFolder = settings.GetDataFolder();
+    session.reset();
+    settings.SetSecretStore(nullptr);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(store.kept[dataFolder + "|Password"], "pw");
+    EXPECT_EQ(passwordIn("settings.dat"), "");
+    EXPECT_EQ(passwordIn("settings.bak"), "");
 }
 
 TEST_F(ProfileSessionTest, MinimisedOpeningDoesNotShowTheWindow) {

@@ -2,6 +2,7 @@
 // .xlsx, xlwt for .xls): the same cell texts as the CSV they were made from, numeric
 // mobile numbers as plain digits, and the import of a workbook into the store.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <cstdlib>
 #include <string>
@@ -118,6 +119,81 @@ TEST_F(WorkbookTest, ImportsAWorkbookAndRefusesBadFiles) {
     bad.Settings().worksheetIndex = 0;  // two sheets: one must be chosen
     EXPECT_FALSE(bad.RunImport());
     EXPECT_EQ(boxes.shown.back().first, "Invalid worksheet index");
+}
+
+// A one-sheet .xlsx written here, whose sheet part is `sheetData` inside <sheetData>.
+std::string MakeSheet(const TempDir& dir, const std::string& name, const std::string& sheetData) {
+    const std::string path = (dir / name).string();
+    const std::vector<std::pair<const char*, std::string>> parts = {
+        {"xl/workbook.xml",
+         R"(<workbook xmlns:r="r"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheetData + "</sheetData></worksheet>"},
+    };
+    int code = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip) return {};
+    for (const auto& [part, text] : parts) {
+        zip_source_t* source = zip_source_buffer(zip, text.data(), text.size(), 0);
+        if (!source || zip_file_add(zip, part, source, ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(source);
+            zip_discard(zip);
+            return {};
+        }
+    }
+    return zip_close(zip) == 0 ? path : std::string();
+}
+
+std::string Cell(const std::string& ref, const std::string& text) {
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+// References past the sheet's last cell (XFD1048576) make the sheet unreadable, and
+// cells far apart are no range to walk: each answer comes at once, whatever the
+// references' magnitude.
+TEST_F(WorkbookTest, CellReferencesOutsideTheSheetAreRefused) {
+    const std::string two = Cell("A1", "name") + Cell("B1", "mobile");
+    const struct {
+        const char* what;
+        std::string sheetData;
+        int rows, columns;
+    } cases[] = {
+        {"inside", "<row r=\"1\">" + two + "</row><row r=\"3\">" + Cell("XFD3", "x") + "</row>", 3, 16384},
+        {"the last cell", "<row>" + two + "</row><row r=\"1048576\">" + Cell("A1048576", "x") + "</row>", 1048576,
+         2},
+        {"column past XFD", "<row>" + two + Cell("XFE1", "x") + "</row>", 0, 0},
+        {"four letters", "<row>" + two + Cell("AXFD1", "x") + "</row>", 0, 0},
+        {"row past the last", "<row>" + two + Cell("A1048577", "x") + "</row>", 0, 0},
+        {"far past both", "<row>" + two + Cell("AXFD10485761", "x") + "</row>", 0, 0},
+        {"long digits", "<row>" + two + Cell("A00000000000000000001", "x") + "</row>", 0, 0},
+        {"row attribute past the last", "<row>" + two + "</row><row r=\"99999999999\"><c><v>1</v></c></row>", 0,
+         0},
+        {"columns without references past XFD",
+         "<row>" + [] {
+             std::string row;
+             for (int i = 0; i <= 16384; ++i) row += "<c><v>1</v></c>";
+             return row;
+         }() + "</row>",
+         0, 0},
+        // Valid, but two cells spanning the whole sheet: refused rather than walked.
+        {"two far corners", "<row>" + Cell("A1", "a") + "</row><row r=\"1048576\">" + Cell("XFD1048576", "z") +
+                                "</row>",
+         0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string path = MakeSheet(dir, "hostile.xlsx", c.sheetData);
+        ASSERT_FALSE(path.empty()) << c.what;
+        CXlsxWorkbook book;
+        std::string error;
+        ASSERT_TRUE(book.Open(path, error)) << c.what << ": " << error;
+        ASSERT_TRUE(book.SelectWorksheet(1)) << c.what;
+        EXPECT_EQ(book.ReadUsedRange(), c.rows > 0 ? c.rows - 1 : 0) << c.what;
+        EXPECT_EQ(book.GetRowCount(), c.rows) << c.what;
+        EXPECT_EQ(book.GetColumnCount(), c.columns) << c.what;
+        if (c.rows > 0) EXPECT_EQ(book.GetCellText(0, 0), "name") << c.what;
+        else EXPECT_EQ(book.GetCellText(0, 0), "") << c.what;
+    }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "storage/SecretStore.h"
+#include "support/MemorySecretStore.h"
 #include "storage/SettingsFile.h"
 #include "support/TestSupport.h"
 
@@ -22,6 +22,7 @@ using test::ReadFile;
 using test::TempDir;
 namespace fs = std::filesystem;
 namespace keys = settings_keys;
+using test::MemorySecretStore;
 
 std::string Scrambled(std::string_view s) {
     return CSettingsFile::ScrambleString(s);
@@ -525,26 +526,12 @@ TEST_F(SettingsTest, MessageIdFailsWhenTheSaveIsRefused) {
 
 // --- Passwords ------------------------------------------------------------------
 
-class FakeSecretStore : public ISecretStore {
+// A store that answers but keeps nothing (a locked collection).
+class RefusingSecretStore : public ISecretStore {
 public:
-    std::map<std::string, std::string> kept;
-    int calls = 0;
-    bool Store(const std::string& profile, const std::string& key, const std::string& secret) override {
-        ++calls;
-        kept[profile + "|" + key] = secret;
-        return true;
-    }
-    bool Lookup(const std::string& profile, const std::string& key, std::string& secret) override {
-        const auto it = kept.find(profile + "|" + key);
-        if (it == kept.end()) return false;
-        secret = it->second;
-        return true;
-    }
-    bool Remove(const std::string& profile, const std::string& key) override {
-        ++calls;
-        kept.erase(profile + "|" + key);
-        return true;
-    }
+    bool Store(const std::string&, const std::string&, const std::string&) override { return false; }
+    bool Lookup(const std::string&, const std::string&, std::string&) override { return false; }
+    bool Remove(const std::string&, const std::string&) override { return false; }
 };
 
 TEST_F(SettingsTest, PasswordReachesTheFileOnlyWhenRemembered) {
@@ -567,7 +554,7 @@ TEST_F(SettingsTest, PasswordReachesTheFileOnlyWhenRemembered) {
 }
 
 TEST_F(SettingsTest, SecretStoreKeepsPasswordsOutOfTheFile) {
-    FakeSecretStore store;
+    MemorySecretStore store;
     settings.SetSecretStore(&store);
     settings.SetUsername("anna");
     settings.SetInt("RememberPassword", 1);
@@ -593,6 +580,42 @@ TEST_F(SettingsTest, SecretStoreKeepsPasswordsOutOfTheFile) {
     other.SetInt("RememberPassword", 0);
     ASSERT_TRUE(other.Save(true));
     EXPECT_EQ(store.kept.count(folder.string() + "|Password"), 0u);
+}
+
+// Passwords remembered before a store was there move into it, out of settings.dat and
+// settings.bak alike; one the store refuses stays in the file.
+TEST_F(SettingsTest, RememberedPasswordsMoveIntoTheStore) {
+    settings.SetUsername("anna");
+    settings.SetInt("RememberPassword", 1);
+    settings.SetPassword("s3cret-pass");
+    settings.SetValue("ProxyPassword", "proxy-pass");
+    ASSERT_TRUE(settings.Save(true));
+    ASSERT_TRUE(settings.Save(true));  // the backup holds them too
+    for (const bool refuses : {true, false}) {
+        MemorySecretStore store;
+        RefusingSecretStore refusing;
+        CSettingsFile opened;
+        opened.SetSecretStore(refuses ? static_cast<ISecretStore*>(&refusing) : &store);
+        opened.SetDataFolder(folder.string());
+        ASSERT_TRUE(opened.Load());
+        EXPECT_TRUE(opened.MoveSecretsToStore());
+        for (const fs::path& file : {File(), Backup()}) {
+            const std::string bytes = ReadFile(file);
+            EXPECT_EQ(bytes.find(Scrambled("s3cret-pass")) != std::string::npos, refuses) << file;
+            EXPECT_EQ(bytes.find(Scrambled("proxy-pass")) != std::string::npos, refuses) << file;
+        }
+        if (refuses) continue;
+        EXPECT_EQ(store.kept[folder.string() + "|Password"], "s3cret-pass");
+        EXPECT_EQ(store.kept[folder.string() + "|ProxyPassword"], "proxy-pass");
+        const int calls = store.calls;
+        EXPECT_TRUE(opened.MoveSecretsToStore());  // nothing left to move: no save
+        EXPECT_EQ(store.calls, calls);
+        CSettingsFile again;
+        again.SetSecretStore(&store);
+        again.SetDataFolder(folder.string());
+        ASSERT_TRUE(again.Load());
+        EXPECT_EQ(again.GetPassword(), "s3cret-pass");
+    }
 }
 
 // --- Threads ----------------------------------------------------------------------

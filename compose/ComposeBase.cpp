@@ -59,6 +59,8 @@ bool CComposeBase::ResolveGroups(CContactStores& stores, IRecipientChooser& choo
     if (groupsResolved) return true;
     if (groupText.find_first_not_of(" \t") == std::string::npos) {
         groupIds.clear();
+        subGroupRefs.clear();
+        folderRefs.clear();
         groupMemberTotal = 0;
         groupsResolved = true;
         groupCheckPending = false;
@@ -67,6 +69,8 @@ bool CComposeBase::ResolveGroups(CContactStores& stores, IRecipientChooser& choo
     const ResolvedLine line = ResolveGroupLine(stores, groupText, chooser, checkEmpty);
     groupText = line.text;
     groupIds = line.ids;
+    subGroupRefs = line.subGroups;
+    folderRefs = line.folders;
     groupMemberTotal = line.memberTotal;
     groupsResolved = line.allResolved;
     groupCheckPending = false;
@@ -88,7 +92,9 @@ void CComposeBase::SetToContacts(CContactStores& stores, const std::vector<std::
     toCheckPending = false;
 }
 
-void CComposeBase::SetGroups(CContactStores& stores, const std::vector<std::uint32_t>& ids) {
+void CComposeBase::SetGroups(CContactStores& stores, const std::vector<std::uint32_t>& ids,
+                             const std::vector<CXDBSubGroupReference>& subGroups,
+                             const std::vector<COutlookFolderReference>& folders) {
     std::string text;
     groupIds.clear();
     groupMemberTotal = 0;
@@ -99,9 +105,33 @@ void CComposeBase::SetGroups(CContactStores& stores, const std::vector<std::uint
         groupIds.push_back(id);
         groupMemberTotal += std::max(0, static_cast<int>(stores.Groups().GetGroupMemberCount(id)));
     }
+    ILinkedContactSources& linked = stores.Contacts().GetLinkedSources();
+    subGroupRefs.clear();
+    for (const CXDBSubGroupReference& ref : subGroups) {
+        text += ref.groupName + "; ";
+        subGroupRefs.push_back(ref);
+        groupMemberTotal += std::max(0, ref.contactCount);
+    }
+    folderRefs.clear();
+    for (const COutlookFolderReference& ref : folders) {
+        IQVRXContactCollection* contacts = FindLinkedFolderContacts(linked, ref.entryId);
+        text += ref.folderName + "; ";
+        folderRefs.push_back(ref);
+        if (contacts) groupMemberTotal += contacts->GetContactCount();
+    }
     groupText = text;
     groupsResolved = true;
     groupCheckPending = false;
+}
+
+ComposeRecipients CComposeBase::Recipients() const {
+    ComposeRecipients recipients;
+    recipients.toContactIds = toContactIds;
+    recipients.groupIds = groupIds;
+    recipients.subGroupRefs = subGroupRefs;
+    recipients.folderRefs = folderRefs;
+    recipients.expectedContacts = std::max(RecipientTotal(), static_cast<int>(toContactIds.size()));
+    return recipients;
 }
 
 std::string CComposeBase::ScheduleText() const {
@@ -129,10 +159,14 @@ void CComposeBase::OpenLines(const ComposeRequest& request, CContactStores* stor
             toCount = loaded.to.resolvedCount;
             toResolved = loaded.to.allResolved;
             groupIds = loaded.groups.ids;
+            subGroupRefs = loaded.groups.subGroups;
+            folderRefs = loaded.groups.folders;
             groupMemberTotal = loaded.groups.memberTotal;
             groupsResolved = loaded.groups.allResolved;
         }
     }
+    if (fromRequest && stores != nullptr && (!request.subGroups.empty() || !request.folders.empty()))
+        SetGroups(*stores, {}, request.subGroups, request.folders);
     toCheckPending = !toText.empty() && !toResolved;
     groupCheckPending = !groupText.empty() && !groupsResolved;
 }

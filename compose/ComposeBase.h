@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compose/ComposeOpeners.h"
+#include "compose/MessageBuilder.h"
 #include "gateway/OutboxRow.h"
 
 namespace missivant {
@@ -41,18 +42,25 @@ public:
     bool ResolveTo(CContactStores& stores, IRecipientChooser& chooser);
     bool ResolveGroups(CContactStores& stores, IRecipientChooser& chooser, bool checkEmpty);
     // The lines rebuilt from chosen ids (the selection dialog): found contacts'
-    // display texts (groups' names), each followed by "; ". Ids not found are dropped.
+    // display texts (groups' names, then the sub-groups' and folders' names), each
+    // followed by "; ". Ids not found are dropped.
     void SetToContacts(CContactStores& stores, const std::vector<std::uint32_t>& ids);
-    void SetGroups(CContactStores& stores, const std::vector<std::uint32_t>& ids);
+    void SetGroups(CContactStores& stores, const std::vector<std::uint32_t>& ids,
+                   const std::vector<CXDBSubGroupReference>& subGroups = {},
+                   const std::vector<COutlookFolderReference>& folders = {});
+
+    // What the resolved lines address, for building the message.
+    ComposeRecipients Recipients() const;
 
     // The schedule label: "Will be delivered ..." when scheduled, else empty.
     std::string ScheduleText() const;
     void SetSchedule(bool scheduled, std::int64_t time);
 
     // The lines a window opens with (mode and row already set): the request's To
-    // line for a new message or a reply, else the row's lines; an Outbox message or
-    // a draft takes the recipients stored beside it, resolved with their ids. A line
-    // holding text not yet resolved awaits its check.
+    // line (and the sources and folders it addresses) for a new message or a reply,
+    // else the row's lines; an Outbox message or a draft takes the recipients stored
+    // beside it, resolved with their ids. A line holding text not yet resolved awaits
+    // its check.
     void OpenLines(const ComposeRequest& request, CContactStores* stores, const std::string& dataFolder);
 
     // Everything the recipients reached, for the "no recipient" checks.
@@ -67,6 +75,8 @@ public:
     std::u16string body;
     std::vector<std::uint32_t> toContactIds;
     std::vector<std::uint32_t> groupIds;
+    std::vector<CXDBSubGroupReference> subGroupRefs;
+    std::vector<COutlookFolderReference> folderRefs;
     int toCount = 0;
     int groupMemberTotal = 0;
     bool toResolved = false;

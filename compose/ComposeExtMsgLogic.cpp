@@ -187,7 +187,7 @@ std::string CComposeExtMsgLogic::SenderOf(const ComposeExtForm& form) const {
 bool CComposeExtMsgLogic::WarnExtendedCharacters(const std::u16string& text) {
     const GsmTextAnalysis analysis = AnalyzeGsmText(text);
     if (analysis.unicode || analysis.escapeCount == 0) return true;
-    if (base_.toContactIds.empty() && base_.groupIds.empty()) return true;
+    if (base_.Recipients().IsEmpty()) return true;
     CSettingsFile& settings = GetSettingsFile();
     if (settings.GetInt(settings_keys::kDontWarnOnXGSM) != 0) return true;
     return AskExtendedCharacters();
@@ -254,11 +254,7 @@ bool CComposeExtMsgLogic::Send(const ComposeExtForm& form, IRecipientChooser& ch
         if (builtId_ == 0) return false;
         message.messageId = builtId_;
     }
-    ComposeRecipients recipients;
-    recipients.toContactIds = base_.toContactIds;
-    recipients.groupIds = base_.groupIds;
-    recipients.expectedContacts =
-        std::max(base_.RecipientTotal(), static_cast<int>(recipients.toContactIds.size()));
+    const ComposeRecipients recipients = base_.Recipients();
     CMessageBuilder builder(*services_.outbox, *services_.stores, services_.dataFolder);
     builder.SetBeforeQueue(
         [this](COutboxRow& row, int memberTotal) { return QueueChecks(row, memberTotal); });
@@ -317,8 +313,7 @@ RowComposeState CComposeExtMsgLogic::MakeRowState(const ComposeExtForm& form, bo
     state.body = form.body;
     state.signature = form.signature;
     state.appendSignature = form.signatureTicked && !form.signature.empty();
-    state.recipients.toContactIds = base_.toContactIds;
-    state.recipients.groupIds = base_.groupIds;
+    state.recipients = base_.Recipients();
     state.recipientsText = base_.toText;
     state.groupsText = base_.groupText;
     state.onlyInvalid = onlyInvalid;

@@ -67,13 +67,30 @@ bool FillRowFromTemplate(COutboxRow& row, const CTemplateEntry& templ) {
     return true;
 }
 
-bool OpenNewMessage(ComposeWindowKind kind, const std::string& toText) {
+namespace {
+
+ComposeRequest NewMessageRequest(ComposeWindowKind kind) {
     ComposeRequest request;
     request.kind = kind;
     request.mode = kComposeNew;
     request.title = "Message " + std::to_string(ComposeFrame().NextMessageNumber());
-    request.toText = toText;
     request.useSignature = GetSettingsFile().GetInt(settings_keys::kUseStdSignature) != 0;
+    return request;
+}
+
+}  // namespace
+
+bool OpenNewMessage(ComposeWindowKind kind, const std::string& toText) {
+    ComposeRequest request = NewMessageRequest(kind);
+    request.toText = toText;
+    return OpenCounted(request);
+}
+
+bool OpenMessageToLinkedSources(ComposeWindowKind kind, std::vector<CXDBSubGroupReference> subGroups,
+                                std::vector<COutlookFolderReference> folders) {
+    ComposeRequest request = NewMessageRequest(kind);
+    request.subGroups = std::move(subGroups);
+    request.folders = std::move(folders);
     return OpenCounted(request);
 }
 

@@ -15,6 +15,9 @@
 #include <optional>
 #include <string>
 
+#include <vector>
+
+#include "contacts/LinkedSources.h"
 #include "gateway/OutboxRow.h"
 #include "storage/TemplateEntry.h"
 
@@ -46,6 +49,10 @@ struct ComposeRequest {
     COutboxRow row;                       // the row edited, or the one filled from a template
     std::u16string body;                  // reply and forward: the text to start with
     std::string toText;                   // the To line to start with
+    // A new message: the external sources or sub-groups and linked folders its Group
+    // line starts with, resolved.
+    std::vector<CXDBSubGroupReference> subGroups;
+    std::vector<COutlookFolderReference> folders;
     std::optional<CTemplateEntry> templ;  // template modes: the template kept for saving
     bool useSignature = false;
 };
@@ -81,6 +88,12 @@ bool FillRowFromTemplate(COutboxRow& row, const CTemplateEntry& templ);
 
 // File > New Message: an empty window titled "Message %d" with the running number.
 bool OpenNewMessage(ComposeWindowKind kind, const std::string& toText = {});
+// A new message addressed to external sources or sub-groups and linked folders (the
+// folder tree's "Message to Group..." and "Personalised Message to Group..." on
+// them): its Group line names them, resolved, so Send reaches their contacts. A
+// personalised window takes each contact's fields from the source's mapped columns.
+bool OpenMessageToLinkedSources(ComposeWindowKind kind, std::vector<CXDBSubGroupReference> subGroups,
+                                std::vector<COutlookFolderReference> folders);
 // An Outbox message or draft, re-read from the file at the row's position; nothing
 // opens (and the count stays) when it can no longer be read.
 bool OpenOutboxMessage(COutboxManager& outbox, const COutboxRow& row, ComposeWindowKind kind);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "compose/MessageLength.h"
+#include "contacts/LinkedSources.h"
 #include "storage/IdSet.h"
 
 namespace missivant {
@@ -33,10 +34,15 @@ class CStagedSideFiles;
 struct ComposeRecipients {
     std::vector<std::uint32_t> toContactIds;
     std::vector<std::uint32_t> groupIds;
-    // The contacts the lines resolved to (To contacts and group members): the range
-    // of the progress display while the message is built. 0: no display.
+    // The contacts the lines resolved to (To contacts, group members, the contacts of
+    // sources, sub-groups and folders): the range of the progress display while the
+    // message is built. 0: no display.
     int expectedContacts = 0;
-    bool IsEmpty() const { return toContactIds.empty() && groupIds.empty(); }
+    std::vector<CXDBSubGroupReference> subGroupRefs{};  // external sources and sub-groups
+    std::vector<COutlookFolderReference> folderRefs{};  // linked contact folders
+    bool IsEmpty() const {
+        return toContactIds.empty() && groupIds.empty() && subGroupRefs.empty() && folderRefs.empty();
+    }
 };
 
 // Steps of the progress display over `total` contacts; the display is told only
@@ -45,6 +51,9 @@ class CProgressSteps {
 public:
     explicit CProgressSteps(int total) : total_(total) {}
     void Advance();
+    // Shows the display again (after a box closed it) at the step reached, with
+    // `text` and then `detail` as its text.
+    void Reshow(const std::string& text, const std::string& detail);
 
 private:
     int total_;
@@ -78,14 +87,23 @@ private:
     Visitor visitor_;
 };
 
-// Records every To contact (kind 1) and group (kind 2) in `recipientFile` (open,
-// emptied) and adds each contact, and each member of each group, to `unique`.
-// `memberTotal` counts the contacts taken from groups. False (after a warning) at
-// the first contact, group or member file that cannot be read. With
+// Records every To contact (kind 1), group (kind 2), external source or sub-group
+// (kind 3) and linked folder (kind 4) in `recipientFile` (open, emptied) and adds
+// each contact, each member of each group and each contact of each source,
+// sub-group and folder to `unique`. `memberTotal` counts the contacts taken from
+// groups, sources and folders. A whole source is read from its database again; a
+// sub-group is loaded again, with the duplicate question of a source cut into many
+// sub-groups. False (after a warning, or Cancel to that question) at the first
+// contact, group, member file, source or sub-group that cannot be read. With
 // `expectedContacts` the progress display moves one step per contact taken.
 bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& recipients,
                               CMessageRecipientFile& recipientFile, CUniqueRecipients& unique,
                               int& memberTotal);
+
+// Whether the contact is in none of the source's sub-groups before `subGroup`
+// (loading those that are not loaded). A sub-group that cannot be loaded is reported
+// ("Unable to build subgroup %s. ...") and gives false.
+bool IsContactUniqueInSource(ILinkedContactSources& sources, int source, int subGroup, std::uint32_t contactId);
 
 // Unique contacts a message may go to, and parts x contacts.
 inline constexpr int kMaxUniqueContacts = 20000;

@@ -23,7 +23,113 @@ void Warn(const std::string& text) {
     ComposeWarn(text);
 }
 
+constexpr const char* kDuplicateQuestion =
+    "Depending on your datasource, there is a possibility that there may be duplicates across groups.\nWould "
+    "you like Missivant to now check for duplicates? This operation might take a while.\n\nClick \u2018Yes\u2019 "
+    "to check for and remove duplicates, then send the message.\n\nClick \u2018No\u2019 to send the message "
+    "now\n\nClick 'Cancel' to not send this message";
+
+std::string SubGroupNameOf(ILinkedContactSources& sources, int source, int subGroup) {
+    for (const CXDBSubGroupReference& ref : sources.GetSubGroupReferences())
+        if (ref.sourceIndex == source && ref.subGroupIndex == subGroup) return ref.groupName;
+    return {};
+}
+
+void WarnSubGroupNotBuilt(const std::string& name) {
+    Warn(FormatText("Unable to build subgroup %s.\n\nCannot complete the check for duplicate contacts.",
+                    name.c_str()));
+}
+
+void WarnNotLinked(const std::string& name) {
+    Warn(FormatText("The external data source [%s] is no longer linked. Unable to send this message.",
+                    name.c_str()));
+}
+
+// Every row of a source that is not cut into sub-groups, read from its database now.
+bool ExpandWholeSource(ILinkedContactSources& sources, int source, const CXDBSubGroupReference& ref,
+                       CProgressSteps& steps, CUniqueRecipients& unique, int& memberTotal) {
+    std::string error;
+    const bool read = sources.ReadSourceContacts(
+        source,
+        [&](CContactEntry& contact) {
+            steps.Advance();
+            unique.Add(contact.GetContactID(), contact);
+            ++memberTotal;
+        },
+        error);
+    if (!read)
+        Warn(FormatText(
+            "An error occurred trying to access the following external data source [%s]. Unable to send this "
+            "message.\n\n%s",
+            ref.sourceName.c_str(), error.c_str()));
+    return read;
+}
+
+// One sub-group of a split source, loaded again; with the duplicate check on, a
+// contact of an earlier sub-group of the source is left to that sub-group.
+bool ExpandSubGroup(ILinkedContactSources& sources, int source, const CXDBSubGroupReference& ref,
+                    CProgressSteps& steps, CUniqueRecipients& unique, int& memberTotal) {
+    const int subGroup = ref.subGroupIndex;
+    if (subGroup >= sources.GetSubGroupCount(source) || SubGroupNameOf(sources, source, subGroup) != ref.groupName) {
+        WarnNotLinked(ref.groupName);
+        return false;
+    }
+    Progress().Close();
+    bool check = true;
+    const int subGroups = sources.GetSubGroupCount(source);
+    if (subGroups > 5 || (subGroups > 2 && sources.GetMaxGroupSize(source) > 1000)) {
+        const BoxAnswer answer = MessageBoxes().AskYesNoCancel(kDuplicateQuestion, ProductTitle());
+        if (answer == BoxAnswer::Cancel) return false;
+        check = answer == BoxAnswer::Yes;
+    }
+    if (!sources.LoadSubGroup(source, subGroup)) {
+        WarnSubGroupNotBuilt(ref.groupName);
+        return false;
+    }
+    // The earlier sub-groups are loaded once, before the contacts are judged: one that
+    // cannot be is reported once and this sub-group goes without the check.
+    for (int g = 0; check && g < subGroup; ++g) {
+        if (sources.IsSubGroupLoaded(source, g) || sources.LoadSubGroup(source, g)) continue;
+        WarnSubGroupNotBuilt(SubGroupNameOf(sources, source, g));
+        check = false;
+    }
+    steps.Reshow("Loading contacts...", ref.groupName);
+    IQVRXContactCollection* contacts = sources.GetSubGroupContacts(source, subGroup);
+    if (contacts == nullptr) return true;
+    CContactEntry contact;
+    for (bool ok = contacts->GetFirstContact(contact); ok; ok = contacts->GetNextContact(contact)) {
+        steps.Advance();
+        const std::uint32_t id = contact.GetContactID();
+        if (check && !IsContactUniqueInSource(sources, source, subGroup, id)) continue;
+        unique.Add(id, contact);
+        ++memberTotal;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool IsContactUniqueInSource(ILinkedContactSources& sources, int source, int subGroup, std::uint32_t contactId) {
+    CContactEntry found;
+    for (int g = 0; g < subGroup; ++g) {
+        if (!sources.IsSubGroupLoaded(source, g) && !sources.LoadSubGroup(source, g)) {
+            Progress().Close();
+            MessageBoxes().Show(
+                FormatText("Unable to build subgroup %s.\n\nCannot complete the check for duplicate contacts.",
+                           SubGroupNameOf(sources, source, g).c_str()),
+                BoxIcon::Warning, ProductTitle());
+            return false;
+        }
+        if (sources.FindInSubGroup(source, g, contactId, found)) return false;
+    }
+    return true;
+}
+
+void CProgressSteps::Reshow(const std::string& text, const std::string& detail) {
+    if (total_ <= 0) return;
+    Progress().Show(text, total_);
+    Progress().Update(step_, detail);
+}
 
 void CProgressSteps::Advance() {
     if (total_ <= 0) return;
@@ -118,6 +224,35 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
             ++memberTotal;
         }
         members.Close();
+    }
+    ILinkedContactSources& sources = contacts.GetLinkedSources();
+    for (const CXDBSubGroupReference& ref : recipients.subGroupRefs) {
+        if (!recipientFile.AddTextRef(CMessageRecipientRecord::kExternalSubGroup, ref.groupName)) {
+            Warn("Unable to write the [Message Recipient] file.");
+            return false;
+        }
+        const int source = sources.FindIndexByName(ref.sourceName);
+        if (source < 0) {
+            WarnNotLinked(ref.sourceName);
+            return false;
+        }
+        const bool expanded = ref.subGroupIndex < 0
+                                  ? ExpandWholeSource(sources, source, ref, steps, unique, memberTotal)
+                                  : ExpandSubGroup(sources, source, ref, steps, unique, memberTotal);
+        if (!expanded) return false;
+    }
+    for (const COutlookFolderReference& ref : recipients.folderRefs) {
+        if (!recipientFile.AddTextRef(CMessageRecipientRecord::kOutlookFolder, ref.entryId)) {
+            Warn("Unable to write the [Message Recipient] file.");
+            return false;
+        }
+        // A folder no longer linked keeps its record and reaches nobody.
+        IQVRXContactCollection* folderContacts = FindLinkedFolderContacts(sources, ref.entryId);
+        if (folderContacts == nullptr) continue;
+        for (bool ok = folderContacts->GetFirstContact(entry); ok; ok = folderContacts->GetNextContact(entry)) {
+            unique.Add(entry.GetContactID(), entry);
+            ++memberTotal;
+        }
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "compose/RecipientResolving.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "compose/ComposeBoxes.h"
@@ -114,6 +115,49 @@ int MatchGroupsByName(CGroupsManager& groups, std::string_view name,
     return MatchByName(items, name, true, candidates, sourceIndex);
 }
 
+namespace {
+
+// Matches the names of `items` (by their position) without the word rule and appends
+// the matching items themselves.
+template <class Item, class NameOf>
+int MatchItemsByName(const std::vector<Item>& items, std::string_view name, std::vector<Item>& candidates,
+                     NameOf nameOf) {
+    std::vector<std::pair<std::uint32_t, std::string>> named;
+    named.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) named.emplace_back(static_cast<std::uint32_t>(i), nameOf(items[i]));
+    std::vector<RecipientCandidate> matched;
+    MatchByName(named, name, false, matched, -1);
+    for (const RecipientCandidate& m : matched) candidates.push_back(items[m.id]);
+    return static_cast<int>(candidates.size());
+}
+
+std::vector<COutlookFolderReference> LinkedFolders(ILinkedContactSources& sources) {
+    std::vector<COutlookFolderReference> folders;
+    COutlookFolderReference ref;
+    for (int f = 0, n = sources.GetFolderCount(); f < n; ++f)
+        if (sources.GetFolderInfo(f, ref)) folders.push_back(ref);
+    return folders;
+}
+
+int FolderContactCount(ILinkedContactSources& sources, const std::string& entryId) {
+    IQVRXContactCollection* contacts = FindLinkedFolderContacts(sources, entryId);
+    return contacts ? contacts->GetContactCount() : 0;
+}
+
+}  // namespace
+
+int MatchExternalSubGroupsByName(const std::vector<CXDBSubGroupReference>& references, std::string_view name,
+                                 std::vector<CXDBSubGroupReference>& candidates) {
+    return MatchItemsByName(references, name, candidates,
+                            [](const CXDBSubGroupReference& r) { return r.groupName; });
+}
+
+int MatchOutlookFoldersByName(const std::vector<COutlookFolderReference>& folders, std::string_view name,
+                              std::vector<COutlookFolderReference>& candidates) {
+    return MatchItemsByName(folders, name, candidates,
+                            [](const COutlookFolderReference& f) { return f.folderName; });
+}
+
 ResolvedLine ResolveToLine(CContactStores& stores, std::string_view line, IRecipientChooser& chooser) {
     ResolvedLine result;
     std::string text(line);
@@ -126,9 +170,16 @@ ResolvedLine ResolveToLine(CContactStores& stores, std::string_view line, IRecip
     std::vector<std::string> names;
     ParseRecipients(text, names);
     bool all = true;
+    ILinkedContactSources& linked = stores.Contacts().GetLinkedSources();
     for (const std::string& name : names) {
         std::vector<RecipientCandidate> candidates;
         MatchContactsByName(stores.Contacts().GetContacts(), name, candidates, -1);
+        for (int f = 0, n = linked.GetFolderCount(); f < n; ++f)
+            if (IQVRXContactCollection* contacts = linked.GetFolderContacts(f))
+                MatchContactsByName(*contacts, name, candidates, -1);
+        for (int s = 0, n = linked.GetSourceCount(); s < n; ++s)
+            if (IQVRXContactCollection* contacts = linked.IsSplit(s) ? nullptr : linked.GetSourceContacts(s))
+                MatchContactsByName(*contacts, name, candidates, s);
         if (candidates.empty() && !name.empty() && IsAllDigits(name))
             if (auto made = ContactForNumber(stores, name)) candidates.push_back(*made);
         AppendSeparator(result.text);
@@ -165,31 +216,54 @@ ResolvedLine ResolveGroupLine(CContactStores& stores, std::string_view line, IRe
     ParseRecipients(text, names);
     bool all = true;
     CGroupsManager& groups = stores.Groups();
+    ILinkedContactSources& linked = stores.Contacts().GetLinkedSources();
+    const std::vector<CXDBSubGroupReference> references = linked.GetSubGroupReferences();
+    const std::vector<COutlookFolderReference> folders = LinkedFolders(linked);
     for (const std::string& name : names) {
         std::vector<RecipientCandidate> candidates;
+        std::vector<CXDBSubGroupReference> subGroups;
+        std::vector<COutlookFolderReference> folderCandidates;
         MatchGroupsByName(groups, name, candidates, -1);
+        MatchExternalSubGroupsByName(references, name, subGroups);
+        MatchOutlookFoldersByName(folders, name, folderCandidates);
         AppendSeparator(result.text);
-        std::optional<RecipientCandidate> chosen;
-        if (candidates.size() == 1)
-            chosen = candidates[0];
-        else
-            chosen = chooser.Choose(name, candidates, true);
-        if (!chosen) {
+        GroupChoice chosen;
+        std::optional<COutlookFolderReference> folder;
+        if (candidates.size() + subGroups.size() + folderCandidates.size() == 1) {
+            if (!candidates.empty()) chosen.group = candidates[0];
+            if (!subGroups.empty()) chosen.subGroup = subGroups[0];
+            if (!folderCandidates.empty()) folder = folderCandidates[0];
+        } else {
+            chosen = chooser.ChooseGroup(name, candidates, subGroups);
+        }
+        std::string resolved;
+        int size = 0;
+        if (chosen.group) {
+            resolved = chosen.group->text;
+            result.ids.push_back(chosen.group->id);
+            size = groups.GetGroupMemberCount(chosen.group->id);
+        } else if (chosen.subGroup) {
+            resolved = chosen.subGroup->groupName;
+            size = chosen.subGroup->contactCount;
+            result.subGroups.push_back(*chosen.subGroup);
+        } else if (folder) {
+            resolved = folder->folderName;
+            size = FolderContactCount(linked, folder->entryId);
+            result.folders.push_back(*folder);
+        } else {
             result.text += name;
             all = false;
             continue;
         }
-        result.text += chosen->text;
-        result.ids.push_back(chosen->id);
+        result.text += resolved;
         ++result.resolvedCount;
-        const int size = groups.GetGroupMemberCount(chosen->id);
         if (size < 1 && checkEmpty)
             MessageBoxes().Show(
                 FormatText("This Group [%s] contains no Contacts. Please exclude this group, then try "
                            "again.",
-                           chosen->text.c_str()),
+                           resolved.c_str()),
                 BoxIcon::Information, ProductTitle());
-        result.memberTotal += size;
+        result.memberTotal += std::max(size, 0);
     }
     result.text += "; ";
     result.allResolved = all;
@@ -199,6 +273,7 @@ ResolvedLine ResolveGroupLine(CContactStores& stores, std::string_view line, IRe
 LoadedRecipients LoadRecipients(CContactStores& stores, const std::string& dataFolder,
                                 const std::string& baseName) {
     LoadedRecipients loaded;
+    ILinkedContactSources& linked = stores.Contacts().GetLinkedSources();
     CMessageRecipientFile file;
     if (file.OpenExisting(GetMessagesFolder(dataFolder), MakeMessageRecipientFileName(baseName), true)) {
         CMessageRecipientRecord record;
@@ -223,9 +298,22 @@ LoadedRecipients LoadRecipients(CContactStores& stores, const std::string& dataF
                     loaded.groups.memberTotal += stores.Groups().GetGroupMemberCount(id);
                     break;
                 }
-                case CMessageRecipientRecord::kExternalSubGroup:
-                case CMessageRecipientRecord::kOutlookFolder:
+                case CMessageRecipientRecord::kExternalSubGroup: {
+                    CXDBSubGroupReference ref;
+                    if (!linked.FindSubGroupReference(record.text, ref)) break;
+                    loaded.groups.text += ref.groupName + "; ";
+                    loaded.groups.memberTotal += ref.contactCount;
+                    loaded.groups.subGroups.push_back(std::move(ref));
                     break;
+                }
+                case CMessageRecipientRecord::kOutlookFolder: {
+                    COutlookFolderReference ref;
+                    if (!linked.GetFolderReference(record.text, ref)) break;
+                    loaded.groups.text += ref.folderName + "; ";
+                    loaded.groups.memberTotal += FolderContactCount(linked, ref.entryId);
+                    loaded.groups.folders.push_back(std::move(ref));
+                    break;
+                }
                 default:
                     MessageBoxes().Show(
                         "Undefined Message Recipient Type. Re create this message, then try again. "

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "contacts/LinkedSources.h"
+
 namespace missivant {
 
 class CContactStores;
@@ -42,6 +44,18 @@ int MatchContactsByName(IQVRXContactCollection& contacts, std::string_view name,
 // Over the live groups' names.
 int MatchGroupsByName(CGroupsManager& groups, std::string_view name,
                       std::vector<RecipientCandidate>& candidates, int sourceIndex);
+// Over the names of external sources and sub-groups / of linked folders, without the
+// word rule; the matching references are appended. Return the count afterwards.
+int MatchExternalSubGroupsByName(const std::vector<CXDBSubGroupReference>& references, std::string_view name,
+                                 std::vector<CXDBSubGroupReference>& candidates);
+int MatchOutlookFoldersByName(const std::vector<COutlookFolderReference>& folders, std::string_view name,
+                              std::vector<COutlookFolderReference>& candidates);
+
+// What the chooser picked for a Group line entry: a group, or an external sub-group.
+struct GroupChoice {
+    std::optional<RecipientCandidate> group;
+    std::optional<CXDBSubGroupReference> subGroup;
+};
 
 // Who decides an entry that is unknown or ambiguous (the resolve dialog).
 class IRecipientChooser {
@@ -51,31 +65,43 @@ public:
     virtual std::optional<RecipientCandidate> Choose(const std::string& typedName,
                                                      const std::vector<RecipientCandidate>& candidates,
                                                      bool groupMode) = 0;
+    // A Group line entry, offered with the matching groups and external sub-groups
+    // (folders are not offered); nothing chosen when cancelled. By default the groups
+    // alone are offered.
+    virtual GroupChoice ChooseGroup(const std::string& typedName, const std::vector<RecipientCandidate>& groups,
+                                    const std::vector<CXDBSubGroupReference>& /*subGroups*/) {
+        return {Choose(typedName, groups, true), std::nullopt};
+    }
 };
 
 struct ResolvedLine {
     std::string text;                // the line to show
     std::vector<std::uint32_t> ids;  // contact or group ids, in order
+    std::vector<CXDBSubGroupReference> subGroups;  // Group line: external sources and sub-groups
+    std::vector<COutlookFolderReference> folders;  // Group line: linked folders
     int resolvedCount = 0;
-    int memberTotal = 0;  // groups: members of the resolved groups
+    int memberTotal = 0;  // Group line: the contacts of the resolved groups, sub-groups and folders
     bool allResolved = false;
 };
 
-// The To line: "+" removed, each entry matched against the internal contacts, a
-// typed number made a contact. A typed number that matches a stored contact by its
+// The To line: "+" removed, each entry matched against the internal contacts, then
+// the contacts of each loaded linked folder, then those of each external source that
+// is not split into sub-groups; a typed number made a contact. A typed number that matches a stored contact by its
 // last nine digits but differs from its stored number replaces it only when the
 // user agrees (the message goes to the typed number's contact either way).
 ResolvedLine ResolveToLine(CContactStores& stores, std::string_view line, IRecipientChooser& chooser);
-// The Group line. With `checkEmpty`, each resolved group without members is named
-// in a notice ("This Group [%s] contains no Contacts. ...").
+// The Group line: groups, external sources and sub-groups, and linked folders. With
+// `checkEmpty`, each resolved entry without contacts is named in a notice ("This
+// Group [%s] contains no Contacts. ...").
 ResolvedLine ResolveGroupLine(CContactStores& stores, std::string_view line, IRecipientChooser& chooser,
                               bool checkEmpty);
 
 // The To and Group lines of a message opened again, read from its msg_<id>_fs2.mlst
 // (opened to read: a missing file gives empty lines). Contacts and groups that no
-// longer exist are left out without a word; a record of an unknown kind is reported
-// and skipped; external sub-groups and linked folders are not read back here. A line
-// counts as resolved when it names at least one contact, or groups with members.
+// longer exist are left out without a word, as are external sub-groups and linked
+// folders no longer linked; a record of an unknown kind is reported and skipped. A
+// line counts as resolved when it names at least one contact, or groups, sub-groups
+// or folders with contacts.
 struct LoadedRecipients {
     ResolvedLine to;
     ResolvedLine groups;

@@ -299,7 +299,9 @@ RowBuildOutcome CRowEngine::BuildRows(const RowComposeState& state) {
     {
         ProgressGuard progress(
             "Building message and unique Contact list...",
-            static_cast<int>(state.recipients.toContactIds.size() + state.recipients.groupIds.size()));
+            state.recipients.expectedContacts > 0
+                ? state.recipients.expectedContacts
+                : static_cast<int>(state.recipients.toContactIds.size() + state.recipients.groupIds.size()));
         CPersonaliser personaliser(templ, tokens_, state.tagline);
         unique.SetVisitor([&](std::uint32_t id, CContactEntry& entry) {
             if (unique.Count() > static_cast<std::size_t>(policy_.maxUniqueContacts)) return;

@@ -51,22 +51,38 @@ void CSelectList::Clear() {
     index_.clear();
 }
 
-CContactSelectModel::CContactSelectModel(CContactStores& stores, std::vector<std::uint32_t>* ids)
-    : stores_(stores), ids_(ids) {}
+namespace {
+
+constexpr const char* kSourcePrefix = "     - ";
+constexpr int kInternalGroup = 4, kExternalSubGroup = 5, kLinkedFolder = 6;
+
+}  // namespace
+
+CContactSelectModel::CContactSelectModel(CContactStores& stores, std::vector<std::uint32_t>* ids,
+                                         std::vector<CXDBSubGroupReference>* subGroups,
+                                         std::vector<COutlookFolderReference>* folders)
+    : stores_(stores), ids_(ids), subGroups_(subGroups), folders_(folders) {}
+
+ILinkedContactSources& CContactSelectModel::Linked() {
+    return stores_.Contacts().GetLinkedSources();
+}
 
 std::vector<std::string> CContactSelectModel::AddressBooks() const {
     if (m_bSelectGroups) return {"All Groups", "- Internal Groups", "- Outlook Groups", "- External Groups"};
-    return {"All Contacts", "- Internal Contacts", "- Outlook Contacts", "- External Contacts"};
+    std::vector<std::string> books = {"All Contacts", "- Internal Contacts", "- Outlook Contacts",
+                                      "- External Contacts"};
+    ILinkedContactSources& linked = stores_.Contacts().GetLinkedSources();
+    for (int s = 0, n = linked.GetSourceCount(); s < n; ++s)
+        if (!linked.IsSplit(s)) books.push_back(kSourcePrefix + linked.GetSourceName(s));
+    return books;
 }
 
-void CContactSelectModel::Place(std::vector<CSelectList::Entry> candidates,
-                                const std::unordered_set<std::uint32_t>& preselect) {
+void CContactSelectModel::Place(std::vector<CSelectList::Entry> candidates, const Preselected& preselected) {
     std::vector<CSelectList::Entry> toAvailable, toSelected;
     toAvailable.reserve(candidates.size());
     for (auto& c : candidates) {
         if (selected_.Contains(c.key, c.identity)) continue;
-        const std::uint32_t id = m_bSelectGroups ? static_cast<std::uint32_t>(c.identity) : c.data;
-        if (!m_bInitialised && preselect.count(id))
+        if (!m_bInitialised && preselected(c))
             toSelected.push_back(std::move(c));
         else
             toAvailable.push_back(std::move(c));
@@ -75,13 +91,11 @@ void CContactSelectModel::Place(std::vector<CSelectList::Entry> candidates,
     available_.Add(std::move(toAvailable));
 }
 
-void CContactSelectModel::FillInternalContacts() {
-    available_.Clear();
+void CContactSelectModel::PlaceContacts(IQVRXContactCollection& contacts) {
     const std::unordered_set<std::uint32_t> preselect(ids_->begin(), ids_->end());
     std::vector<CSelectList::Entry> candidates;
-    CContactsFile& file = stores_.Contacts().GetFile();
     CContactEntry contact;
-    for (bool ok = file.GetFirstContact(contact); ok; ok = file.GetNextContact(contact)) {
+    for (bool ok = contacts.GetFirstContact(contact); ok; ok = contacts.GetNextContact(contact)) {
         if (contact.IsDeleted()) continue;
         CSelectList::Entry e;
         e.text = contact.GetDisplayText();
@@ -90,7 +104,50 @@ void CContactSelectModel::FillInternalContacts() {
         e.data = contact.GetContactID();
         candidates.push_back(std::move(e));
     }
-    Place(std::move(candidates), preselect);
+    Place(std::move(candidates), [&](const CSelectList::Entry& e) { return preselect.count(e.data) != 0; });
+}
+
+void CContactSelectModel::FillInternalContacts() {
+    available_.Clear();
+    PlaceContacts(stores_.Contacts().GetFile());
+}
+
+void CContactSelectModel::FillOutlookContacts() {
+    ILinkedContactSources& linked = Linked();
+    for (int f = 0, n = linked.GetFolderCount(); f < n; ++f)
+        if (IQVRXContactCollection* contacts = linked.GetFolderContacts(f)) PlaceContacts(*contacts);
+}
+
+void CContactSelectModel::FillExternalSource(int source) {
+    if (IQVRXContactCollection* contacts = Linked().GetSourceContacts(source)) PlaceContacts(*contacts);
+}
+
+void CContactSelectModel::FillExternalContacts(const std::string& sourceName) {
+    ILinkedContactSources& linked = Linked();
+    if (!sourceName.empty()) {
+        const int source = linked.FindIndexByName(sourceName);
+        if (source >= 0 && linked.GetSourceName(source) == sourceName) FillExternalSource(source);
+        return;
+    }
+    for (int s = 0, n = linked.GetSourceCount(); s < n; ++s)
+        if (!linked.IsSplit(s)) FillExternalSource(s);
+}
+
+void CContactSelectModel::FillAllContacts() {
+    FillInternalContacts();
+    FillOutlookContacts();
+    FillExternalContacts();
+}
+
+void CContactSelectModel::PlaceGroupEntry(std::vector<CSelectList::Entry>& candidates, std::string text,
+                                          CGenericDescriptor d) {
+    CSelectList::Entry e;
+    e.text = std::move(text);
+    e.key = LowerCaseUtf8(e.text);
+    e.identity = (static_cast<std::uint64_t>(d.kind) << 32) | static_cast<std::uint32_t>(d.value);
+    e.data = static_cast<std::uint32_t>(descriptors_.size());
+    descriptors_.push_back(std::move(d));
+    candidates.push_back(std::move(e));
 }
 
 void CContactSelectModel::FillInternalGroups() {
@@ -101,22 +158,52 @@ void CContactSelectModel::FillInternalGroups() {
     std::vector<CSelectList::Entry> candidates;
     for (const CGroupEntry& g : records) {
         if (g.IsDeleted()) continue;
-        CSelectList::Entry e;
-        e.text = g.GetName();
-        e.key = LowerCaseUtf8(e.text);
-        e.identity = (std::uint64_t{4} << 32) | g.GetGroupID();
-        e.data = static_cast<std::uint32_t>(descriptors_.size());
-        descriptors_.push_back({4, static_cast<int>(g.GetGroupID()), {}});
-        candidates.push_back(std::move(e));
+        PlaceGroupEntry(candidates, g.GetName(), {kInternalGroup, static_cast<int>(g.GetGroupID()), {}});
     }
-    Place(std::move(candidates), preselect);
+    Place(std::move(candidates), [&](const CSelectList::Entry& e) {
+        return preselect.count(static_cast<std::uint32_t>(e.identity)) != 0;
+    });
+}
+
+void CContactSelectModel::FillOutlookGroups() {
+    ILinkedContactSources& linked = Linked();
+    std::vector<CSelectList::Entry> candidates;
+    COutlookFolderReference folder;
+    for (int f = 0, n = linked.GetFolderCount(); f < n; ++f)
+        if (linked.GetFolderInfo(f, folder))
+            PlaceGroupEntry(candidates, folder.folderName, {kLinkedFolder, f, folder.entryId});
+    Place(std::move(candidates), [&](const CSelectList::Entry& e) {
+        if (folders_ == nullptr) return false;
+        const std::string& entryId = descriptors_[e.data].text;
+        return std::any_of(folders_->begin(), folders_->end(),
+                           [&](const COutlookFolderReference& r) { return r.entryId == entryId; });
+    });
+}
+
+void CContactSelectModel::FillExternalGroups() {
+    std::vector<CSelectList::Entry> candidates;
+    for (const CXDBSubGroupReference& ref : Linked().GetSubGroupReferences())
+        PlaceGroupEntry(candidates, ref.groupName, {kExternalSubGroup, 0, {}});
+    Place(std::move(candidates), [&](const CSelectList::Entry& e) {
+        if (subGroups_ == nullptr) return false;
+        return std::any_of(subGroups_->begin(), subGroups_->end(),
+                           [&](const CXDBSubGroupReference& r) { return r.groupName == e.text; });
+    });
+}
+
+void CContactSelectModel::FillAllGroups() {
+    FillInternalGroups();
+    FillOutlookGroups();
+    FillExternalGroups();
 }
 
 void CContactSelectModel::Init() {
     if (m_bSelectGroups)
-        FillInternalGroups();
-    else
+        FillAllGroups();
+    else if (m_bInternalOnly)
         FillInternalContacts();
+    else
+        FillAllContacts();
     m_bInitialised = true;
 }
 
@@ -126,13 +213,25 @@ void CContactSelectModel::ChangeAddressBook(int position) {
         return;
     }
     available_.Clear();
-    // The linked folders and external sources offer nothing here yet: positions 0
-    // and 1 show the internal address book, the others an empty list.
-    if (position <= 1) {
-        if (m_bSelectGroups)
-            FillInternalGroups();
-        else
-            FillInternalContacts();
+    switch (position) {
+        case 0:
+            m_bSelectGroups ? FillAllGroups() : FillAllContacts();
+            break;
+        case 1:
+            m_bSelectGroups ? FillInternalGroups() : FillInternalContacts();
+            break;
+        case 2:
+            m_bSelectGroups ? FillOutlookGroups() : FillOutlookContacts();
+            break;
+        case 3:
+            m_bSelectGroups ? FillExternalGroups() : FillExternalContacts();
+            break;
+        default: {
+            const std::vector<std::string> books = AddressBooks();
+            if (m_bSelectGroups || position >= static_cast<int>(books.size())) break;
+            FillExternalContacts(books[static_cast<std::size_t>(position)].substr(std::string(kSourcePrefix).size()));
+            break;
+        }
     }
 }
 
@@ -163,13 +262,32 @@ int CContactSelectModel::Search(const std::string& text) const {
 
 bool CContactSelectModel::Finish() {
     std::vector<std::uint32_t> result;
+    std::vector<CXDBSubGroupReference> subGroups;
+    std::vector<COutlookFolderReference> folders;
     result.reserve(static_cast<std::size_t>(selected_.Count()));
+    ILinkedContactSources& linked = Linked();
     for (int i = 0; i < selected_.Count(); ++i) {
         const auto& e = selected_.At(i);
         if (!m_bSelectGroups) {
             result.push_back(e.data);
-        } else if (e.data < descriptors_.size() && descriptors_[e.data].kind == 4) {
-            result.push_back(static_cast<std::uint32_t>(descriptors_[e.data].value));
+            continue;
+        }
+        if (e.data >= descriptors_.size()) continue;
+        const CGenericDescriptor& d = descriptors_[e.data];
+        if (d.kind == kInternalGroup) {
+            result.push_back(static_cast<std::uint32_t>(d.value));
+        } else if (d.kind == kExternalSubGroup) {
+            // A name the sources no longer know keeps the reference's defaults.
+            CXDBSubGroupReference ref;
+            linked.FindSubGroupReference(e.text, ref);
+            subGroups.push_back(std::move(ref));
+        } else if (d.kind == kLinkedFolder) {
+            COutlookFolderReference folder;
+            if (!linked.GetFolderInfo(d.value, folder) || folder.entryId != d.text) {
+                MessageBoxes().Show("EntryID's dont match!", BoxIcon::None);
+                return false;
+            }
+            folders.push_back(std::move(folder));
         }
     }
     if (m_bSingleContact && result.size() > 1 &&
@@ -178,6 +296,8 @@ bool CContactSelectModel::Finish() {
             "Contact will be used.\n\nContinue?") != BoxAnswer::Yes)
         return false;
     *ids_ = std::move(result);
+    if (subGroups_) *subGroups_ = std::move(subGroups);
+    if (folders_) *folders_ = std::move(folders);
     return true;
 }
 

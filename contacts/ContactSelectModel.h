@@ -1,19 +1,24 @@
 // CContactSelectModel: what the contact selection dialog ("Select Contacts") does,
-// without a window, over the internal address book: contact mode (contact ids) and
-// group mode (internal groups). Its two lists may hold 20,000 entries each: every
+// without a window, over every address book of the profile: contact mode (the
+// contacts of the contacts file, of the linked folders and of the external sources
+// that are not split: contact ids) and group mode (internal groups, linked folders
+// and external sources or sub-groups). Its two lists may hold 20,000 entries each: every
 // list is kept sorted by text (ignoring case), with a hash of text and identity for
 // the "already selected" test, and entries move by index, so no widget sorts or
 // searches.
 //
-// The result is built in local arrays and written into the caller's array only when
-// the dialog ends with OK; before that the caller's array only preselects (until the
+// The result is built in local arrays and written into the caller's arrays only when
+// the dialog ends with OK; before that the caller's arrays only preselect (until the
 // model is initialised).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include "contacts/LinkedSources.h"
 
 namespace missivant {
 
@@ -55,9 +60,12 @@ class CContactSelectModel {
 public:
     static constexpr int kIndividualLimit = 1000;
 
-    // `ids`: the caller's contact or group ids (never null); preselects, and takes
-    // the result on OK.
-    CContactSelectModel(CContactStores& stores, std::vector<std::uint32_t>* ids);
+    // `ids`: the caller's contact or group ids (never null); `subGroups` and
+    // `folders` (group mode, may be null: left out of the result) the external
+    // sub-groups and linked folders. They preselect, and take the result on OK.
+    CContactSelectModel(CContactStores& stores, std::vector<std::uint32_t>* ids,
+                        std::vector<CXDBSubGroupReference>* subGroups = nullptr,
+                        std::vector<COutlookFolderReference>* folders = nullptr);
 
     bool m_bSelectGroups = false;
     bool m_bLimitIndividual = false;
@@ -70,7 +78,8 @@ public:
     std::string Heading() const { return m_bSelectGroups ? "Selected Groups" : "Selected Contacts"; }
     std::vector<std::string> AddressBooks() const;
     bool AddressBookEnabled() const { return m_bSelectGroups || !m_bInternalOnly; }
-    // The address-book choice at `position` (-1: none, "Invalid selection").
+    // The address-book choice at `position` (-1: none, "Invalid selection"); in
+    // contact mode, positions from 4 are the sources of AddressBooks() by name.
     void ChangeAddressBook(int position);
 
     CSelectList& Available() { return available_; }
@@ -90,13 +99,26 @@ public:
     bool Finish();
 
 private:
-    void Place(std::vector<CSelectList::Entry> candidates,
-               const std::unordered_set<std::uint32_t>& preselect);
+    using Preselected = std::function<bool(const CSelectList::Entry&)>;
+    void Place(std::vector<CSelectList::Entry> candidates, const Preselected& preselected);
+    void PlaceContacts(IQVRXContactCollection& contacts);
+    void PlaceGroupEntry(std::vector<CSelectList::Entry>& candidates, std::string text, CGenericDescriptor d);
     void FillInternalContacts();
+    void FillOutlookContacts();
+    void FillExternalSource(int source);
+    // Without a name, every source that is not split.
+    void FillExternalContacts(const std::string& sourceName = {});
+    void FillAllContacts();
     void FillInternalGroups();
+    void FillOutlookGroups();
+    void FillExternalGroups();
+    void FillAllGroups();
+    ILinkedContactSources& Linked();
 
     CContactStores& stores_;
     std::vector<std::uint32_t>* ids_;
+    std::vector<CXDBSubGroupReference>* subGroups_;
+    std::vector<COutlookFolderReference>* folders_;
     CSelectList available_;
     CSelectList selected_;
     std::vector<CGenericDescriptor> descriptors_;

@@ -158,6 +158,11 @@ int FindLinkedFolder(ILinkedContactSources& sources, const std::string& entryId)
     return -1;
 }
 
+IQVRXContactCollection* FindLinkedFolderContacts(ILinkedContactSources& sources, const std::string& entryId) {
+    const int folder = FindLinkedFolder(sources, entryId);
+    return folder < 0 ? nullptr : sources.GetFolderContacts(folder);
+}
+
 bool FindFolderContact(ILinkedContactSources& sources, int folder, std::uint32_t contactId,
                        CContactEntry& out) {
     if (folder >= 0 && folder < sources.GetFolderCount() && sources.IsFolderLoaded(folder) &&

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "storage/ContactCollection.h"
 #include "storage/ContactEntry.h"
@@ -88,6 +90,22 @@ public:
     virtual bool FindSubGroupReference(const std::string& /*name*/, CXDBSubGroupReference& /*out*/) {
         return false;
     }
+    // Every sub-group reference of the collection (a whole source for a source that
+    // is not split), in collection order.
+    virtual std::vector<CXDBSubGroupReference> GetSubGroupReferences() { return {}; }
+    // The source's maximum sub-group size (0 for an unknown source).
+    virtual int GetMaxGroupSize(int /*source*/) { return 0; }
+    // Why the source's last build or sub-group load failed ("" when it did not).
+    virtual std::string GetSourceError(int /*source*/) { return {}; }
+    // Reads every row of the source from its database again, handing each contact
+    // to `each` in row order, without changing what is loaded (a message is built
+    // from the rows as they are when it is sent). False with `error` when the source
+    // cannot be reached or read.
+    virtual bool ReadSourceContacts(int /*source*/, const std::function<void(CContactEntry&)>& /*each*/,
+                                    std::string& error) {
+        error = "The external data source is not linked.";
+        return false;
+    }
 };
 
 // The sources of a profile without linked folders or external sources.
@@ -95,5 +113,8 @@ ILinkedContactSources& NoLinkedContactSources();
 
 // The index of the linked folder whose entry id is `entryId`; -1 when none has it.
 int FindLinkedFolder(ILinkedContactSources& sources, const std::string& entryId);
+// The contacts of the loaded linked folder whose entry id is `entryId`; null when no
+// loaded folder has it.
+IQVRXContactCollection* FindLinkedFolderContacts(ILinkedContactSources& sources, const std::string& entryId);
 
 }  // namespace missivant

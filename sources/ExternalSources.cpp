@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/Dispatcher.h"
@@ -428,44 +429,58 @@ bool CXDBContactIndex::Build(CXDBDataSource& source, const std::string& dataFold
     return true;
 }
 
-bool CXDBContactIndex::LoadSubGroupContacts(CXDBDataSource& source, CXDBSubGroup& group, std::string& error,
-                                            const XDBBuildContext& context) {
-    group.contacts.RemoveAll();
+bool CXDBContactIndex::ReadRows(const CXDBDataSource& source, long long first, long long last,
+                                const std::function<bool(long long row, CContactEntry& contact)>& each,
+                                std::string& error, const XDBBuildContext& context) {
     error.clear();
     if (!source.ProtectionError().empty()) {
         error = source.ProtectionError();
         return false;
     }
     COdbcConnection connection;
-    ProgressSteps opening("Opening data source...", 0);
     if (!connection.Open(source.ConnectForDriver(), error)) return false;
     try {
         COdbcStatement rows(connection);
         rows.Execute(source.sql);
-        ProgressSteps progress("Creating Contact Indices...", group.lastRow);
         long long n = 0;
         while (rows.Fetch()) {
-            if (n % 10 == 0) {
-                progress.Step(n);
-                if (context.IsCancelled()) {
-                    group.contacts.RemoveAll();
-                    error = "The load was cancelled.";
-                    return false;
-                }
-            }
             ++n;
-            if (n < group.firstRow) continue;
-            if (n > group.lastRow) break;
+            if ((n & 255) == 0 && context.IsCancelled()) {
+                error = "The load was cancelled.";
+                return false;
+            }
+            if (n < first) continue;
+            if (last > 0 && n > last) break;
             CContactEntry contact;
             RecordToContact(source, rows, contact);
-            if (contact.GetContactID() > 1) group.contacts.SetContact(contact);
+            if (!each(n, contact)) {
+                if (error.empty()) error = "The load was cancelled.";
+                return false;
+            }
         }
     } catch (const COdbcError& e) {
-        group.contacts.RemoveAll();
         error = e.what();
         return false;
     }
     return true;
+}
+
+bool CXDBContactIndex::LoadSubGroupContacts(CXDBDataSource& source, CXDBSubGroup& group, std::string& error,
+                                            const XDBBuildContext& context) {
+    group.contacts.RemoveAll();
+    ProgressSteps opening("Opening data source...", 0);
+    std::optional<ProgressSteps> progress;  // once the rows come
+    const bool read = ReadRows(
+        source, group.firstRow, group.lastRow,
+        [&](long long row, CContactEntry& contact) {
+            if (!progress) progress.emplace("Creating Contact Indices...", group.lastRow);
+            if (row % 10 == 0) progress->Step(row);
+            if (contact.GetContactID() > 1) group.contacts.SetContact(contact);
+            return true;
+        },
+        error, context);
+    if (!read) group.contacts.RemoveAll();
+    return read;
 }
 
 // --- CXDBDataSources --------------------------------------------------------------------

@@ -69,6 +69,13 @@ public:
     // Fills one sub-group from its rows (the last row of a contact id wins).
     bool LoadSubGroupContacts(CXDBDataSource& source, CXDBSubGroup& group, std::string& error,
                               const XDBBuildContext& context = {});
+    // Reads rows `first` to `last` (counted from 1; `last` 0: to the end) of the
+    // source's statement and hands each as a contact, with its row number, to `each`;
+    // false from `each` stops the read. Nothing of the index changes. False with
+    // `error` when the source cannot be opened or read, or the read was stopped.
+    static bool ReadRows(const CXDBDataSource& source, long long first, long long last,
+                         const std::function<bool(long long row, CContactEntry& contact)>& each,
+                         std::string& error, const XDBBuildContext& context = {});
     // One row of an open statement to one contact.
     static void RecordToContact(const CXDBDataSource& source, COdbcStatement& row, CContactEntry& contact);
 };

@@ -1,5 +1,6 @@
 #include "sources/LinkedContactSources.h"
 
+#include "sources/XDBSnapshot.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {
@@ -131,6 +132,41 @@ bool CLinkedContactSources::FindInSubGroup(int source, int subGroup, std::uint32
 
 bool CLinkedContactSources::FindSubGroupReference(const std::string& name, CXDBSubGroupReference& out) {
     return manager_.Sources().FindSubGroupReference(name, out);
+}
+
+std::vector<CXDBSubGroupReference> CLinkedContactSources::GetSubGroupReferences() {
+    return manager_.Sources().references;
+}
+
+int CLinkedContactSources::GetMaxGroupSize(int source) {
+    CXDBDataSource* s = Source(source);
+    return s ? s->maxGroupSize : 0;
+}
+
+std::string CLinkedContactSources::GetSourceError(int source) {
+    CXDBDataSource* s = Source(source);
+    return s ? s->errorText : std::string();
+}
+
+bool CLinkedContactSources::ReadSourceContacts(int source, const std::function<void(CContactEntry&)>& each,
+                                               std::string& error) {
+    CXDBDataSource* s = Source(source);
+    if (!s) {
+        error = "The external data source is not linked.";
+        return false;
+    }
+    // A linked text or workbook file is read from its copy, made again when it changed.
+    if (!RefreshFileSnapshot(s->ConnectForDriver(), error)) return false;
+    return CXDBContactIndex::ReadRows(
+        *s, 1, 0,
+        [&](long long, CContactEntry& contact) {
+            if (contact.GetContactID() > 1) {
+                contact.SetSourceIndex(source);
+                each(contact);
+            }
+            return true;
+        },
+        error);
 }
 
 }  // namespace missivant

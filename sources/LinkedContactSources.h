@@ -51,6 +51,11 @@ public:
     bool FindInSource(int source, std::uint32_t contactId, CContactEntry& out) override;
     bool FindInSubGroup(int source, int subGroup, std::uint32_t contactId, CContactEntry& out) override;
     bool FindSubGroupReference(const std::string& name, CXDBSubGroupReference& out) override;
+    std::vector<CXDBSubGroupReference> GetSubGroupReferences() override;
+    int GetMaxGroupSize(int source) override;
+    std::string GetSourceError(int source) override;
+    bool ReadSourceContacts(int source, const std::function<void(CContactEntry&)>& each,
+                            std::string& error) override;
 
 private:
     CXDBDataSource* Source(int source);

@@ -115,5 +115,75 @@ TEST_F(ContactSelectModelTest, GroupModeOffersLiveGroups) {
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{a, b}));
 }
 
+TEST_F(ContactSelectModelTest, LinkedFoldersAndExternalSourcesAreOfferedAndChosen) {
+    const auto amy = Add("07700900001", "Amy");
+    FakeLinkedSources linked;
+    linked.folders.resize(1);
+    linked.folders[0].contacts[1001] = Contact("07700900011", "Fay");
+    linked.folders[0].contacts[1001].SetContactID(1001);
+    linked.folderViews[0] = {"e1", "", 0, "Contacts"};
+    linked.sources.resize(2);
+    linked.sources[0].name = "Shop";
+    linked.sources[0].contacts[1002] = Contact("07700900012", "Gus");
+    linked.sources[0].contacts[1002].SetContactID(1002);
+    linked.sources[1].name = "Big";
+    linked.sources[1].split = true;  // a huge list: no address book of its own
+    linked.references = {{"Shop", "Shop", 0, -1, 1}, {"Big", "Big: Group 1 (1 to 2)", 1, 0, 2}};
+    stores.SetLinkedSources(&linked);
+
+    std::vector<std::uint32_t> ids;
+    CContactSelectModel contactsModel(stores, &ids);
+    contactsModel.Init();
+    EXPECT_EQ(contactsModel.AddressBooks(),
+              (std::vector<std::string>{"All Contacts", "- Internal Contacts", "- Outlook Contacts",
+                                        "- External Contacts", "     - Shop"}));
+    const auto texts = [](CSelectList& list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list.Count(); ++i) out.push_back(list.At(i).text.substr(0, 3));
+        return out;
+    };
+    EXPECT_EQ(texts(contactsModel.Available()), (std::vector<std::string>{"Amy", "Fay", "Gus"}));
+    const struct {
+        int position;
+        std::vector<std::string> offered;
+    } books[] = {{1, {"Amy"}}, {2, {"Fay"}}, {3, {"Gus"}}, {4, {"Gus"}}, {0, {"Amy", "Fay", "Gus"}}};
+    for (const auto& b : books) {
+        contactsModel.ChangeAddressBook(b.position);
+        EXPECT_EQ(texts(contactsModel.Available()), b.offered) << b.position;
+    }
+    ASSERT_TRUE(contactsModel.MoveToSelected({0, 2}));
+    ASSERT_TRUE(contactsModel.Finish());
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{amy, 1002}));
+
+    // Group mode: the folder and the sources' references, preselected by name.
+    std::vector<std::uint32_t> groupIds;
+    std::vector<CXDBSubGroupReference> subGroups{{"Big", "Big: Group 1 (1 to 2)", 1, 0, 2}};
+    std::vector<COutlookFolderReference> folders;
+    CContactSelectModel groupsModel(stores, &groupIds, &subGroups, &folders);
+    groupsModel.m_bSelectGroups = true;
+    groupsModel.Init();
+    ASSERT_EQ(groupsModel.Selected().Count(), 1);
+    EXPECT_EQ(groupsModel.Selected().At(0).text, "Big: Group 1 (1 to 2)");
+    EXPECT_EQ(texts(groupsModel.Available()), (std::vector<std::string>{"Con", "Sho"}));
+    groupsModel.ChangeAddressBook(3);
+    EXPECT_EQ(texts(groupsModel.Available()), (std::vector<std::string>{"Sho"}));  // never the selected one
+    groupsModel.ChangeAddressBook(2);
+    ASSERT_EQ(texts(groupsModel.Available()), (std::vector<std::string>{"Con"}));
+    ASSERT_TRUE(groupsModel.MoveToSelected({0}));
+    ASSERT_TRUE(groupsModel.Finish());
+    EXPECT_TRUE(groupIds.empty());
+    ASSERT_EQ(subGroups.size(), 1u);
+    EXPECT_EQ(subGroups[0].subGroupIndex, 0);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].entryId, "e1");
+    EXPECT_EQ(folders[0].folderName, "Contacts");
+
+    // A folder whose entry id changed while the dialog was open keeps it open.
+    linked.folderViews[0].entryId = "e2";
+    EXPECT_FALSE(groupsModel.Finish());
+    EXPECT_EQ(boxes.shown.back().first, "EntryID's dont match!");
+    stores.SetLinkedSources(nullptr);
+}
+
 }  // namespace
 }  // namespace missivant::test

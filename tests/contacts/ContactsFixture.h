@@ -91,6 +91,7 @@ public:
     struct FolderView {
         std::string entryId, filter;
         int filterCount = 0;
+        std::string name{};
     };
     struct Source {
         std::string name;
@@ -103,6 +104,7 @@ public:
     std::vector<Source> sources;
     std::map<int, FolderView> folderViews;
     std::map<int, CContactPropertyMap> fieldMaps;  // by source index
+    std::vector<CXDBSubGroupReference> references;
     int subGroupLoads = 0;
 
     int GetFolderCount() override { return static_cast<int>(folders.size()); }
@@ -114,8 +116,18 @@ public:
     bool GetFolderInfo(int f, COutlookFolderReference& out) override {
         if (f < 0 || f >= GetFolderCount()) return false;
         out.entryId = folderViews[f].entryId;
+        out.folderName = folderViews[f].name;
         out.folderIndex = f;
         return true;
+    }
+    std::vector<CXDBSubGroupReference> GetSubGroupReferences() override { return references; }
+    bool FindSubGroupReference(const std::string& name, CXDBSubGroupReference& out) override {
+        for (const auto& r : references)
+            if (r.groupName == name) {
+                out = r;
+                return true;
+            }
+        return false;
     }
     int GetFolderFilter(int f, std::string& text) override {
         text += folderViews[f].filter;

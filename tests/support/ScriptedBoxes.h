@@ -3,7 +3,8 @@
 // questions and notices with a check box) are recorded in `prompted` and answered
 // from `promptAnswers`; once that is used up a question answers Cancel and a
 // notice Ok, with the check box clear. OK/Cancel questions are recorded in
-// `okCancelAsked` and answered from `okCancelAnswers` (Cancel once used up).
+// `okCancelAsked` and answered from `okCancelAnswers` (Cancel once used up), and
+// Yes/No/Cancel questions in `yesNoCancelAsked` from `yesNoCancelAnswers` (Cancel).
 #pragma once
 
 #include <deque>
@@ -24,6 +25,8 @@ public:
     std::vector<PromptRequest> prompted;
     std::deque<BoxAnswer> okCancelAnswers;
     std::vector<std::string> okCancelAsked;
+    std::deque<BoxAnswer> yesNoCancelAnswers;
+    std::vector<std::string> yesNoCancelAsked;
 
     void Show(const std::string& text, BoxIcon icon, const std::string&) override {
         shown.emplace_back(text, icon);
@@ -35,7 +38,13 @@ public:
         answers.pop_front();
         return a;
     }
-    BoxAnswer AskYesNoCancel(const std::string&, const std::string&) override { return BoxAnswer::Cancel; }
+    BoxAnswer AskYesNoCancel(const std::string& text, const std::string&) override {
+        yesNoCancelAsked.push_back(text);
+        if (yesNoCancelAnswers.empty()) return BoxAnswer::Cancel;
+        const BoxAnswer a = yesNoCancelAnswers.front();
+        yesNoCancelAnswers.pop_front();
+        return a;
+    }
     BoxAnswer AskOkCancel(const std::string& text, BoxIcon, const std::string&) override {
         okCancelAsked.push_back(text);
         if (okCancelAnswers.empty()) return BoxAnswer::Cancel;

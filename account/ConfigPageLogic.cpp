@@ -9,6 +9,7 @@
 #include "account/ProfileFolders.h"
 #include "account/ProfileManager.h"
 #include "account/StartupShortcut.h"
+#include "gateway/ConnectivityTest.h"
 #include "gateway/ServiceContext.h"
 #include "platform/UiServices.h"
 #include "storage/CountryList.h"
@@ -120,6 +121,7 @@ std::vector<std::string> CConfigGeneralLogic::ServerItems() {
 }
 
 std::string CConfigGeneralLogic::HostDisplay(const std::string& server, const std::string& diallingCode) {
+    if (std::string address = ServiceUrlOverrideText(); !address.empty()) return address;
     if (server != account_page::kAutomaticServer) return {};
     const std::string code = TrimBlanks(diallingCode);
     if (code.empty()) return {};

@@ -78,8 +78,9 @@ public:
     // "Automatic" and the six regional hosts (South Africa, United Kingdom, United
     // States, international, Spain, Germany).
     static std::vector<std::string> ServerItems();
-    // The host display: with "Automatic" the regional host of the dialling code
-    // (empty without one); empty (hidden) for a chosen host.
+    // The host display: the service address the program was given in place of the
+    // configured one, whatever is chosen; else with "Automatic" the regional host of
+    // the dialling code (empty without one); empty (hidden) for a chosen host.
     static std::string HostDisplay(const std::string& server, const std::string& diallingCode);
     static std::string PasswordChangedText();
 };

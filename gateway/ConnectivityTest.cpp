@@ -4,6 +4,7 @@
 
 #include "gateway/EventItem.h"
 #include "gateway/ServerStatus.h"
+#include "gateway/ServiceContext.h"
 #include "gateway/ServiceForms.h"
 #include "gateway/TransferNotices.h"
 #include "gateway/TransferReporter.h"
@@ -14,6 +15,7 @@
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 #include "storage/SystemUtils.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 namespace {
@@ -88,11 +90,28 @@ bool ProbeServicePort(CInternetSettings settings, int port, const char* objectPa
     return CServerStatus(FirstLine(response.body)).GetCode() == kCodeAuthenticationFailed;
 }
 
+std::string ServiceUrlOverrideText() {
+    ServiceUrl url;
+    if (!GetServiceContext().GetServiceUrlOverride(url)) return {};
+    return (url.secure ? "https://" : "http://") + url.host + ":" + std::to_string(url.port);
+}
+
 bool TestServiceConnection(const CInternetSettings& settings, int& port, IListBoxLines* listBox) {
     const auto stopped = [&settings] { return settings.abortRequested && settings.abortRequested(); };
     if (!CheckOnline(false))
         ListBoxAddLine(listBox, "Computer doesn't seem to be online, checking anyway...");
 
+    if (const std::string name = ServiceUrlOverrideText(); !name.empty()) {
+        // The service has one address of its own: that address is what is tested.
+        ListBoxAddLine(listBox, FormatText("Checking %s...", name.c_str()));
+        if (!ProbeServicePort(settings, kSecurePort, kGetCreditsPath, !settings.plainHttpOnly)) {
+            ListBoxAddLine(listBox, FormatText("%s is not accessible.", name.c_str()));
+            return false;
+        }
+        ListBoxAddLine(listBox, FormatText("%s is accessible.", name.c_str()));
+        port = kSecurePort;
+        return true;
+    }
     ListBoxAddLine(listBox, "Checking port 443...");
     if (ProbeServicePort(settings, kSecurePort, kGetCreditsPath, true)) {
         ListBoxAddLine(listBox, "Port 443 is accessible.");

@@ -50,6 +50,11 @@ bool ProbeServicePort(CInternetSettings settings, int port, const char* objectPa
 // next step, failed.
 bool TestServiceConnection(const CInternetSettings& settings, int& port, IListBoxLines* listBox);
 
+// The service address the program was given in place of the configured one (a local
+// simulator) as the user reads it, "http://host:port"; empty when there is none.
+// The connectivity test then checks that address alone.
+std::string ServiceUrlOverrideText();
+
 // Runs the test when no preferred port is stored (`IdealPortNo` 0) and stores what
 // it found. A pass on 443, or on a plain port while secure access is off, stores that
 // port and tells the main frame the secure-access state. A pass on a plain port

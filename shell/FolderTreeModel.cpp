@@ -5,6 +5,7 @@
 #include "gateway/BoxViews.h"
 #include "platform/UiServices.h"
 #include "shell/ViewIds.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 
@@ -185,6 +186,31 @@ bool CFolderTreeModel::RemoveOutlookFolders() {
         ok = DeleteFolderItem(id) && ok;
     }
     return ok;
+}
+
+FolderItemId CFolderTreeModel::FindItemForView(int id, const std::string& name) const {
+    const auto standsFor = [&](FolderItemId item) {
+        const auto info = map_.find(item);
+        if (info == map_.end()) return false;
+        const int kind = info->second.kind;
+        switch (id) {
+            case view_id::kHomePage:
+                return kind == folder_kind::kHome || kind == folder_kind::kExternalRoot ||
+                       kind == folder_kind::kExternalSource || kind == folder_kind::kExternalSubgroup ||
+                       kind == folder_kind::kOutlookRoot;
+            case view_id::kContactsGroup:
+                return kind == view_id::kContactsGroup && LowerCaseUtf8(items_.at(item).text) == LowerCaseUtf8(name);
+            case view_id::kExternalSource:
+                return kind == folder_kind::kExternalSource && items_.at(item).text == name;
+            default:
+                return kind == id;
+        }
+    };
+    if (standsFor(selected_)) return selected_;
+    if (id == view_id::kHomePage) return root_;
+    for (const auto& [item, info] : map_)
+        if (standsFor(item)) return item;
+    return 0;
 }
 
 FolderItemId CFolderTreeModel::FindItemByData(FolderItemId from, std::int32_t data) const {

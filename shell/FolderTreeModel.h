@@ -123,6 +123,11 @@ public:
     bool RemoveOutlookFolders();
     // Depth-first search below `from` for an item whose item data is `data`.
     FolderItemId FindItemByData(FolderItemId from, std::int32_t data) const;
+    // The item that stands for list view `id` (with the group or source `name` of the
+    // named views): the selection when it does (the home page stands for the root and
+    // the branch pages), else the first item that does, the root for the home page;
+    // 0 when no item stands for it.
+    FolderItemId FindItemForView(int id, const std::string& name) const;
 
     // Removes the item, its sub-items and their map entries; true when it existed.
     bool DeleteFolderItem(FolderItemId id);

@@ -218,9 +218,9 @@ void CConfigGeneralDlg::RefreshHost() {
     const std::string server =
         server_->GetSelection() == wxNOT_FOUND ? std::string() : Utf8(server_->GetStringSelection());
     if (server.empty()) return;
-    const bool automatic = server == account_page::kAutomaticServer;
-    host_->Show(automatic);
-    host_->SetLabel(Wx(CConfigGeneralLogic::HostDisplay(server, Utf8(code_->GetValue()))));
+    const std::string display = CConfigGeneralLogic::HostDisplay(server, Utf8(code_->GetValue()));
+    host_->Show(server == account_page::kAutomaticServer || !display.empty());
+    host_->SetLabel(Wx(display));
 }
 
 CConfigGeneralLogic::Form CConfigGeneralDlg::GetForm() const {

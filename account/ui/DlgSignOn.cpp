@@ -17,6 +17,7 @@
 #include "gateway/ui/ResourceBitmap.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
+#include "shell/kit/ui/ControlHelpers.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"
@@ -101,9 +102,11 @@ CDlgSignOn::CDlgSignOn(wxWindow* parent, CProfileManager& profiles, CSignOnLogic
 
     userName_->Hide();
     FillProfiles();
-    if (profiles_.GetProfileCount() == 0) ShowNewProfileForm();
-    Fit();
-    Centre();
+    if (profiles_.GetProfileCount() == 0)
+        ShowNewProfileForm();
+    else
+        OnProfileChanged();  // the profile chosen at the start offers its remembered password
+    FitAndCentre(this);
 }
 
 CDlgSignOn::~CDlgSignOn() {

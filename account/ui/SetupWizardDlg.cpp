@@ -18,6 +18,7 @@
 #include "gateway/ui/ResourceBitmap.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
+#include "shell/kit/ui/ControlHelpers.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 #include "storage/SystemUtils.h"
@@ -107,8 +108,7 @@ CSetupWizardDlg::CSetupWizardDlg(wxWindow* parent, CProfileManager& profiles, IS
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PollWork(); });
 
     ShowCurrentPage();
-    Fit();
-    Centre();
+    FitAndCentre(this);
 }
 
 CSetupWizardDlg::~CSetupWizardDlg() {

@@ -379,9 +379,11 @@ CSetupwizDoneDlg::CSetupwizDoneDlg(wxWindow* parent) : wxPanel(parent, IDD) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, "Missivant is ready to use."), 0, wxALL, 8);
     auto* tips = new wxStaticBoxSizer(wxVERTICAL, this, "Useful Tips");
-    for (const char* tip : kTips)
-        tips->Add(new wxStaticText(tips->GetStaticBox(), wxID_ANY, wxString::FromUTF8("\u2022  ") + tip), 0,
-                  wxALL, 4);
+    for (const char* tip : kTips) {
+        auto* text = new wxStaticText(tips->GetStaticBox(), wxID_ANY, wxString::FromUTF8("\u2022  ") + tip);
+        text->Wrap(400);  // as wide as the other pages' texts
+        tips->Add(text, 0, wxALL, 4);
+    }
     sizer->Add(tips, 1, wxEXPAND | wxALL, 8);
     SetSizer(sizer);
 }

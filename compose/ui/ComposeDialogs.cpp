@@ -14,6 +14,7 @@
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
 #include "res/StringTable.h"
+#include "shell/kit/ui/ControlHelpers.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 #include "storage/TemplateManager.h"
@@ -144,6 +145,7 @@ CDlgSelectTemplate::CDlgSelectTemplate(wxWindow* parent, CTemplateManager& templ
         list_->SetItem(item, 2, wxString::Format("%lu", static_cast<unsigned long>(row.id)));
         if (!list_->SetItemData(item, static_cast<long>(i))) break;
     }
+    FitListColumns(list_);
     Bind(wxEVT_BUTTON, &CDlgSelectTemplate::OnOk, this, wxID_OK);
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CDlgSelectTemplate::OnActivated, this);
     CentreOnParent();
@@ -183,6 +185,7 @@ CDlgTemplateName::CDlgTemplateName(wxWindow* parent, CTemplateManager& templates
                        "to quickly compose messages.")
             : Wx(description),
         wxDefaultPosition, wxSize(320, -1));
+    description_->Wrap(320);  // the sentence takes the lines it needs
     top->Add(description_, 0, wxALL | wxEXPAND, 10);
     auto* frame = new wxStaticBoxSizer(
         wxVERTICAL, this,

@@ -5,7 +5,15 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
+#include "shell/kit/ui/ControlHelpers.h"
+
 namespace missivant {
+
+namespace {
+constexpr int kResultLines = 9;  // the most a test and its verdict write
+}  // namespace
 
 CDlgTestCommsPath::CDlgTestCommsPath(wxWindow* parent)
     : wxDialog(parent, IDD, "Connection Diagnostics"),
@@ -15,6 +23,8 @@ CDlgTestCommsPath::CDlgTestCommsPath(wxWindow* parent)
                                    "settings for Missivant on your computer.");
     intro->Wrap(370);
     results_ = new wxListBox(this, IDC_RESULTS, wxDefaultPosition, wxSize(-1, 110));
+    // Room for the longest test's lines, in whatever font the desktop uses.
+    results_->SetMinSize(wxSize(-1, kResultLines * (results_->GetCharHeight() + 8)));
     testNow_ = new wxButton(this, IDC_TEST_NOW, "&Test Now");
     auto* details = new wxButton(this, IDC_SHOW_DETAILS, "&Show Details >>");
     close_ = new wxButton(this, IDC_CLOSE, "Close");
@@ -46,7 +56,7 @@ CDlgTestCommsPath::CDlgTestCommsPath(wxWindow* parent)
     // The list box's selection changes are ignored.
 
     logic_->ApplyDetailsFlag();
-    Centre();
+    CentreOnOwner(this);
 }
 
 CDlgTestCommsPath::~CDlgTestCommsPath() {
@@ -54,7 +64,14 @@ CDlgTestCommsPath::~CDlgTestCommsPath() {
 }
 
 void CDlgTestCommsPath::AddLine(const std::string& text) {
-    results_->Append(wxString::FromUTF8(text));
+    const wxString line = wxString::FromUTF8(text);
+    // A line wider than the list widens the window: no line is cut off.
+    const int missing = results_->GetTextExtent(line).x + 24 - results_->GetClientSize().x;
+    if (results_->IsShown() && missing > 0) {
+        SetSize(GetSize().x + missing, GetSize().y);
+        Layout();
+    }
+    results_->Append(line);
     results_->EnsureVisible(static_cast<int>(results_->GetCount()) - 1);
 }
 
@@ -70,8 +87,11 @@ void CDlgTestCommsPath::EnableTestButtons(bool enable) {
 
 void CDlgTestCommsPath::ShowDetails(bool shown, int width, int height) {
     results_->Show(shown);
+    // The sizes are the least the window takes; its content may need more. The
+    // position is kept.
+    const wxSize content = GetSizer()->ComputeFittingWindowSize(this);
+    SetSize(wxSize(std::max(width, content.x), std::max(height, content.y)));
     Layout();
-    SetSize(wxSize(width, height));  // the position is kept
 }
 
 void CDlgTestCommsPath::EndDialog() {

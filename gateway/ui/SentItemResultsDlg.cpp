@@ -19,6 +19,7 @@
 #include "gateway/SentboxManager.h"
 #include "gateway/ui/ResourceBitmap.h"
 #include "platform/ui/WxText.h"
+#include "shell/kit/ui/ControlHelpers.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {
@@ -195,6 +196,7 @@ void CSentItemResultsDlg::FillList() {
         list_->SetItem(item, 2, Wx(row.statusText));
         list_->SetItemData(item, row.recipientKey);
     }
+    FitListColumns(list_);
     list_->Thaw();
 }
 

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/richmsgdlg.h>
+#include <wx/toplevel.h>
 
 #include "platform/Dispatcher.h"
 #include "platform/ui/WxText.h"
@@ -10,11 +11,24 @@
 namespace missivant {
 namespace {
 
-wxWindow* TopWindow() {
-    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+bool IsOpenWindow(const wxWindow* window) {
+    return window != nullptr && window->IsShown() && !window->IsBeingDeleted();
 }
 
 }  // namespace
+
+wxWindow* BoxOwnerFor(wxWindow* focus) {
+    if (wxWindow* top = focus != nullptr ? wxGetTopLevelParent(focus) : nullptr; IsOpenWindow(top)) return top;
+    for (auto node = wxTopLevelWindows.GetLast(); node != nullptr; node = node->GetPrevious()) {
+        auto* window = dynamic_cast<wxTopLevelWindow*>(node->GetData());
+        if (IsOpenWindow(window) && window->IsActive()) return window;
+    }
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+wxWindow* BoxOwner() {
+    return BoxOwnerFor(wxWindow::FindFocus());
+}
 
 long WxMessageBoxes::IconStyle(BoxIcon icon) {
     switch (icon) {
@@ -61,7 +75,7 @@ void WxMessageBoxes::Show(const std::string& text, BoxIcon icon, const std::stri
     const std::string title = CaptionOr(caption);
     OnUiThread(
         [&] {
-            wxMessageDialog dlg(TopWindow(), Wx(text), Wx(title), wxOK | IconStyle(icon));
+            wxMessageDialog dlg(BoxOwner(), Wx(text), Wx(title), wxOK | IconStyle(icon));
             return dlg.ShowModal();
         },
         BoxAnswer::Ok);
@@ -71,7 +85,7 @@ BoxAnswer WxMessageBoxes::AskYesNo(const std::string& text, bool yesDefault, con
     const std::string title = CaptionOr(caption);
     return OnUiThread(
         [&] {
-            wxMessageDialog dlg(TopWindow(), Wx(text), Wx(title),
+            wxMessageDialog dlg(BoxOwner(), Wx(text), Wx(title),
                                 wxYES_NO | wxICON_QUESTION | (yesDefault ? wxYES_DEFAULT : wxNO_DEFAULT));
             return dlg.ShowModal();
         },
@@ -82,7 +96,7 @@ BoxAnswer WxMessageBoxes::AskYesNoCancel(const std::string& text, const std::str
     const std::string title = CaptionOr(caption);
     return OnUiThread(
         [&] {
-            wxMessageDialog dlg(TopWindow(), Wx(text), Wx(title), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+            wxMessageDialog dlg(BoxOwner(), Wx(text), Wx(title), wxYES_NO | wxCANCEL | wxICON_QUESTION);
             return dlg.ShowModal();
         },
         BoxAnswer::Cancel);
@@ -92,7 +106,7 @@ BoxAnswer WxMessageBoxes::AskOkCancel(const std::string& text, BoxIcon icon, con
     const std::string title = CaptionOr(caption);
     return OnUiThread(
         [&] {
-            wxMessageDialog dlg(TopWindow(), Wx(text), Wx(title), wxOK | wxCANCEL | IconStyle(icon));
+            wxMessageDialog dlg(BoxOwner(), Wx(text), Wx(title), wxOK | wxCANCEL | IconStyle(icon));
             return dlg.ShowModal();
         },
         BoxAnswer::Cancel);
@@ -109,7 +123,7 @@ PromptResult WxMessageBoxes::Prompt(const PromptRequest& request) {
         [&] {
             const std::string heading = request.heading.empty() ? request.text : request.heading;
             const std::string text = request.heading.empty() ? std::string() : request.text;
-            wxRichMessageDialog dlg(TopWindow(), Wx(heading), Wx(title),
+            wxRichMessageDialog dlg(BoxOwner(), Wx(heading), Wx(title),
                                     (request.informMode ? wxOK : wxOK | wxCANCEL) | IconStyle(icon));
             if (!text.empty()) dlg.SetExtendedMessage(Wx(text));
             if (request.informMode) {

@@ -11,7 +11,17 @@
 
 #include "platform/UiServices.h"
 
+class wxWindow;
+
 namespace missivant {
+
+// The window a box belongs to: the shown top-level window (dialog or frame) of the
+// window with the keyboard focus, else the active top-level window, else the
+// application's main window. A box parented elsewhere could open behind the window
+// the user is in while holding the keyboard.
+wxWindow* BoxOwnerFor(wxWindow* focus);
+// BoxOwnerFor the window that has the focus now.
+wxWindow* BoxOwner();
 
 class WxMessageBoxes : public IMessageBoxes {
 public:

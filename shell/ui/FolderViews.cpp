@@ -4,6 +4,7 @@
 #include "shell/ViewIds.h"
 #include "shell/ui/SentLumicardReport.h"
 #include "shell/ui/ViewManager.h"
+#include "shell/ui/ViewSentbox.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {
@@ -11,7 +12,12 @@ namespace missivant {
 CViewMessage* CMessagePaneSlot::Pane(bool show) {
     if (show) views_.SwitchContentView(content_id::kMessage);
     auto* pane = dynamic_cast<CViewMessage*>(views_.GetMessageView());
-    if (pane) pane->SetDataFolder(GetSettingsFile().GetDataFolder());
+    if (pane == nullptr) return nullptr;
+    pane->SetDataFolder(GetSettingsFile().GetDataFolder());
+    // The toolbar of a sent message acts on the Sent Items selection it shows.
+    pane->SetSentItemsCommand([this](int command) {
+        if (auto* sent = dynamic_cast<CViewSentbox*>(views_.GetSentboxView())) sent->OnPaneCommand(command);
+    });
     return pane;
 }
 

@@ -154,7 +154,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     hooks.showHomePage = [this] { views_->ShowHomePage(); };
     hooks.showLoggedOutPage = [this] { views_->ShowLoggedOutPage(); };
     hooks.openInbox = [this] {
-        if (session_.IsOpen()) views_->SwitchAppView(kInboxViewId);
+        if (session_.IsOpen()) SwitchToView(kInboxViewId);
     };
     hooks.openUrl = [this](const std::string& url) { return launcher_.OpenUrl(url); };
     hooks.createStaticMessage = [](wxWindow* parent) -> std::unique_ptr<IStaticMessageWindow> {
@@ -524,7 +524,9 @@ void CFrameSession::ShowUnreadState() {
 }
 
 void CFrameSession::SwitchToView(int viewId) {
-    views_->SwitchAppView(viewId);
+    // Through the folder's item, as a click on it: the list filled, its preview row
+    // and its count, the tree and the caption on it.
+    if (pane_ == nullptr || !pane_->ShowView(viewId)) views_->SwitchAppView(viewId);
 }
 
 bool CFrameSession::EnsureLoggedIn() {

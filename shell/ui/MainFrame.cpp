@@ -16,6 +16,7 @@
 #include <wx/tipwin.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <filesystem>
 
@@ -473,7 +474,20 @@ void CMainFrame::OnUpdateUi(wxUpdateUIEvent& event) {
 }
 
 void CMainFrame::OnRibbonClick(wxRibbonButtonBarEvent& event) {
+    const wxWeakRef<wxRibbonButtonBar> bar = event.GetBar();
     RunCommand(event.GetId());
+    // A window the command opened took the mouse without a leave event: the button and
+    // its group would stay highlighted. The next move over them highlights them again.
+    if (bar) {
+        wxWindow* group = bar->GetParent();
+        for (wxWindow* window : {static_cast<wxWindow*>(bar.get()), group}) {
+            if (window == nullptr) continue;
+            wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+            leave.SetPosition(wxPoint(-1, -1));
+            leave.SetEventObject(window);
+            window->GetEventHandler()->ProcessEvent(leave);
+        }
+    }
 }
 
 void CMainFrame::OnRibbonDropdown(wxRibbonButtonBarEvent& event) {

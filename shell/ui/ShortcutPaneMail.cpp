@@ -242,6 +242,34 @@ void CShortcutPaneMail::SetFolderCount(const std::string& folder, int count) {
     const CFolderItem* changed = model_.GetItem(id);
     tree_->SetItemText(item, wxString::FromUTF8(changed->text));
     tree_->SetItemBold(item, changed->bold);
+    if (id == model_.GetSelection()) caption_->SetLabel(wxString::FromUTF8(changed->text));
+}
+
+void CShortcutPaneMail::FollowView(int id, const std::string& name) {
+    const FolderItemId found = model_.FindItemForView(id, name);
+    const wxTreeItemId item = GetTreeItem(found);
+    if (!item.IsOk()) return;
+    if (tree_->GetSelection() != item) {
+        mirroring_ = true;
+        tree_->SelectItem(item);
+        mirroring_ = false;
+    }
+    model_.Select(found);
+    caption_->SetLabel(wxString::FromUTF8(model_.GetItem(found)->text));
+}
+
+bool CShortcutPaneMail::ShowView(int id) {
+    const FolderItemId found = model_.FindItemForView(id, {});
+    const wxTreeItemId item = GetTreeItem(found);
+    if (!item.IsOk()) return false;
+    const unsigned runs = selectionRuns_;
+    if (tree_->GetSelection() != item) tree_->SelectItem(item);
+    if (selectionRuns_ == runs) {
+        // The control reports no change for the item it already shows.
+        model_.Select(found);
+        RunSelection(found);
+    }
+    return true;
 }
 
 void CShortcutPaneMail::SelectRoot() {
@@ -275,6 +303,7 @@ void CShortcutPaneMail::ApplyThemeColors(bool themed) {
 }
 
 void CShortcutPaneMail::RunSelection(FolderItemId id) {
+    ++selectionRuns_;
     wxBusyCursor busy;
     tree_->Disable();
     const CFolderItem* item = model_.GetItem(id);

@@ -62,6 +62,12 @@ public:
     void SelectItem(FolderItemId id);
     void ExpandItem(FolderItemId id);
     void ExpandOutlookBranch();
+    // The tree's highlight and the pane's caption follow list view `id` (with the
+    // `name` of a group or source), whichever way it was shown; no view switches.
+    void FollowView(int id, const std::string& name);
+    // Shows list view `id` by selecting its item, as a click on it would (the list,
+    // its content row and its count); false when no item stands for it.
+    bool ShowView(int id);
     // While set, a selection change does not switch the view.
     void SetIgnoreSelection(bool ignore) { model_.SetIgnoreSelection(ignore); }
 
@@ -93,6 +99,7 @@ private:
     std::map<FolderItemId, wxTreeItemId> treeItems_;
     MenuPresenter presenter_;
     bool mirroring_ = false;  // the tree is being changed to follow the model
+    unsigned selectionRuns_ = 0;  // selections run so far (ShowView runs one when the control is silent)
     bool themed_ = false;
 };
 

@@ -57,7 +57,11 @@ wxWindow* CViewManager::GetContentView(int contentId) const {
 
 void CViewManager::SwitchAppView(int id, const std::string& name) {
     CViewManagerModel::CSwitch change;
-    if (!model_.BeginSwitchAppView(id, name, change)) return;
+    if (!model_.BeginSwitchAppView(id, name, change)) {
+        // Shown already; the tree may have moved away from it.
+        if (pane_ != nullptr && id == model_.GetCurrentListView()) pane_->FollowView(id, name);
+        return;
+    }
     if (auto* message = dynamic_cast<IManagedView*>(GetContentView(content_id::kMessage)))
         message->ClearContent();
     wxWindow* view = nullptr;
@@ -74,6 +78,8 @@ void CViewManager::SwitchAppView(int id, const std::string& name) {
     host_.SetCurrentListView(id, view != nullptr ? view : listPlaceholder_);
     if (auto* managed = dynamic_cast<IManagedView*>(view)) managed->ClearSelection();
     ApplyContentRow(change.contentRowShown);
+    if (pane_ != nullptr) pane_->FollowView(id, name);
+    if (Managed(id, name) != nullptr) ShowItemCount();  // the status line counts the view shown
 }
 
 void CViewManager::SwitchContentView(int contentId) {

@@ -15,10 +15,12 @@
 #include "account/NotifySound.h"
 #include "account/ProfileFolders.h"
 #include "account/StartupShortcut.h"
+#include "gateway/ServiceContext.h"
 #include "gateway/TransferFixture.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 #include "support/ScriptedBoxes.h"
+#include "support/ServiceAddress.h"
 #include "tools/service-sim/LocalProxy.h"
 
 namespace missivant {
@@ -311,6 +313,13 @@ TEST_F(ConfigTest, AccountPageFormatsTheNumberAndShowsTheRegionalHost) {
     EXPECT_EQ(CConfigGeneralLogic::HostDisplay("Automatic", "44"), items[2]);
     EXPECT_EQ(CConfigGeneralLogic::HostDisplay("Automatic", ""), "");
     EXPECT_EQ(CConfigGeneralLogic::HostDisplay(items[3], "27"), "");
+    // A service address of its own is the one the program uses, whatever is chosen.
+    test::ServiceAddress address;
+    address.url = "http://127.0.0.1:18155";
+    GetServiceContext().SetSource(&address);
+    EXPECT_EQ(CConfigGeneralLogic::HostDisplay("Automatic", "44"), "http://127.0.0.1:18155");
+    EXPECT_EQ(CConfigGeneralLogic::HostDisplay(items[3], ""), "http://127.0.0.1:18155");
+    GetServiceContext().SetSource(nullptr);
 }
 
 // --- Network -----------------------------------------------------------------------

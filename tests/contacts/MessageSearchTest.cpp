@@ -132,5 +132,15 @@ TEST_F(MessageSearchTest, SenderContactIdsUseDigitsOnly) {
     EXPECT_EQ(SenderContactId(""), 0u);
 }
 
+// An Outbox row the service answered without a batch id, a reply code or the sent
+// flag was not sent.
+TEST(MessageSearchStatusTest, AnAnswerThatSentNothingIsUnsent) {
+    COutboxRow row;
+    row.lastHttpStatus = 200;
+    EXPECT_EQ(OutboxStatusText(row), "Unsent");
+    row.serviceReplyCode = 11;
+    EXPECT_EQ(OutboxStatusText(row), "Delivered to mobile");
+}
+
 }  // namespace
 }  // namespace missivant::test

@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "gateway/ConnectivityTest.h"
+#include "gateway/ServiceContext.h"
 #include "gateway/TransferFixture.h"
 #include "gateway/TransferReporter.h"
 #include "platform/OnlineCheck.h"
 #include "platform/UiServices.h"
 #include "storage/SystemUtils.h"
+#include "support/ServiceAddress.h"
 
 namespace missivant {
 namespace {
@@ -129,6 +131,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "Port 80 is not accessible. Continuing test...", "Checking ports 7512 and 5567...",
                   "Port 7512 is not accessible. Continuing test..."}}),
     [](const auto& info) { return info.param.name; });
+
+// A service address of its own (a local simulator) is what the test checks and names,
+// not the ports the program does not use.
+TEST_F(ConnectivityTest, AServiceAddressOfItsOwnIsTheAddressTested) {
+    test::ServiceAddress address;
+    address.url = "http://127.0.0.1:" + std::to_string(sim->HttpPort());
+    GetServiceContext().SetSource(&address);
+    ServiceUrl url;
+    ASSERT_TRUE(ParseServiceUrl(address.url, url));
+    CInternetSettings settings = Connection();
+    ApplyServiceUrl(url, settings);
+    Lines lines;
+    int port = 0;
+    EXPECT_TRUE(TestServiceConnection(settings, port, &lines));
+    EXPECT_EQ(port, 443);
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"Checking " + address.url + "...",
+                                                     address.url + " is accessible."}));
+    Refuse({80});
+    lines.lines.clear();
+    EXPECT_FALSE(TestServiceConnection(settings, port, &lines));
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{"Checking " + address.url + "...",
+                                                     address.url + " is not accessible."}));
+    GetServiceContext().SetSource(nullptr);
+}
 
 TEST_F(ConnectivityTest, ProbesLogInWithTheProbeAccountOnly) {
     GetSettingsFile().SetValue(settings_keys::kProbeUserName, "probe-user");

@@ -126,6 +126,37 @@ TEST(FolderTreeModel, ExternalSourcesAndOutlookFolders) {
     EXPECT_TRUE(model.GetChildren(outlook).empty());
 }
 
+// The item that stands for a view, whichever way the view was shown: the tree's
+// highlight follows it.
+TEST(FolderTreeModel, EachViewHasTheItemThatStandsForIt) {
+    CFolderTreeModel model;
+    model.Build();
+    FakeGroups store;
+    store.groups = {{12, "Friends"}};
+    ASSERT_TRUE(model.RebuildGroups(&store));
+    const FolderItemId external =
+        model.RebuildExternalContacts({{"Sales", "790", false, {}}, {"Regions", "25", true, {"North"}}});
+    const auto textOf = [&](FolderItemId id) {
+        const CFolderItem* item = model.GetItem(id);
+        return item != nullptr ? item->text : std::string("(none)");
+    };
+    model.Select(model.GetRoot());
+    EXPECT_EQ(textOf(model.FindItemForView(view_id::kInbox, {})), "Inbox");
+    EXPECT_EQ(textOf(model.FindItemForView(view_id::kSentItems, {})), "Sent Items");
+    EXPECT_EQ(textOf(model.FindItemForView(view_id::kTemplates, {})), "Templates");
+    EXPECT_EQ(textOf(model.FindItemForView(view_id::kContactsGroup, "friends")), "Friends");
+    EXPECT_EQ(textOf(model.FindItemForView(view_id::kExternalSource, "Sales")), "Sales");
+    EXPECT_EQ(model.FindItemForView(view_id::kPurgedContacts, {}), 0);
+    // The home page stands for the root and for the branch pages that show in it:
+    // the selection stays on such an item, and leaves a folder for the root.
+    EXPECT_EQ(model.FindItemForView(view_id::kHomePage, {}), model.GetRoot());
+    model.Select(external);
+    EXPECT_EQ(model.FindItemForView(view_id::kHomePage, {}), external);
+    model.Select(model.FindItemForView(view_id::kOutbox, {}));
+    EXPECT_EQ(model.FindItemForView(view_id::kHomePage, {}), model.GetRoot());
+    EXPECT_EQ(textOf(model.FindItemForView(view_id::kOutbox, {})), "Outbox");
+}
+
 TEST(FolderTreeModel, FolderCountsSetTextAndWeight) {
     CFolderTreeModel model;
     model.Build();

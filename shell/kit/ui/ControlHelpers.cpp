@@ -1,10 +1,14 @@
 #include "shell/kit/ui/ControlHelpers.h"
 
+#include <wx/imaglist.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
+
+#include <algorithm>
 
 namespace missivant {
 
@@ -97,6 +101,39 @@ void GrowControlHeight(wxWindow* dialog, int controlId, int amount) {
     control->SetSize(size);
     // A control in a sizer keeps the height at the next layout.
     if (control->GetContainingSizer()) control->SetMinSize(wxSize(control->GetMinSize().x, size.y));
+}
+
+void FitListColumns(wxListCtrl* list, int maxWidth) {
+    constexpr int kPadding = 16;  // the cell's margins
+    wxImageList* images = list->GetImageList(wxIMAGE_LIST_SMALL);
+    int imageWidth = 0, imageHeight = 0;
+    if (images != nullptr) images->GetSize(0, imageWidth, imageHeight);
+    for (int column = 0; column < list->GetColumnCount(); ++column) {
+        const int current = list->GetColumnWidth(column);
+        if (current <= 0) continue;
+        wxListItem header;
+        header.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(column, header);
+        int wanted = list->GetTextExtent(header.GetText()).x + kPadding;
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            wanted = std::max(wanted, list->GetTextExtent(list->GetItemText(row, column)).x + kPadding +
+                                          (column == 0 ? imageWidth + 4 : 0));
+        if (wanted > current) list->SetColumnWidth(column, std::min(wanted, std::max(current, maxWidth)));
+    }
+}
+
+void CentreOnOwner(wxWindow* window) {
+    const wxWindow* owner = window->GetParent();
+    const auto* frame = dynamic_cast<const wxTopLevelWindow*>(owner);
+    if (owner != nullptr && owner->IsShown() && (frame == nullptr || !frame->IsIconized()))
+        window->CentreOnParent();
+    else
+        window->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+}
+
+void FitAndCentre(wxWindow* dialog) {
+    if (wxSizer* sizer = dialog->GetSizer()) sizer->SetSizeHints(dialog);
+    CentreOnOwner(dialog);
 }
 
 }  // namespace missivant

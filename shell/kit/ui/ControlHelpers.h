@@ -1,7 +1,7 @@
 // Free helpers for dialogs, list boxes, list views and menus on wx: moving list-box
 // entries (the rules are shell/kit/ListBoxMove.h), the selected rows of a list view,
-// finding and removing a menu item by its command id, and moving or growing a
-// dialog's control. UI thread only. Controls moved by hand keep their place until
+// finding and removing a menu item by its command id, moving or growing a dialog's
+// control, and sizing and placing a dialog. UI thread only. Controls moved by hand keep their place until
 // the dialog's sizer lays it out again; dialogs that use these helpers place those
 // controls themselves.
 #pragma once
@@ -53,5 +53,16 @@ bool MoveControl(wxWindow* dialog, int controlId, int dx, int dy);
 // Adds `amount` to the control's height (negative shrinks); its position, width
 // and z-order stay.
 void GrowControlHeight(wxWindow* dialog, int controlId, int amount);
+
+// Widens each shown column of a report list to its caption and its widest text, to
+// `maxWidth` at the most (a column of width 0 stays hidden; none gets narrower).
+void FitListColumns(wxListCtrl* list, int maxWidth = 400);
+
+// Sizes a dialog from its sizer's content and makes that its minimum size, so that
+// no window manager squeezes it; then places it centred on its owner, or on the
+// screen when the owner is not on screen (a window opened before the main one).
+void FitAndCentre(wxWindow* dialog);
+// Only the placement of FitAndCentre.
+void CentreOnOwner(wxWindow* window);
 
 }  // namespace missivant

@@ -12,7 +12,7 @@ PromptResult WxPromptBoxes::Prompt(const PromptRequest& request) {
     PromptResult result{request.informMode ? BoxAnswer::Ok : BoxAnswer::Cancel, false};
     const BoxAnswer answer = OnUiThread(
         [&] {
-            CDlgPrompt dlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+            CDlgPrompt dlg(BoxOwner());
             static_cast<PromptRequest&>(dlg) = shown;
             const int code = dlg.ShowModal();
             result = dlg.GetResult();

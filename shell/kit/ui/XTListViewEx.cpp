@@ -3,6 +3,8 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 #include "platform/TextCodec.h"
 #include "shell/kit/ListIds.h"
 #include "shell/kit/ui/FolderImages.h"
@@ -13,6 +15,24 @@ namespace {
 wxString Wx(std::string_view text) {
     return wxString::FromUTF8(text.data(), text.size());
 }
+
+// A list filled from empty widens each shown column to the texts of its first rows
+// (a number of 12 digits, a long name), up to 300 pixels; none gets narrower.
+void WidenColumnsToRows(wxListCtrl& list, const CFolderListModel& model, const std::vector<int>& visible) {
+    constexpr int kRowsMeasured = 50;
+    constexpr int kPadding = 16;
+    constexpr int kMostWidened = 300;
+    const int rows = std::min(model.GetCount(), kRowsMeasured);
+    for (std::size_t column = 0; column < visible.size(); ++column) {
+        const int width = list.GetColumnWidth(static_cast<int>(column));
+        if (width <= 0 || width >= kMostWidened) continue;
+        int wanted = width;
+        for (int row = 0; row < rows; ++row)
+            wanted = std::max(wanted, list.GetTextExtent(Wx(model.GetCell(row, visible[column]))).x + kPadding);
+        if (wanted > width) list.SetColumnWidth(static_cast<int>(column), std::min(wanted, kMostWidened));
+    }
+}
+
 }  // namespace
 
 CXTListViewEx::CXTListViewEx(wxWindow* parent, const ListTable& table, int bitmapId, wxWindowID id)
@@ -96,7 +116,9 @@ void CXTListViewEx::PullSelection() {
 
 void CXTListViewEx::PushSelection() {
     ++syncing_;
+    const bool firstRows = GetItemCount() == 0 && model_.GetCount() > 0;
     SetItemCount(model_.GetCount());
+    if (firstRows) WidenColumnsToRows(*this, model_, visible_);
     if (GetItemCount() > 0) SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     for (int i : model_.GetSelectedIndexes()) SetItemState(i, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     --syncing_;

@@ -138,6 +138,19 @@ TEST_F(DlgSignOnTest, TheChooserLoadsTheChosenProfile) {
     EXPECT_TRUE(std::filesystem::is_directory(home.ProfilesRoot() / "amy" / "Backup"));
 }
 
+TEST_F(DlgSignOnTest, TheProfileChosenAtTheStartOffersItsRememberedPassword) {
+    test::WriteSettings(home.ProfilesRoot() / "amy",
+                        {{"Username", "amy"}, {"Password", "kept"}, {"RememberPassword", "1"}});
+    test::WriteSettings(home.ProfilesRoot() / "bo", {{"Username", "bo"}});
+    ASSERT_TRUE(profiles.LoadProfiles());
+    DefaultAccountStore().SetDefaultAccount("amy");
+    Create(Answer(200));
+    EXPECT_EQ(Find<wxChoice>(dlg, 1881)->GetStringSelection(), "amy");
+    EXPECT_EQ(Find<wxTextCtrl>(dlg, 810)->GetValue(), "kept");
+    EXPECT_TRUE(Find<wxCheckBox>(dlg, 1049)->GetValue());
+    EXPECT_TRUE(Find<wxButton>(dlg, wxID_OK)->IsEnabled());
+}
+
 TEST_F(DlgSignOnTest, ThreeFailedChecksEndTheDialog) {
     test::WriteSettings(home.ProfilesRoot() / "amy", {{"Username", "amy"}});
     ASSERT_TRUE(profiles.LoadProfiles());

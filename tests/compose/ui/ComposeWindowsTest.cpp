@@ -40,6 +40,7 @@
 #include "platform/OnlineCheck.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
 #include "shell/kit/ui/ExtendedControls.h"
 #include "shell/kit/ui/HtmlCtrl.h"
 #include "storage/ContactEntry.h"
@@ -141,9 +142,21 @@ TEST_F(ComposeWindowsTest, TheTemplateDialogsOfferTheirKindAndCheckNames) {
     EXPECT_EQ(select.GetTemplate().GetText(), "Hello all");
     CDlgSelectTemplate none(nullptr, templates, false, false);
     EXPECT_EQ(none.GetList()->GetItemCount(), 0);
+    // A long name shows whole: the column takes the width of its widest text.
+    const std::string longName = "Monthly newsletter for the tennis club members";
+    AddTemplate(longName, "Hi all", false);
+    CDlgSelectTemplate wide(nullptr, templates, false, true);
+    wxListCtrl* list = wide.GetList();
+    EXPECT_GE(list->GetColumnWidth(0), list->GetTextExtent(Wx(longName)).x);
+    EXPECT_EQ(list->GetColumnWidth(2), 0);  // the id column stays hidden
 
     CDlgTemplateName name(nullptr, templates, "");
     EXPECT_EQ(name.GetTitle(), "Save Template");
+    // The sentence wraps inside the dialog: none of it is cut off.
+    const wxStaticText* sentence = name.GetDescription();
+    EXPECT_GE(sentence->GetSize().y, 2 * sentence->GetCharHeight());
+    EXPECT_GE(sentence->GetSize().x, sentence->GetBestSize().x);
+    EXPECT_LE(sentence->GetRect().GetRight(), name.GetClientSize().x);
     EXPECT_FALSE(name.Accept());
     EXPECT_EQ(boxes.shown.back().first, "Please give this template a descriptive name.");
     name.GetNameBox()->SetValue("weekly news");

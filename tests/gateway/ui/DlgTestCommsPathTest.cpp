@@ -106,12 +106,20 @@ TEST_F(DlgTestCommsPathTest, TestNowFillsTheListAndDisablesTheButtonsMeanwhile) 
 }
 
 TEST_F(DlgTestCommsPathTest, ShowDetailsTwiceReturnsToTheFullSize) {
+    const wxSize full = dlg->GetSize();
     Click(dlg, 1735);
     EXPECT_FALSE(dlg->GetResults()->IsShown());
-    EXPECT_EQ(dlg->GetSize(), wxSize(400, 125));
+    EXPECT_GE(dlg->GetSize().x, 400);
+    EXPECT_GE(dlg->GetSize().y, 125);
+    EXPECT_LT(dlg->GetSize().y, full.y);
     Click(dlg, 1735);
     EXPECT_TRUE(dlg->GetResults()->IsShown());
-    EXPECT_EQ(dlg->GetSize(), wxSize(400, 250));
+    EXPECT_EQ(dlg->GetSize(), full);
+    EXPECT_GE(full.x, 400);
+    EXPECT_GE(full.y, 250);
+    // The window is as tall as its content: every line of the longest test shows.
+    EXPECT_GE(dlg->GetResults()->GetSize().y, dlg->GetResults()->GetMinSize().y);
+    EXPECT_GE(dlg->GetResults()->GetMinSize().y, 9 * dlg->GetResults()->GetCharHeight());
 }
 
 TEST_F(DlgTestCommsPathTest, CloseBoxWithoutATestClosesAtOnce) {

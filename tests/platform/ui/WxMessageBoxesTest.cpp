@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 
 #include <thread>
 
@@ -18,6 +22,27 @@ TEST(WxMessageBoxes, MapsIconsAndAnswers) {
     EXPECT_EQ(WxMessageBoxes::AnswerOf(wxID_NO), BoxAnswer::No);
     EXPECT_EQ(WxMessageBoxes::AnswerOf(wxID_OK), BoxAnswer::Ok);
     EXPECT_EQ(WxMessageBoxes::AnswerOf(wxID_CANCEL), BoxAnswer::Cancel);
+}
+
+// A box belongs to the window the user is in: the dialog that holds the focus, not the
+// main window behind it.
+TEST(WxMessageBoxes, ABoxBelongsToTheWindowWithTheFocus) {
+    auto* main = new wxFrame(nullptr, wxID_ANY, "Main");
+    wxTheApp->SetTopWindow(main);
+    main->Show();
+    auto* compose = new wxDialog(main, wxID_ANY, "Compose");
+    auto* body = new wxTextCtrl(compose, wxID_ANY);
+    compose->Show();
+    EXPECT_EQ(BoxOwnerFor(body), compose);
+    EXPECT_EQ(BoxOwnerFor(compose), compose);
+    EXPECT_EQ(BoxOwnerFor(main), main);
+    // A closed (hidden) window owns no box.
+    compose->Hide();
+    EXPECT_NE(BoxOwnerFor(body), compose);
+    compose->Destroy();
+    main->Destroy();
+    wxTheApp->SetTopWindow(nullptr);
+    wxTheApp->ProcessIdle();
 }
 
 TEST(WxMessageBoxes, WorkerQuestionWhileClosingAnswersWithoutShowingABox) {

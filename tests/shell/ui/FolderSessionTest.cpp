@@ -14,6 +14,7 @@
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/richtext/richtextctrl.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -47,6 +48,7 @@
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/MainWindowFixture.h"
+#include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
 #include "storage/FileUtils.h"
 #include "storage/InboxFile.h"
@@ -189,6 +191,37 @@ TEST_F(FolderSessionTest, InboxListsNewestFirstAndAReplyShowsTheMessageItAnswers
     EXPECT_EQ(body.find(kSentText), std::string::npos) << body;
 }
 
+// The first Send/Receive of a profile ends on the Inbox it announces: the tree, the
+// pane's caption, the filled list, its preview row and the count all on it.
+TEST_F(FolderSessionTest, TheAnnouncementEndsOnTheInboxWithTreeCaptionAndPreviewOnIt) {
+    OpenProfile();
+    GetSettingsFile().SetInt(settings_keys::kDisableInboxNotifications, 1);  // the popup, not a box
+    frameSession->ShowHomePage();
+    SendReceive();
+    ASSERT_TRUE(PumpUntil([&] { return Views().GetModel().GetCurrentListView() == view_id::kInbox; }));
+    CShortcutPaneMail* tree = frameSession->GetNavigationPane();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetSelectedKind(), view_id::kInbox);
+    EXPECT_EQ(tree->GetSelectedItemText(), "Inbox (2)");
+    EXPECT_EQ(tree->GetCaption()->GetLabel(), "Inbox (2)");
+    auto* inbox = dynamic_cast<CInboxListView*>(Views().GetInboxView());
+    ASSERT_NE(inbox, nullptr);
+    EXPECT_EQ(inbox->GetItemCount(), 2);
+    // The "From" column shows a whole 12-digit number.
+    EXPECT_GE(inbox->GetColumnWidth(2), inbox->GetTextExtent("447700900123").x);
+    EXPECT_EQ(frame->GetListWindow(), inbox);
+    ASSERT_NE(Views().GetMessageView(), nullptr);
+    EXPECT_EQ(frame->GetContentWindow(), Views().GetMessageView());
+    EXPECT_EQ(frame->GetStatusPanes().GetBar()->GetStatusText(CMainStatusPanes::kMessage), "2 Items");
+
+    // A view shown another way than through the tree takes the highlight and caption.
+    Views().SwitchAppView(view_id::kSentItems);
+    EXPECT_EQ(tree->GetSelectedKind(), view_id::kSentItems);
+    EXPECT_EQ(tree->GetCaption()->GetLabel(), "Sent Items");
+    frameSession->ShowHomePage();
+    EXPECT_EQ(tree->GetSelectedKind(), folder_kind::kHome);
+}
+
 TEST_F(FolderSessionTest, ASentMessageShowsItsFinalStatusAndItsRecipientReport) {
     OpenProfile();
     FixedClock clock(static_cast<std::int64_t>(std::time(nullptr)));
@@ -245,6 +278,13 @@ TEST_F(FolderSessionTest, ASentMessageShowsItsFinalStatusAndItsRecipientReport) 
     report->OnClose();
     wxTheApp->ProcessIdle();
     EXPECT_EQ(sentView->GetResultsDialog(), nullptr);
+
+    // The preview's "Report" button opens the report of the message it shows.
+    wxCommandEvent button(wxEVT_TOOL, CViewMessage::kCmdDeliveryReport);
+    pane->ProcessWindowEvent(button);
+    ASSERT_NE(sentView->GetResultsDialog(), nullptr);
+    sentView->GetResultsDialog()->OnClose();
+    wxTheApp->ProcessIdle();
 }
 
 // Deleted messages of each folder file (the inbox one read) and live inbox message 5,

@@ -7,6 +7,7 @@
 #include <wx/panel.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/panel.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
@@ -258,6 +259,31 @@ TEST_F(MainFrameTest, RibbonButtonsRunTheirCommandsDropTheirMenusAndAskTheViewFo
     create->GetEventHandler()->ProcessEvent(main);
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].first, "SMS Text Message is not available yet.");
+}
+
+// A click whose command opens a window (here a box) leaves neither the button nor its
+// group highlighted, although the mouse left them without a leave event.
+TEST_F(MainFrameTest, AClickedRibbonButtonAndItsGroupDoNotStayHighlighted) {
+    wxRibbonButtonBar* create = BarOf(frame_->GetRibbon(), res::ID_NEW_SMS_MESSAGE);
+    ASSERT_NE(create, nullptr);
+    auto* group = dynamic_cast<wxRibbonPanel*>(create->GetParent());
+    ASSERT_NE(group, nullptr);
+    const wxRect button = create->GetItemRect(res::ID_NEW_SMS_MESSAGE);
+    ASSERT_FALSE(button.IsEmpty());
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    enter.SetPosition(create->GetPosition() + button.GetPosition() + wxPoint(2, 2));
+    group->GetEventHandler()->ProcessEvent(enter);
+    wxMouseEvent move(wxEVT_MOTION);
+    move.SetPosition(button.GetPosition() + wxPoint(2, 2));
+    create->GetEventHandler()->ProcessEvent(move);
+    ASSERT_NE(create->GetHoveredItem(), nullptr);
+    ASSERT_TRUE(group->IsHovered());
+
+    wxRibbonButtonBarEvent click(wxEVT_RIBBONBUTTONBAR_CLICKED, res::ID_NEW_SMS_MESSAGE, create);
+    click.SetEventObject(create);
+    create->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(create->GetHoveredItem(), nullptr);
+    EXPECT_FALSE(group->IsHovered());
 }
 
 TEST_F(MainFrameTest, LayoutsSwitchPagesNavigationAndFileMenu) {

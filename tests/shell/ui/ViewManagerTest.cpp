@@ -197,13 +197,14 @@ TEST_F(ViewManagerTest, BoxViewCallsReachTheViewsTreeAndStatusBar) {
     EXPECT_FALSE(views.ViewExists(kViewInbox));  // not made yet
     EXPECT_EQ(views.InsertInboxListRow(CInboxRow()), -1);
     manager->SwitchAppView(1);
+    EXPECT_EQ(host->counts, (std::vector<int>{11}));  // a list view shown shows its count
     EXPECT_TRUE(views.ViewExists(kViewInbox));
     EXPECT_FALSE(views.ViewExists(kViewOutbox));  // not built: placeholder only
     EXPECT_FALSE(views.IsViewLoaded(kViewInbox));
     EXPECT_EQ(views.GetCurrentViewId(), kViewInbox);
     views.UpdateStatusBarCount(kViewInbox);
     views.UpdateStatusBarCount(kViewOutbox);  // not the view shown
-    EXPECT_EQ(host->counts, (std::vector<int>{11}));
+    EXPECT_EQ(host->counts, (std::vector<int>{11, 11}));
     views.SetFolderCount(kFolderNameInbox, 4);
     const wxTreeCtrl* tree = pane->GetTree();
     const wxTreeItemId inbox = pane->GetTreeItem(pane->GetModel().GetChildren(pane->GetModel().GetRoot())[6]);

@@ -5,15 +5,19 @@
 //                              seeded texts (1 to 918 UTF-16 units, basic, extension,
 //                              Greek and non-GSM characters mixed) against a plain pass
 //                              that reads every UTF-16 unit of the same texts
+//   BM_LengthAnalysis          both passes in each repetition, the median of their
+//                              ratios ("ratio_to_scan")
 //
 //   build/bench/ComposeCoreBench
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "compose/MessageLength.h"
 
 namespace missivant {
@@ -63,39 +67,57 @@ const Corpus& Texts() {
     return corpus;
 }
 
+std::int64_t AnalyzeAll(const Corpus& corpus) {
+    const std::u16string_view all(corpus.buffer);
+    std::int64_t sum = 0;
+    for (const auto& [start, n] : corpus.spans) {
+        const TextMeasure m = MeasureText(all.substr(start, n), 0, 160);
+        sum += m.countedLength + m.analysis.escapeCount + (m.analysis.unicode ? 1 : 0) + m.parts;
+    }
+    return sum;
+}
+
+std::int64_t ScanAll(const Corpus& corpus) {
+    const std::u16string_view all(corpus.buffer);
+    std::int64_t sum = 0;
+    for (const auto& [start, n] : corpus.spans)
+        for (const char16_t c : all.substr(start, n)) sum += c;
+    return sum;
+}
+
 void AnalyzeTexts(benchmark::State& state) {
     const Corpus& corpus = Texts();
-    const std::u16string_view all(corpus.buffer);
-    for (auto _ : state) {
-        std::int64_t sum = 0;
-        for (const auto& [start, n] : corpus.spans) {
-            const std::u16string_view text = all.substr(start, n);
-            const TextMeasure m = MeasureText(text, 0, 160);
-            sum += m.countedLength + m.analysis.escapeCount + (m.analysis.unicode ? 1 : 0) + m.parts;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(AnalyzeAll(corpus));
     state.counters["texts/s"] =
         benchmark::Counter(static_cast<double>(kTexts) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void ScanTexts(benchmark::State& state) {
     const Corpus& corpus = Texts();
-    const std::u16string_view all(corpus.buffer);
-    for (auto _ : state) {
-        std::int64_t sum = 0;
-        for (const auto& [start, n] : corpus.spans) {
-            const std::u16string_view text = all.substr(start, n);
-            for (const char16_t c : text) sum += c;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(ScanAll(corpus));
     state.counters["texts/s"] =
         benchmark::Counter(static_cast<double>(kTexts) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+void BM_LengthAnalysis(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const Corpus& corpus = Texts();
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(ScanAll(corpus));
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(AnalyzeAll(corpus));
+        const auto t2 = Clock::now();
+        ratios.push_back(std::chrono::duration<double>(t2 - t1).count() /
+                         std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters["ratio_to_scan"] = bench::Median(ratios);
+}
+
 BENCHMARK(AnalyzeTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LengthAnalysis)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 }  // namespace missivant

@@ -4,6 +4,8 @@
 //    of one bare read of both folder files and of every sent row's recipient file
 //    ("ratio_to_bare_read", goal at most 2);
 //  - Layout50: the layout of 50 bubbles with a fixed measurer (goal under 1 ms).
+// The profile is made on the first run and kept for later ones, in
+// <MISSIVANT_BENCH_DIR or the temporary folder>/missivant-conversation-fixture-1.
 //
 //   build/bench/ConversationBench
 #include <benchmark/benchmark.h>
@@ -35,12 +37,15 @@ constexpr int kSent = 100'000;
 constexpr int kReceived = 100'000;
 constexpr std::int32_t kContact = 77;
 
+// Made once and kept (100,000 recipient files take minutes to remove): later runs
+// reuse it.
 struct Profile {
-    bench::BenchDir dir{"missivant-conversation-"};
+    bench::KeptFixtureDir dir{"missivant-conversation-fixture-1"};
     std::string messages;
 
     Profile() {
         messages = GetMessagesFolder(dir.str());
+        if (dir.Ready()) return;
         std::filesystem::create_directories(messages);
         std::vector<CSentboxRow> sent;
         CSentboxFile sentFile;
@@ -82,6 +87,7 @@ struct Profile {
             inboxFile.AddRow(row);
         }
         inboxFile.Close();
+        dir.MarkReady();
     }
 };
 
@@ -90,17 +96,7 @@ Profile& Shared() {
     return profile;
 }
 
-// Reads a whole file in 1 MiB blocks; the bytes read.
-std::size_t ReadAll(const std::string& path) {
-    static std::vector<char> block(1 << 20);
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return 0;
-    std::size_t total = 0;
-    for (ssize_t got; (got = ::read(fd, block.data(), block.size())) > 0;)
-        total += static_cast<std::size_t>(got);
-    ::close(fd);
-    return total;
-}
+using bench::ReadAll;
 
 double BareRead(const Profile& profile) {
     const auto start = std::chrono::steady_clock::now();

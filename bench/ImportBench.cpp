@@ -1,6 +1,8 @@
-// Speed of the import engine: a 100,000-row CSV imported into an empty profile (the
-// contacts and one tag group), as ratios to parsing the same file with Python's csv
-// module (counter "ratio_to_python_csv") and to reading it (counter "ratio_to_read").
+// Speed of the import engine: a CSV of 10,000 to 100,000 rows imported into an empty
+// profile (the contacts and one tag group), as ratios to parsing the same file with
+// Python's csv module (counter "ratio_to_python_csv", the median over the runs, each
+// run timing both) and to reading it (counter "ratio_to_read"); "ns_per_row" shows
+// the growth with the file.
 // BM_ImportCsvThroughWizard runs the same import the way the wizard does (the file's
 // route, the mapping preview, Best Guess, the rule saved and opened again, then the
 // import) beside the engine alone: "ratio_to_engine_only" shows any extra pass.
@@ -17,7 +19,9 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "BenchSupport.h"
 #include "contacts/ContactStores.h"
 #include "platform/UiServices.h"
 #include "sources/FieldMapping.h"
@@ -48,11 +52,11 @@ double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// The benchmark's file: kRows contacts under a header Best Guess recognises.
-void WriteCsv(const fs::path& csv) {
+// The benchmark's file: `rows` contacts under a header Best Guess recognises.
+void WriteCsv(const fs::path& csv, int rows = kRows) {
     std::ofstream out(csv, std::ios::binary);
     out << "first_name,surname,mobile_no\r\n";
-    for (int i = 0; i < kRows; ++i)
+    for (int i = 0; i < rows; ++i)
         out << "First" << i << ",Surname" << i << ",07" << (700000000 + i) << "\r\n";
 }
 
@@ -66,26 +70,31 @@ double ReadSeconds(const fs::path& csv) {
     return Seconds(std::chrono::steady_clock::now() - t0);
 }
 
-void BM_ImportCsv(benchmark::State& state) {
-    const fs::path root = BenchRoot();
-    fs::create_directories(root);
-    const fs::path csv = root / "in.csv";
-    WriteCsv(csv);
-    // The yardsticks: reading the file, and Python's csv module parsing it.
-    const double read = ReadSeconds(csv);
-    auto t0 = std::chrono::steady_clock::now();
+// Seconds for Python's csv module to parse `csv`; 0 when Python cannot run.
+double PythonCsvSeconds(const fs::path& csv) {
+    const auto t0 = std::chrono::steady_clock::now();
     const std::string py =
         std::string("/usr/bin/python3 -c \"import csv,sys; sum(1 for _ in csv.reader(open(sys.argv[1])))\" ")
             .append(csv.string());
-    const bool pyOk = std::system(py.c_str()) == 0;
-    const double python = Seconds(std::chrono::steady_clock::now() - t0);
+    if (std::system(py.c_str()) != 0) return 0;
+    return Seconds(std::chrono::steady_clock::now() - t0);
+}
 
+void BM_ImportCsv(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const fs::path root = BenchRoot();
+    fs::create_directories(root);
+    const fs::path csv = root / "in.csv";
+    WriteCsv(csv, rows);
     YesBoxes boxes;
     SetMessageBoxes(&boxes);
-    double total = 0;
+    std::vector<double> imports, toPython, toRead;
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The yardsticks of this run: reading the file, and Python's csv module parsing it.
+        const double read = ReadSeconds(csv);
+        const double python = PythonCsvSeconds(csv);
         const fs::path profile = root / std::string("p").append(std::to_string(runs));
         fs::create_directories(profile);
         CContactStores stores;
@@ -106,20 +115,25 @@ void BM_ImportCsv(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         engine.RunImport();
-        total += Seconds(std::chrono::steady_clock::now() - start);
+        const double seconds = Seconds(std::chrono::steady_clock::now() - start);
         ++runs;
         state.PauseTiming();
         stores.Close();
+        std::error_code removed;
+        fs::remove_all(profile, removed);
         state.ResumeTiming();
+        imports.push_back(seconds);
+        if (read > 0) toRead.push_back(seconds / read);
+        if (python > 0) toPython.push_back(seconds / python);
     }
     SetMessageBoxes(nullptr);
-    const double mean = total / (runs ? runs : 1);
-    state.counters["ratio_to_read"] = read > 0 ? mean / read : 0;
-    if (pyOk) state.counters["ratio_to_python_csv"] = python > 0 ? mean / python : 0;
+    state.counters["ns_per_row"] = bench::Median(imports) * 1e9 / rows;
+    state.counters["ratio_to_read"] = bench::Median(toRead);
+    if (!toPython.empty()) state.counters["ratio_to_python_csv"] = bench::Median(toPython);
     std::error_code ec;
     fs::remove_all(root, ec);
 }
-BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportCsv)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One import into a fresh profile; `prepare` fills the settings (timed with the import).
 double TimedImport(const fs::path& profile,

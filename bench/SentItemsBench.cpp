@@ -9,7 +9,12 @@
 //  - ReplySelection: finding the sent message of 1,000 Inbox replies (batch id
 //    index, one record read each) with 100,000 Sent Items, as a ratio of the same
 //    with 10 ("ratio_100k_to_10"); the one scan that builds the index is printed
-//    apart ("build_ms").
+//    apart ("build_ms");
+//  - RecentDuplicate: 1,000 duplicate checks before a send (half of them finding a
+//    message of the last three days, half finding none) at 10,000 to 80,000 Sent
+//    Items all sent within the window, as a ratio of 1,000 reads of one record at a
+//    known position ("ratio_to_one_read") and of the same checks at 10,000 rows
+//    ("ratio_to_10k").
 //
 //   build/bench/SentItemsBench
 #include <benchmark/benchmark.h>
@@ -25,6 +30,7 @@
 #include "gateway/InboxManager.h"
 #include "gateway/OutboxManager.h"
 #include "gateway/SentboxManager.h"
+#include "platform/Clock.h"
 #include "shell/kit/DeletedItemsActions.h"
 #include "shell/kit/FolderListModel.h"
 #include "shell/kit/MessageListRows.h"
@@ -99,6 +105,19 @@ void WriteOutbox(const std::string& folder, int count, bool deleted) {
     }
     file.Close();
 }
+
+// A scratch folder whose Sent Items hold `rows` live rows, opened by a manager.
+struct OpenSentItems {
+    OpenSentItems(const char* prefix, int rows) : dir(prefix) {
+        WriteSent(dir.str(), rows, false);
+        sent.SetFolder(dir.str());
+        sent.Open(CSentboxFile::kFileName);
+    }
+    ~OpenSentItems() { sent.Close(); }
+
+    bench::BenchDir dir;
+    CSentboxManager sent;
+};
 
 // ---------------------------------------------------------------------------------
 
@@ -248,11 +267,8 @@ struct ReplyTimes {
 
 // The reply look-ups of 1,000 Inbox replies with `rows` Sent Items.
 ReplyTimes ReplySelection(int rows) {
-    bench::BenchDir dir("missivant-replybench-");
-    WriteSent(dir.str(), rows, false);
-    CSentboxManager sent;
-    sent.SetFolder(dir.str());
-    sent.Open(CSentboxFile::kFileName);
+    OpenSentItems folder("missivant-replybench-", rows);
+    CSentboxManager& sent = folder.sent;
     CSentReplyIndex index;
     ReplyTimes times;
     CSentboxRow row;
@@ -266,7 +282,6 @@ ReplyTimes ReplySelection(int rows) {
         benchmark::DoNotOptimize(index.Find(sent, batch, row));
     }
     times.find = Seconds(t1, Clock::now());
-    sent.Close();
     return times;
 }
 
@@ -286,6 +301,72 @@ void BM_ReplySelection(benchmark::State& state) {
     state.counters["ratio_100k_to_10"] = large.find / small.find;
 }
 BENCHMARK(BM_ReplySelection)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---------------------------------------------------------------------------------
+
+struct DuplicateTimes {
+    double checks = 0;
+    double reads = 0;
+};
+
+// 1,000 duplicate checks and 1,000 single-record reads with `rows` Sent Items.
+DuplicateTimes RecentDuplicate(int rows) {
+    FixedClock clock(kNow);
+    SetClock(&clock);
+    OpenSentItems folder("missivant-duplicatebench-", rows);
+    CSentboxManager& sent = folder.sent;
+    std::mt19937 rng(11);
+    std::vector<COutboxRow> asked(1000);
+    std::vector<std::int32_t> positions(asked.size());
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        const int at = static_cast<int>(rng() % static_cast<unsigned>(rows));
+        const CSentboxRow row = SentRow(at, false);
+        asked[i].messageText = i % 2 ? row.messageText : row.messageText + " (changed)";
+        asked[i].recipientsText = row.recipientsText;
+        asked[i].recipientCount = row.recipientCount;
+        positions[i] = at * static_cast<std::int32_t>(CSentboxRow::kRecordSize);
+    }
+    DuplicateTimes times;
+    int found = 0;
+    const auto t0 = Clock::now();
+    for (const COutboxRow& out : asked) found += sent.IsRecentDuplicate(out);
+    times.checks = Seconds(t0, Clock::now());
+    CSentboxRow row;
+    const auto t1 = Clock::now();
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        auto lock = sent.LockFile();
+        row.messageId =
+            static_cast<std::int32_t>(positions[i] / static_cast<std::int32_t>(CSentboxRow::kRecordSize)) + 1;
+        row.recordPosition = positions[i];
+        found += sent.GetFile().ReloadRow(row);
+    }
+    times.reads = Seconds(t1, Clock::now());
+    benchmark::DoNotOptimize(found);
+    SetClock(nullptr);
+    return times;
+}
+
+void BM_RecentDuplicate(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    std::vector<double> checks, ratios, growth;
+    for (auto _ : state) {
+        const DuplicateTimes small = RecentDuplicate(10000);
+        const DuplicateTimes large = rows == 10000 ? small : RecentDuplicate(rows);
+        checks.push_back(large.checks);
+        ratios.push_back(large.checks / large.reads);
+        growth.push_back(large.checks / small.checks);
+    }
+    state.counters["us_per_check"] = bench::Median(checks) * 1e6 / 1000;
+    state.counters["ratio_to_one_read"] = bench::Median(ratios);
+    state.counters["ratio_to_10k"] = bench::Median(growth);
+}
+BENCHMARK(BM_RecentDuplicate)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace missivant

@@ -6,7 +6,9 @@
 //   ManagersOpen/N   COutboxManager, CSentboxManager and CInboxManager Open alone
 // After the runs the program prints the ratio (SessionOpen/N - SessionOpen/0) /
 // ManagersOpen/N: what the session adds over the managers' own work should stay
-// small (at most 1.2 with N = 100,000).
+// small (at most 1.2 with N = 100,000). Each case runs a fixed few times and keeps
+// its median: every session open is followed by a close (threads joined, files
+// synced) that is not timed, so a time-driven count of runs would never end.
 //
 //   build-bench/bench/StartupBench [--benchmark_filter=/1000$]
 //   MISSIVANT_BENCH_DIR=/some/disk/folder to keep the files on another file system than /tmp.
@@ -39,7 +41,7 @@ using bench::BenchDir;
 using bench::WriteInbox;
 using bench::WriteSentbox;
 
-// Mean seconds per iteration of each case, by its row count.
+// Median seconds per iteration of each case, by its row count.
 std::map<std::int64_t, double> sessionSeconds;
 std::map<std::int64_t, double> managerSeconds;
 
@@ -109,11 +111,11 @@ void SessionOpen(benchmark::State& state) {
         return;
     }
     CProfileSession session(profile.Profiles());
-    double seconds = 0;
+    std::vector<double> seconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const bool opened = session.OpenProfile(profile.Index(), true);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!opened) {
             state.SkipWithError("the profile did not open");
             break;
@@ -122,7 +124,7 @@ void SessionOpen(benchmark::State& state) {
         session.CloseProfile();
         state.ResumeTiming();
     }
-    if (state.iterations() > 0) sessionSeconds[rows] = seconds / static_cast<double>(state.iterations());
+    if (!seconds.empty()) sessionSeconds[rows] = bench::Median(seconds);
 }
 
 void ManagersOpen(benchmark::State& state) {
@@ -132,7 +134,7 @@ void ManagersOpen(benchmark::State& state) {
         state.SkipWithError("the profile could not be made");
         return;
     }
-    double seconds = 0;
+    std::vector<double> seconds;
     for (auto _ : state) {
         COutboxManager outbox;
         CSentboxManager sent;
@@ -143,7 +145,7 @@ void ManagersOpen(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         const bool opened = outbox.Open(COutboxFile::kFileName) && sent.Open(CSentboxFile::kFileName) &&
                             inbox.Open(CInboxFile::kFileName);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!opened || inbox.GetMessageCount() != rows) {
             state.SkipWithError("the managers did not open");
             break;
@@ -154,11 +156,11 @@ void ManagersOpen(benchmark::State& state) {
         inbox.Close();
         state.ResumeTiming();
     }
-    if (state.iterations() > 0) managerSeconds[rows] = seconds / static_cast<double>(state.iterations());
+    if (!seconds.empty()) managerSeconds[rows] = bench::Median(seconds);
 }
 
-BENCHMARK(SessionOpen)->Arg(0)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ManagersOpen)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SessionOpen)->Arg(0)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ManagersOpen)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace missivant

@@ -76,6 +76,8 @@ public:
     // The same for a contact entry read by the expansion; the visitor sees it when new.
     bool Add(std::uint32_t contactId, CContactEntry& entry);
     std::size_t Count() const { return taken_.Size(); }
+    // Whether the adds must hand over whole contact entries (a visitor is set).
+    bool NeedsWholeContacts() const { return static_cast<bool>(visitor_); }
     const std::vector<std::pair<std::uint32_t, std::string>>& Entries() const { return entries_; }
     void Clear();
     // Room for `count` contacts in all, so that no add grows the list.

@@ -13,25 +13,42 @@
 
 namespace missivant {
 
-GsmTextAnalysis AnalyzeGsmText(std::u16string_view text) {
-    GsmTextAnalysis result;
-    for (const char16_t c : text) {
-        switch (GetGsmCharClass(c)) {
-            case kGsmExtension:
-                result.extended = true;
-                ++result.escapeCount;
-                break;
-            case kGsmGreekCapital:
-                result.extended = true;
-                break;
-            case kGsmNotEncodable:
-                result.unicode = true;
-                break;
-            default:
-                break;
+namespace {
+
+// The units of [begin, end) that change the count or the encoding, and the carriage
+// returns that only lead a line feed. A table look-up per unit and sums held in
+// registers, no branch on the class, so the loop stays close to a bare pass.
+struct ClassCounts {
+    int extension = 0;
+    int greekCapital = 0;
+    int notEncodable = 0;
+    int crBeforeLf = 0;
+
+    ClassCounts(std::u16string_view text, std::size_t begin, std::size_t end) {
+        char16_t previous = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const char16_t c = text[i];
+            const GsmCharClass k = GetGsmCharClass(c);
+            extension += k == kGsmExtension;
+            greekCapital += k == kGsmGreekCapital;
+            notEncodable += k == kGsmNotEncodable;
+            crBeforeLf += (c == u'\n') & (previous == u'\r');
+            previous = c;
         }
     }
-    return result;
+    GsmTextAnalysis Analysis() const {
+        GsmTextAnalysis result;
+        result.escapeCount = extension;
+        result.extended = extension + greekCapital > 0;
+        result.unicode = notEncodable > 0;
+        return result;
+    }
+};
+
+}  // namespace
+
+GsmTextAnalysis AnalyzeGsmText(std::u16string_view text) {
+    return ClassCounts(text, 0, text.size()).Analysis();
 }
 
 namespace {
@@ -101,27 +118,11 @@ TextMeasure MeasureText(std::u16string_view text, int footerLength, int singleLi
     std::size_t end = text.size();
     while (begin < end && IsBlank(text[begin])) ++begin;
     while (end > begin && IsBlank(text[end - 1])) --end;
+    const ClassCounts counts(text, begin, end);
     TextMeasure measure;
-    int length = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        const char16_t c = text[i];
-        if (c == u'\r' && i + 1 < end && text[i + 1] == u'\n') continue;
-        ++length;
-        switch (GetGsmCharClass(c)) {
-            case kGsmExtension:
-                measure.analysis.extended = true;
-                ++measure.analysis.escapeCount;
-                break;
-            case kGsmGreekCapital:
-                measure.analysis.extended = true;
-                break;
-            case kGsmNotEncodable:
-                measure.analysis.unicode = true;
-                break;
-            default:
-                break;
-        }
-    }
+    measure.analysis = counts.Analysis();
+    // The carriage return of a CR LF pair is not counted.
+    const int length = static_cast<int>(end - begin) - counts.crBeforeLf;
     measure.countedLength = length;
     if (measure.analysis.unicode) {
         const int units = length + footerLength;

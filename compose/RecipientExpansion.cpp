@@ -10,6 +10,7 @@
 #include "storage/GroupEntryFile.h"
 #include "storage/MessageRecipientFile.h"
 #include "storage/ResourceLibrary.h"
+#include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"
 
 // Kept apart from the Outbox side of the build: the contact stores' headers and the
@@ -171,17 +172,33 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
     CGroupsManager& groups = stores.Groups();
     CContactsManager::CBulkRead bulk(contacts);  // one image of the contacts file for the pass
     CContactEntry entry;
+    // Without a visitor only each contact's number is needed: the contacts are read
+    // for that alone, with the settings' dialling code read once for the pass.
+    const bool numbersOnly = !unique.NeedsWholeContacts();
+    const std::string settingsCode = numbersOnly ? GetSettingsFile().GetCountryCode() : std::string();
+    const auto find = [&](std::uint32_t id) {
+        return numbersOnly ? contacts.FindContactNumber(id, entry)
+                           : contacts.FindContactByID(id, entry, false);
+    };
+    const auto add = [&](std::uint32_t id) {
+        if (!numbersOnly) {
+            unique.Add(id, entry);
+            return;
+        }
+        if (entry.GetCountryCode().empty()) entry.SetCountryCode(settingsCode);
+        unique.Add(id, entry.GetFormattedNumber());
+    };
     CProgressSteps steps(recipients.expectedContacts);
     for (const std::uint32_t id : recipients.toContactIds) {
         steps.Advance();
-        if (!contacts.FindContactByID(id, entry, false)) {
+        if (!find(id)) {
             Warn(FormatText(
                 "An error occurred trying to access the following contact ID %d. Unable to send this "
                 "message.",
                 static_cast<int>(id)));
             return false;
         }
-        unique.Add(id, entry);
+        add(id);
         if (!recipientFile.AddContactRef(CMessageRecipientRecord::kContact, static_cast<std::int32_t>(id))) {
             Warn("Unable to write the [Message Recipient] file.");
             return false;
@@ -219,8 +236,8 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
             const std::uint32_t contactId = member.GetContactID();
             // A member whose contact was deleted (a stop before the member files were
             // pruned) is no recipient; the next opening of the profile prunes it.
-            if (!contacts.FindContactByID(contactId, entry, false)) continue;
-            unique.Add(contactId, entry);
+            if (!find(contactId)) continue;
+            add(contactId);
             ++memberTotal;
         }
         members.Close();

@@ -14,6 +14,7 @@
 #include "contacts/StoreListener.h"
 #include "platform/Bytes.h"
 #include "platform/UiServices.h"
+#include "storage/ContactNumberFields.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {
@@ -376,6 +377,19 @@ bool CContactsManager::AddContact(CContactEntry& entry, bool addToMapAndView) {
     return listener_->ContactAdded(entry);
 }
 
+bool CContactsManager::AddContacts(const std::vector<CContactEntry*>& entries) {
+    std::unordered_set<std::uint32_t> ids;
+    ids.reserve(entries.size());
+    for (CContactEntry* entry : entries) {
+        const std::uint32_t id = entry->UpdateContactID();
+        if (id < 2 || index_.Contains(id) || !ids.insert(id).second) return false;
+    }
+    if (!file_.AddContacts(entries)) return false;
+    modified_ = true;
+    for (const CContactEntry* entry : entries) index_.AddContact(*entry);
+    return true;
+}
+
 bool CContactsManager::UpdateContact(CContactEntry& entry, bool updateMap) {
     // The map keeps its own copy of a record rewritten without it.
     if (!updateMap) contacts_.Detach(entry.GetContactID());
@@ -534,17 +548,34 @@ void CContactsManager::DropBulkImage() {
     bulkIdentity_ = {};
 }
 
+const std::uint8_t* CContactsManager::BulkRecord(std::int32_t position) const {
+    const auto at = static_cast<std::size_t>(position);
+    if (bulkDepth_ == 0 || bulkImage_ == nullptr || position < 0 ||
+        at + CContactEntry::kRecordSize > bulkSize_)
+        return nullptr;
+    return bulkImage_ + at;
+}
+
+bool CContactsManager::FindContactNumber(std::uint32_t contactId, CContactEntry& out) {
+    std::int32_t position = 0;
+    if (!index_.Lookup(contactId, position)) return FindContactByID(contactId, out, false);
+    const std::uint8_t* image = BulkRecord(position);
+    if (image == nullptr) return FindContactByID(contactId, out, false);
+    if (!HasRecordMarker(image, CContactEntry::kMarkerOffset) || GetU32(image) != contactId) return false;
+    UnpackContactNumber(image, out);
+    out.SetFilePosition(position);
+    out.SetSourceIndex(-1);
+    return true;
+}
+
 bool CContactsManager::FindContactByID(std::uint32_t contactId, CContactEntry& out, bool loadSubGroups) {
     std::int32_t position = 0;
     if (index_.Lookup(contactId, position)) {
         out.SetContactID(contactId);
         out.SetFilePosition(position);
         out.SetSourceIndex(-1);
-        const auto at = static_cast<std::size_t>(position);
-        if (bulkDepth_ > 0 && bulkImage_ != nullptr && position >= 0 &&
-            at + CContactEntry::kRecordSize <= bulkSize_) {
+        if (const std::uint8_t* image = BulkRecord(position)) {
             // The same checks as a re-read of the record.
-            const std::uint8_t* image = bulkImage_ + at;
             if (!HasRecordMarker(image, CContactEntry::kMarkerOffset) || GetU32(image) != contactId)
                 return false;
             CContactEntry::Record record;

@@ -168,6 +168,11 @@ public:
     // for an id below 2 or one already stored. With `addToMapAndView` the map takes a
     // copy and the listener shows it (its answer is the result).
     bool AddContact(CContactEntry& entry, bool addToMapAndView);
+    // The same for a block of new contacts (an import), with one write for the whole
+    // block; neither the map nor the views take them. False, with nothing written or
+    // indexed, when an entry's id is below 2, stored already or repeated in the block,
+    // or when the append fails.
+    bool AddContacts(const std::vector<CContactEntry*>& entries);
     // Rewrites the entry's record in place (the stored record must carry the marker
     // and the same id); with `updateMap` the map takes a copy.
     bool UpdateContact(CContactEntry& entry, bool updateMap);
@@ -203,6 +208,11 @@ public:
     // folders, then the external sources (split sources only with `loadSubGroups`,
     // loading a sub-group that is not in memory).
     bool FindContactByID(std::uint32_t contactId, CContactEntry& out, bool loadSubGroups);
+    // The same look-up (sub-groups not loaded) for a pass that needs only the number
+    // a message goes to: an internal contact read from the bulk image gets only the
+    // fields of its number (UnpackContactNumber), the others keep the values `out`
+    // had; any other contact is read whole.
+    bool FindContactNumber(std::uint32_t contactId, CContactEntry& out);
 
     // While a bulk read is open (nested opens count), FindContactByID reads internal
     // records from one read-only image of the contacts file taken at the first open,
@@ -242,6 +252,9 @@ private:
     IContactStoreListener* listener_;
     ILinkedContactSources* sources_;
     void DropBulkImage();
+    // The record image at `position` in the bulk image; nullptr when no bulk read is
+    // open or the image does not cover it. The caller checks marker and id.
+    const std::uint8_t* BulkRecord(std::int32_t position) const;
 
     int bulkDepth_ = 0;
     // The image of the bulk reads: kept between them while it is a shared mapping,

@@ -1,7 +1,8 @@
 #include "gateway/SentboxManager.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <functional>
+#include <string_view>
 
 #include "platform/Clock.h"
 
@@ -32,12 +33,15 @@ bool CSentboxManager::IsOpen() {
 bool CSentboxManager::Open(const std::string& fileName) {
     std::lock_guard lock(fileMutex_);
     positions_.Clear();
+    recent_.clear();
     if (!file_.Open(GetFolder(), fileName, false, false)) return false;
     positions_.Reserve(static_cast<std::size_t>(std::max(0, file_.GetRowCount())));
+    const std::int64_t cutOff = GetClock().Now() - kDuplicateWindowSeconds;
     CSentboxRow row;
     for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row)) {
         positions_.Set(static_cast<std::uint32_t>(row.messageId), row.recordPosition);
         if (row.deletedFlag == 0 && row.statusSummaryCode == 0) index_.SetAt(row);
+        NoteRecent(row, cutOff);
     }
     return true;
 }
@@ -52,6 +56,7 @@ bool CSentboxManager::AddRow(CSentboxRow& row) {
         std::lock_guard lock(fileMutex_);
         if (!file_.AddRow(row)) return false;
         positions_.Set(static_cast<std::uint32_t>(row.messageId), row.recordPosition);
+        NoteRecent(row, GetClock().Now() - kDuplicateWindowSeconds);
     }
     index_.SetAt(row);
     // The send thread calls this: the list is updated on the UI thread, with no lock held.
@@ -76,12 +81,39 @@ bool CSentboxManager::StoreDeliveryStatus(CSentboxRow row) {
     return file_.UpdateRow(row);
 }
 
+std::uint64_t CSentboxManager::ContentKey(const std::string& text, const std::string& recipients,
+                                          const std::string& groups, std::int32_t recipientCount) {
+    const std::hash<std::string_view> hash;
+    std::uint64_t key = static_cast<std::uint32_t>(recipientCount);
+    for (const std::string* part : {&text, &recipients, &groups})
+        key = (key ^ hash(*part)) * 0x9E3779B97F4A7C15ULL;
+    return key;
+}
+
+void CSentboxManager::NoteRecent(const CSentboxRow& row, std::int64_t cutOff) {
+    // Deleted or refused rows are noted too: a restore or a rewrite may make them count.
+    if (row.timeStamp <= cutOff) return;
+    recent_.emplace(ContentKey(row.messageText, row.recipientsText, row.groupsText, row.recipientCount),
+                    RecentSent{row.messageId, row.recordPosition, row.timeStamp});
+}
+
 bool CSentboxManager::IsRecentDuplicate(const COutboxRow& outRow) {
     const std::int64_t cutOff = GetClock().Now() - kDuplicateWindowSeconds;
     std::lock_guard lock(fileMutex_);
     if (!file_.IsOpen()) return false;
+    auto [at, end] = recent_.equal_range(
+        ContentKey(outRow.messageText, outRow.recipientsText, outRow.groupsText, outRow.recipientCount));
     CSentboxRow row;
-    for (bool ok = file_.ReadFirstRow(row); ok; ok = file_.ReadNextRow(row)) {
+    while (at != end) {
+        const RecentSent entry = at->second;
+        row.messageId = entry.messageId;
+        row.recordPosition = entry.recordPosition;
+        // An entry that has aged out, or whose record is no longer at its place, goes.
+        if (entry.timeStamp <= cutOff || !file_.ReloadRow(row)) {
+            at = recent_.erase(at);
+            continue;
+        }
+        ++at;
         if (row.deletedFlag == 0 && row.timeStamp > cutOff && row.messageText == outRow.messageText &&
             row.recipientsText == outRow.recipientsText && row.groupsText == outRow.groupsText &&
             row.recipientCount == outRow.recipientCount && row.serviceReplyCode == 0)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     bool StoreDeliveryStatus(CSentboxRow row);
     // Whether a live row with the same text, recipients, groups and recipient count,
     // accepted by the service (reply code 0), was sent within the last three days.
+    // Asked on every send: it reads only the records the recent-message index names
+    // under the row's content, never the whole file.
     bool IsRecentDuplicate(const COutboxRow& row);
     // Closes the file; when that succeeds, empties the Sent Items list and the index.
     bool Clear();
@@ -70,11 +73,29 @@ public:
     void SetViews(IBoxViews* views) { views_ = views ? views : &CNullBoxViews::Instance(); }
 
 private:
+    // A record sent within the duplicate window, filed under the hash of the fields the
+    // duplicate test compares. Its flags and reply code are read from the file when it
+    // is a candidate, so views that rewrite records directly (a delete, a restore from
+    // Deleted Items) need not tell the index.
+    struct RecentSent {
+        std::int32_t messageId = 0;
+        std::int32_t recordPosition = 0;
+        std::int64_t timeStamp = 0;
+    };
+    static std::uint64_t ContentKey(const std::string& text, const std::string& recipients,
+                                    const std::string& groups, std::int32_t recipientCount);
+    // File lock held.
+    void NoteRecent(const CSentboxRow& row, std::int64_t cutOff);
+
     CSentboxFile file_;
     std::recursive_mutex fileMutex_;
     CSentboxActiveIndex index_;
     // Message id -> record position of every record (DeleteMessages); file lock.
     CRecordPositionIndex positions_;
+    // Content key -> every record younger than the duplicate window when it was noted
+    // (at Open and AddRow; rebuilt by Open, so a compaction's new positions count);
+    // entries that have aged out are dropped when a look-up meets them. File lock.
+    std::unordered_multimap<std::uint64_t, RecentSent> recent_;
     IBoxViews* views_ = &CNullBoxViews::Instance();
 };
 

@@ -10,6 +10,7 @@
 #include "sources/ExternalSources.h"
 #include "sources/VCardReader.h"
 #include "storage/FileUtils.h"
+#include "storage/IdSet.h"
 #include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"
 
@@ -392,6 +393,25 @@ bool CImportEngine::ImportContacts(int* inserted, int* updated, int* skipped, in
     imported.reserve(parsed_.size());
     Progress().Show("Importing Contacts...", static_cast<int>(parsed_.size()));
     CContactIndex& index = contacts_.GetIndex();
+    // New contacts are appended in blocks, one write per block. A block is written
+    // before a contact of the file is read or rewritten, so a number met twice finds
+    // its first contact stored, as when each one is appended at once.
+    constexpr std::size_t kBlock = 512;
+    std::vector<CContactEntry*> block;
+    block.reserve(kBlock);
+    CIdSet blockIds;
+    blockIds.Reserve(kBlock);
+    const auto writeBlock = [&] {
+        if (block.empty()) return;
+        if (contacts_.AddContacts(block)) {
+            for (const CContactEntry* added : block) imported.push_back(added->GetContactID());
+            nInserted += static_cast<int>(block.size());
+        } else {
+            nFailed += static_cast<int>(block.size());
+        }
+        block.clear();
+        blockIds.Clear();
+    };
     for (std::size_t i = 0; i < parsed_.size(); ++i) {
         if ((i & 255) == 0) Progress().Update(static_cast<int>(i));
         CContactEntry& contact = parsed_[i];
@@ -400,20 +420,22 @@ bool CImportEngine::ImportContacts(int* inserted, int* updated, int* skipped, in
             ++nFailed;
             continue;
         }
-        std::int32_t position = -1;
-        if (!index.Lookup(id, position)) {
+        if (!index.Contains(id) && blockIds.Insert(id)) {
             ApplyNumberOptions(contact);
             FillNames(contact);
-            if (contacts_.AddContact(contact, false)) {
-                imported.push_back(id);
-                ++nInserted;
-            } else {
-                ++nFailed;
-            }
+            block.push_back(&contact);
+            if (block.size() == kBlock) writeBlock();
             continue;
         }
+        // A number met before: stored already, or waiting in the block.
         if (!info_.updateExisting) {
             ++nSkipped;
+            continue;
+        }
+        writeBlock();
+        std::int32_t position = -1;
+        if (!index.Lookup(id, position)) {  // its block could not be written
+            ++nFailed;
             continue;
         }
         // Only what the source carries replaces the stored texts; every other field and
@@ -444,6 +466,7 @@ bool CImportEngine::ImportContacts(int* inserted, int* updated, int* skipped, in
             ++nFailed;
         }
     }
+    writeBlock();
 
     bool ok = true;
     if (withGroups && !info_.tagGroups.empty()) {

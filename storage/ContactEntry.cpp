@@ -2,6 +2,7 @@
 
 #include "platform/Bytes.h"
 #include "platform/TextCodec.h"
+#include "storage/ContactNumberFields.h"
 #include "storage/ISAMFile.h"
 #include "storage/RecordFields.h"
 #include "storage/SettingsFile.h"
@@ -82,6 +83,13 @@ void CContactEntry::FromRecord(const Record& rec) {
     outlookMarker_ = GetI32(r + kOutlookOffset);
     reservedFlag_ = GetI32(r + kReservedFlagOffset);
     international_ = GetI32(r + kInternationalOffset);
+}
+
+void UnpackContactNumber(const std::uint8_t* r, CContactEntry& entry) {
+    entry.SetContactID(GetU32(r + kIdOffset));
+    entry.SetMobileNumber(record::GetText(r, kMobileOffset, kMobileWidth));
+    entry.SetCountryCode(record::GetText(r, kDiallingCodeOffset, kDiallingCodeWidth));
+    entry.SetInternational(GetI32(r + kInternationalOffset) != 0);
 }
 
 std::uint32_t CContactEntry::CalcContactID(std::string_view number) {

@@ -1,5 +1,7 @@
 #include "storage/ContactsFile.h"
 
+#include <cstring>
+
 #include "platform/Bytes.h"
 
 namespace missivant {
@@ -10,6 +12,22 @@ bool CContactsFile::AddContact(CContactEntry& entry) {
     std::int32_t position = -1;
     if (!AppendRecord(record.data(), record.size(), &position)) return false;
     entry.SetFilePosition(position);
+    return true;
+}
+
+bool CContactsFile::AddContacts(const std::vector<CContactEntry*>& entries) {
+    constexpr std::size_t size = CContactEntry::kRecordSize;
+    std::vector<std::uint8_t> block(entries.size() * size);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i]->GetContactID() == 0) return false;
+        std::memcpy(block.data() + i * size, entries[i]->ToRecord().data(), size);
+    }
+    std::int32_t position = -1;
+    if (!AppendRecords(block.data(), size, entries.size(), &position)) return false;
+    for (CContactEntry* entry : entries) {
+        entry->SetFilePosition(position);
+        position += static_cast<std::int32_t>(size);
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "storage/ContactCollection.h"
 #include "storage/ContactEntry.h"
@@ -20,6 +21,10 @@ public:
     // Packs and appends the entry and stores its record position in it; false when
     // its contact id is 0 (nothing is written) or the append fails.
     bool AddContact(CContactEntry& entry);
+    // Packs the entries and appends their records with one write (an import's block
+    // of new contacts), storing each one's record position in it; false, with nothing
+    // written, when an entry's contact id is 0 or the append fails.
+    bool AddContacts(const std::vector<CContactEntry*>& entries);
 
     // The walk over every record in file order, deleted ones included (consumers
     // skip them by the flag); false at the end, on a short read or a missing marker.

@@ -5,7 +5,6 @@
 namespace missivant {
 namespace {
 
-// Classes of U+0000..U+00FF; everything above is handled in GetGsmCharClass.
 constexpr std::array<GsmCharClass, 256> MakeLatin1Table() {
     std::array<GsmCharClass, 256> t{};
     for (auto& c : t) c = kGsmNotEncodable;
@@ -25,12 +24,11 @@ constexpr std::array<GsmCharClass, 256> MakeLatin1Table() {
     return t;
 }
 
-constexpr auto kLatin1 = MakeLatin1Table();
-
 }  // namespace
 
-GsmCharClass GetGsmCharClass(char16_t c) {
-    if (c < 0x100) return kLatin1[c];
+const std::array<GsmCharClass, 256> kGsmLatin1Classes = MakeLatin1Table();
+
+GsmCharClass GetGsmCharClassAbove255(char16_t c) {
     switch (c) {
         case 0x20AC:  // euro sign
             return kGsmExtension;

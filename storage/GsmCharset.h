@@ -3,6 +3,7 @@
 // as Unicode. Free functions without state; any thread.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace missivant {
@@ -16,6 +17,14 @@ enum GsmCharClass : int {
     kGsmNotEncodable = 4,  // the message must be sent as Unicode
 };
 
-GsmCharClass GetGsmCharClass(char16_t c);
+// The classes of U+0000..U+00FF, and of the units above them (a few Greek capitals
+// and the euro sign; the rest is not encodable).
+extern const std::array<GsmCharClass, 256> kGsmLatin1Classes;
+GsmCharClass GetGsmCharClassAbove255(char16_t c);
+
+// Inline, so that a pass over a text's units is a table look-up per unit.
+inline GsmCharClass GetGsmCharClass(char16_t c) {
+    return c < 0x100 ? kGsmLatin1Classes[c] : GetGsmCharClassAbove255(c);
+}
 
 }  // namespace missivant

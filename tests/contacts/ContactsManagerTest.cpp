@@ -72,6 +72,42 @@ TEST_F(ContactsManagerTest, AddRefusesDuplicatesAndNumbersWithoutDigits) {
     EXPECT_TRUE(contacts().IsModified());
 }
 
+// A block of new contacts goes in with one write, in order, each indexed at its
+// place; a block holding one contact that could not be added alone writes nothing.
+TEST_F(ContactsManagerTest, BlockAddWritesAllOrNothing) {
+    Add("07700900123", "Ann");
+    const std::string before = ContactsBytes(dir);
+    const std::vector<std::vector<const char*>> refused = {
+        {"07700900001", "+44 7700 900123"},  // stored already
+        {"07700900001", "abc"},              // no digits
+        {"07700900001", "447700900001"},     // twice in the block
+    };
+    for (const auto& numbers : refused) {
+        std::vector<CContactEntry> entries;
+        for (const char* number : numbers) entries.push_back(Contact(number));
+        std::vector<CContactEntry*> block;
+        for (auto& entry : entries) block.push_back(&entry);
+        EXPECT_FALSE(contacts().AddContacts(block)) << numbers[1];
+    }
+    EXPECT_EQ(ContactsBytes(dir), before);
+    EXPECT_EQ(contacts().GetIndex().GetCount(), 1);
+
+    std::vector<CContactEntry> entries = {Contact("07700900001", "B"), Contact("07700900002", "C")};
+    ASSERT_TRUE(contacts().AddContacts({&entries[0], &entries[1]}));
+    for (int i = 0; i < 2; ++i) {
+        std::int32_t position = -1;
+        ASSERT_TRUE(contacts().GetIndex().Lookup(entries[i].GetContactID(), position));
+        EXPECT_EQ(position, (i + 1) * static_cast<std::int32_t>(CContactEntry::kRecordSize));
+        EXPECT_EQ(entries[i].GetFilePosition(), position);
+        CContactEntry stored;
+        stored.SetFilePosition(position);
+        ASSERT_TRUE(contacts().GetFile().ReloadContact(stored));
+        EXPECT_EQ(stored.DisplayName(), entries[i].DisplayName());
+    }
+    EXPECT_EQ(ContactsBytes(dir).substr(0, before.size()), before);
+    EXPECT_TRUE(contacts().AddContacts({}));
+}
+
 TEST_F(ContactsManagerTest, UpdateRewritesInPlaceAndRefreshesViews) {
     const std::uint32_t id = Add("07700900123", "Ann");
     CContactEntry entry;
@@ -234,6 +270,36 @@ TEST_F(ContactsManagerTest, BulkReadsReadTheFileAsItStands) {
     EXPECT_EQ(bulkName(d), "D");
     EXPECT_EQ(bulkName(f), "F");
     EXPECT_EQ(bulkName(c), "(none)");
+}
+
+// The number-only look-up of a bulk pass gives the numbers the whole contacts give:
+// their own dialling code, the settings' code when they have none, plain digits when
+// international; a reused entry carries nothing of the contact before; a record that
+// no longer holds the id is not found.
+TEST_F(ContactsManagerTest, NumberLookupMatchesTheWholeContact) {
+    CContactEntry own = Contact("087 1234567", "Own");
+    own.SetCountryCode("353");
+    CContactEntry world = Contact("+1 (555) 0100", "World");
+    world.SetInternational(true);
+    ASSERT_TRUE(contacts().AddContact(own, false));
+    ASSERT_TRUE(contacts().AddContact(world, false));
+    const std::uint32_t plain = Add("07700900001", "Plain");
+    stores.Close();
+    ASSERT_TRUE(stores.Open(folder()));
+
+    const std::string settingsCode = GetSettingsFile().GetCountryCode();
+    CContactsManager::CBulkRead bulk(contacts());
+    CContactEntry reused;
+    for (const std::uint32_t id : {own.GetContactID(), plain, world.GetContactID(), plain}) {
+        CContactEntry whole;
+        ASSERT_TRUE(contacts().FindContactByID(id, whole, false));
+        ASSERT_TRUE(contacts().FindContactNumber(id, reused)) << id;
+        EXPECT_EQ(reused.GetContactID(), id);
+        if (reused.GetCountryCode().empty()) reused.SetCountryCode(settingsCode);
+        EXPECT_EQ(reused.GetFormattedNumber(), whole.GetFormattedNumber()) << id;
+    }
+    EXPECT_EQ(reused.GetFormattedNumberText(), "447700900001");
+    EXPECT_FALSE(contacts().FindContactNumber(999999999, reused));
 }
 
 TEST_F(ContactsManagerTest, RebuildReportsAFailingStep) {

@@ -202,6 +202,89 @@ TEST_F(SentboxManagerTest, RecentDuplicateOnAnEmptyOrClosedFileIsFalse) {
     EXPECT_FALSE(manager.IsRecentDuplicate(out));
 }
 
+COutboxRow OutboxCopyOf(const CSentboxRow& sent) {
+    COutboxRow out;
+    out.messageText = sent.messageText;
+    out.recipientsText = sent.recipientsText;
+    out.groupsText = sent.groupsText;
+    out.recipientCount = sent.recipientCount;
+    return out;
+}
+
+// The duplicate test follows what happens to Sent Items while the profile is open:
+// messages sent now, deletes, restores written straight into the file by a view,
+// a compaction that moves records, and time passing.
+TEST_F(SentboxManagerTest, RecentDuplicateFollowsSendsDeletesRestoresAndCompaction) {
+    std::vector<CSentboxRow> rows = {SentRow(101, 0, 1), SentRow(102)};
+    rows[0].messageText = "dropped by the compaction";
+    WriteFixture(dir, rows);
+    ASSERT_TRUE(manager.Open(CSentboxFile::kFileName));
+    const COutboxRow before = OutboxCopyOf(rows[1]);
+    EXPECT_TRUE(manager.IsRecentDuplicate(before));
+
+    auto sentNow = SentRow(103);
+    sentNow.timeStamp = kNow;
+    const COutboxRow now = OutboxCopyOf(sentNow);
+    EXPECT_FALSE(manager.IsRecentDuplicate(now));
+    ASSERT_TRUE(manager.AddRow(sentNow));
+    EXPECT_TRUE(manager.IsRecentDuplicate(now));
+
+    ASSERT_TRUE(manager.DeleteMessage(103, sentNow.recordPosition));
+    EXPECT_FALSE(manager.IsRecentDuplicate(now));
+    {  // Deleted Items puts the message back by rewriting its record.
+        auto lock = manager.LockFile();
+        auto restored = ReadBack(manager, 103, sentNow.recordPosition);
+        restored.deletedFlag = 0;
+        ASSERT_TRUE(manager.GetFile().UpdateRow(restored));
+    }
+    EXPECT_TRUE(manager.IsRecentDuplicate(now));
+
+    ASSERT_TRUE(manager.Close());
+    std::int32_t total = 0, kept = 0;
+    ASSERT_TRUE(manager.GetFile().Open(dir.path().string(), CSentboxFile::kFileName));
+    ASSERT_TRUE(manager.GetFile().Compact(&total, &kept, true));
+    ASSERT_EQ(kept, 2);
+    ASSERT_TRUE(manager.Open(CSentboxFile::kFileName));
+    EXPECT_TRUE(manager.IsRecentDuplicate(before));  // now at position 0
+    EXPECT_TRUE(manager.IsRecentDuplicate(now));
+    EXPECT_FALSE(manager.IsRecentDuplicate(OutboxCopyOf(rows[0])));
+
+    clock.Advance(CSentboxManager::kDuplicateWindowSeconds - 100);  // 102 is now exactly three days old
+    EXPECT_FALSE(manager.IsRecentDuplicate(before));
+    EXPECT_TRUE(manager.IsRecentDuplicate(now));
+    clock.Advance(100);
+    EXPECT_FALSE(manager.IsRecentDuplicate(now));
+}
+
+// Messages whose text, recipients, groups and count collide on the look-up key still
+// have to match field by field; many sends of one text each stay apart.
+TEST_F(SentboxManagerTest, RecentDuplicateComparesEveryFieldAmongManyCandidates) {
+    ASSERT_TRUE(manager.Open(CSentboxFile::kFileName));
+    for (int i = 0; i < 50; ++i) {
+        auto row = SentRow(500 + i);
+        row.messageText = "Same text";
+        row.recipientsText = "4477009" + std::to_string(i);
+        row.recipientCount = 1;
+        row.serviceReplyCode = i == 49 ? 1 : 0;
+        ASSERT_TRUE(manager.AddRow(row));
+    }
+    COutboxRow out;
+    out.messageText = "Same text";
+    out.groupsText = "Team";
+    out.recipientCount = 1;
+    out.recipientsText = "44770090";
+    EXPECT_TRUE(manager.IsRecentDuplicate(out));
+    out.recipientsText = "447700948";
+    EXPECT_TRUE(manager.IsRecentDuplicate(out));
+    out.recipientsText = "447700949";  // refused by the service
+    EXPECT_FALSE(manager.IsRecentDuplicate(out));
+    out.recipientsText = "447700950";
+    EXPECT_FALSE(manager.IsRecentDuplicate(out));
+    out.recipientsText = "44770090";
+    out.recipientCount = 2;
+    EXPECT_FALSE(manager.IsRecentDuplicate(out));
+}
+
 TEST_F(SentboxManagerTest, FirstDeleteMovesToDeletedItemsSecondPurges) {
     std::vector<CSentboxRow> rows = {SentRow(101), SentRow(102)};
     WriteFixture(dir, rows);

@@ -126,6 +126,57 @@ TEST_F(ImportEngineTest, UpdateExistingOverwritesOnlyMappedFields) {
     EXPECT_EQ(c.GetCountryCode(), "353");
 }
 
+// New contacts are written a block at a time. Whatever the blocks, the outcome is
+// that of adding each row in turn: a number met again within a block updates the
+// contact its first row made, stored contacts are updated in place, the file holds
+// the new contacts in row order and the group takes them in row order.
+TEST_F(ImportEngineTest, ManyRowsWithRepeatsAcrossBlocksKeepRowOrder) {
+    const std::uint32_t group = AddGroup("Club");
+    const std::uint32_t stored = Add("07700800700", "Stored");
+    auto& s = engine->Settings();
+    s.updateExisting = true;
+    s.tagGroups = {{group, "Club"}};
+    s.tagGroupCount = 1;
+    std::string text;
+    std::vector<std::uint32_t> order;  // ids in the order of their first row
+    constexpr int kNew = 1300;
+    for (int i = 0; i < kNew; ++i) {
+        text += "First" + std::to_string(i) + ",Row," + std::to_string(7700100000 + i) + "\n";
+        order.push_back(static_cast<std::uint32_t>(1700100000 + i));
+        if (i % 97 == 5)
+            text += "Again" + std::to_string(i) + ",Row," + std::to_string(7700100000 + i) + "\n";
+        if (i == 700) text += "Changed,Stored,07700800700\n";
+    }
+    UseFile(text);
+    boxes.answers = {BoxAnswer::Yes};
+    ASSERT_TRUE(engine->RunImport());
+    const int repeats = (kNew - 1 - 5) / 97 + 1;
+    EXPECT_EQ(engine->Inserted(), kNew);
+    EXPECT_EQ(engine->Updated(), repeats + 1);
+    EXPECT_EQ(engine->Failed(), 0);
+
+    std::vector<std::uint32_t> inFile;
+    CContactEntry e;
+    for (bool ok = contacts().GetFile().GetFirstContact(e); ok; ok = contacts().GetFile().GetNextContact(e)) {
+        inFile.push_back(e.GetContactID());
+        std::int32_t position = -1;
+        ASSERT_TRUE(contacts().GetIndex().Lookup(e.GetContactID(), position));
+        EXPECT_EQ(position, e.GetFilePosition());
+    }
+    std::vector<std::uint32_t> expected = {stored};
+    expected.insert(expected.end(), order.begin(), order.end());
+    EXPECT_EQ(inFile, expected);
+    const auto all = Stored();
+    EXPECT_EQ(all.at(1700100005).GetFirstName(), "Again5");
+    EXPECT_EQ(all.at(1700100006).GetFirstName(), "First6");
+    EXPECT_EQ(all.at(stored).GetFirstName(), "Changed");
+
+    std::vector<std::uint32_t> members = Members(group);
+    std::vector<std::uint32_t> rowOrder = order;
+    rowOrder.insert(rowOrder.begin() + 701, stored);
+    EXPECT_EQ(members, rowOrder);
+}
+
 TEST_F(ImportEngineTest, SeparatorMappedCountryCodeAndNames) {
     auto& s = engine->Settings();
     s.separator = ';';

@@ -369,9 +369,9 @@ TEST_F(ImportWizardDlgTest, MappingDialogRefusalsAndHiddenColumns) {
     for (int h : d.Headers()) EXPECT_EQ(h, 0);
 }
 
-CDlgFieldSel* OpenChooser() {
+CDlgFieldSel* FindChooser() {
     for (wxWindow* w : wxTopLevelWindows)
-        if (auto* chooser = dynamic_cast<CDlgFieldSel*>(w); chooser && chooser->IsModal()) return chooser;
+        if (auto* chooser = dynamic_cast<CDlgFieldSel*>(w)) return chooser;
     return nullptr;
 }
 
@@ -401,13 +401,13 @@ TEST_F(ImportWizardDlgTest, AHeadingClickOpensTheChooserAndTheClickedPropertyMap
     bool chooserShown = false, clicked = false;
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        CDlgFieldSel* chooser = OpenChooser();
+        CDlgFieldSel* chooser = FindChooser();
         if (!chooser || clicked) return;
         clicked = true;
         // The chooser must be on screen before anything is chosen in it.
-        chooserShown = PumpUntil([&] { return chooser->IsShownOnScreen(); }, 5'000) &&
+        chooserShown = PumpUntil([&] { return chooser->IsModal() && chooser->IsShownOnScreen(); }, 5'000) &&
                        chooser->chosenText.empty();
-        if (!chooserShown) {  // hidden but modal: leave its loop so that the test ends
+        if (!chooserShown) {  // ended while its loop runs on, hidden: leave that loop so that the test ends
             if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->Exit();
             return;
         }
@@ -420,7 +420,7 @@ TEST_F(ImportWizardDlgTest, AHeadingClickOpensTheChooserAndTheClickedPropertyMap
     watch.Start(50);
     sim.MouseMove(d.Preview()->ClientToScreen(wxPoint(20, 8)));
     sim.MouseClick();
-    EXPECT_TRUE(PumpUntil([&] { return clicked && !OpenChooser(); }));
+    EXPECT_TRUE(PumpUntil([&] { return clicked && !FindChooser(); }));
     watch.Stop();
     EXPECT_TRUE(chooserShown);
     EXPECT_EQ(d.HeaderText(0), "Mobile Number");

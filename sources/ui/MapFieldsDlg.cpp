@@ -232,6 +232,7 @@ void CDlgMapFieldsByRow::SetColumnHeader(int column, const std::string& text, in
     item.SetMask(wxLIST_MASK_TEXT);
     item.SetText(Wx(property == 0 && text.empty() ? UnmappedCaption(column + 1) : text));
     preview_->SetColumn(column, item);
+    preview_->Refresh();  // the heading row is not redrawn by SetColumn alone
     headers_[static_cast<std::size_t>(column)] = property;
 }
 

@@ -369,6 +369,7 @@ bool CContactsManager::Close() {
 bool CContactsManager::AddContact(CContactEntry& entry, bool addToMapAndView) {
     const std::uint32_t id = entry.UpdateContactID();
     if (id < 2 || index_.Contains(id)) return false;
+    entry.GetFormattedNumber();  // stored with the record, whichever way the contact was made
     if (!file_.AddContact(entry)) return false;
     modified_ = true;
     index_.AddContact(entry);
@@ -393,6 +394,7 @@ bool CContactsManager::AddContacts(const std::vector<CContactEntry*>& entries) {
 bool CContactsManager::UpdateContact(CContactEntry& entry, bool updateMap) {
     // The map keeps its own copy of a record rewritten without it.
     if (!updateMap) contacts_.Detach(entry.GetContactID());
+    entry.GetFormattedNumber();
     if (!file_.UpdateContact(entry)) return false;
     modified_ = true;
     if (updateMap) contacts_.SetContact(entry);

@@ -1,5 +1,7 @@
 #include "sources/ContactFolders.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -49,7 +51,17 @@ bool HexDecode(const std::string& hex, std::string& text) {
 std::string OutlookLinkFilePath(const std::string& dataFolder, const std::string& entryId) {
     std::string ignored;
     const bool hex = !entryId.empty() && HexDecode(entryId, ignored);
-    return (fs::path(dataFolder) / (hex ? entryId : HexEncode(entryId))).string().append(".olp");
+    const std::string id = hex ? entryId : HexEncode(entryId);
+    // Link files written before were named by the ID itself, which grows with the
+    // folder's path beyond what a file name may hold; such a file is still used.
+    const fs::path named = fs::path(dataFolder) / (id + ".olp");
+    std::error_code error;
+    if (fs::is_regular_file(named, error)) return named.string();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(id.data(), id.size(), digest, &size, EVP_sha256(), nullptr) != 1) return named.string();
+    const std::string name = HexEncode(std::string(reinterpret_cast<const char*>(digest), size));
+    return (fs::path(dataFolder) / (name + ".olp")).string();
 }
 
 namespace {

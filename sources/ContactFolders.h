@@ -11,12 +11,13 @@
 // relative to the root, a store's ID that of the store folder's name.
 //
 // COutlookAddressBook is one connection; COutlookLink holds the profile's link with
-// one COutlookFolder per contact folder. Each folder keeps its options in the link
-// file "<entry id>.olp" of the profile's data folder (archive encoding):
+// one COutlookFolder per contact folder. Each folder keeps its options in a link
+// file of the profile's data folder named by a digest of its entry ID (archive
+// encoding; see OutlookLinkFilePath):
 //   filterByCategory int32, autoFormat int32, countryCode string, diallingCode
 //   string, category count, then per category: name string, ticked int32.
-// A link file name is built only from a hex entry ID (any other ID is hex-encoded
-// first), so no ID can make a path leave the data folder. UI thread only.
+// A link file name is built only from hex (a digest, or a hex entry ID), so no ID
+// can make a path leave the data folder. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -163,7 +164,8 @@ public:
 
 using COutlookFolders = std::vector<COutlookFolder>;
 
-// "<data folder>/<entry id>.olp" (a non-hex ID is hex-encoded first).
+// "<data folder>/<SHA-256 of the ID, hex>.olp" (a non-hex ID is hex-encoded
+// first); "<data folder>/<entry id>.olp" when a file of that name exists.
 std::string OutlookLinkFilePath(const std::string& dataFolder, const std::string& entryId);
 
 class COutlookAddressBook {

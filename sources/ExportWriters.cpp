@@ -51,14 +51,19 @@ bool CDelimitedTextWriter::AddField(const std::string& value) {
     if (!inLine_) return false;
     if (!firstField_) line_ += separator_;
     firstField_ = false;
+    // In CSV a value holding a comma or a quote is quoted, its quotes doubled, so that
+    // it reads back whole.
+    const bool quoted = separator_ == ',' && value.find_first_of(",\"") != std::string::npos;
+    if (quoted) line_ += '"';
     for (char c : value) {
         if (c == '\r' || c == '\n' || (c == '\t' && separator_ == '\t'))
             line_ += ' ';
-        else if (c == ',' && separator_ == ',')
-            line_ += ';';
+        else if (c == '"' && quoted)
+            line_ += "\"\"";
         else
             line_ += c;
     }
+    if (quoted) line_ += '"';
     return true;
 }
 

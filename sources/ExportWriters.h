@@ -5,9 +5,10 @@
 // collects its file in memory and puts it in place in one crash-safe step at Close
 // (temporary file, rename), so a failed export never leaves a half-written file.
 //
-// Delimited files: a header line, then one line per item; values are never quoted.
-// In CSV a ',' inside a value is written ';'; in text files a TAB inside a value is
-// written as a space; CR and LF inside a value are written as a space in both. An
+// Delimited files: a header line, then one line per item. In CSV a value holding a
+// ',' or a '"' is written in quotes with its quotes doubled (RFC 4180), so that it
+// reads back whole; in text files a TAB inside a value is written as a space; CR and
+// LF inside a value are written as a space in both. An
 // empty value gives an empty field, so every line has the same number of separators.
 //
 // XML files: "<?xml version='1.0' encoding='UTF-8'?>", a comment, the root element

@@ -5,21 +5,11 @@
 #include <set>
 
 #include "sources/ImportSources.h"
+#include "sources/TextRecords.h"
 
 namespace missivant {
 
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string Trim(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -29,26 +19,6 @@ std::string Lower(std::string text) {
 
 bool Contains(const std::string& text, const std::string& part) {
     return !part.empty() && text.find(part) != std::string::npos;
-}
-
-// A line cleaned as the text import cleans it.
-std::string CleanLine(std::string line) {
-    line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }),
-               line.end());
-    std::replace(line.begin(), line.end(), '"', ' ');
-    return Trim(line);
-}
-
-std::vector<std::string> SplitLine(const std::string& line, char separator) {
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        std::size_t end = separator ? line.find(separator, at) : std::string::npos;
-        if (end == std::string::npos) end = line.size();
-        fields.push_back(Trim(std::string_view(line).substr(at, end - at)));
-        at = end + 1;
-    }
-    return fields;
 }
 
 }  // namespace
@@ -122,18 +92,9 @@ std::uint8_t SeparatorOfText(const std::string& text) {
 
 PreviewTable LoadTextPreview(std::istream& in, std::uint8_t separator, bool ignoreFirstRow) {
     PreviewTable table;
-    char sep = static_cast<char>(separator);
-    std::string line;
-    for (int n = 0; n < kPreviewRows && std::getline(in, line); ++n) {
-        if (n == 0 && line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-        line = CleanLine(std::move(line));
-        if (n == 0 && sep == 0) {
-            if (line.find('\t') != std::string::npos)
-                sep = '\t';
-            else if (line.find(',') != std::string::npos)
-                sep = ',';
-        }
-        std::vector<std::string> fields = SplitLine(line, sep);
+    CTextRecordReader reader(in, separator);
+    std::vector<std::string> fields;
+    for (int n = 0; n < kPreviewRows && reader.Next(fields); ++n) {
         if (static_cast<int>(fields.size()) > kMaxColumns) {
             table.error = mapping_texts::kTooManyColumns;
             return table;
@@ -146,6 +107,7 @@ PreviewTable LoadTextPreview(std::istream& in, std::uint8_t separator, bool igno
         fields.resize(static_cast<std::size_t>(table.columnCount));
         table.rows.push_back(std::move(fields));
     }
+    table.error = reader.Error();
     return table;
 }
 

@@ -8,7 +8,9 @@
 #include "contacts/GroupsManager.h"
 #include "platform/UiServices.h"
 #include "sources/ExternalSources.h"
+#include "sources/TextRecords.h"
 #include "sources/VCardReader.h"
+#include "storage/ContactCapacity.h"
 #include "storage/FileUtils.h"
 #include "storage/IdSet.h"
 #include "storage/SettingsFile.h"
@@ -84,9 +86,12 @@ void CImportEngine::CloseWorkbook() {
     workbook_.reset();
 }
 
-bool CImportEngine::SetContactProperty(CContactEntry& contact, int property, const std::string& text) {
+bool CImportEngine::SetContactProperty(CContactEntry& contact, int property, const std::string& text,
+                                       bool* cut) {
     if (property < CONTACT_PROPERTY_MOBILE_NO || property > CONTACT_PROPERTY_CUSTOM_5) return false;
-    contact.SetProperty(static_cast<tagQVRX_CONTACT_PROPERTY>(property), text);
+    const auto p = static_cast<tagQVRX_CONTACT_PROPERTY>(property);
+    if (cut && text.size() > ContactPropertyCapacity(p)) *cut = true;
+    contact.SetProperty(p, text);
     return true;
 }
 
@@ -131,6 +136,7 @@ bool CImportEngine::ReadSource(int& ready, int& blank) {
 
 bool CImportEngine::RunImport() {
     parsed_.clear();
+    cut_ = 0;
     int ready = 0, blank = 0;
     if (!ReadSource(ready, blank)) {
         parsed_.clear();
@@ -140,6 +146,9 @@ bool CImportEngine::RunImport() {
         "Complete the Import?\n\n" + std::to_string(ready) + " Contacts are ready to be imported.\n";
     if (blank > 0)
         question += std::to_string(blank) + " will be skipped because the mobile number field is blank.\n";
+    if (cut_ > 0)
+        question += std::to_string(cut_) +
+                    " have values longer than their contact fields; these values will be shortened.\n";
     question += "\nClick \u2018Yes\u2019 if you want to complete the import.";
     if (MessageBoxes().AskYesNo(question) != BoxAnswer::Yes) return false;
 
@@ -174,6 +183,10 @@ bool CImportEngine::ReadTextFile(int& ready, int& blank) {
             BoxIcon::Warning);
         return false;
     }
+    if (const std::string fault = CheckTextFile(path, {}); !fault.empty()) {
+        MessageBoxes().Show(fault, BoxIcon::Warning);
+        return false;
+    }
     // The bar counts kilobytes, so that files over 2 GB fit its range.
     ProgressGuard progress("Reading Text based Import File...",
                            sized ? static_cast<int>(size / 1024) + 1 : 0);
@@ -187,50 +200,34 @@ bool CImportEngine::ReadTextFile(int& ready, int& blank) {
             BoxIcon::Information);
 
     // 0: found on the first line (column names included), as the mapping preview finds it.
-    char separator = static_cast<char>(info_.separator);
-    std::int64_t bytes = 0;
-    std::string line;
+    CTextRecordReader reader(in, info_.separator);
     bool first = true;
     std::vector<std::string> fields;
-    while (std::getline(in, line)) {
-        bytes += static_cast<std::int64_t>(line.size()) + 1;
+    while (reader.Next(fields)) {
         if (first) {
             first = false;
-            if (line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-            if (separator == 0) {
-                if (line.find('\t') != std::string::npos)
-                    separator = '\t';
-                else if (line.find(',') != std::string::npos)
-                    separator = ',';
-            }
             if (info_.firstRowHoldsNames) continue;
         }
-        line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }),
-                   line.end());
-        std::replace(line.begin(), line.end(), '"', ' ');
-        line = Trim(line);
-        if (sized) Progress().Update(static_cast<int>(bytes / 1024));
+        if (sized) Progress().Update(static_cast<int>(reader.BytesRead() / 1024));
         CContactEntry contact = NewParsedContact();
-        int column = 0;
-        std::size_t at = 0;
-        while (at < line.size()) {
-            std::size_t end = separator ? line.find(separator, at) : std::string::npos;
-            if (end == std::string::npos) end = line.size();
-            auto it = info_.columnMap.find(column);
+        bool cut = false;
+        for (std::size_t column = 0; column < fields.size(); ++column) {
+            auto it = info_.columnMap.find(static_cast<int>(column));
             if (it != info_.columnMap.end() && it->second != CONTACT_PROPERTY_NONE)
-                SetContactProperty(contact, it->second, Trim(std::string_view(line).substr(at, end - at)));
-            ++column;
-            at = end + 1;
+                SetContactProperty(contact, it->second, fields[column], &cut);
         }
         if (Trim(contact.GetMobileNumber()).empty()) {
             ++blank;
             continue;
         }
+        if (cut) ++cut_;
         parsed_.push_back(std::move(contact));
         ++ready;
     }
-    if (in.bad()) {
-        MessageBoxes().Show("Missivant was unable to read the file (" + path + ") for importing.",
+    if (!reader.Error().empty()) {
+        MessageBoxes().Show(reader.ReadFailed()
+                                ? "Missivant was unable to read the file (" + path + ") for importing."
+                                : reader.Error(),
                             BoxIcon::Warning);
         parsed_.clear();
         return false;
@@ -282,15 +279,17 @@ bool CImportEngine::ReadWorkbook(int& ready, int& blank) {
         if (r == 0 && info_.firstRowHoldsNames) continue;
         CContactEntry contact = NewParsedContact();
         Progress().Update(r);
+        bool cut = false;
         for (int j = 0; j < columns; ++j) {
             auto it = info_.columnMap.find(j);
             if (it != info_.columnMap.end() && it->second != CONTACT_PROPERTY_NONE)
-                SetContactProperty(contact, it->second, workbook_->GetCellText(j, r));
+                SetContactProperty(contact, it->second, workbook_->GetCellText(j, r), &cut);
         }
         if (Trim(contact.GetMobileNumber()).empty()) {
             ++blank;
             continue;
         }
+        if (cut) ++cut_;
         parsed_.push_back(std::move(contact));
         ++ready;
     }

@@ -106,8 +106,9 @@ public:
     bool ImportContacts(int* inserted, int* updated, int* skipped, int* failed);
 
     // Sets the text of property 2 to 12 on the contact; false (nothing set) for any
-    // other property.
-    static bool SetContactProperty(CContactEntry& contact, int property, const std::string& text);
+    // other property. `cut` is set when the text is longer than the record keeps.
+    static bool SetContactProperty(CContactEntry& contact, int property, const std::string& text,
+                                   bool* cut = nullptr);
 
     const std::vector<CContactEntry>& ParsedContacts() const { return parsed_; }
     void ClearParsedContacts() { parsed_.clear(); }
@@ -117,6 +118,8 @@ public:
     int Updated() const { return updated_; }
     int Skipped() const { return skipped_; }
     int Failed() const { return failed_; }
+    // The rows of the last import with a value longer than its field (stored cut).
+    int Cut() const { return cut_; }
     // Why the last import's groups failed; empty when they did not.
     const std::string& GetFailureText() const { return failure_; }
 
@@ -144,7 +147,7 @@ private:
     // existing contact when updating.
     std::vector<tagQVRX_CONTACT_PROPERTY> carried_;
     bool result_ = false;
-    int inserted_ = 0, updated_ = 0, skipped_ = 0, failed_ = 0;
+    int inserted_ = 0, updated_ = 0, skipped_ = 0, failed_ = 0, cut_ = 0;
     std::string failure_;
 };
 

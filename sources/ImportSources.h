@@ -56,7 +56,7 @@ public:
     virtual void Close() = 0;
 };
 
-// A workbook reader for a file, chosen by its extension (".xlsx", ".xls"); null for
+// A workbook reader for a file, chosen by its extension (".xlsx", ".xls", ".ods"); null for
 // any other extension.
 std::unique_ptr<IWorkbook> CreateWorkbookForFile(const std::string& path);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "sources/TextRecords.h"
 #include "storage/CountryList.h"
 #include "storage/FileUtils.h"
 #include "storage/SystemUtils.h"
@@ -148,7 +149,7 @@ bool LooksLikeRuleFile(const std::string& path) {
 DroppedFileRoute RouteDroppedFile(const std::string& path) {
     const std::string extension = GetFileExtensionLower(GetFileNameFromPath(path));
     const bool hasDot = GetFileNameFromPath(path).find('.') != std::string::npos;
-    if (hasDot && (extension == "xlsx" || extension == "xls"))
+    if (hasDot && (extension == "xlsx" || extension == "xls" || extension == "ods"))
         return {IMPORT_TYPE_WORKBOOK, IMPORT_PAGE_MAP_FIELDS};
     switch (DetectFileType(path, false)) {
         case ImportFileType::CommaSeparated:
@@ -175,7 +176,7 @@ std::string ManualImportQuestion(const std::string& path) {
 
 const std::vector<ImportTypeChoice>& ImportTypeChoices() {
     static const std::vector<ImportTypeChoice> choices = {
-        {1403, "Microsoft Excel Spread Sheet (*.xls, *.xlsx)", IMPORT_TYPE_WORKBOOK},
+        {1403, "Spread Sheet (*.xls, *.xlsx, *.ods)", IMPORT_TYPE_WORKBOOK},
         {1402, "Microsoft Outlook", IMPORT_TYPE_CONTACT_FOLDERS},
         {1400, "Windows Address Book and Outlook Express (*.wab)", IMPORT_TYPE_ADDRESS_BOOK},
         {1401, "Text Files (*.csv, *.txt)", IMPORT_TYPE_TEXT},
@@ -223,7 +224,7 @@ FileKindTexts FileKindTextsFor(int kind) {
     }
 }
 
-FileDetails DescribeFile(const std::string& path) {
+FileDetails DescribeFile(const std::string& path, int importType) {
     FileDetails d;
     d.name = ShortenPath(path);
     std::int64_t size = 0;
@@ -238,6 +239,12 @@ FileDetails DescribeFile(const std::string& path) {
     const FileKindTexts kind = FileKindTextsFor(static_cast<int>(DetectFileType(path, false)));
     d.type = kind.typeText;
     d.warning = kind.warning;
+    if (importType == IMPORT_TYPE_TEXT) {
+        if (std::string fault = CheckTextFile(path, kind.warning); !fault.empty()) {
+            d.warning = std::move(fault);
+            d.refused = true;
+        }
+    }
     return d;
 }
 
@@ -249,7 +256,7 @@ std::string SelectFileFilter(int importType) {
             return "Text and CSV Files (*.csv, *.txt)|*.csv;*.txt|Text Files (*.txt)|*.txt|CSV Files "
                    "(*.csv)|*.csv|All Files (*.*)|*.*";
         case IMPORT_TYPE_WORKBOOK:
-            return "Excel Files (*.xls, *.xlsx)|*.xls;*.xlsx|All Files (*.*)|*.*";
+            return "Spread Sheets (*.xls, *.xlsx, *.ods)|*.xls;*.xlsx;*.ods|All Files (*.*)|*.*";
         default:
             return "All Files (*.*)|*.*";
     }
@@ -279,7 +286,7 @@ RuleSummary SummariseRule(const CIWizInfo& info) {
 }
 
 DoneTexts MakeDoneTexts(bool result, int inserted, int updated, int skipped, int failed,
-                        const std::string& failureText, bool ruleOpened) {
+                        const std::string& failureText, bool ruleOpened, int cut) {
     DoneTexts t;
     t.success = result;
     t.headline = result ? "The import has successfully completed. See the results below for more information."
@@ -290,6 +297,8 @@ DoneTexts MakeDoneTexts(bool result, int inserted, int updated, int skipped, int
     t.skipped = std::string("Skipped: ").append(Grouped(skipped)).append(" ");
     t.failed = std::string("Failed (Invalid Mobile No): ").append(Grouped(failed)).append(" ");
     t.failure = failureText;
+    if (cut > 0)
+        t.cut = std::string("Shortened (values longer than their contact fields): ").append(Grouped(cut));
     t.showRuleNote = !ruleOpened;
     return t;
 }

@@ -128,8 +128,10 @@ struct FileDetails {
     std::string modified;  // empty when the time is unknown
     std::string type;
     std::string warning;  // empty: the file is ready
+    bool refused = false;  // the warning says why nothing can be imported from the file
 };
-FileDetails DescribeFile(const std::string& path);
+// With the import type text, an empty or binary file is refused.
+FileDetails DescribeFile(const std::string& path, int importType = IMPORT_TYPE_NONE);
 // The open-file filter of an import type.
 std::string SelectFileFilter(int importType);
 
@@ -151,10 +153,11 @@ struct DoneTexts {
     std::string skipped;
     std::string failed;
     std::string failure;  // why the groups failed; empty when they did not
+    std::string cut;      // the rows stored with a shortened value; empty when none
     bool showRuleNote = false;
 };
 DoneTexts MakeDoneTexts(bool result, int inserted, int updated, int skipped, int failed,
-                        const std::string& failureText, bool ruleOpened);
+                        const std::string& failureText, bool ruleOpened, int cut = 0);
 
 // The mapping page's summary: one row per property in the page's order with the
 // column that maps to it ("Column %d"), empty when none does.

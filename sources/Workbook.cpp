@@ -131,6 +131,12 @@ std::string CWorkbookBase::NumberText(double value) {
     return s;
 }
 
+bool CWorkbookBase::SelectWorksheet(int index) {
+    if (!open_ || index < 1 || index > GetWorksheetCount()) return false;
+    selected_ = index;
+    return true;
+}
+
 int CWorkbookBase::ReadUsedRange() {
     rows_ = columns_ = firstRow_ = firstColumn_ = 0;
     if (selected_ < 1) return 0;
@@ -409,12 +415,164 @@ bool CXlsWorkbook::LoadCells() {
     return true;
 }
 
+// --- ods ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr char kNotOds[] = "The file is not a readable OpenDocument spreadsheet.";
+// A spreadsheet application's own bounds; repeated rows and cells beyond them (saved
+// to fill a sheet's empty rest) are never expanded.
+constexpr long kOdsRows = 1048576, kOdsColumns = 16384;
+constexpr std::size_t kOdsCells = 5'000'000;
+
+long RepeatCount(const XML_Char** attrs, const std::string& name) {
+    const long n = std::strtol(Attribute(attrs, name).c_str(), nullptr, 10);
+    return n < 1 ? 1 : std::min(n, kOdsRows * kOdsColumns);
+}
+
+}  // namespace
+
+bool COdsWorkbook::Open(const std::string& path, std::string& error) {
+    Close();
+    int code = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!zip) {
+        error = kNotOds;
+        return false;
+    }
+    std::string content;
+    const bool read = ReadEntry(zip, "content.xml", content);
+    zip_close(zip);
+    if (!read) {
+        error = kNotOds;
+        return false;
+    }
+    int depth = 0;  // tables inside a cell are part of that cell
+    XmlWalk walk;
+    walk.start = [&](const std::string& n, const XML_Char** a) {
+        if (n == "table" && depth++ == 0) sheetNames_.push_back(Attribute(a, "name"));
+    };
+    walk.end = [&](const std::string& n) {
+        if (n == "table") --depth;
+    };
+    if (!walk.Run(content) || sheetNames_.empty()) {
+        sheetNames_.clear();
+        error = "The workbook's structure could not be read.";
+        return false;
+    }
+    path_ = path;
+    open_ = true;
+    return true;
+}
+
+void COdsWorkbook::Close() {
+    open_ = false;
+    sheetNames_.clear();
+    cells_.clear();
+    selected_ = 0;
+    rows_ = columns_ = 0;
+}
+
+bool COdsWorkbook::LoadCells() {
+    int code = 0;
+    zip_t* zip = zip_open(path_.c_str(), ZIP_RDONLY, &code);
+    if (!zip) return false;
+    std::string content;
+    const bool read = ReadEntry(zip, "content.xml", content);
+    zip_close(zip);
+    if (!read) return false;
+
+    // Row and column of the next cell; a repeat count says how many rows or cells
+    // one element stands for.
+    int table = 0, depth = 0, annotation = 0, paragraphs = 0;
+    long row = 0, column = 0, rowRepeat = 1, cellRepeat = 1;
+    bool inSheet = false, inCell = false, inParagraph = false, tooMany = false;
+    std::string type, value, text;
+    XmlWalk walk;
+    walk.start = [&](const std::string& n, const XML_Char** a) {
+        if (n == "table") {
+            if (depth++ == 0) {
+                inSheet = ++table == selected_;
+                row = 0;
+            }
+            return;
+        }
+        if (!inSheet || depth != 1) return;
+        if (n == "table-row") {
+            rowRepeat = RepeatCount(a, "number-rows-repeated");
+            column = 0;
+        } else if (n == "table-cell" || n == "covered-table-cell") {
+            inCell = true;
+            cellRepeat = RepeatCount(a, "number-columns-repeated");
+            type = Attribute(a, "value-type");
+            value = type == "boolean" ? Attribute(a, "boolean-value") : Attribute(a, "value");
+            text.clear();
+            paragraphs = 0;
+        } else if (inCell && n == "annotation") {
+            ++annotation;
+        } else if (inCell && annotation == 0) {
+            if (n == "p" || n == "h") {
+                if (paragraphs++ > 0) text += '\n';
+                inParagraph = true;
+            } else if (inParagraph && n == "s") {
+                text.append(static_cast<std::size_t>(std::min(RepeatCount(a, "c"), 1000L)), ' ');
+            } else if (inParagraph && n == "tab") {
+                text += '\t';
+            } else if (inParagraph && n == "line-break") {
+                text += '\n';
+            }
+        }
+    };
+    walk.end = [&](const std::string& n) {
+        if (n == "table") {
+            if (--depth == 0) inSheet = false;
+            return;
+        }
+        if (!inSheet || depth != 1) return;
+        if (n == "p" || n == "h") {
+            inParagraph = false;
+        } else if (n == "annotation") {
+            --annotation;
+        } else if (n == "table-cell" || n == "covered-table-cell") {
+            inCell = false;
+            std::string cell;
+            if (type == "float" || type == "percentage" || type == "currency") {
+                char* end = nullptr;
+                const double d = std::strtod(value.c_str(), &end);
+                cell = !value.empty() && end && *end == '\0' ? NumberText(d) : text;
+            } else if (type == "boolean") {
+                cell = value == "true" ? "TRUE" : value == "false" ? "FALSE" : text;
+            } else {
+                cell = text;  // strings, dates and times as the sheet shows them
+            }
+            if (!cell.empty()) {
+                for (long r = row; r < row + rowRepeat && r < kOdsRows && !tooMany; ++r)
+                    for (long c = column; c < column + cellRepeat && c < kOdsColumns; ++c) {
+                        cells_[{static_cast<int>(r), static_cast<int>(c)}] = cell;
+                        if (cells_.size() > kOdsCells) {
+                            tooMany = true;
+                            break;
+                        }
+                    }
+            }
+            column = std::min(column + cellRepeat, kOdsColumns);
+        } else if (n == "table-row") {
+            row = std::min(row + rowRepeat, kOdsRows);
+        }
+    };
+    walk.text = [&](const XML_Char* s, int len) {
+        if (inSheet && inCell && inParagraph && annotation == 0) text.append(s, static_cast<std::size_t>(len));
+    };
+    return walk.Run(content) && !tooMany;
+}
+
 // --- routing -----------------------------------------------------------------------------
 
 std::unique_ptr<IWorkbook> CreateWorkbookForFile(const std::string& path) {
     const std::string ext = GetFileExtensionLower(path);
     if (ext == "xlsx" || ext == ".xlsx") return std::make_unique<CXlsxWorkbook>();
     if (ext == "xls" || ext == ".xls") return std::make_unique<CXlsWorkbook>();
+    if (ext == "ods" || ext == ".ods") return std::make_unique<COdsWorkbook>();
     return nullptr;
 }
 

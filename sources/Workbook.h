@@ -1,5 +1,6 @@
 // The workbook readers of imports: .xlsx (Office Open XML, read with libzip and
-// expat) and .xls (the binary format, read with FreeXL). Each gives the cells of one
+// expat), .ods (OpenDocument, the same way) and .xls (the binary format, read with
+// FreeXL). Each gives the cells of one
 // worksheet as text: shared and inline strings as they stand, numbers in their
 // shortest form (a whole number as plain digits, never in exponent form), booleans
 // as "TRUE"/"FALSE", errors as "". The used range starts at the first row and
@@ -23,6 +24,8 @@ public:
     std::string GetWorksheetName() const override {
         return selected_ > 0 ? sheetNames_[static_cast<std::size_t>(selected_ - 1)] : std::string();
     }
+    // Selects an open workbook's sheet (from 1).
+    bool SelectWorksheet(int index) override;
     int ReadUsedRange() override;
     int GetRowCount() const override { return rows_; }
     int GetColumnCount() const override { return columns_; }
@@ -69,6 +72,21 @@ private:
     bool LoadCells() override;
 
     const void* handle_ = nullptr;
+};
+
+// OpenDocument spreadsheets (.ods): content.xml through libzip and expat. Number
+// cells give their value, booleans "TRUE"/"FALSE", every other cell the text it
+// shows (paragraphs joined by line breaks, comments left out).
+class COdsWorkbook final : public CWorkbookBase {
+public:
+    ~COdsWorkbook() override { Close(); }
+    bool Open(const std::string& path, std::string& error) override;
+    void Close() override;
+
+private:
+    bool LoadCells() override;
+
+    std::string path_;
 };
 
 }  // namespace missivant

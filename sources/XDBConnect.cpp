@@ -8,7 +8,9 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <string_view>
 
 #include "sources/OdbcConnection.h"
 
@@ -31,6 +33,14 @@ std::string& SnapshotDriver() {
 std::string& AccessDriver() {
     static std::string name = "MDBTools";
     return name;
+}
+
+// An SQLite database file starts with these 16 bytes.
+bool IsSQLiteDatabase(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[16] = {};
+    return in.read(head, sizeof head) &&
+           std::string_view(head, sizeof head) == std::string_view("SQLite format 3", 16);
 }
 
 }  // namespace
@@ -259,8 +269,18 @@ FileLinkPlan PlanFileLink(const std::string& path, const std::string& name, cons
         plan.kind = FileLinkKind::UnsafePath;
         return plan;
     }
-    ImportFileType type = DetectFileType(path, true);
     const std::string ext = Lower(fs::path(path).extension().string());
+    if (ext == ".db" || ext == ".sqlite" || ext == ".sqlite3" || IsSQLiteDatabase(path)) {
+        // Linked as it is, read-only, through the SQLite driver; never created.
+        plan.kind = FileLinkKind::SQLite;
+        plan.connect = std::string("DRIVER={")
+                           .append(SnapshotDriverName())
+                           .append("};Database=")
+                           .append(path)
+                           .append(";NoCreat=1");
+        return plan;
+    }
+    ImportFileType type = DetectFileType(path, true);
     const bool known =
         ext == ".csv" || ext == ".txt" || ext == ".xls" || ext == ".xlsx" || ext == ".mdb" || ext == ".accdb";
     if (!known) type = DetectFileType(path, false);

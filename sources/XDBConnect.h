@@ -57,10 +57,11 @@ inline constexpr char kSaveFailed[] =
     "Unable to save these connection settings.\n\nPlease ensure that the disk has available free space and "
     "that it is not write protected.";
 inline constexpr char kFileFilter[] =
-    "All Supported Files (*.csv, *.txt, *.xls, *.xlsx, *.mdb, "
-    "*.accdb)|*.csv;*.txt;*.xls;*.xlsx;*.mdb;*.accdb|"
+    "All Supported Files (*.csv, *.txt, *.xls, *.xlsx, *.mdb, *.accdb, *.db, *.sqlite, "
+    "*.sqlite3)|*.csv;*.txt;*.xls;*.xlsx;*.mdb;*.accdb;*.db;*.sqlite;*.sqlite3|"
     "Text and CSV Files (*.csv, *.txt)|*.csv;*.txt|Excel Files (*.xls, *.xlsx)|*.xls;*.xlsx|MS Access Files "
-    "(*.mdb,*.accdb)|*.mdb;*.accdb|All Files (*.*)|*.*";
+    "(*.mdb,*.accdb)|*.mdb;*.accdb|SQLite Databases (*.db, *.sqlite, *.sqlite3)|*.db;*.sqlite;*.sqlite3|"
+    "All Files (*.*)|*.*";
 }  // namespace xdb_texts
 
 inline constexpr int kConnectionNameMax = 32;
@@ -138,7 +139,7 @@ std::string RowCountText(long long rows);
 
 // --- Files -----------------------------------------------------------------------------
 
-enum class FileLinkKind { Snapshot, Access, Unsupported, UnsafePath };
+enum class FileLinkKind { Snapshot, Access, SQLite, Unsupported, UnsafePath };
 struct FileLinkPlan {
     FileLinkKind kind = FileLinkKind::Unsupported;
     ImportFileType type = ImportFileType::Unreadable;
@@ -156,7 +157,9 @@ const std::string& AccessDriverName();
 // become an SQLite snapshot "<name>.sqlite" in `dataFolder` ("<name> 2.sqlite" and so on
 // when taken) opened through the SQLite
 // driver; .mdb and .accdb go through the Access driver. The connect string keeps the
-// DRIVERID of the kind (27 text, 790 .xls, 1046 .xlsx, 25 Access).
+// DRIVERID of the kind (27 text, 790 .xls, 1046 .xlsx, 25 Access). An SQLite database
+// (.db, .sqlite, .sqlite3 or an SQLite file by its header) is opened in place through
+// the SQLite driver, which is told never to create it.
 FileLinkPlan PlanFileLink(const std::string& path, const std::string& name, const std::string& dataFolder);
 
 // The attribute block of SQLConfigDataSource: each "key=value" ended by a NUL and

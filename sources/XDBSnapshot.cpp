@@ -14,6 +14,7 @@
 #include "sources/ExternalSources.h"
 #include "sources/ImportSources.h"
 #include "sources/OdbcConnection.h"
+#include "sources/TextRecords.h"
 #include "storage/SystemUtils.h"
 
 namespace missivant {
@@ -29,39 +30,6 @@ struct Sheet {
     Rows rows;  // the first row names the columns
 };
 
-// One line of delimited text into fields; a field in double quotes may hold the
-// separator and doubled quotes.
-std::vector<std::string> SplitDelimited(const std::string& line, char separator) {
-    std::vector<std::string> fields;
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < line.size() && line[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-        } else if (c == '"' && field.find_first_not_of(' ') == std::string::npos) {
-            field.clear();
-            quoted = true;
-        } else if (separator != 0 && c == separator) {
-            fields.push_back(field);
-            field.clear();
-        } else if (c != '\r' && c != '\n') {
-            field += c;
-        }
-    }
-    fields.push_back(field);
-    return fields;
-}
-
 bool ReadTextSheet(const std::string& path, Sheet& sheet, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -69,22 +37,14 @@ bool ReadTextSheet(const std::string& path, Sheet& sheet, std::string& error) {
         return false;
     }
     sheet.name = fs::path(path).stem().string();
-    char separator = 0;
-    std::string line;
-    bool first = true;
-    while (std::getline(in, line)) {
-        if (first) {
-            first = false;
-            if (line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-            separator = line.find('\t') != std::string::npos  ? '\t'
-                        : line.find(',') != std::string::npos ? ','
-                                                              : 0;
-        }
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        sheet.rows.push_back(SplitDelimited(line, separator));
-    }
-    if (in.bad()) {
-        error = std::string("Unable to read the file ").append(path).append(".");
+    CTextRecordReader reader(in, 0);
+    std::vector<std::string> values;
+    while (reader.Next(values))
+        if (!values.empty() && !(values.size() == 1 && values[0].empty()))
+            sheet.rows.push_back(std::move(values));
+    if (!reader.Error().empty()) {
+        error = reader.ReadFailed() ? std::string("Unable to read the file ").append(path).append(".")
+                                    : reader.Error();
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/Bytes.h"
 #include "platform/TextCodec.h"
+#include "storage/ContactCapacity.h"
 #include "storage/ContactNumberFields.h"
 #include "storage/ISAMFile.h"
 #include "storage/RecordFields.h"
@@ -184,6 +185,33 @@ void CContactEntry::SetProperty(tagQVRX_CONTACT_PROPERTY property, std::string v
             break;
         default:
             break;  // the formatted number is computed, never set
+    }
+}
+
+std::size_t ContactPropertyCapacity(tagQVRX_CONTACT_PROPERTY property) {
+    switch (property) {
+        case CONTACT_PROPERTY_FORMATTED_NO:
+            return kFormattedWidth - 1;
+        case CONTACT_PROPERTY_MOBILE_NO:
+            return kMobileWidth - 1;
+        case CONTACT_PROPERTY_COUNTRY_CODE:
+            return kDiallingCodeWidth - 1;
+        case CONTACT_PROPERTY_TITLE:
+            return kTitleWidth - 1;
+        case CONTACT_PROPERTY_FIRST_NAME:
+            return kFirstNameWidth - 1;
+        case CONTACT_PROPERTY_SURNAME:
+            return kSurnameWidth - 1;
+        case CONTACT_PROPERTY_DISPLAY_NAME:
+            return kDisplayNameWidth - 1;
+        case CONTACT_PROPERTY_CUSTOM_1:
+        case CONTACT_PROPERTY_CUSTOM_2:
+        case CONTACT_PROPERTY_CUSTOM_3:
+        case CONTACT_PROPERTY_CUSTOM_4:
+        case CONTACT_PROPERTY_CUSTOM_5:
+            return kCustomWidth - 1;
+        default:
+            return 0;
     }
 }
 

@@ -272,6 +272,7 @@ bool CDlgConnectXDB::SelectFile() {
             break;
         }
         case FileLinkKind::Access:
+        case FileLinkKind::SQLite:
             break;
     }
     LinkTo(plan.connect, LowerCopy(name));

@@ -10,6 +10,7 @@
 #include "contacts/ContactsManager.h"
 #include "contacts/GroupsManager.h"
 #include "platform/UiServices.h"
+#include "sources/TextRecords.h"
 #include "sources/ui/ImportWizardPages.h"
 #include "storage/GroupEntry.h"
 #include "storage/ResourceLibrary.h"
@@ -97,6 +98,12 @@ bool CDlgIWizMainDlg::PrepareFile(const std::string& path) {
         info.importType = IMPORT_TYPE_NONE;
         step_ = 1;
         return true;
+    }
+    if (route.importType == IMPORT_TYPE_TEXT) {
+        if (const std::string fault = CheckTextFile(path, {}); !fault.empty()) {
+            MessageBoxes().Show(fault, BoxIcon::Warning, ProductTitle());
+            return false;
+        }
     }
     info.filePath = path;
     info.importType = route.importType;

@@ -37,6 +37,12 @@ wxStaticText* Text(wxWindow* parent, wxSizer* sizer, const std::string& text, in
     return label;
 }
 
+// A label's new text, wrapped as Text wraps it (a label does not wrap text set later).
+void SetWrapped(wxStaticText* label, const std::string& text, int width = 460) {
+    label->SetLabel(Wx(text));
+    label->Wrap(width);
+}
+
 }  // namespace
 
 CIWizPage::CIWizPage(wxWindow* parent, CDlgIWizMainDlg& wizard) : wxPanel(parent), wizard_(wizard) {}
@@ -208,8 +214,7 @@ CDlgIWizSelectFile::CDlgIWizSelectFile(wxWindow* parent, CDlgIWizMainDlg& wizard
 void CDlgIWizSelectFile::OnShowPage() {
     const std::string& path = wizard_.Settings().filePath;
     if (!path.empty()) {
-        ShowFileDetails(path);
-        wizard_.EnableNext(true);
+        wizard_.EnableNext(ShowFileDetails(path));
     } else {
         wizard_.EnableNext(false);
         name_->SetLabel("Name: ");
@@ -230,12 +235,11 @@ void CDlgIWizSelectFile::SelectFile() {
     wizard_.Engine().CloseWorkbook();
     wizard_.Settings().Reset();
     wizard_.Settings().filePath = path;
-    ShowFileDetails(path);
-    wizard_.EnableNext(true);
+    wizard_.EnableNext(ShowFileDetails(path));
 }
 
-void CDlgIWizSelectFile::ShowFileDetails(const std::string& path) {
-    const FileDetails d = DescribeFile(path);
+bool CDlgIWizSelectFile::ShowFileDetails(const std::string& path) {
+    const FileDetails d = DescribeFile(path, wizard_.Settings().importType);
     name_->SetLabel(Wx(d.name));
     if (!d.size.empty()) size_->SetLabel(Wx(d.size));
     if (!d.modified.empty()) modified_->SetLabel(Wx(d.modified));
@@ -252,6 +256,7 @@ void CDlgIWizSelectFile::ShowFileDetails(const std::string& path) {
         icon_->Show();
     }
     Layout();
+    return !d.refused;
 }
 
 // --- mapping ------------------------------------------------------------------------
@@ -430,6 +435,7 @@ CDlgIWizDone::CDlgIWizDone(wxWindow* parent, CDlgIWizMainDlg& wizard) : CIWizPag
     updated_ = Text(box, sizer, "", 1421);
     skipped_ = Text(box, sizer, "", 1429);
     failed_ = Text(box, sizer, "", 1431);
+    cut_ = Text(box, sizer, "", wxID_ANY);
     failure_ = Text(box, sizer, "", wxID_ANY);
     ruleNote_ = Text(box, sizer, import_texts::kRuleNote, 1426);
     SetSizer(sizer);
@@ -438,17 +444,19 @@ CDlgIWizDone::CDlgIWizDone(wxWindow* parent, CDlgIWizMainDlg& wizard) : CIWizPag
 void CDlgIWizDone::OnShowPage() {
     const CImportEngine& e = wizard_.Engine();
     const DoneTexts t = MakeDoneTexts(e.GetImportResult(), e.Inserted(), e.Updated(), e.Skipped(), e.Failed(),
-                                      e.GetFailureText(), wizard_.IsRuleOpened());
+                                      e.GetFailureText(), wizard_.IsRuleOpened(), e.Cut());
     icon_->SetBitmap(
         wxArtProvider::GetBitmap(t.success ? wxART_INFORMATION : wxART_ERROR, wxART_MESSAGE_BOX));
-    headline_->SetLabel(Wx(t.headline));
+    SetWrapped(headline_, t.headline, 400);  // beside the icon
     total_->SetLabel(Wx(t.total));
     inserted_->SetLabel(Wx(t.inserted));
     updated_->SetLabel(Wx(t.updated));
     skipped_->SetLabel(Wx(t.skipped));
     failed_->SetLabel(Wx(t.failed));
-    failure_->SetLabel(Wx(t.failure));
+    SetWrapped(failure_, t.failure);
     failure_->Show(!t.failure.empty());
+    SetWrapped(cut_, t.cut);
+    cut_->Show(!t.cut.empty());
     ruleNote_->Show(t.showRuleNote);
     Layout();
 }

@@ -86,7 +86,8 @@ public:
     wxStaticText* warning_;
 
 private:
-    void ShowFileDetails(const std::string& path);
+    // Shows the file; false when nothing can be imported from it.
+    bool ShowFileDetails(const std::string& path);
     wxStaticBitmap* icon_;
 };
 
@@ -145,6 +146,7 @@ public:
     wxStaticText* skipped_;
     wxStaticText* failed_;
     wxStaticText* failure_;
+    wxStaticText* cut_;
     wxStaticText* ruleNote_;
 
 private:

@@ -4,11 +4,14 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
+
+#include <algorithm>
 
 #include "contacts/ContactsManager.h"
 #include "platform/UiServices.h"
@@ -17,6 +20,10 @@
 #include "storage/ResourceLibrary.h"
 
 namespace missivant {
+
+namespace {
+constexpr int kPreviewWidth = 640;
+}  // namespace
 
 CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
                            const std::vector<std::string>& customNames)
@@ -28,8 +35,16 @@ CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
         if (choices_[i].first == current) list_->SetSelection(static_cast<int>(i));
     sizer->Add(list_, 1, wxEXPAND | wxALL, 4);
     SetSizerAndFit(sizer);
-    list_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { Choose(e.GetSelection()); });
+    // Only the user's own choice ends the dialog: a click on an item, or Enter or a
+    // double click (the list's activation). A selection alone is no choice: the
+    // toolkit selects the first row by itself while the dialog is being shown, before
+    // its modal loop runs, and ending the dialog then would leave it modal but hidden.
     list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent& e) { Choose(e.GetSelection()); });
+    list_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+        e.Skip();
+        const int index = list_->HitTest(e.GetPosition());
+        if (index != wxNOT_FOUND) CallAfter([this, index] { Choose(index); });
+    });
 }
 
 void CDlgFieldSel::Choose(int index) {
@@ -50,7 +65,9 @@ CDlgMapFieldsByRow::CDlgMapFieldsByRow(wxWindow* parent, CImportEngine& engine)
       customNames_(CContactsManager::GetCustomFieldTitles()) {
     const CIWizInfo& info = engine_.Settings();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, 1081, mapping_texts::kGuidance), 0, wxALL | wxEXPAND, 6);
+    auto* guidance = new wxStaticText(this, 1081, mapping_texts::kGuidance);
+    guidance->Wrap(kPreviewWidth);
+    sizer->Add(guidance, 0, wxALL | wxEXPAND, 6);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* sepLabel = new wxStaticText(this, 1417, "Column Seperator:");
     separator_ = new wxComboBox(this, kSeparatorId);
@@ -61,7 +78,7 @@ CDlgMapFieldsByRow::CDlgMapFieldsByRow(wxWindow* parent, CImportEngine& engine)
     row->Add(sheetLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     row->Add(worksheet_, 1);
     sizer->Add(row, 0, wxALL | wxEXPAND, 6);
-    preview_ = new wxListCtrl(this, kPreviewId, wxDefaultPosition, wxSize(640, 300), wxLC_REPORT);
+    preview_ = new wxListCtrl(this, kPreviewId, wxDefaultPosition, wxSize(kPreviewWidth, 300), wxLC_REPORT);
     sizer->Add(preview_, 1, wxALL | wxEXPAND, 6);
     sizer->Add(new wxStaticText(this, wxID_ANY, mapping_texts::kPreviewNote), 0, wxLEFT | wxRIGHT, 6);
     auto* options = new wxStaticBoxSizer(wxVERTICAL, this, "Options");
@@ -80,6 +97,13 @@ CDlgMapFieldsByRow::CDlgMapFieldsByRow(wxWindow* parent, CImportEngine& engine)
     buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
     sizer->Add(buttons, 0, wxALL | wxEXPAND, 6);
     SetSizerAndFit(sizer);
+    // Within the screen, over its parent.
+    const int display = wxDisplay::GetFromWindow(parent ? parent : this);
+    const wxRect area = wxDisplay(static_cast<unsigned>(std::max(0, display))).GetClientArea();
+    wxSize size = GetSize();
+    size.DecTo(area.GetSize());
+    SetSize(size);
+    CentreOnParent();
 
     ignoreFirstRow_->SetValue(info.firstRowHoldsNames);
     generateNames_->SetValue(info.generateNames);
@@ -184,6 +208,14 @@ void CDlgMapFieldsByRow::ReloadPreview() {
         for (std::size_t c = 1; c < table.rows[r].size(); ++c)
             preview_->SetItem(item, static_cast<int>(c), Wx(table.rows[r][c]));
     }
+    // Each column as wide as its heading or its widest value, within bounds.
+    for (int j = 0; j < table.columnCount; ++j) {
+        preview_->SetColumnWidth(j, wxLIST_AUTOSIZE);
+        const int values = preview_->GetColumnWidth(j);
+        preview_->SetColumnWidth(j, wxLIST_AUTOSIZE_USEHEADER);
+        const int heading = preview_->GetColumnWidth(j);
+        preview_->SetColumnWidth(j, std::clamp(std::max(values, heading), 100, 260));
+    }
 }
 
 void CDlgMapFieldsByRow::ShowMappedHeaders() {
@@ -200,6 +232,7 @@ void CDlgMapFieldsByRow::SetColumnHeader(int column, const std::string& text, in
     item.SetMask(wxLIST_MASK_TEXT);
     item.SetText(Wx(property == 0 && text.empty() ? UnmappedCaption(column + 1) : text));
     preview_->SetColumn(column, item);
+    preview_->Refresh();  // the heading row is not redrawn by SetColumn alone
     headers_[static_cast<std::size_t>(column)] = property;
 }
 

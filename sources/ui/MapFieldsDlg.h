@@ -1,7 +1,7 @@
 // CDlgMapFieldsByRow: the field mapping dialog over a preview of the source's first
 // 25 rows. The property of each column is kept in a vector beside the list's
 // columns (a hidden column has width 0 and keeps its property). CDlgFieldSel: the
-// small list of properties a header click opens; it ends on the first choice.
+// small list of properties a header click opens; it ends on the user's choice.
 // The rules live in sources/FieldMapping.h. UI thread only.
 #pragma once
 

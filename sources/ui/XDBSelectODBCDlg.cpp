@@ -22,12 +22,13 @@ namespace {
 
 constexpr const char* kSelectText =
     "Select an existing datasource below, or click [ODBC...] to create a new Datasource";
+// The examples name drivers of this system's ODBC driver manager; [ODBC...] lists
+// the installed drivers and builds the string from a form.
 constexpr const char* kModifyText =
     "After selecting the datasource, you can optionally modify the connect string below or type your own "
-    "custom "
-    "connect string.\n\nExample. Driver=SQL Server; Server=[computer name]\\[SQL instance name]; "
-    "Database=[db "
-    "name]; User ID=[user name];Password=[password];";
+    "custom connect string, or click [ODBC...] to build one for an installed driver.\n\nExamples. "
+    "Driver={PostgreSQL Unicode}; Server=[computer name]; Database=[db name]; UID=[user name]; "
+    "PWD=[password];\nDriver={SQLite3}; Database=[path of the database file];";
 constexpr const char* kUnableToOpen = "Unable to open the datasource.\n\n";
 constexpr const char* kNoConnect =
     "Please select an existing ODBC datasource, or click the Browse button to create a new datasource, or "

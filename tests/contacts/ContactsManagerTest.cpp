@@ -129,6 +129,29 @@ TEST_F(ContactsManagerTest, UpdateRewritesInPlaceAndRefreshesViews) {
     EXPECT_FALSE(contacts().UpdateContact(stranger, true));
 }
 
+// The formatted number is stored with the record when a contact is added or
+// changed, not only when something asks for it.
+TEST_F(ContactsManagerTest, TheFormattedNumberIsStoredWhenAContactIsSaved) {
+    CContactEntry entry = Contact("07700 900123", "Ann");
+    entry.SetCountryCode("44");
+    entry.SetInternational(false);
+    ASSERT_TRUE(contacts().AddContact(entry, true));
+    CContactEntry other = Contact("07700 900124", "Bob");
+    other.SetCountryCode("353");
+    other.SetInternational(false);
+    ASSERT_TRUE(contacts().AddContact(other, false));
+    other.SetCountryCode("27");  // the number stays; its code changes
+    ASSERT_TRUE(contacts().UpdateContact(other, false));
+
+    stores.Close();
+    ASSERT_TRUE(stores.Open(folder()));
+    CContactEntry reread;
+    ASSERT_TRUE(contacts().FindContactByID(1700900123, reread, false));
+    EXPECT_EQ(reread.GetProperty(CONTACT_PROPERTY_FORMATTED_NO), "447700900123");
+    ASSERT_TRUE(contacts().FindContactByID(1700900124, reread, false));
+    EXPECT_EQ(reread.GetProperty(CONTACT_PROPERTY_FORMATTED_NO), "277700900124");
+}
+
 TEST_F(ContactsManagerTest, DamagedRecordHidesNoLaterContact) {
     Add("07700900001");
     Add("07700900002");

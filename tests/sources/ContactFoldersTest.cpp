@@ -143,7 +143,8 @@ TEST_F(ContactFoldersTest, OptionsComeBackFromTheLinkFileAndSplitInternationalDo
     f.options.splitInternational = false;
     f.filterByCategory = true;
     ASSERT_TRUE(f.SaveOptions());
-    EXPECT_EQ(f.linkFilePath, (dir / "data" / (HexEncode("Home/Contacts") + ".olp")).string());
+    EXPECT_EQ(f.linkFilePath, OutlookLinkFilePath((dir / "data").string(), HexEncode("Home/Contacts")));
+    EXPECT_TRUE(fs::is_regular_file(f.linkFilePath));
 
     ASSERT_TRUE(link.Relink());
     COutlookFolder& again = *Folder("Contacts");
@@ -152,6 +153,25 @@ TEST_F(ContactFoldersTest, OptionsComeBackFromTheLinkFileAndSplitInternationalDo
     EXPECT_EQ(again.options.diallingCode, "44");
     EXPECT_TRUE(again.filterByCategory);
     EXPECT_TRUE(again.options.splitInternational);
+}
+
+// A folder whose path is longer than half a file name keeps its options too.
+TEST_F(ContactFoldersTest, AFolderDeepInTheTreeKeepsItsOptions) {
+    const std::string deep = "Home/Contacts/" + std::string(60, 'a') + "/" + std::string(60, 'b');
+    fs::create_directories(dir / "tree" / deep);
+    fs::copy_file(dir / "tree" / "Home" / "Contacts" / "Family" / "0.vcf", dir / "tree" / deep / "0.vcf");
+    ASSERT_TRUE(link.Load());
+    COutlookFolder* f = Folder(std::string(60, 'b'));
+    ASSERT_NE(f, nullptr);
+    ASSERT_GT(f->entryID.size(), 255u);
+    f->options.diallingCode = "353";
+    ASSERT_TRUE(f->SaveOptions());
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_TRUE(link.Relink());
+    f = Folder(std::string(60, 'b'));
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->optionsRead);
+    EXPECT_EQ(f->options.diallingCode, "353");
 }
 
 TEST_F(ContactFoldersTest, AFolderIdThatLeavesTheTreeIsRefused) {
@@ -285,10 +305,21 @@ TEST(OutlookLinkFile, GoldenBytes) {
     EXPECT_EQ(kept.options.countryCode, "US");
 }
 
-TEST(OutlookLinkFile, NamesNeverLeaveTheDataFolder) {
-    EXPECT_EQ(OutlookLinkFilePath("/d", "00AbFf"), "/d/00AbFf.olp");
-    EXPECT_EQ(OutlookLinkFilePath("/d", "../../etc/x"), "/d/" + HexEncode("../../etc/x") + ".olp");
-    EXPECT_EQ(OutlookLinkFilePath("/d", "abc"), "/d/" + HexEncode("abc") + ".olp");
+TEST(OutlookLinkFile, NamesAreDigestsInsideTheDataFolder) {
+    // SHA-256 of the hex ID "00AbFf"; a non-hex ID is hex-encoded first.
+    EXPECT_EQ(OutlookLinkFilePath("/d", "00AbFf"),
+              "/d/b38c7bd4c2e2a9ae6bb23b7016972976146884ad36b3d7d57a439c0e2fa96e8c.olp");
+    EXPECT_EQ(OutlookLinkFilePath("/d", "abc"), OutlookLinkFilePath("/d", HexEncode("abc")));
+    for (const std::string& id : {std::string("../../etc/x"), std::string(300, 'a'), HexEncode(std::string(200, 'p'))}) {
+        const fs::path path = OutlookLinkFilePath("/d", id);
+        EXPECT_EQ(path.parent_path(), "/d");
+        EXPECT_EQ(path.filename().string().size(), 64u + 4u) << id;
+    }
+    // A link file already named by its ID keeps being used.
+    TempDir dir;
+    dir.Write(HexEncode("Home/Contacts") + ".olp", "x");
+    EXPECT_EQ(OutlookLinkFilePath(dir.path().string(), HexEncode("Home/Contacts")),
+              (dir / (HexEncode("Home/Contacts") + ".olp")).string());
     std::string back;
     ASSERT_TRUE(HexDecode(HexEncode("Home/Contacts"), back));
     EXPECT_EQ(back, "Home/Contacts");

@@ -71,24 +71,26 @@ protected:
 
 TEST_F(ExportTest, ContactsAsCsvTextAndXml) {
     VectorContacts contacts;
-    contacts.items = {Person("", "Ann", "Lee"), Person("Mr", "Bob", "Smith, Jr"),
+    contacts.items = {Person("", "Ann", "Lee"), Person("Mr", "Bob \"B\"", "Smith, Jr"),
                       Person("", "Tab\there", "#$$#"), Person("", "Line\r\nbreak", "")};
     out.filePath = (dir / "c.csv").string();
     ASSERT_TRUE(out.ExportContacts(contacts, EXPORT_FILE_CSV, error)) << error;
     EXPECT_EQ(
         ReadFile(out.filePath),
-        "title,first_name,surname\r\n,Ann,Lee\r\nMr,Bob,Smith; Jr\r\n,Tab\there,#$$#\r\n,Line  break,\r\n");
+        "title,first_name,surname\r\n,Ann,Lee\r\nMr,\"Bob \"\"B\"\"\",\"Smith, Jr\"\r\n,Tab\there,#$$#\r\n,Line  "
+        "break,\r\n");
     EXPECT_EQ(out.GetResultText(), "4 Contacts were successfully exported to the file\n\n" + out.filePath);
     EXPECT_TRUE(RunCommand(
         "/usr/bin/python3 -c \"import csv,sys; r=list(csv.reader(open(sys.argv[1],newline='')));"
-        " sys.exit(0 if len(r)==5 and all(len(x)==3 for x in r) and r[1]==['','Ann','Lee'] else 1)\" " +
+        " sys.exit(0 if len(r)==5 and all(len(x)==3 for x in r) and r[1]==['','Ann','Lee']"
+        " and r[2]==['Mr','Bob \\\"B\\\"','Smith, Jr'] else 1)\" " +
         out.filePath));
 
     out.filePath = (dir / "c.txt").string();
     ASSERT_TRUE(out.ExportContacts(contacts, EXPORT_FILE_TEXT, error)) << error;
     EXPECT_EQ(ReadFile(out.filePath),
-              "title\tfirst_name\tsurname\r\n\tAnn\tLee\r\nMr\tBob\tSmith, Jr\r\n\tTab here\t#$$#\r\n\tLine  "
-              "break\t\r\n");
+              "title\tfirst_name\tsurname\r\n\tAnn\tLee\r\nMr\tBob \"B\"\tSmith, Jr\r\n\tTab here\t#$$#\r\n"
+              "\tLine  break\t\r\n");
 
     contacts.items = {Person("", "Andr\u00e9", "Lee", "A & <B>")};
     out.fieldMap = {{5, "first_name"}, {7, "display_name"}, {4, "title"}};
@@ -134,7 +136,7 @@ TEST_F(ExportTest, MessagesInAllThreeFormats) {
     out.filePath = (dir / "m.csv").string();
     ASSERT_TRUE(out.ExportMessages(messages, EXPORT_FILE_CSV, error)) << error;
     EXPECT_EQ(ReadFile(out.filePath), "Type,From,To,Group,Date/Time,Message,Status\r\n" + kind +
-                                          ",Me,Ann Lee (447700900123),Club; Friends,17/12/2026 06:00," +
+                                          ",Me,Ann Lee (447700900123),\"Club, Friends\",17/12/2026 06:00," +
                                           text + ",Delivered\r\n");
     out.filePath = (dir / "m.xml").string();
     ASSERT_TRUE(out.ExportMessages(messages, EXPORT_FILE_XML, error)) << error;

@@ -8,6 +8,7 @@
 
 #include "../contacts/ContactsFixture.h"
 #include "sources/ImportEngine.h"
+#include "sources/TextRecords.h"
 #include "sources/VCardReader.h"
 
 namespace missivant::test {
@@ -82,6 +83,59 @@ TEST_F(ImportEngineTest, CsvWithRuleWritesContactsGroupAndTallies) {
     EXPECT_EQ(groups().GetGroupMemberCount(group), 3);
     EXPECT_TRUE(contacts().HasContact(1700900124));  // re-indexed
     EXPECT_FALSE(HasFile(GetGroupFileName(group).substr(0, GetGroupFileName(group).size() - 4) + ".tmp"));
+}
+
+TEST_F(ImportEngineTest, QuotedValuesImportWholeAndCutValuesAreCounted) {
+    auto& s = engine->Settings();
+    s.firstRowHoldsNames = true;
+    s.columnMap = {{0, CONTACT_PROPERTY_FIRST_NAME},
+                   {1, CONTACT_PROPERTY_SURNAME},
+                   {2, CONTACT_PROPERTY_MOBILE_NO},
+                   {3, CONTACT_PROPERTY_CUSTOM_1}};
+    // The company "Smith, Jones & Co" is quoted; Zoë's company is 25 bytes, of which
+    // the field keeps 20, and byte 20 is the first of a two-byte "é".
+    UseFile(
+        "First Name,Last Name,Mobile,Company,\n"
+        "Ann,\"Lee\",07700900123,\"Smith, Jones & Co\",\n"
+        "Zo\xC3\xAB,\"O\"\"Neil\",07700900124,Soci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9ral\xC3\xA9s SA,\n");
+    boxes.answers = {BoxAnswer::Yes};
+    ASSERT_TRUE(engine->RunImport());
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_NE(boxes.asked[0].find("\n1 have values longer than their contact fields; these values will be "
+                                  "shortened.\n"),
+              std::string::npos)
+        << boxes.asked[0];
+    EXPECT_EQ(engine->Inserted(), 2);
+    EXPECT_EQ(engine->Cut(), 1);
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored.at(1700900123).GetSurname(), "Lee");
+    EXPECT_EQ(stored.at(1700900123).GetCustomField(0), "Smith, Jones & Co");
+    EXPECT_EQ(stored.at(1700900124).GetFirstName(), "Zo\xC3\xAB");
+    EXPECT_EQ(stored.at(1700900124).GetSurname(), "O\"Neil");
+    EXPECT_EQ(stored.at(1700900124).GetCustomField(0), "Soci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9ral");
+}
+
+TEST_F(ImportEngineTest, EmptyBinaryAndBrokenFilesImportNothingAndSayWhy) {
+    struct Case {
+        std::string content;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", text_record_texts::kNoRows},
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), text_record_texts::kNotText},
+        {"Ann,Lee,07700900123\n\"Bob,Lee,07700900124\nCy,Lee,07700900125\n", text_record_texts::kOpenQuote},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        boxes.shown.clear();
+        UseFile(c.content);
+        EXPECT_FALSE(engine->RunImport());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].first, c.message);
+        EXPECT_TRUE(boxes.asked.empty());
+        EXPECT_TRUE(Stored().empty());
+    }
 }
 
 TEST_F(ImportEngineTest, DecliningTheConfirmationChangesNoFile) {

@@ -202,7 +202,10 @@ TEST(ImportWizardFlowTest, RuleSummaryAndDoneTexts) {
     EXPECT_EQ(ok.updated, "Updated: 1 ");
     EXPECT_EQ(ok.skipped, "Skipped: 0 ");
     EXPECT_EQ(ok.failed, "Failed (Invalid Mobile No): 2 ");
+    EXPECT_EQ(ok.cut, "");
     EXPECT_TRUE(ok.showRuleNote);
+    EXPECT_EQ(MakeDoneTexts(true, 1500, 0, 0, 0, {}, false, 1200).cut,
+              "Shortened (values longer than their contact fields): 1,200");
     const DoneTexts bad = MakeDoneTexts(false, 12000, 0, 0, 0, "Unable to update group Club", true);
     EXPECT_EQ(bad.headline, "The import was not successful. See the results below for more information.");
     EXPECT_EQ(bad.total, "12,000 contacts in import file");

@@ -1,6 +1,7 @@
 // The workbook readers on files written at test time by foreign tools (openpyxl for
-// .xlsx, xlwt for .xls): the same cell texts as the CSV they were made from, numeric
-// mobile numbers as plain digits, and the import of a workbook into the store.
+// .xlsx, xlwt for .xls; .ods written as LibreOffice writes it): the same cell texts
+// as the CSV they were made from, numeric mobile numbers as plain digits, and the
+// import of a workbook into the store.
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -28,7 +29,38 @@ import sys
 rows = [["first","surname","mobile","score"],["Ann","Lee",447700900123,2.5],
         ["Zo\u00eb","Smith, Jr",447700900124,10],["NoNumber",None,None,True]]
 kind, path = sys.argv[1], sys.argv[2]
-if kind == "xlsx":
+if kind == "ods":
+    # As LibreOffice writes it: numbers with the value beside the shown text, repeated
+    # empty cells and rows filling the sheet, a comment, a space element.
+    import zipfile
+    T = 'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" ' \
+        'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" ' \
+        'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
+    def cell(v):
+        if v is None: return '<table:table-cell/>'
+        if v is True: return ('<table:table-cell office:value-type="boolean" office:boolean-value="true">'
+                              '<text:p>TRUE</text:p></table:table-cell>')
+        if isinstance(v, (int, float)):
+            return ('<table:table-cell office:value-type="float" office:value="%s"><text:p>%.5G</text:p>'
+                    '</table:table-cell>' % (v, v))
+        v = v.replace(", ", ",<text:s/>")
+        note = '<office:annotation><text:p>a note</text:p></office:annotation>' if v == "Ann" else ''
+        return '<table:table-cell office:value-type="string">%s<text:p>%s</text:p></table:table-cell>' % (note, v)
+    body = '<table:table table:name="People"><table:table-column table:number-columns-repeated="1024"/>'
+    for r in rows:
+        body += '<table:table-row>' + ''.join(cell(v) for v in r) + \
+                '<table:table-cell table:number-columns-repeated="1020"/></table:table-row>'
+    body += '<table:table-row table:number-rows-repeated="1048572"><table:table-cell ' \
+            'table:number-columns-repeated="1024"/></table:table-row></table:table>'
+    body += '<table:table table:name="Other"><table:table-row><table:table-cell/></table:table-row>' \
+            '<table:table-row><table:table-cell/><table:table-cell office:value-type="string">' \
+            '<text:p>x</text:p></table:table-cell></table:table-row></table:table>'
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
+        z.writestr("content.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-content %s>'
+                   '<office:body><office:spreadsheet>%s</office:spreadsheet></office:body>'
+                   '</office:document-content>' % (T, body))
+elif kind == "xlsx":
     import openpyxl
     wb = openpyxl.Workbook(); ws = wb.active; ws.title = "People"
     for r in rows: ws.append(r)
@@ -57,7 +89,7 @@ protected:
 };
 
 TEST_F(WorkbookTest, XlsxAndXlsGiveTheCsvTexts) {
-    for (const std::string kind : {"xlsx", "xls"}) {
+    for (const std::string kind : {"xlsx", "xls", "ods"}) {
         const std::string path = Make(kind);
         if (path.empty()) GTEST_SKIP() << "python3-openpyxl or python3-xlwt is not installed";
         auto book = CreateWorkbookForFile(path);
@@ -114,6 +146,10 @@ TEST_F(WorkbookTest, ImportsAWorkbookAndRefusesBadFiles) {
     bad.CloseWorkbook();
     bad.Settings().filePath = dir.Write("fake.xls", std::string(600, 'x')).string();
     EXPECT_FALSE(bad.RunImport());
+    bad.CloseWorkbook();
+    bad.Settings().filePath = dir.Write("fake.ods", "not a zip").string();
+    EXPECT_FALSE(bad.RunImport());
+    EXPECT_NE(boxes.shown.back().first.find("not a readable OpenDocument spreadsheet"), std::string::npos);
     bad.CloseWorkbook();
     bad.Settings().filePath = path;
     bad.Settings().worksheetIndex = 0;  // two sheets: one must be chosen

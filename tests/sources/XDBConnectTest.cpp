@@ -142,6 +142,20 @@ TEST(XDBConnectRules, FileLinksByKind) {
     EXPECT_EQ(PlanFileLink("/srv/db/people.ACCDB", "x", data.string()).kind, FileLinkKind::Access);
     EXPECT_FALSE(IsSnapshotConnect(plan.connect));
 
+    // SQLite databases are linked in place through the SQLite driver, by extension
+    // or by their header.
+    SetSnapshotDriverName("SQLite3");
+    for (const char* name : {"people.db", "people.sqlite", "people.SQLITE3"}) {
+        plan = PlanFileLink((dir / name).string(), "x", data.string());
+        EXPECT_EQ(plan.kind, FileLinkKind::SQLite) << name;
+        EXPECT_EQ(plan.connect, "DRIVER={SQLite3};Database=" + (dir / name).string() + ";NoCreat=1");
+        EXPECT_FALSE(IsSnapshotConnect(plan.connect));
+    }
+    EXPECT_EQ(PlanFileLink(dir.Write("people.dat", std::string("SQLite format 3\0\x10\0", 18)).string(), "x",
+                           data.string())
+                  .kind,
+              FileLinkKind::SQLite);
+
     // Any other extension is judged by the contents.
     EXPECT_EQ(PlanFileLink(dir.Write("list.dat", "name,number\n").string(), "x", data.string()).kind,
               FileLinkKind::Snapshot);

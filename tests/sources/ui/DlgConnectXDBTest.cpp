@@ -17,6 +17,7 @@
 #include "sources/FieldMapping.h"
 #include "sources/OdbcFixture.h"
 #include "sources/XDBConnect.h"
+#include "sources/XDBSnapshot.h"
 #include "sources/ui/DlgConnectXDB.h"
 #include "sources/ui/XDBSubgroupDlg.h"
 #include "storage/SettingsFile.h"
@@ -273,6 +274,34 @@ TEST_F(DlgConnectXDBTest, CsvThroughSelectFileGetsItsSnapshot) {
     EXPECT_EQ(d.Tables()->GetStringSelection(), "club");
     EXPECT_EQ(d.Preview()->GetItemCount(), 3);
     EXPECT_EQ(d.HeaderText(1), "Mobile No");
+}
+
+// An SQLite database chosen with "Select File..." is linked in place: no copy, its
+// tables listed, its columns mapped by hand.
+TEST_F(DlgConnectXDBTest, AnSqliteFileThroughSelectFileIsLinkedInPlace) {
+    MakePeople(3);
+    nextFile = db.string();
+    CXDBDataSource definition;
+    {
+        CDlgConnectXDB d(nullptr, definition, Hooks());
+        d.NameEdit()->SetValue("People");
+        ASSERT_TRUE(d.SelectFile());
+        EXPECT_FALSE(fs::exists(data / "People.sqlite"));
+        ASSERT_GE(TableIndex(d, "people"), 1);
+        ASSERT_TRUE(d.SelectTable(TableIndex(d, "people")));
+        EXPECT_EQ(d.Preview()->GetItemCount(), 4);  // the names' row and 3 rows
+        mapping = {{1, CONTACT_PROPERTY_FIRST_NAME}, {2, CONTACT_PROPERTY_MOBILE_NO}};
+        d.ColumnClicked(1);
+        d.ColumnClicked(2);
+        ASSERT_TRUE(d.Accept());
+    }
+    EXPECT_EQ(GetConnectValue(definition.connect, "Database"), db.string());
+    EXPECT_FALSE(IsSnapshotConnect(definition.connect));
+    sources.sources.push_back(definition);
+    ASSERT_TRUE(sources.sources.back().BuildIndex(data.string())) << sources.sources.back().errorText;
+    CContactEntry found;
+    ASSERT_TRUE(sources.sources.back().index.contacts.Lookup(CContactEntry::CalcContactID("0821000002"), found));
+    EXPECT_EQ(found.GetFirstName(), "P2");
 }
 
 TEST_F(DlgConnectXDBTest, HugeSourceIsSavedAsHugeListAndShownBySubgroup) {

@@ -8,10 +8,14 @@
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/evtloop.h>
+#include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +27,7 @@
 #include "sources/ui/ImportWizardDlg.h"
 #include "sources/ui/ImportWizardPages.h"
 #include "sources/ui/MapFieldsDlg.h"
+#include "support/WxPump.h"
 
 namespace missivant::test {
 namespace {
@@ -363,6 +368,65 @@ TEST_F(ImportWizardDlgTest, MappingDialogRefusalsAndHiddenColumns) {
     dynamic_cast<wxComboBox*>(sep)->SetValue("{COMMA}");
     d.SeparatorChanged();
     for (int h : d.Headers()) EXPECT_EQ(h, 0);
+}
+
+CDlgFieldSel* FindChooser() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* chooser = dynamic_cast<CDlgFieldSel*>(w)) return chooser;
+    return nullptr;
+}
+
+// The screen point of a list box item, found through the list's own hit test.
+bool ItemPoint(wxListBox* list, int item, wxPoint& point) {
+    const wxSize size = list->GetClientSize();
+    for (int y = 1; y < size.y; ++y)
+        if (list->HitTest(wxPoint(8, y)) == item) {
+            point = list->ClientToScreen(wxPoint(8, y + 4));
+            return true;
+        }
+    return false;
+}
+
+// A heading click opens the chooser on screen, and only the user's own click on a
+// property (not the selection the list makes while it fills) maps the column.
+TEST_F(ImportWizardDlgTest, AHeadingClickOpensTheChooserAndTheClickedPropertyMapsTheColumn) {
+    const std::string csv = dir.Write("h.csv", "Name,Phone\nAnn,07700900123\n").string();
+    Make();
+    ASSERT_TRUE(wizard->PrepareFile(csv));
+    CDlgMapFieldsByRow d(wizard, wizard->Engine());
+    d.Show();
+    ASSERT_TRUE(PumpUntil([&] { return d.IsShownOnScreen(); }));
+    ASSERT_EQ(d.Headers().size(), 2u);
+
+    wxUIActionSimulator sim;
+    bool chooserShown = false, clicked = false;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CDlgFieldSel* chooser = FindChooser();
+        if (!chooser || clicked) return;
+        clicked = true;
+        // The chooser must be on screen before anything is chosen in it.
+        chooserShown = PumpUntil([&] { return chooser->IsModal() && chooser->IsShownOnScreen(); }, 5'000) &&
+                       chooser->chosenText.empty();
+        if (!chooserShown) {  // ended while its loop runs on, hidden: leave that loop so that the test ends
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->Exit();
+            return;
+        }
+        auto* list = dynamic_cast<wxListBox*>(chooser->FindWindow(CDlgFieldSel::kListId));
+        wxPoint at;
+        ASSERT_TRUE(ItemPoint(list, list->FindString("Mobile Number"), at));
+        sim.MouseMove(at);
+        sim.MouseClick();
+    });
+    watch.Start(50);
+    sim.MouseMove(d.Preview()->ClientToScreen(wxPoint(20, 8)));
+    sim.MouseClick();
+    EXPECT_TRUE(PumpUntil([&] { return clicked && !FindChooser(); }));
+    watch.Stop();
+    EXPECT_TRUE(chooserShown);
+    EXPECT_EQ(d.HeaderText(0), "Mobile Number");
+    EXPECT_EQ(d.Headers()[0], 2);  // the mobile number property
+    EXPECT_EQ(d.HeaderText(1), " (2) Click to map");
 }
 
 }  // namespace

@@ -202,9 +202,9 @@ TEST_F(ComposeWindowsTest, TheResolveDialogOffersExternalSubGroupsAfterTheGroups
 
 TEST_F(ComposeWindowsTest, AMessageToLinkedSourcesOpensWithItsGroupLineResolved) {
     const int before = ComposeFrame().GetOpenComposeCount();
-    ASSERT_TRUE(OpenMessageToLinkedSources(ComposeWindowKind::Extended,
-                                           {{"Shop", "Shop", 0, -1, 3}, {"Big", "Big: Group 2 (3 to 4)", 1, 1, 2}},
-                                           {{"Contacts", "store", "entry-1", 0}}));
+    ASSERT_TRUE(OpenMessageToLinkedSources(
+        ComposeWindowKind::Extended, {{"Shop", "Shop", 0, -1, 3}, {"Big", "Big: Group 2 (3 to 4)", 1, 1, 2}},
+        {{"Contacts", "store", "entry-1", 0}}));
     CComposeExtMsgDlg* window = windows.GetLastWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetGroupLine()->GetValue(), "Shop; Big: Group 2 (3 to 4); Contacts; ");
@@ -213,7 +213,7 @@ TEST_F(ComposeWindowsTest, AMessageToLinkedSourcesOpensWithItsGroupLineResolved)
     EXPECT_FALSE(base.groupCheckPending);
     EXPECT_EQ(base.subGroupRefs.size(), 2u);
     ASSERT_EQ(base.folderRefs.size(), 1u);
-    EXPECT_EQ(base.groupMemberTotal, 5);  // the folder is not linked here: it counts no contact
+    EXPECT_EQ(base.groupMemberTotal, 5);         // the folder is not linked here: it counts no contact
     boxes.yesNoCancelAnswers = {BoxAnswer::No};  // not kept as a draft
     ExpectCountedUntilClosed(window, before);
 }

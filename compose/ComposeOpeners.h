@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-
 #include <vector>
 
 #include "contacts/LinkedSources.h"

@@ -105,7 +105,8 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
 // Whether the contact is in none of the source's sub-groups before `subGroup`
 // (loading those that are not loaded). A sub-group that cannot be loaded is reported
 // ("Unable to build subgroup %s. ...") and gives false.
-bool IsContactUniqueInSource(ILinkedContactSources& sources, int source, int subGroup, std::uint32_t contactId);
+bool IsContactUniqueInSource(ILinkedContactSources& sources, int source, int subGroup,
+                             std::uint32_t contactId);
 
 // Unique contacts a message may go to, and parts x contacts.
 inline constexpr int kMaxUniqueContacts = 20000;

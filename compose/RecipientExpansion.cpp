@@ -25,10 +25,10 @@ void Warn(const std::string& text) {
 }
 
 constexpr const char* kDuplicateQuestion =
-    "Depending on your datasource, there is a possibility that there may be duplicates across groups.\nWould "
-    "you like Missivant to now check for duplicates? This operation might take a while.\n\nClick \u2018Yes\u2019 "
-    "to check for and remove duplicates, then send the message.\n\nClick \u2018No\u2019 to send the message "
-    "now\n\nClick 'Cancel' to not send this message";
+    "Depending on your datasource, there is a possibility that there may be duplicates across groups.\n"
+    "Would you like Missivant to now check for duplicates? This operation might take a while.\n\n"
+    "Click \u2018Yes\u2019 to check for and remove duplicates, then send the message.\n\n"
+    "Click \u2018No\u2019 to send the message now\n\nClick 'Cancel' to not send this message";
 
 std::string SubGroupNameOf(ILinkedContactSources& sources, int source, int subGroup) {
     for (const CXDBSubGroupReference& ref : sources.GetSubGroupReferences())
@@ -71,7 +71,8 @@ bool ExpandWholeSource(ILinkedContactSources& sources, int source, const CXDBSub
 bool ExpandSubGroup(ILinkedContactSources& sources, int source, const CXDBSubGroupReference& ref,
                     CProgressSteps& steps, CUniqueRecipients& unique, int& memberTotal) {
     const int subGroup = ref.subGroupIndex;
-    if (subGroup >= sources.GetSubGroupCount(source) || SubGroupNameOf(sources, source, subGroup) != ref.groupName) {
+    if (subGroup >= sources.GetSubGroupCount(source) ||
+        SubGroupNameOf(sources, source, subGroup) != ref.groupName) {
         WarnNotLinked(ref.groupName);
         return false;
     }
@@ -110,15 +111,12 @@ bool ExpandSubGroup(ILinkedContactSources& sources, int source, const CXDBSubGro
 
 }  // namespace
 
-bool IsContactUniqueInSource(ILinkedContactSources& sources, int source, int subGroup, std::uint32_t contactId) {
+bool IsContactUniqueInSource(ILinkedContactSources& sources, int source, int subGroup,
+                             std::uint32_t contactId) {
     CContactEntry found;
     for (int g = 0; g < subGroup; ++g) {
         if (!sources.IsSubGroupLoaded(source, g) && !sources.LoadSubGroup(source, g)) {
-            Progress().Close();
-            MessageBoxes().Show(
-                FormatText("Unable to build subgroup %s.\n\nCannot complete the check for duplicate contacts.",
-                           SubGroupNameOf(sources, source, g).c_str()),
-                BoxIcon::Warning, ProductTitle());
+            WarnSubGroupNotBuilt(SubGroupNameOf(sources, source, g));
             return false;
         }
         if (sources.FindInSubGroup(source, g, contactId, found)) return false;
@@ -266,7 +264,8 @@ bool BuildUniqueRecipientList(CContactStores& stores, const ComposeRecipients& r
         // A folder no longer linked keeps its record and reaches nobody.
         IQVRXContactCollection* folderContacts = FindLinkedFolderContacts(sources, ref.entryId);
         if (folderContacts == nullptr) continue;
-        for (bool ok = folderContacts->GetFirstContact(entry); ok; ok = folderContacts->GetNextContact(entry)) {
+        for (bool ok = folderContacts->GetFirstContact(entry); ok;
+             ok = folderContacts->GetNextContact(entry)) {
             unique.Add(entry.GetContactID(), entry);
             ++memberTotal;
         }

@@ -124,7 +124,8 @@ int MatchItemsByName(const std::vector<Item>& items, std::string_view name, std:
                      NameOf nameOf) {
     std::vector<std::pair<std::uint32_t, std::string>> named;
     named.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) named.emplace_back(static_cast<std::uint32_t>(i), nameOf(items[i]));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        named.emplace_back(static_cast<std::uint32_t>(i), nameOf(items[i]));
     std::vector<RecipientCandidate> matched;
     MatchByName(named, name, false, matched, -1);
     for (const RecipientCandidate& m : matched) candidates.push_back(items[m.id]);

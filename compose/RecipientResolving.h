@@ -68,7 +68,8 @@ public:
     // A Group line entry, offered with the matching groups and external sub-groups
     // (folders are not offered); nothing chosen when cancelled. By default the groups
     // alone are offered.
-    virtual GroupChoice ChooseGroup(const std::string& typedName, const std::vector<RecipientCandidate>& groups,
+    virtual GroupChoice ChooseGroup(const std::string& typedName,
+                                    const std::vector<RecipientCandidate>& groups,
                                     const std::vector<CXDBSubGroupReference>& /*subGroups*/) {
         return {Choose(typedName, groups, true), std::nullopt};
     }
@@ -86,9 +87,10 @@ struct ResolvedLine {
 
 // The To line: "+" removed, each entry matched against the internal contacts, then
 // the contacts of each loaded linked folder, then those of each external source that
-// is not split into sub-groups; a typed number made a contact. A typed number that matches a stored contact by its
-// last nine digits but differs from its stored number replaces it only when the
-// user agrees (the message goes to the typed number's contact either way).
+// is not split into sub-groups; a typed number made a contact. A typed number that
+// matches a stored contact by its last nine digits but differs from its stored number
+// replaces it only when the user agrees (the message goes to the typed number's
+// contact either way).
 ResolvedLine ResolveToLine(CContactStores& stores, std::string_view line, IRecipientChooser& chooser);
 // The Group line: groups, external sources and sub-groups, and linked folders. With
 // `checkEmpty`, each resolved entry without contacts is named in a notice ("This

@@ -229,7 +229,8 @@ void CContactSelectModel::ChangeAddressBook(int position) {
         default: {
             const std::vector<std::string> books = AddressBooks();
             if (m_bSelectGroups || position >= static_cast<int>(books.size())) break;
-            FillExternalContacts(books[static_cast<std::size_t>(position)].substr(std::string(kSourcePrefix).size()));
+            FillExternalContacts(
+                books[static_cast<std::size_t>(position)].substr(std::string(kSourcePrefix).size()));
             break;
         }
     }

@@ -257,7 +257,10 @@ void CComposeWindowBase::ShowLinePicked(bool) {
 
 bool CComposeWindowBase::PickRecipients(bool groups) {
     std::vector<std::uint32_t> ids = groups ? base_.groupIds : base_.toContactIds;
-    CContactSelectDlg dlg(this, *services_.stores, &ids);
+    std::vector<CXDBSubGroupReference> subGroups = base_.subGroupRefs;
+    std::vector<COutlookFolderReference> folders = base_.folderRefs;
+    CContactSelectDlg dlg(this, *services_.stores, &ids, groups ? &subGroups : nullptr,
+                          groups ? &folders : nullptr);
     if (groups)
         dlg.GetModel().m_bSelectGroups = true;
     else
@@ -265,7 +268,7 @@ bool CComposeWindowBase::PickRecipients(bool groups) {
     dlg.Init();
     if (dlg.ShowModal() != wxID_OK) return false;
     if (groups)
-        base_.SetGroups(*services_.stores, ids);
+        base_.SetGroups(*services_.stores, ids, subGroups, folders);
     else
         base_.SetToContacts(*services_.stores, ids);
     return true;

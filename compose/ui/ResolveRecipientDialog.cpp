@@ -29,10 +29,12 @@ void Inform(const std::string& text) {
 
 CResolveRecipientDialog::CResolveRecipientDialog(wxWindow* parent, CContactStores& stores,
                                                  const std::vector<RecipientCandidate>& candidates,
-                                                 const std::string& typedName, bool groupMode)
+                                                 const std::string& typedName, bool groupMode,
+                                                 const std::vector<CXDBSubGroupReference>& subGroups)
     : wxDialog(parent, IDD, "Resolve Contacts / Groups"),
       stores_(stores),
       candidates_(candidates),
+      subGroups_(subGroups),
       typed_(typedName),
       groupMode_(groupMode) {
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -82,7 +84,14 @@ void CResolveRecipientDialog::Fill(const std::vector<RecipientCandidate>& rows) 
         list_->SetItem(item, 2, wxString::Format("%d", row.sourceIndex));
         list_->SetItemData(item, static_cast<long>(i));
     }
-    if (rows_.empty()) {
+    for (std::size_t j = 0; j < subGroups_.size(); ++j) {
+        const long at = static_cast<long>(rows_.size() + j);
+        const long item = list_->InsertItem(at, "External");
+        list_->SetItem(item, 1, Wx(subGroups_[j].groupName));
+        list_->SetItem(item, 2, wxString::Format("%d", subGroups_[j].sourceIndex));
+        list_->SetItemData(item, at);
+    }
+    if (rows_.empty() && subGroups_.empty()) {
         list_->InsertItem(0, "[No suggestions]");
         list_->SetItemData(0, -1);
         list_->Disable();
@@ -93,7 +102,7 @@ void CResolveRecipientDialog::Fill(const std::vector<RecipientCandidate>& rows) 
 
 void CResolveRecipientDialog::OnRadio(wxCommandEvent&) {
     const bool change = change_->GetValue();
-    list_->Enable(change && !rows_.empty());
+    list_->Enable(change && !(rows_.empty() && subGroups_.empty()));
     more_->Enable(change);
 }
 
@@ -132,7 +141,7 @@ bool CResolveRecipientDialog::Accept() {
         End(wxID_OK);
         return true;
     }
-    if (!list_->IsEnabled() || rows_.empty()) {
+    if (!list_->IsEnabled() || (rows_.empty() && subGroups_.empty())) {
         Inform(
             "You have not selected the Contact you wish to send to.\n\nPlease select one of the options, or "
             "click "
@@ -145,8 +154,12 @@ bool CResolveRecipientDialog::Accept() {
         return false;
     }
     const long index = static_cast<long>(list_->GetItemData(item));
-    if (index < 0 || index >= static_cast<long>(rows_.size())) return false;
-    result_ = rows_[static_cast<std::size_t>(index)];
+    const auto rowCount = static_cast<long>(rows_.size());
+    if (index < 0 || index >= rowCount + static_cast<long>(subGroups_.size())) return false;
+    if (index >= rowCount)
+        subGroupResult_ = subGroups_[static_cast<std::size_t>(index - rowCount)];
+    else
+        result_ = rows_[static_cast<std::size_t>(index)];
     End(wxID_OK);
     return true;
 }
@@ -178,6 +191,7 @@ void CResolveRecipientDialog::OnMore(wxCommandEvent&) {
         End(wxID_OK);
         return;
     }
+    subGroups_.clear();  // the list now offers what was chosen there alone
     Fill(rows);
 }
 
@@ -186,6 +200,14 @@ std::optional<RecipientCandidate> CWxRecipientChooser::Choose(
     CResolveRecipientDialog dlg(parent_, stores_, candidates, typedName, groupMode);
     if (dlg.ShowModal() != wxID_OK) return std::nullopt;
     return dlg.GetResult();
+}
+
+GroupChoice CWxRecipientChooser::ChooseGroup(const std::string& typedName,
+                                             const std::vector<RecipientCandidate>& groups,
+                                             const std::vector<CXDBSubGroupReference>& subGroups) {
+    CResolveRecipientDialog dlg(parent_, stores_, groups, typedName, true, subGroups);
+    if (dlg.ShowModal() != wxID_OK) return {};
+    return {dlg.GetResult(), dlg.GetSubGroupResult()};
 }
 
 }  // namespace missivant

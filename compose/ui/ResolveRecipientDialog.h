@@ -34,11 +34,14 @@ public:
         IDC_MORE = 622
     };
 
+    // In group mode `subGroups` are the external sub-groups suggested after the groups.
     CResolveRecipientDialog(wxWindow* parent, CContactStores& stores,
                             const std::vector<RecipientCandidate>& candidates, const std::string& typedName,
-                            bool groupMode);
+                            bool groupMode, const std::vector<CXDBSubGroupReference>& subGroups = {});
 
     const std::optional<RecipientCandidate>& GetResult() const { return result_; }
+    // The external sub-group chosen instead of a group.
+    const std::optional<CXDBSubGroupReference>& GetSubGroupResult() const { return subGroupResult_; }
     wxListCtrl* GetList() const { return list_; }
     wxRadioButton* GetCreateRadio() const { return create_; }
     wxRadioButton* GetChangeRadio() const { return change_; }
@@ -59,9 +62,11 @@ private:
     CContactStores& stores_;
     std::vector<RecipientCandidate> candidates_;
     std::vector<RecipientCandidate> rows_;
+    std::vector<CXDBSubGroupReference> subGroups_;  // listed after rows_
     std::string typed_;
     bool groupMode_;
     std::optional<RecipientCandidate> result_;
+    std::optional<CXDBSubGroupReference> subGroupResult_;
     wxStaticText* name_ = nullptr;
     wxRadioButton* create_ = nullptr;
     wxRadioButton* change_ = nullptr;
@@ -76,6 +81,8 @@ public:
     std::optional<RecipientCandidate> Choose(const std::string& typedName,
                                              const std::vector<RecipientCandidate>& candidates,
                                              bool groupMode) override;
+    GroupChoice ChooseGroup(const std::string& typedName, const std::vector<RecipientCandidate>& groups,
+                            const std::vector<CXDBSubGroupReference>& subGroups) override;
 
 private:
     wxWindow* parent_;

@@ -35,10 +35,12 @@ private:
 }  // namespace
 
 CContactSelectDlg::CContactSelectDlg(wxWindow* parent, CContactStores& stores,
-                                     std::vector<std::uint32_t>* ids)
+                                     std::vector<std::uint32_t>* ids,
+                                     std::vector<CXDBSubGroupReference>* subGroups,
+                                     std::vector<COutlookFolderReference>* folders)
     : wxDialog(parent, wxID_ANY, "Select Contacts", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      model_(stores, ids) {}
+      model_(stores, ids, subGroups, folders) {}
 
 void CContactSelectDlg::Init() {
     auto* top = new wxBoxSizer(wxVERTICAL);

@@ -29,8 +29,11 @@ public:
         IDC_ADDRESS_BOOK = 1882,
     };
 
-    // The model's flags are set on GetModel() before Init().
-    CContactSelectDlg(wxWindow* parent, CContactStores& stores, std::vector<std::uint32_t>* ids);
+    // The model's flags are set on GetModel() before Init(). `subGroups` and
+    // `folders` take the external sub-groups and linked folders of group mode.
+    CContactSelectDlg(wxWindow* parent, CContactStores& stores, std::vector<std::uint32_t>* ids,
+                      std::vector<CXDBSubGroupReference>* subGroups = nullptr,
+                      std::vector<COutlookFolderReference>* folders = nullptr);
     CContactSelectModel& GetModel() { return model_; }
     void Init();
     wxListCtrl* GetAvailableList() const { return available_; }

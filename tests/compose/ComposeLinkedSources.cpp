@@ -43,7 +43,8 @@ bool ComposeLinkedSources::LinkSqlite(const std::string& name, const std::filesy
     s.connect = SqliteConnect(db);
     s.sql = sql;
     s.maxGroupSize = maxGroup;
-    s.columnMap = {{0, CONTACT_PROPERTY_FIRST_NAME}, {1, CONTACT_PROPERTY_SURNAME}, {2, CONTACT_PROPERTY_MOBILE_NO}};
+    s.columnMap = {
+        {0, CONTACT_PROPERTY_FIRST_NAME}, {1, CONTACT_PROPERTY_SURNAME}, {2, CONTACT_PROPERTY_MOBILE_NO}};
     s.fileName = MakeLinkFileName(name);
     return s.SaveToFile((std::filesystem::path(impl_->data) / s.fileName).string());
 }

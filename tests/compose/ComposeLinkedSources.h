@@ -10,7 +10,7 @@
 namespace missivant {
 class CContactStores;
 class ILinkedContactSources;
-}
+}  // namespace missivant
 
 namespace missivant::test {
 

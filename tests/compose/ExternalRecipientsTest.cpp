@@ -50,7 +50,8 @@ class ExternalRecipientsTest : public ComposeWindowTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ComposeWindowTest::SetUp());
-        if (!ComposeLinkedSources::DriverInstalled()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+        if (!ComposeLinkedSources::DriverInstalled())
+            GTEST_SKIP() << "the SQLite ODBC driver is not installed";
         db = profile.path() / "customers.db";
         WriteVCardTree(profile.path() / "tree");
         linked.Open(data, (profile.path() / "tree").string(), stores.Stores());
@@ -62,11 +63,12 @@ protected:
         for (std::size_t i = 0; i < rows.size(); ++i)
             insert += (i ? ",('" : "('") + rows[i][0] + "','" + rows[i][1] + "','" + rows[i][2] + "')";
         RunSqliteStatements(
-            db, {"CREATE TABLE customers(id INTEGER PRIMARY KEY, first TEXT, last TEXT, mobile TEXT)", insert});
+            db,
+            {"CREATE TABLE customers(id INTEGER PRIMARY KEY, first TEXT, last TEXT, mobile TEXT)", insert});
     }
     void LinkCustomers(int maxGroup) {
-        ASSERT_TRUE(linked.LinkSqlite("Customers", db, "SELECT first, last, mobile FROM customers ORDER BY id",
-                                      maxGroup));
+        ASSERT_TRUE(linked.LinkSqlite("Customers", db,
+                                      "SELECT first, last, mobile FROM customers ORDER BY id", maxGroup));
         ASSERT_TRUE(linked.LoadSources());
     }
 
@@ -109,7 +111,7 @@ protected:
             if (at == std::string::npos) continue;
             const std::string list = body.substr(at + 7, body.find('&', at) - at - 7);
             std::size_t start = 0;
-            for (std::size_t comma = list.find(','); ; comma = list.find(',', start)) {
+            for (std::size_t comma = list.find(',');; comma = list.find(',', start)) {
                 numbers.insert(list.substr(start, comma - start));
                 if (comma == std::string::npos) break;
                 start = comma + 1;
@@ -159,7 +161,8 @@ TEST_F(ExternalRecipientsTest, AWholeSourceByNameReachesEveryRowOnceAndReopensWi
     EXPECT_EQ(RecipientNumbers(id), expected);
     EXPECT_EQ(RecordedRecipients(id), (std::vector<std::pair<int, std::string>>{{3, "Customers"}}));
     // A row added after linking is reached too: the rows are read when the message is built.
-    RunSqliteStatements(db, {"INSERT INTO customers(first, last, mobile) VALUES ('Fay','Ng','447700900104')"});
+    RunSqliteStatements(db,
+                        {"INSERT INTO customers(first, last, mobile) VALUES ('Fay','Ng','447700900104')"});
     const std::uint32_t again = Send("", "Customers");
     ASSERT_NE(again, 0u) << LastShown();
     EXPECT_EQ(RecipientNumbers(again).count("447700900104"), 1u);
@@ -198,9 +201,9 @@ TEST_F(ExternalRecipientsTest, ASubGroupReachesItsRowsAndAnAmbiguousNameOffersTh
     const std::uint32_t id = Send("", "Customers");
     ASSERT_NE(id, 0u) << LastShown();
     ASSERT_EQ(chooser.offered.size(), 1u);
-    EXPECT_EQ(chooser.offered[0], (std::vector<std::string>{"Customers: Group 1 (1 to 2)",
-                                                             "Customers: Group 2 (3 to 4)",
-                                                             "Customers: Group 3 (5 to 5)"}));
+    EXPECT_EQ(chooser.offered[0],
+              (std::vector<std::string>{"Customers: Group 1 (1 to 2)", "Customers: Group 2 (3 to 4)",
+                                        "Customers: Group 3 (5 to 5)"}));
     EXPECT_TRUE(boxes.yesNoCancelAsked.empty());  // three small sub-groups: no duplicate question
     EXPECT_EQ(RecipientNumbers(id), (Numbers{"447700900203", "447700900204"}));
     EXPECT_EQ(RecordedRecipients(id),
@@ -211,10 +214,18 @@ TEST_F(ExternalRecipientsTest, ASubGroupReachesItsRowsAndAnAmbiguousNameOffersTh
 
 TEST_F(ExternalRecipientsTest, DuplicatesAcrossSubGroupsAreAskedAboutAndYesSendsEachNumberOnce) {
     // Six sub-groups of two rows; row 3 repeats row 1's number and row 6 row 2's.
-    MakeCustomers({{"A", "1", "447700900301"}, {"B", "2", "447700900302"}, {"A", "3", "447700900301"},
-                   {"C", "4", "447700900304"}, {"D", "5", "447700900305"}, {"B", "6", "447700900302"},
-                   {"E", "7", "447700900307"}, {"F", "8", "447700900308"}, {"G", "9", "447700900309"},
-                   {"H", "10", "447700900310"}, {"I", "11", "447700900311"}, {"J", "12", "447700900312"}});
+    MakeCustomers({{"A", "1", "447700900301"},
+                   {"B", "2", "447700900302"},
+                   {"A", "3", "447700900301"},
+                   {"C", "4", "447700900304"},
+                   {"D", "5", "447700900305"},
+                   {"B", "6", "447700900302"},
+                   {"E", "7", "447700900307"},
+                   {"F", "8", "447700900308"},
+                   {"G", "9", "447700900309"},
+                   {"H", "10", "447700900310"},
+                   {"I", "11", "447700900311"},
+                   {"J", "12", "447700900312"}});
     LinkCustomers(2);
     const std::string group1 = "Customers: Group 1 (1 to 2)", group2 = "Customers: Group 2 (3 to 4)",
                       group3 = "Customers: Group 3 (5 to 6)";
@@ -234,7 +245,8 @@ TEST_F(ExternalRecipientsTest, DuplicatesAcrossSubGroupsAreAskedAboutAndYesSends
         const std::uint32_t second = Send("", group2 + "; " + group3);
         ASSERT_NE(second, 0u) << LastShown();
         ASSERT_EQ(boxes.yesNoCancelAsked.size(), 3u);  // once per sub-group
-        EXPECT_EQ(boxes.yesNoCancelAsked[0].rfind("Depending on your datasource, there is a possibility", 0), 0u);
+        EXPECT_EQ(boxes.yesNoCancelAsked[0].rfind("Depending on your datasource, there is a possibility", 0),
+                  0u);
         EXPECT_EQ(RecipientNumbers(first), (Numbers{"447700900301", "447700900302"}));
         EXPECT_EQ(RecipientNumbers(second), c.second) << static_cast<int>(c.answer);
     }
@@ -281,12 +293,14 @@ TEST_F(ExternalRecipientsTest, APersonalisedMessageTakesEachRowsMappedColumns) {
     RunSend();
     const auto sends = sim->RequestsTo(kSendBatch);
     ASSERT_EQ(sends.size(), 1u);
-    EXPECT_NE(sends[0].body.find("\"447700900101\",\"Hi%20Carla%20Ruiz\""), std::string::npos) << sends[0].body;
+    EXPECT_NE(sends[0].body.find("\"447700900101\",\"Hi%20Carla%20Ruiz\""), std::string::npos)
+        << sends[0].body;
     EXPECT_NE(sends[0].body.find("\"447700900102\",\"Hi%20Dev%20Shah\""), std::string::npos) << sends[0].body;
 }
 
 TEST_F(ExternalRecipientsTest, ASourceWhoseFileWasDeletedFailsClearlyAndLeavesTheOutboxAsItWas) {
-    MakeCustomers({{"A", "One", "447700900201"}, {"B", "Two", "447700900202"}, {"C", "Three", "447700900203"}});
+    MakeCustomers(
+        {{"A", "One", "447700900201"}, {"B", "Two", "447700900202"}, {"C", "Three", "447700900203"}});
     ASSERT_TRUE(linked.LinkSqlite("Split", db, "SELECT first, last, mobile FROM customers ORDER BY id", 2));
     LinkCustomers(100);
     const std::uint32_t anna = stores.AddContact("Anna", "447700900001");
@@ -305,7 +319,8 @@ TEST_F(ExternalRecipientsTest, ASourceWhoseFileWasDeletedFailsClearlyAndLeavesTh
          "An error occurred trying to access the following external data source [Customers]. Unable to send "
          "this message."},
         {"Split: Group 2 (3 to 3)",
-         "Unable to build subgroup Split: Group 2 (3 to 3).\n\nCannot complete the check for duplicate contacts."},
+         "Unable to build subgroup Split: Group 2 (3 to 3).\n\nCannot complete the check for duplicate "
+         "contacts."},
     };
     for (const auto& c : cases) {
         boxes.shown.clear();
@@ -321,8 +336,9 @@ TEST_F(ExternalRecipientsTest, ASourceWhoseFileWasDeletedFailsClearlyAndLeavesTh
 }
 
 TEST(ExternalNameMatching, SubGroupsAndFoldersMatchWithoutTheWordRule) {
-    const std::vector<CXDBSubGroupReference> refs = {
-        {"Shop", "Shop", 0, -1, 3}, {"Big", "Big: Group 1 (1 to 2)", 1, 0, 2}, {"Big", "Big: Group 2 (3 to 3)", 1, 1, 1}};
+    const std::vector<CXDBSubGroupReference> refs = {{"Shop", "Shop", 0, -1, 3},
+                                                     {"Big", "Big: Group 1 (1 to 2)", 1, 0, 2},
+                                                     {"Big", "Big: Group 2 (3 to 3)", 1, 1, 1}};
     const struct {
         const char* typed;
         std::vector<std::string> expected;
@@ -339,7 +355,8 @@ TEST(ExternalNameMatching, SubGroupsAndFoldersMatchWithoutTheWordRule) {
         for (const auto& f : found) names.push_back(f.groupName);
         EXPECT_EQ(names, c.expected) << c.typed;
     }
-    const std::vector<COutlookFolderReference> folders = {{"Contacts", "s", "e1", 0}, {"Contacts Work", "s", "e2", 1}};
+    const std::vector<COutlookFolderReference> folders = {{"Contacts", "s", "e1", 0},
+                                                          {"Contacts Work", "s", "e2", 1}};
     std::vector<COutlookFolderReference> found;
     EXPECT_EQ(MatchOutlookFoldersByName(folders, "contacts", found), 1);  // equal stops the walk
     EXPECT_EQ(found[0].entryId, "e1");

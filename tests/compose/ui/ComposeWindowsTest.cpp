@@ -197,6 +197,40 @@ TEST_F(ComposeWindowsTest, TheResolveDialogShowsTheNameAndReturnsTheChosenSugges
     EXPECT_EQ(empty.GetResult()->id, 99u);
 }
 
+TEST_F(ComposeWindowsTest, TheResolveDialogOffersExternalSubGroupsAfterTheGroups) {
+    const std::vector<RecipientCandidate> groups = {{21, "Bigwigs", -1}};
+    const std::vector<CXDBSubGroupReference> subGroups = {{"Big", "Big: Group 1 (1 to 2)", 0, 0, 2},
+                                                          {"Big", "Big: Group 2 (3 to 3)", 0, 1, 1}};
+    CResolveRecipientDialog dlg(nullptr, stores, groups, "Big", true, subGroups);
+    ASSERT_EQ(dlg.GetList()->GetItemCount(), 3);
+    EXPECT_EQ(dlg.GetList()->GetItemText(0, 1), "Bigwigs");
+    EXPECT_EQ(dlg.GetList()->GetItemText(2, 0), "External");
+    EXPECT_EQ(dlg.GetList()->GetItemText(2, 1), "Big: Group 2 (3 to 3)");
+    dlg.GetList()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    ASSERT_TRUE(dlg.Accept());
+    EXPECT_FALSE(dlg.GetResult());
+    ASSERT_TRUE(dlg.GetSubGroupResult());
+    EXPECT_EQ(dlg.GetSubGroupResult()->subGroupIndex, 1);
+}
+
+TEST_F(ComposeWindowsTest, AMessageToLinkedSourcesOpensWithItsGroupLineResolved) {
+    const int before = ComposeFrame().GetOpenComposeCount();
+    ASSERT_TRUE(OpenMessageToLinkedSources(
+        ComposeWindowKind::Extended, {{"Shop", "Shop", 0, -1, 3}, {"Big", "Big: Group 2 (3 to 4)", 1, 1, 2}},
+        {{"Contacts", "store", "entry-1", 0}}));
+    CComposeExtMsgDlg* window = windows.GetLastWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetGroupLine()->GetValue(), "Shop; Big: Group 2 (3 to 4); Contacts; ");
+    const CComposeBase& base = window->GetBase();
+    EXPECT_TRUE(base.groupsResolved);
+    EXPECT_FALSE(base.groupCheckPending);
+    EXPECT_EQ(base.subGroupRefs.size(), 2u);
+    ASSERT_EQ(base.folderRefs.size(), 1u);
+    EXPECT_EQ(base.groupMemberTotal, 5);         // the folder is not linked here: it counts no contact
+    boxes.yesNoCancelAnswers = {BoxAnswer::No};  // not kept as a draft
+    ExpectCountedUntilClosed(window, before);
+}
+
 TEST_F(ComposeWindowsTest, TheWindowOpensInEachModeWithItsTitleAndControls) {
     const int before = ComposeFrame().GetOpenComposeCount();
     ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Extended));

@@ -11,7 +11,13 @@ namespace missivant {
 CViewMessage* CMessagePaneSlot::Pane(bool show) {
     if (show) views_.SwitchContentView(content_id::kMessage);
     auto* pane = dynamic_cast<CViewMessage*>(views_.GetMessageView());
-    if (pane) pane->SetDataFolder(GetSettingsFile().GetDataFolder());
+    if (pane) {
+        pane->SetDataFolder(GetSettingsFile().GetDataFolder());
+        // The pane's Sent Items toolbar (report, sample, read report) acts on Sent Items' selection.
+        pane->SetSentItemsCommand([&views = views_](int command) {
+            if (auto* sent = dynamic_cast<CViewSentbox*>(views.GetSentboxView())) sent->OnPaneCommand(command);
+        });
+    }
     return pane;
 }
 

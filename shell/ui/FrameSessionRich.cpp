@@ -99,15 +99,16 @@ void CFrameSession::InstallRichViews() {
     for (const int id : {kHelpCommand, MenuItemIdOf(kHelpCommand)})
         frame_.SetCommandHandler(id, [this] { OpenHelp(&frame_); });
     // New Lumi-card (the Home ribbon, the New menu and the home page's link): the
-    // Lumi-cards list runs the editor and keeps the published card; no list, no editor.
-    const auto lumicardList = [this] {
-        return dynamic_cast<CViewRichMessages*>(views_->GetListView(view_id::kRichMessages));
-    };
-    frame_.SetCommandHandler(res::ID_NEW_LUMICARD, [lumicardList] {
-        if (CViewRichMessages* list = lumicardList()) list->RunCommand(CViewRichMessages::kNewCommand);
+    // Lumi-cards list, made and shown when it is not yet, runs the editor and keeps the
+    // published card. Only with a profile open.
+    frame_.SetCommandHandler(res::ID_NEW_LUMICARD, [this] {
+        if (!session_.IsOpen()) return;
+        views_->SwitchAppView(view_id::kRichMessages);
+        if (auto* list = dynamic_cast<CViewRichMessages*>(views_->GetListView(view_id::kRichMessages)))
+            list->RunCommand(CViewRichMessages::kNewCommand);
     });
     frame_.SetCommandState(res::ID_NEW_LUMICARD,
-                           [lumicardList](wxUpdateUIEvent& event) { event.Enable(lumicardList() != nullptr); });
+                           [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
 }
 
 }  // namespace missivant

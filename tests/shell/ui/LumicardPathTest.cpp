@@ -146,12 +146,13 @@ TEST_F(LumicardPathTest, PublishedCardGoesOutAndItsAnswerAndReadComeBack) {
     ASSERT_TRUE(stored.has_value());
     EXPECT_GT(stored->size(), 8u * 1024);
 
+    // New Lumi-card is offered with the profile open, before the list was ever shown.
+    EXPECT_TRUE(Enabled(res::ID_NEW_LUMICARD));
     // The list shows it; with it selected Attach and Send and Delete are offered.
     views.SwitchAppView(view_id::kRichMessages);
     views.LoadView(view_id::kRichMessages, {});
     auto* list = dynamic_cast<CViewRichMessages*>(views.GetListView(view_id::kRichMessages));
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(Enabled(res::ID_NEW_LUMICARD));
     const long row = list->FindRow(static_cast<std::uint32_t>(id));
     ASSERT_GE(row, 0);
     list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,

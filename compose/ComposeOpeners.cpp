@@ -94,6 +94,23 @@ bool OpenMessageToLinkedSources(ComposeWindowKind kind, std::vector<CXDBSubGroup
     return OpenCounted(request);
 }
 
+bool OpenMessageWithLumicard(std::int32_t richMessageId, const std::string& name) {
+    if (richMessageId <= 0) return false;
+    const CSettingsFile& settings = GetSettingsFile();
+    CTemplateEntry templ;
+    templ.SetRichPageID(richMessageId);
+    templ.SetRichPageName(name);
+    templ.SetSignatureFlag(settings.GetInt(settings_keys::kUseStdSignature) != 0);
+    templ.SetSignature(settings.GetValue(settings_keys::kStdSignature));
+    ComposeRequest request;
+    request.mode = kComposeFromTemplate;
+    request.title = "Message " + std::to_string(ComposeFrame().NextMessageNumber());
+    FillRowFromTemplate(request.row, templ);
+    request.useSignature = templ.HasSignature();
+    request.templ = templ;
+    return OpenCounted(request);
+}
+
 bool OpenOutboxMessage(COutboxManager& outbox, const COutboxRow& row, ComposeWindowKind kind) {
     ComposeRequest request;
     request.kind = kind;

@@ -93,6 +93,11 @@ bool OpenNewMessage(ComposeWindowKind kind, const std::string& toText = {});
 // personalised window takes each contact's fields from the source's mapped columns.
 bool OpenMessageToLinkedSources(ComposeWindowKind kind, std::vector<CXDBSubGroupReference> subGroups,
                                 std::vector<COutlookFolderReference> folders);
+// A new message (the extended window) with a published Lumi-card attached, opened as
+// from a template that carries the page and the standard signature settings: the
+// Lumi-cards list's Attach and Send, and a new card sent straight from the editor.
+// False, with nothing opened, for an id that is not above 0.
+bool OpenMessageWithLumicard(std::int32_t richMessageId, const std::string& name);
 // An Outbox message or draft, re-read from the file at the row's position; nothing
 // opens (and the count stays) when it can no longer be read.
 bool OpenOutboxMessage(COutboxManager& outbox, const COutboxRow& row, ComposeWindowKind kind);

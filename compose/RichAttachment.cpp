@@ -1,5 +1,6 @@
 #include "compose/RichAttachment.h"
 
+#include "gateway/ServiceForms.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
 
@@ -201,7 +202,7 @@ std::string LumicardPreviewLink(std::int32_t richMessageId, bool tagline) {
     if (richMessageId == 0) return {};
     const std::string code = RichPageSeam().EncodeLinkCode(richMessageId, kPreviewNumber, 1);
     if (code.empty()) return {};
-    return std::string("https://")
+    return OpenedLinkScheme()
         .append(GetLinkHost(CurrentPersonalisationTokens(), false, tagline))
         .append("/")
         .append(code);

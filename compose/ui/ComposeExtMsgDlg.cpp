@@ -603,7 +603,7 @@ void CComposeExtMsgDlg::InsertTokenAt(int choice) {
 void CComposeExtMsgDlg::TakeStoredAttachment(const ComposeRequest& request) {
     RichAttachment stored;
     const bool offered = CRichAttachmentLogic::Offered();
-    if (IsTemplateMode(base_.mode)) {
+    if (IsTemplateMode(base_.mode) || base_.mode == kComposeFromTemplate) {
         if (request.templ && request.templ->GetRichPageID() != 0)
             stored = RichAttachment{true, request.templ->GetRichPageID(), request.templ->GetRichPageName()};
     } else if (base_.row.draftFlag != 0 && base_.row.attachedRichPageId != 0) {
@@ -622,6 +622,10 @@ void CComposeExtMsgDlg::TakeStoredAttachment(const ComposeRequest& request) {
         closeRequested_ = true;
         return;
     }
+    // A new message started with a page (the Lumi-cards list's Attach and Send) gets
+    // its link placeholder as a ticked attach box gives it; a template's body has it.
+    if (base_.mode == kComposeFromTemplate)
+        body = UpdateLinkPlaceholder(body, CurrentPersonalisationTokens(), true, tagline_->GetValue());
     ApplyBody(body);
     ShowAttached();
 }

@@ -9,6 +9,7 @@
 #include "gateway/TransferEnvironment.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxImageFiles.h"
+#include "res/Commands.h"
 #include "richpages/ui/RichPageEditorOpener.h"
 #include "shell/ViewIds.h"
 #include "shell/kit/BrowserRules.h"
@@ -18,6 +19,7 @@
 #include "shell/ui/FrameViewCommands.h"
 #include "shell/ui/RichViews.h"
 #include "shell/ui/ViewManager.h"
+#include "shell/ui/ViewRichMessages.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 
@@ -96,6 +98,17 @@ void CFrameSession::InstallRichViews() {
         [this](const std::string& text) { frame_.GetStatusPanes().SetMessageText(text.c_str()); });
     for (const int id : {kHelpCommand, MenuItemIdOf(kHelpCommand)})
         frame_.SetCommandHandler(id, [this] { OpenHelp(&frame_); });
+    // New Lumi-card (the Home ribbon, the New menu and the home page's link): the
+    // Lumi-cards list, made and shown when it is not yet, runs the editor and keeps the
+    // published card. Only with a profile open.
+    frame_.SetCommandHandler(res::ID_NEW_LUMICARD, [this] {
+        if (!session_.IsOpen()) return;
+        views_->SwitchAppView(view_id::kRichMessages);
+        if (auto* list = dynamic_cast<CViewRichMessages*>(views_->GetListView(view_id::kRichMessages)))
+            list->RunCommand(CViewRichMessages::kNewCommand);
+    });
+    frame_.SetCommandState(res::ID_NEW_LUMICARD,
+                           [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
 }
 
 }  // namespace missivant

@@ -3,6 +3,7 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
+#include "compose/ComposeOpeners.h"
 #include "platform/UiServices.h"
 #include "richpages/Lumicard.h"
 #include "richpages/RichPageEditor.h"
@@ -19,6 +20,7 @@ CViewRichMessages::CViewRichMessages(wxWindow* parent, ILumicardStoreSeam& store
     InsertColumn(0, "Name", wxLIST_FORMAT_LEFT, 300);
     InsertColumn(1, "", wxLIST_FORMAT_LEFT, 0);
     Bind(wxEVT_MENU, &CViewRichMessages::OnMenu, this);
+    Bind(wxEVT_UPDATE_UI, &CViewRichMessages::OnUpdateCommand, this);
     Bind(wxEVT_LIST_ITEM_SELECTED, &CViewRichMessages::OnItemSelected, this);
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &CViewRichMessages::OnActivated, this);
     Bind(wxEVT_LIST_END_LABEL_EDIT, &CViewRichMessages::OnEndLabelEdit, this);
@@ -113,6 +115,8 @@ void CViewRichMessages::OpenEditor(int mode) {
     const auto replaced =
         static_cast<std::uint32_t>(request.richMessageId != result.richMessageId ? request.richMessageId : 0);
     AddRow(static_cast<std::uint32_t>(result.richMessageId), result.name, replaced);
+    // "Ready to Send" ticked on a new page: it goes straight into a new message.
+    if (mode == 1 && result.readyToSend) OpenMessageWithLumicard(result.richMessageId, result.name);
 }
 
 void CViewRichMessages::RunCommand(int command) {
@@ -140,7 +144,8 @@ void CViewRichMessages::RunCommand(int command) {
             if (const long row = GetFirstSelected(); row != -1) EditLabel(row);
             break;
         case kAttachAndSendCommand:
-            if (GetSelectedId() != 0) Unavailable("Attaching a Lumi-card to a message");
+            if (const std::uint32_t id = GetSelectedId(); id != 0)
+                OpenMessageWithLumicard(static_cast<std::int32_t>(id), GetSelectedName());
             break;
         case kDeleteCommand:
             Delete();
@@ -200,6 +205,37 @@ void CViewRichMessages::OnMenu(wxCommandEvent& event) {
         case kSelectAllCommand:
         case kSelectAllCommand - 0x8000:
             RunCommand(event.GetId() < 0 ? event.GetId() + 0x8000 : event.GetId());
+            break;
+        default:
+            event.Skip();
+    }
+}
+
+bool CViewRichMessages::IsCommandEnabled(int command) const {
+    switch (command) {
+        case kNewCommand:
+        case kSelectAllCommand:
+            return true;
+        case kEditCommand:
+        case kRenameCommand:
+        case kAttachAndSendCommand:
+            return GetSelectedItemCount() == 1;
+        case kDeleteCommand:
+            return GetSelectedItemCount() > 0;
+        default:
+            return false;
+    }
+}
+
+void CViewRichMessages::OnUpdateCommand(wxUpdateUIEvent& event) {
+    switch (event.GetId()) {
+        case kNewCommand:
+        case kEditCommand:
+        case kRenameCommand:
+        case kAttachAndSendCommand:
+        case kDeleteCommand:
+        case kSelectAllCommand:
+            event.Enable(IsCommandEnabled(event.GetId()));
             break;
         default:
             event.Skip();

@@ -1,10 +1,10 @@
 // CViewRichMessages (view 20): the user's published Lumi-cards, one row each
 // (the name; item data the rich-message id), over the Lumi-card store seam. It
 // mirrors the store (ILumicardListRows), previews the selected row in the preview
-// pane, and offers New, Edit, Rename, Attach and Send, Delete and Select All (menu
-// 28003 on a right click). Changes go through the seam; while the seam offers
-// none, and for the editor and compose windows that are not built, the command
-// says it is not available yet. UI thread only.
+// pane, and offers New, Edit, Rename, Attach and Send (a new message with the card
+// attached), Delete and Select All (menu 28003 on a right click), enabled by the
+// selection. Changes go through the seam; while the seam offers none, and while no
+// editor is installed, the command says it is not available yet. UI thread only.
 #pragma once
 
 #include <wx/listctrl.h>
@@ -51,6 +51,9 @@ public:
 
     // Runs one of the list's commands (as the menu and the frame's route do).
     void RunCommand(int command);
+    // Whether a command of the list applies now: Edit, Rename and Attach and Send to
+    // one selected card, Delete to at least one; New and Select All always.
+    bool IsCommandEnabled(int command) const;
 
     // IManagedView.
     bool IsLoaded() override { return loaded_; }
@@ -61,6 +64,7 @@ public:
 
 private:
     void OnMenu(wxCommandEvent& event);
+    void OnUpdateCommand(wxUpdateUIEvent& event);
     void OnItemSelected(wxListEvent& event);
     void OnActivated(wxListEvent& event);
     void OnEndLabelEdit(wxListEvent& event);

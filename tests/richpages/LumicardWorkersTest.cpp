@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "richpages/LinkCode.h"
 #include "richpages/LumicardWorkers.h"
 #include "support/ServiceAddress.h"
+#include "support/TestSupport.h"
 #include "tools/service-sim/SimRichMessages.h"
 
 namespace missivant {
@@ -145,6 +147,32 @@ TEST_F(LumicardWorkersTest, PublishedPageIsHeldByteIdentical) {
     // Republishing reuses the ID.
     ASSERT_EQ(PublishLumicard(*b), kPublished);
     EXPECT_EQ(b->richMessageID, 1000);
+}
+
+// Every picture shipped with the samples goes up whole: the largest are above the
+// 8 KiB that an HTTP library reads of a form body by default.
+TEST_F(LumicardWorkersTest, EveryShippedSamplePicturePublishes) {
+    sim_->RichMessages().SetLimits(300, 512);
+    GetServiceContext().SetMaxRichMessageSizeKB(0);
+    const fs::path samples = test::SourceDir() / "res" / "data" / "samples";
+    std::vector<fs::path> pictures;
+    for (const auto& entry : fs::recursive_directory_iterator(samples)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".jpg" || ext == ".png" || ext == ".gif") pictures.push_back(entry.path());
+    }
+    ASSERT_GE(pictures.size(), 2u);
+    std::uintmax_t largest = 0;
+    for (const fs::path& picture : pictures) {
+        SCOPED_TRACE(picture.string());
+        largest = std::max(largest, fs::file_size(picture));
+        const std::string copy = common_ + "/" + picture.filename().string();
+        fs::copy_file(picture, copy, fs::copy_options::overwrite_existing);
+        const std::string type = picture.extension().string().substr(1);
+        auto b = Page("<p><img src=\"file://" + copy + "\"></p>", {Props(copy, type)});
+        ASSERT_EQ(PublishLumicard(*b), kPublished);
+        EXPECT_EQ(sim_->RichMessages().Image(b->richMessageID, "1"), Read(picture.string()));
+    }
+    EXPECT_GT(largest, 8u * 1024);
 }
 
 TEST_F(LumicardWorkersTest, PdfGoesUpAsAnObject) {

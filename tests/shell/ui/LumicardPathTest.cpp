@@ -1,0 +1,274 @@
+// The whole way of a Lumi-card, through the program's own wiring against the
+// service simulator: a card made from a shipped sample picture is published, the
+// Lumi-cards list attaches it to a new message, the compose window previews it
+// from the service, the message goes to two contacts in the default layout (each
+// with a link of its own), a reader opens the page and answers, Send/Receive brings
+// the answer into the Inbox, and the read report opened from Sent Items shows the read.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <wx/app.h>
+#include <wx/toolbar.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "compose/ui/ComposeExtMsgDlg.h"
+#include "compose/ui/ComposeExtMsgPreviewDlg.h"
+#include "compose/ui/RichEditCtrlEx.h"
+#include "contacts/ContactStores.h"
+#include "gateway/ServiceContext.h"
+#include "gateway/TransferEnvironment.h"
+#include "res/Commands.h"
+#include "richpages/Lumicard.h"
+#include "richpages/LumicardWorkers.h"
+#include "richpages/RichPageSeamImpl.h"
+#include "richpages/ui/RMSummaryReportDlg.h"
+#include "shell/ViewIds.h"
+#include "shell/ui/FolderViews.h"
+#include "shell/ui/MainWindowFixture.h"
+#include "shell/ui/ViewManager.h"
+#include "shell/ui/ViewRichMessages.h"
+#include "storage/InboxFile.h"
+#include "support/TestSupport.h"
+#include "tools/service-sim/SimRichMessages.h"
+
+namespace missivant::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kSendBatchPath[] = "/eapi/submission/send_batch/1/1.0";
+
+class LumicardPathTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        SetRichPageSeam(&seam_);
+        ASSERT_NO_FATAL_FAILURE(StartService());
+        ASSERT_NO_FATAL_FAILURE(OpenProfile());
+    }
+    void TearDown() override {
+        // A compose window left open by a failed step goes before the session it uses.
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<CComposeExtMsgDlg*>(window) != nullptr) window->Destroy();
+        wxTheApp->ProcessIdle();
+        MainWindowFixture::TearDown();
+        SetRichPageSeam(nullptr);
+    }
+
+    std::uint32_t AddContact(const std::string& name, const std::string& number) {
+        CContactEntry entry;
+        entry.SetDisplayName(name);
+        entry.SetMobileNumber(number);
+        entry.SetInternational(true);
+        entry.UpdateContactID();
+        return session.GetContactStores().Stores().Contacts().AddContact(entry, true) ? entry.GetContactID() : 0;
+    }
+
+    // A card whose picture is the larger shipped sample picture, published as the editor
+    // publishes it and kept in the profile's Lumi-card store.
+    std::int32_t PublishSampleCard(const std::string& name) {
+        const std::string folder = GetServiceContext().GetRichMessagesFolder();
+        const fs::path sample = SourceDir() / "res" / "data" / "samples" / "generic.qvrx.main.jpg";
+        const std::string picture = folder + "/Sample Main.jpg";
+        fs::copy_file(sample, picture, fs::copy_options::overwrite_existing);
+        PublishBlock block;
+        block.account = {"demo", simulator->Options().password, GetServiceContext().GetSiteNumber()};
+        block.connection = GetTransferEnvironment().ConnectionSettings();
+        block.publishSource = "<p>Spring offer <img src=\"Sample%20Main.jpg\"></p>";
+        block.sentByText = "Demo Shop";
+        CHtmlImageProperties image;
+        image.imagePath = picture;
+        image.outputType = "gif";  // sent as it stands
+        block.images = {image};
+        block.openingSequenceId = 1;
+        block.richMessagesFolder = folder;
+        block.sampleFolder = folder;
+        if (PublishLumicard(block) != kPublished) return 0;
+        CLumicard page;
+        page.richMessageID = block.richMessageID;
+        page.pageHtml = block.publishSource;
+        page.sentByText = block.sentByText;
+        page.images = block.images;
+        if (!page.SaveToFile(MakeLumicardPagePath(folder, name))) return 0;
+        CLumicardStore* store = frameSession->GetLumicardStore();
+        if (store == nullptr || !store->SetName(static_cast<std::uint32_t>(block.richMessageID), name, 0))
+            return 0;
+        return block.richMessageID;
+    }
+
+    bool Enabled(int command) {
+        wxUpdateUIEvent update(command);
+        update.SetEventObject(frame);
+        frame->ProcessWindowEvent(update);
+        return update.GetSetEnabled() && update.GetEnabled();
+    }
+
+    static CComposeExtMsgDlg* ComposeWindow() {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* compose = dynamic_cast<CComposeExtMsgDlg*>(window); compose && !compose->IsEnded())
+                return compose;
+        return nullptr;
+    }
+
+    // The link codes of a text: what follows the service address in each link.
+    std::vector<std::string> LinkCodes(const std::string& text) const {
+        const std::string host = "127.0.0.1:" + std::to_string(simulator->HttpPort()) + "/";
+        std::vector<std::string> codes;
+        for (std::size_t at = text.find(host); at != std::string::npos; at = text.find(host, at)) {
+            at += host.size();
+            std::size_t end = at;
+            while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
+                                         text[end] == '-' || text[end] == '_' || text[end] == '~'))
+                ++end;
+            if (end > at) codes.push_back(text.substr(at, end - at));
+        }
+        return codes;
+    }
+
+    CRichPageSeam seam_;
+};
+
+TEST_F(LumicardPathTest, PublishedCardGoesOutAndItsAnswerAndReadComeBack) {
+    CViewManager& views = frameSession->GetViewManager();
+    const std::uint32_t anna = AddContact("Anna", "447700900001");
+    ASSERT_NE(anna, 0u);
+    ASSERT_NE(AddContact("Ben", "447700900002"), 0u);
+
+    // Published with its picture.
+    const std::int32_t id = PublishSampleCard("Spring Offer");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(simulator->RichMessages().Html(id).has_value());
+    const auto stored = simulator->RichMessages().Image(id, "1");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_GT(stored->size(), 8u * 1024);
+
+    // New Lumi-card is offered with the profile open, before the list was ever shown.
+    EXPECT_TRUE(Enabled(res::ID_NEW_LUMICARD));
+    // The list shows it; with it selected Attach and Send and Delete are offered.
+    views.SwitchAppView(view_id::kRichMessages);
+    views.LoadView(view_id::kRichMessages, {});
+    auto* list = dynamic_cast<CViewRichMessages*>(views.GetListView(view_id::kRichMessages));
+    ASSERT_NE(list, nullptr);
+    const long row = list->FindRow(static_cast<std::uint32_t>(id));
+    ASSERT_GE(row, 0);
+    list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    EXPECT_TRUE(Enabled(res::ID_ATTACH_AND_SEND));
+    EXPECT_TRUE(Enabled(res::ID_DELETE));
+
+    // Attach and Send: a new message with the card attached; its preview loads from the service.
+    frame->RunCommand(res::ID_ATTACH_AND_SEND);
+    CComposeExtMsgDlg* compose = ComposeWindow();
+    ASSERT_NE(compose, nullptr) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    EXPECT_TRUE(compose->GetAttachCheck()->GetValue());
+    EXPECT_EQ(compose->GetRichLogic().Attachment().richMessageId, id);
+    const std::string previewLink = compose->GetPreviewLink();
+    ASSERT_EQ(LinkCodes(previewLink).size(), 1u) << previewLink;
+    httplib::Client reader("127.0.0.1", simulator->HttpPort());
+    const auto previewPage = reader.Get(previewLink.substr(previewLink.find('/', 8)).c_str());
+    ASSERT_TRUE(previewPage);
+    EXPECT_EQ(previewPage->status, 200);
+    EXPECT_NE(previewPage->body.find("Spring offer"), std::string::npos);
+    EXPECT_NE(previewPage->body.find("data:image/jpeg;base64,"), std::string::npos);
+
+    // Sent to two contacts in the default layout, the link after the text.
+    const wxString withLink = compose->GetBody()->GetValue();
+    EXPECT_NE(withLink.Find("/link}"), wxNOT_FOUND) << withLink.utf8_string();
+    compose->GetBody()->SetValue("Spring offer for you" + withLink);
+    compose->GetToLine()->SetValue("Anna; Ben");
+    compose->GetBody()->SetFocus();
+    compose->OnPreview();
+    CComposeExtMsgPreviewDlg* rows = compose->GetRowPreview();
+    ASSERT_NE(rows, nullptr) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    ASSERT_EQ(rows->GetRowCount(), 2u);
+    boxes.answers = {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Yes};
+    compose->SendPreviewedMessage();
+    ASSERT_TRUE(compose->IsEnded()) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    wxTheApp->ProcessIdle();
+
+    frame->RunCommand(res::ID_SEND_RECEIVE);
+    ASSERT_TRUE(PumpUntil([&] { return !simulator->Account().Batches().empty() && Idle(); }));
+    const auto batches = simulator->Account().Batches();
+    ASSERT_EQ(batches.size(), 1u) << simulator->RequestsTo(kSendBatchPath).back().body;
+    ASSERT_EQ(batches[0].recipients.size(), 2u);
+    std::set<std::string> codes;
+    std::string annaCode;
+    for (const auto& recipient : batches[0].recipients) {
+        const auto found = LinkCodes(recipient.text);
+        ASSERT_EQ(found.size(), 1u) << recipient.text;
+        EXPECT_NE(recipient.text.find("\n"), std::string::npos) << "the link on a line of its own";
+        codes.insert(found[0]);
+        if (recipient.number == "447700900001") annaCode = found[0];
+    }
+    EXPECT_EQ(codes.size(), 2u) << "each recipient's link is different";
+    ASSERT_FALSE(annaCode.empty());
+    // The sent batch is registered with the rich-message service.
+    ASSERT_TRUE(PumpUntil([&] { return !simulator->RichMessages().Batches().empty(); }));
+    EXPECT_EQ(simulator->RichMessages().Batches()[0].richMessageID, id);
+
+    // Anna opens her link and answers.
+    const auto page = reader.Get(("/" + annaCode).c_str());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    const auto answered = reader.Post(("/" + annaCode).c_str(), "answer=Yes%2C%20please",
+                                      "application/x-www-form-urlencoded");
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 200);
+
+    // Send/Receive brings the answer into the Inbox.
+    frame->RunCommand(res::ID_SEND_RECEIVE);
+    ASSERT_TRUE(PumpUntil([&] { return Idle() && session.GetInbox().GetUnreadCount() >= 1; }));
+    views.SwitchAppView(view_id::kInbox);
+    views.LoadView(view_id::kInbox, {});
+    auto* inbox = dynamic_cast<CInboxListView*>(views.GetInboxView());
+    ASSERT_NE(inbox, nullptr);
+    bool answerShown = false;
+    for (long i = 0; i < inbox->GetItemCount(); ++i)
+        for (int column = 0; column < inbox->GetColumnCount(); ++column)
+            answerShown = answerShown || inbox->GetItemText(i, column).utf8_string().find("Yes, please") !=
+                                             std::string::npos;
+    EXPECT_TRUE(answerShown);
+
+    // The read report, opened from Sent Items' message pane, shows Anna's read.
+    views.SwitchAppView(view_id::kSentItems);
+    views.LoadView(view_id::kSentItems, {});
+    auto* sent = dynamic_cast<CSentboxListView*>(views.GetSentboxView());
+    ASSERT_NE(sent, nullptr);
+    ASSERT_EQ(sent->GetItemCount(), 1);
+    sent->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    ASSERT_TRUE(PumpUntil([&] { return views.GetMessageView() != nullptr; }));
+    EXPECT_TRUE(PumpUntil([&] { return sent->IsLumicardAttached(); }));
+    auto* pane = dynamic_cast<CViewMessage*>(views.GetMessageView());
+    ASSERT_NE(pane, nullptr);
+    std::vector<ReadReportRow> shown;
+    std::function<void()> read = [&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* report = dynamic_cast<CRMSummaryReportDlg*>(window);
+            if (report && report->IsModal() && !report->IsRetrieving() && report->GetRetrievalCount() > 0) {
+                shown = report->GetRows();
+                report->EndModal(wxID_CANCEL);
+                return;
+            }
+        }
+        wxTheApp->CallAfter(read);  // not shown, or still fetching
+    };
+    wxTheApp->CallAfter(read);
+    wxCommandEvent click(wxEVT_TOOL, CViewMessage::kCmdRichPageReport);
+    click.SetEventObject(pane);
+    pane->ProcessWindowEvent(click);
+    ASSERT_EQ(shown.size(), 2u);
+    for (const ReadReportRow& r : shown) {
+        if (r.contactId == anna)
+            EXPECT_FALSE(r.timeText.empty()) << "Anna read the page";
+        else
+            EXPECT_TRUE(r.timeText.empty()) << r.mobileNumber;
+    }
+}
+
+}  // namespace
+}  // namespace missivant::test

@@ -6,13 +6,9 @@
 add_library(missivant_all_engine INTERFACE)
 add_library(missivant_all_ui INTERFACE)
 
-# Precompiled headers: the standard headers most files include (and wx, gtest where a
-# target uses them). System headers only, named in angle brackets, so that the
-# generated header is the same in every checkout and the compiler cache serves it.
-set(MISSIVANT_PCH_STD <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstring> <filesystem>
-    <functional> <map> <memory> <mutex> <optional> <string> <string_view> <system_error>
-    <unordered_map> <utility> <vector>)
-set(MISSIVANT_PCH_UI ${MISSIVANT_PCH_STD} <wx/wx.h>)
+# No precompiled headers: GCC's are not reproducible, so the compiler cache cannot serve
+# one compiled in another checkout (one served that way crashed the compiler), and a
+# header compiled anew makes every file that uses it miss the cache.
 
 function(missivant_engine_library name)
     cmake_parse_arguments(ARG "" "DIR" "DEPENDS" ${ARGN})
@@ -25,7 +21,6 @@ function(missivant_engine_library name)
         target_compile_options(${name} PRIVATE ${MISSIVANT_WARNINGS})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
         target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} Threads::Threads)
-        target_precompile_headers(${name} PRIVATE ${MISSIVANT_PCH_STD})
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -47,7 +42,6 @@ function(missivant_ui_library name)
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
         target_include_directories(${target} SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
         target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} missivant_all_engine ${wxWidgets_LIBRARIES})
-        target_precompile_headers(${target} PRIVATE ${MISSIVANT_PCH_UI})
     else()
         add_library(${target} INTERFACE)
         target_link_libraries(${target} INTERFACE ${ARG_DEPENDS} missivant_all_engine ${wxWidgets_LIBRARIES})
@@ -93,7 +87,6 @@ function(missivant_tests sub)
         target_compile_options(test_${sub} PRIVATE ${MISSIVANT_WARNINGS} ${MISSIVANT_TEST_OPTIMISATION})
         target_link_libraries(test_${sub} PRIVATE missivant_all_engine service_sim_lib missivant_test_support
                               GTest::gtest GTest::gmock GTest::gtest_main)
-        target_precompile_headers(test_${sub} PRIVATE ${MISSIVANT_PCH_TEST})
         add_test(NAME ${sub} COMMAND test_${sub})
         set_tests_properties(${sub} PROPERTIES ENVIRONMENT "${MISSIVANT_TEST_ENV}" TIMEOUT 900)
         missivant_install_data(test_${sub})
@@ -105,7 +98,6 @@ function(missivant_tests sub)
             target_compile_options(test_${sub}_ui PRIVATE ${MISSIVANT_WARNINGS} ${MISSIVANT_TEST_OPTIMISATION})
             target_link_libraries(test_${sub}_ui PRIVATE missivant_all_ui service_sim_lib missivant_test_support
                                   missivant_gui_test_main GTest::gtest GTest::gmock)
-            target_precompile_headers(test_${sub}_ui PRIVATE ${MISSIVANT_PCH_TEST} <wx/wx.h>)
             add_test(NAME ${sub}_ui COMMAND ${MISSIVANT_OWN_DISPLAY} $<TARGET_FILE:test_${sub}_ui>)
             set_tests_properties(${sub}_ui PROPERTIES
                 ENVIRONMENT "${MISSIVANT_TEST_ENV};ASAN_OPTIONS=detect_leaks=0" TIMEOUT 900)

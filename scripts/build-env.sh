@@ -1,10 +1,8 @@
 # Sourced by the build scripts (test.sh, bench-smoke.sh, run.sh) from the top of the
 # checkout. The compiler cache keys objects by paths relative to the checkout and not
 # by the build folder, so that a fresh clone elsewhere (CI) reuses what this tree
-# compiled (the objects name no folder: see -ffile-prefix-map in CMakeLists.txt). The
-# sloppiness lets the cache serve files compiled with precompiled headers.
+# compiled (the objects name no folder: see -ffile-prefix-map in CMakeLists.txt).
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Three builds (sanitizers, ThreadSanitizer, Release benchmarks) of the whole tree.
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}

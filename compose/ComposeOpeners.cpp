@@ -145,6 +145,21 @@ bool OpenTemplate(ComposeMode mode, const CTemplateEntry& templ, ComposeWindowKi
     return ComposeWindowFactory().Open(request);
 }
 
+bool OpenMessageFromTemplate(const CTemplateEntry& templ, ComposeWindowKind kind) {
+    ComposeRequest request;
+    request.kind = kind;
+    request.mode = kComposeFromTemplate;
+    request.title = "Message " + std::to_string(ComposeFrame().NextMessageNumber());
+    FillRowFromTemplate(request.row, templ);
+    request.useSignature = templ.HasSignature();
+    return OpenCounted(request);
+}
+
+ComposeWindowKind WindowForTemplate(const CTemplateEntry& templ) {
+    const bool personalised = templ.IsBatch() && templ.GetRichPageID() <= 0 && (templ.GetValueB() & 1) == 0;
+    return personalised ? ComposeWindowKind::Personalised : ComposeWindowKind::Extended;
+}
+
 bool ReplyOrForwardMessage(ComposeMode mode, const std::optional<std::string>& sender,
                            const std::optional<std::u16string>& text, int maxChars) {
     ComposeRequest request;
@@ -167,6 +182,15 @@ bool ReplyOrForwardMessage(ComposeMode mode, const std::optional<std::string>& s
         }
         if (text) request.body = *text;
     }
+    return OpenCounted(request);
+}
+
+bool ForwardMessageText(const std::u16string& text) {
+    ComposeRequest request;
+    request.mode = kComposeForward;
+    ComposeFrame().NextMessageNumber();
+    request.title = "Forward message...";
+    request.body = text;
     return OpenCounted(request);
 }
 

@@ -104,6 +104,15 @@ bool OpenOutboxMessage(COutboxManager& outbox, const COutboxRow& row, ComposeWin
 // A template to edit (kComposeEditTemplate) or a new one (kComposeNewTemplate). The
 // window counts itself once it is up, so the count is not touched here.
 bool OpenTemplate(ComposeMode mode, const CTemplateEntry& templ, ComposeWindowKind kind);
+// A new message filled from `templ` (kComposeFromTemplate): its text, sender,
+// recipients, groups, schedule and signature; titled "Message %d".
+bool OpenMessageFromTemplate(const CTemplateEntry& templ, ComposeWindowKind kind);
+// The window a stored template opens in: the personalised one for a personalised
+// template without a Lumi-card whose value B has bit 1 clear, else the extended one.
+ComposeWindowKind WindowForTemplate(const CTemplateEntry& templ);
+// A sent message forwarded: its `text` as it stands, no recipient, titled
+// "Forward message...".
+bool ForwardMessageText(const std::u16string& text);
 // A reply (kComposeReply) to `sender` with `text`, or a forward (kComposeForward) of
 // `text`; `maxChars` is the longest text the service takes
 // (CServiceContext::GetMaxMessageChars).

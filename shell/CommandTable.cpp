@@ -125,7 +125,7 @@ CCommandTable::CCommandTable() {
         Cmd(ID_OPEN_DATA_FOLDER, Frame),
         Cmd(ID_OPEN_APP_FOLDER, Frame),
         Cmd(ID_EMPTY_DELETED_ITEMS, Frame, kLater),
-        Cmd(ID_CUSTOMIZE, CommandRoute::None),
+        Cmd(ID_CUSTOMIZE, Frame),
         Cmd(ID_PREVIEW_PANE, Frame),
         Cmd(ID_PANE_USER, Frame, false, IDR_USER_PANE_MENU),
         Cmd(ID_PANE_CREDITS, Frame, false, IDR_CREDITS_PANE_MENU),

@@ -2,6 +2,7 @@
 
 #include "res/StringTable.h"
 #include "shell/ProfileSession.h"
+#include "shell/ViewIds.h"
 #include "storage/FileUtils.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
@@ -38,6 +39,20 @@ LogInAction CFrameRules::DecideLogIn(int profileCount, bool profileOpen) {
     if (profileOpen) return LogInAction::AlreadyOpen;
     if (profileCount == 0) return LogInAction::NewProfileForm;
     return LogInAction::LogIn;
+}
+
+bool CFrameRules::TakesTreeMessage(int kind, bool personalised) {
+    switch (kind) {
+        case view_id::kContactsGroup:
+        case folder_kind::kExternalSource:
+        case folder_kind::kExternalSubgroup:
+        case folder_kind::kOutlookFolder:
+            return true;
+        case view_id::kContacts:
+            return personalised;
+        default:
+            return false;
+    }
 }
 
 bool CFrameRules::IsSendReceiveEnabled(bool transfersEnabled, bool profileOpen, bool placeholder) {

@@ -56,6 +56,10 @@ public:
 
     // Send/Receive may be chosen: not while a profile changes or folders are
     // compacted, and not in the placeholder profile (which never calls the service).
+    // Whether a message to the selected folder-tree item of `kind` opens: a group,
+    // an external source or sub-group, or a linked folder; the personalised and
+    // reply-link personalised ones also take the Contacts folder.
+    static bool TakesTreeMessage(int kind, bool personalised);
     static bool IsSendReceiveEnabled(bool transfersEnabled, bool profileOpen, bool placeholder);
 
     // Secure access: on sets "UseSSL" 1 and "IdealPortNo" 443; off (the user's

@@ -313,6 +313,16 @@ bool CWxContactDialogs::NewContact(CContactEntry& out, std::uint32_t groupId) {
     return true;
 }
 
+bool CWxContactDialogs::NewContactFrom(CContactEntry& entry) {
+    CContactEntry work = entry;
+    CContactPropertiesDlg dlg(parent_, stores_, work, folders_);
+    dlg.GetForm().m_bNewContact = true;
+    dlg.Init();
+    if (dlg.ShowModal() != wxID_OK) return false;
+    entry = work;
+    return true;
+}
+
 bool CWxContactDialogs::EditContact(CContactEntry& entry) {
     CContactEntry work = entry;
     CContactPropertiesDlg dlg(parent_, stores_, work, folders_);

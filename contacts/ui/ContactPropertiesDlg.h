@@ -116,6 +116,9 @@ public:
         : parent_(parent), stores_(stores), folders_(std::move(folders)) {}
     void SetParent(wxWindow* parent) { parent_ = parent; }
     bool NewContact(CContactEntry& out, std::uint32_t groupId) override;
+    // The properties dialog for a new contact that starts from `entry`'s fields (a
+    // sender's number); on OK the contact is stored and `entry` is it.
+    bool NewContactFrom(CContactEntry& entry);
     bool EditContact(CContactEntry& entry) override;
     bool SelectInternalContacts(std::vector<std::uint32_t>& ids) override;
 

@@ -5,6 +5,8 @@
 #include <wx/treectrl.h>
 #include <wx/utils.h>
 
+#include <filesystem>
+
 #include "contacts/ContactStores.h"
 #include "contacts/DropOnTree.h"
 #include "contacts/StoreListener.h"
@@ -12,11 +14,13 @@
 #include "contacts/ui/ContactPropertiesDlg.h"
 #include "contacts/ui/ContactViewFrame.h"
 #include "contacts/ui/ContactViews.h"
+#include "contacts/ui/GroupAssignmentDlg.h"
 #include "contacts/ui/GroupPropertiesDlg.h"
 #include "contacts/ui/LinkedViews.h"
 #include "platform/UiServices.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 
@@ -38,6 +42,8 @@ constexpr int kCmdSplitGroups = 33075;
 constexpr int kCmdDeleteViewedGroup = 33126;
 constexpr int kCmdDeleteViewedGroupAndContacts = 33127;
 constexpr int kCmdEditTreeGroup = 33071;
+constexpr int kCmdDeleteTreeGroup = 33070;
+constexpr int kCmdDeleteAllContacts = 32888;
 
 template <class F>
 auto Call(const F& f, decltype(f()) fallback) {
@@ -300,6 +306,20 @@ public:
                     MessageBoxes().Show(contact_view_texts::kGroupsDeleteFailed, BoxIcon::Warning);
                 return;
             }
+            case kCmdDeleteTreeGroup: {
+                CGroupEntry group;
+                if (!hasSelection || kind != kViewGroup ||
+                    !groups.GetGroups().Lookup(static_cast<std::uint32_t>(data), group))
+                    return;
+                if (MessageBoxes().AskYesNo(contact_view_texts::kDeleteTreeGroup + group.GetName()) !=
+                    BoxAnswer::Yes)
+                    return;
+                if (groups.DeleteGroupRecord(group)) GroupRemoved(group);
+                return;
+            }
+            case kCmdDeleteAllContacts:
+                DeleteAllContacts();
+                return;
             case kCmdEditTreeGroup: {
                 if (!hasSelection || kind != kViewGroup) return;
                 wxBusyCursor wait;
@@ -310,6 +330,88 @@ public:
             default:
                 return;
         }
+    }
+
+    // Delete All Contacts: after two questions the contacts file starts empty and
+    // every group loses its members.
+    void DeleteAllContacts() {
+        if (MessageBoxes().AskYesNo(contact_view_texts::kDeleteAllQuestion) != BoxAnswer::Yes) return;
+        if (MessageBoxes().AskYesNo(contact_view_texts::kDeleteAllSure, false, std::string()) != BoxAnswer::Yes)
+            return;
+        wxBusyCursor wait;
+        if (!stores_.Contacts().DeleteAll()) {
+            MessageBoxes().Show(contact_view_texts::kDeleteAllFailed, BoxIcon::Information);
+            return;
+        }
+        ReloadContactsView();
+        CGroupsManager& groups = stores_.Groups();
+        for (CGroupEntry group : groups.GetGroups().GetAll()) {
+            std::error_code error;
+            if (!std::filesystem::remove(groups.GetGroupFileName(group.GetGroupID(), true), error)) continue;
+            group.SetMemberCount(0);
+            groups.UpdateGroup(group);
+        }
+        stores_.Contacts().UnloadGroupViews();
+        ReloadGroupsView();
+        ShowCountIfCurrent();
+        MessageBoxes().Show(contact_view_texts::kDeleteAllDone, BoxIcon::Information);
+    }
+
+    // --- the Inbox's senders ---------------------------------------------------
+    // The selected senders, one entry per contact id.
+    static void CollectSenders(IQVRXContactCollection& senders, CContacts& contacts) {
+        CContactEntry entry;
+        for (bool more = senders.GetFirstContact(entry); more; more = senders.GetNextContact(entry))
+            contacts.SetContact(entry);
+    }
+    static void SetInternationalFlag(CContactEntry& entry) {
+        const std::string code = GetSettingsFile().GetCountryCode();
+        entry.SetInternational(code.empty() || entry.GetMobileNumber().rfind(code, 0) != 0);
+    }
+    bool IsKnownContact(std::uint32_t contactId) {
+        return stores_.IsOpen() && stores_.Contacts().GetContacts().Contains(contactId);
+    }
+    void AddSendersToContacts(IQVRXContactCollection& senders) {
+        SetOwners();
+        if (!stores_.IsOpen()) return;
+        CContacts contacts;
+        CollectSenders(senders, contacts);
+        if (contacts.GetContactCount() == 1) {
+            CContactEntry entry;
+            contacts.GetFirstContact(entry);
+            SetInternationalFlag(entry);
+            if (contactDialogs_.NewContactFrom(entry) && hooks_.updateSenderNames)
+                hooks_.updateSenderNames(entry.GetContactID(), entry.GetDisplayText());
+            return;
+        }
+        int added = 0;
+        CContactEntry entry;
+        for (bool more = contacts.GetFirstContact(entry); more; more = contacts.GetNextContact(entry)) {
+            if (IsKnownContact(entry.GetContactID())) continue;
+            SetInternationalFlag(entry);
+            if (stores_.Contacts().AddContact(entry, true)) {
+                ++added;
+                if (hooks_.updateSenderNames) hooks_.updateSenderNames(entry.GetContactID(), entry.GetDisplayText());
+            }
+        }
+        if (added > 1)
+            MessageBoxes().Show(FormatText(contact_view_texts::kContactsCreated, added), BoxIcon::Information);
+    }
+    void EditSenderContact(IQVRXContactCollection& senders) {
+        SetOwners();
+        CContactEntry sender, contact;
+        if (!stores_.IsOpen() || !senders.GetFirstContact(sender) ||
+            !stores_.Contacts().GetContacts().Lookup(sender.GetContactID(), contact))
+            return;
+        if (contactDialogs_.EditContact(contact) && hooks_.updateSenderNames)
+            hooks_.updateSenderNames(contact.GetContactID(), contact.GetDisplayText());
+    }
+    void ManageSenderGroups(IQVRXContactCollection& senders) {
+        if (!stores_.IsOpen()) return;
+        CContacts contacts;
+        CollectSenders(senders, contacts);
+        CContactGroupAssignmentDlg dialog(Owner(), stores_, &contacts);
+        dialog.ShowModal();
     }
 
     // --- IContactStoreListener ------------------------------------------------
@@ -630,12 +732,30 @@ const std::vector<int>& CContactViewFactory::FrameCommands() {
                                               kCmdSplitGroups,
                                               kCmdDeleteViewedGroup,
                                               kCmdDeleteViewedGroupAndContacts,
-                                              kCmdEditTreeGroup};
+                                              kCmdEditTreeGroup,
+                                              kCmdDeleteTreeGroup,
+                                              kCmdDeleteAllContacts};
     return commands;
 }
 
 void CContactViewFactory::RunCommand(int id) {
     impl_->RunCommand(id);
+}
+
+bool CContactViewFactory::IsKnownContact(std::uint32_t contactId) {
+    return impl_->IsKnownContact(contactId);
+}
+
+void CContactViewFactory::AddSendersToContacts(IQVRXContactCollection& senders) {
+    impl_->AddSendersToContacts(senders);
+}
+
+void CContactViewFactory::EditSenderContact(IQVRXContactCollection& senders) {
+    impl_->EditSenderContact(senders);
+}
+
+void CContactViewFactory::ManageSenderGroups(IQVRXContactCollection& senders) {
+    impl_->ManageSenderGroups(senders);
 }
 
 void CContactViewFactory::AttachInboxDrag(wxWindow* inboxView) {

@@ -6,7 +6,8 @@
 // (contacts/ui/LinkedViews.h). It is the contact and group stores' windows
 // (their listener) and their dialogs, runs the frame's contact commands (New
 // Contact, New Group, Split Groups, Edit Group, the deletes of the group on
-// display) and makes the navigation tree a drop target for dragged contacts. The
+// display or selected in the tree, Delete All Contacts), the Inbox's contact
+// commands, and makes the navigation tree a drop target for dragged contacts. The
 // frame reaches it through this header only, which names no contact type. What
 // it needs of the frame comes in CContactFrameHooks. UI thread only.
 #pragma once
@@ -26,6 +27,7 @@ namespace missivant {
 
 class CContactStores;
 class IContactViewFrame;
+class IQVRXContactCollection;
 
 struct CContactFrameHooks {
     // The owner of the dialogs (the main window).
@@ -89,6 +91,15 @@ public:
     // The frame commands it runs.
     static const std::vector<int>& FrameCommands();
     void RunCommand(int id);
+
+    // The Inbox's commands over its selected senders (a collection of the senders'
+    // numbers): Add to Contacts (one sender through the contact dialog, several
+    // stored at once), Edit Contact (the first sender's stored contact) and Add to
+    // Contacts and Manage Groups; and whether a sender's id is a stored contact.
+    bool IsKnownContact(std::uint32_t contactId);
+    void AddSendersToContacts(IQVRXContactCollection& senders);
+    void EditSenderContact(IQVRXContactCollection& senders);
+    void ManageSenderGroups(IQVRXContactCollection& senders);
 
     // Lets the Inbox view's selected messages be dragged (their senders) onto the tree;
     // `inboxView` must be a contact collection of senders.

@@ -68,6 +68,16 @@ inline constexpr char kInteract[] =
 inline constexpr char kGroupsDeleteFailed[] =
     "Warning. An error occurred deleting one or more groups. Please restart the Missivant, then select "
     "Support | Compact Folders and ensure your Groups and / or Contacts have been correctly deleted.";
+inline constexpr char kDeleteTreeGroup[] = "Delete the Group: ";
+inline constexpr char kDeleteAllQuestion[] =
+    "This action will Delete All Contacts and empty all groups.\n\nWould you like to Delete All your Contacts "
+    "and empty all groups?";
+inline constexpr char kDeleteAllSure[] = "Are you sure. All your Contacts are about to be deleted?";
+inline constexpr char kDeleteAllFailed[] =
+    "All contacts were NOT successfully deleted. It is suggested that you close and then restart the "
+    "missivant. If problems persist, then please contact support.";
+inline constexpr char kDeleteAllDone[] = "All contacts have been deleted.";
+inline constexpr char kContactsCreated[] = "%d new Contact entries were created.";
 inline constexpr char kImportNotAvailable[] = "Importing dropped files is not available in this version.";
 }  // namespace contact_view_texts
 

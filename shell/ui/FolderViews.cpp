@@ -92,6 +92,7 @@ wxWindow* CFolderViewFactory::MakeListView(wxWindow* parent, int id) {
             [](const CSentboxRow& row) { return SentRowHasLumicard(GetSettingsFile().GetDataFolder(), row); });
         view->SetLumicardReportOpener(MakeLumicardReportOpener(session_));
         view->SetLumicardSampleOpener(MakeLumicardSampleOpener());
+        view->SetReplyLinkResubmitter(MakeReplyLinkResubmitter());
         view->SetStatusSink(statusSink_);
         return view;
     }

@@ -21,6 +21,7 @@
 #include "richpages/LumicardStore.h"
 #include "richpages/ui/NewRmOptionsDlg.h"
 #include "shell/FrameCommands.h"
+#include "shell/FrameCustomization.h"
 #include "shell/FrameRules.h"
 #include "shell/ViewIds.h"
 #include "shell/kit/ui/DlgStaticMessage.h"
@@ -97,6 +98,14 @@ private:
 
 }  // namespace
 
+CMainFrame* CreateMainWindow(CProfileSession& session, CFrameSession** frameSession) {
+    auto* frame = new CMainFrame();
+    auto attached = std::make_unique<CFrameSession>(*frame, session);
+    if (frameSession != nullptr) *frameSession = attached.get();
+    frame->Attach(std::move(attached));
+    return frame;
+}
+
 CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     : frame_(frame),
       session_(session),
@@ -114,7 +123,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     InstallLumicardStore();
     views_->SetListViewFactory([this](wxWindow* parent, int id, const std::string& name) {
         wxWindow* view = folderViews_->MakeListView(parent, id);
-        if (view != nullptr && id == kInboxViewId) CContactViewFactory::AttachInboxDrag(view);
+        if (view != nullptr && id == kInboxViewId) WireInboxContacts(view);
         if (view == nullptr) view = contactViews_->MakeListView(parent, id, name);
         return view != nullptr ? view : richViews_->MakeListView(parent, id);
     });
@@ -160,6 +169,10 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
     hooks.createStaticMessage = [](wxWindow* parent) -> std::unique_ptr<IStaticMessageWindow> {
         return std::make_unique<CStaticMessageWindow>(parent);
     };
+    frame_.SetQuickAccessSink(
+        [](const std::vector<int>& commands) { CFrameCustomization::SaveQuickAccess(GetSettingsFile(), commands); });
+    frame_.GetStatusPanes().SetPaneChoiceSink(
+        [](const std::set<int>& fields) { CFrameCustomization::SaveHiddenPanes(GetSettingsFile(), fields); });
     composeCounts_ = std::make_unique<CFrameComposeCounts>(frame_);
     composeWindows_ = std::make_unique<CComposeWindows>(&frame_, [this]() -> std::optional<ComposeServices> {
         if (!session_.IsOpen() || !session_.GetContactStores().IsOpen()) return std::nullopt;
@@ -206,6 +219,8 @@ CFrameSession::~CFrameSession() {
     hooks.openInbox = {};
     hooks.openUrl = {};
     hooks.createStaticMessage = {};
+    frame_.SetQuickAccessSink({});
+    frame_.GetStatusPanes().SetPaneChoiceSink({});
     frame_.GetAppCommands().SetExitAction([frame = &frame_] { frame->CloseForExit(); });
 }
 
@@ -249,6 +264,7 @@ void CFrameSession::InstallCommands() {
     });
     frame_.SetCommandState(res::ID_NEW_STD_TEMPLATE,
                            [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
+    InstallMessageCommands();
     frame_.SetCommandHandler(res::ID_SETTINGS, [this] { ShowSettings(); });
     frame_.GetAppCommands().SetExitAction([this] { Exit(); });
     InstallFindCommands();
@@ -293,12 +309,12 @@ void CFrameSession::Register() {
     RunSetupWizard(nullptr, session_.GetProfiles(), &wizardHost, false, false);
 }
 
-bool CFrameSession::OpenProfile(int index) {
+bool CFrameSession::OpenProfile(int index, bool minimised) {
     frame_.ShowLoggedInLayout();
     tick_.ResetUnsentQuestion();
     if (session_.IsOpen()) return true;
     lastProfile_ = index;
-    return session_.OpenProfile(index, false);
+    return session_.OpenProfile(index, minimised);
 }
 
 void CFrameSession::Exit() {
@@ -441,6 +457,9 @@ void CFrameSession::ShowMainWindow() {
 
 void CFrameSession::ShowLoggedInLayout() {
     OpenLumicardStore();
+    // The user's quick-access bar and status-bar panes, as the profile keeps them.
+    frame_.SetQuickAccessCommands(CFrameCustomization::LoadQuickAccess(GetSettingsFile()));
+    frame_.GetStatusPanes().SetHiddenPanes(CFrameCustomization::LoadHiddenPanes(GetSettingsFile()));
     frame_.ShowLoggedInLayout();
     if (pane_ && session_.GetContactStores().IsOpen())
         pane_->RebuildGroups(&session_.GetContactStores().GroupStore());

@@ -92,8 +92,9 @@ public:
     // Exit: refused while a compose window is open or background work runs; the
     // profile is closed while the frame still exists, then the frame closes.
     void Exit();
-    // Signs on and opens listed profile `index` (start-up and Log In).
-    bool OpenProfile(int index);
+    // Signs on and opens listed profile `index` (start-up and Log In); `minimised`
+    // leaves the main window as it is (the start-up's "Minimise at start-up").
+    bool OpenProfile(int index, bool minimised = false);
     // A new Find and Manage window over the open profile, with an optional preset.
     void OpenSearchDialog(const CSearchFilterParameters* preset);
     // The desktop session ends (the application's wxEVT_QUERY_END_SESSION and
@@ -174,13 +175,25 @@ private:
     void InstallFindCommands();
     void InstallSearchOpeners();
     void InstallContactViews();
+    // The Inbox view's senders: dragged onto the tree, and its contact commands.
+    void WireInboxContacts(wxWindow* inbox);
     void InstallRichPageTools();
     void InstallConversations();
     void InstallSourcesCommands();
     void InstallContactViewFrame();
+    // The messages to the tree's selected item and to the current view's selection,
+    // and the new personalised template.
+    void InstallMessageCommands();
+    // Runs command `id` in the list view on display; false when it does not take it.
+    bool RunInListView(int id);
+    void NewMessageToTreeItem(bool personalised, bool replyLink);
+    void NewMessageToSelection();
     void InstallLinkCommands();
     void InstallXdbDialogs();
     void InstallXdbCommands();
+    // The links' "load the external databases": every source loaded now unless it is,
+    // then the tree and the pages follow.
+    void LoadExternalSources();
     void OnTimer(wxTimerEvent& event);
     void OnAppQueryEndSession(wxCloseEvent& event);
     void OnAppEndSession(wxCloseEvent& event);
@@ -228,5 +241,10 @@ private:
 // The open profile's account, connection and folders for the rich-page editor and
 // tools; false while no profile is open.
 bool OpenProfileRichEnvironment(RichEditorEnvironment& env);
+
+// The program's main window as the application wires it: a hidden frame with a
+// CFrameSession over `session` attached (reached through `frameSession`). The
+// application and the window tests of the whole program both start here.
+CMainFrame* CreateMainWindow(CProfileSession& session, CFrameSession** frameSession = nullptr);
 
 }  // namespace missivant

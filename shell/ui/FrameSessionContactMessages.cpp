@@ -1,15 +1,24 @@
 // The message commands of the contact views on the main window: a compose window
 // addressed to the selected contacts or groups (standard, personalised and the
 // two reply-link forms) and the Find and Manage window preset to the messages of
-// the selected contact.
+// the selected contact. Also the frame's messages to the folder tree's selected
+// group, source or linked folder, to the current view's selection, and its new
+// personalised template.
 #include "compose/ComposeOpeners.h"
 #include "contacts/Collections.h"
 #include "contacts/SearchFilter.h"
 #include "contacts/ui/ContactViewFactory.h"
 #include "contacts/ui/ContactViewFrame.h"
+#include "res/Commands.h"
+#include "shell/FrameRules.h"
+#include "shell/ViewIds.h"
 #include "shell/ui/FrameSession.h"
+#include "shell/ui/ShortcutPaneMail.h"
+#include "shell/ui/ViewManager.h"
+#include "shell/ui/ViewTemplates.h"
 #include "storage/ContactEntry.h"
 #include "storage/GroupEntry.h"
+#include "storage/SettingsFile.h"
 
 namespace missivant {
 
@@ -84,7 +93,103 @@ private:
     CProfileSession& session_;
 };
 
+// A message's addressing as the frame hands it to a compose window: the standard
+// signature as the settings say, and the group line.
+CTemplateEntry AddressedTemplate(const std::string& groupText) {
+    CSettingsFile& settings = GetSettingsFile();
+    CTemplateEntry templ;
+    templ.SetGroups(groupText);
+    templ.SetSignature(settings.GetValue(settings_keys::kStdSignature));
+    templ.SetSignatureFlag(settings.GetInt(settings_keys::kUseStdSignature) != 0);
+    return templ;
+}
+
+// The messages to the tree's selected item: id, personalised, with a reply link.
+struct TreeMessageCommand {
+    int id;
+    bool personalised;
+    bool replyLink;
+};
+constexpr TreeMessageCommand kTreeMessageCommands[] = {
+    {res::ID_NEW_TO_GROUP, false, false},
+    {res::ID_NEW_TO_GROUP_ALT1, false, false},
+    {res::ID_NEW_TO_GROUP_ALT2, false, false},
+    {res::ID_NEW_PERS_TO_GROUP, true, false},
+    {res::ID_NEW_PERS_TO_GROUP_ALT1, true, false},
+    {res::ID_NEW_PERS_TO_GROUP_ALT2, true, false},
+    {res::ID_NEW_REPLY_LINK_TO_GROUP, false, true},
+    {res::ID_NEW_PERS_REPLY_LINK_TO_GROUP, true, true},
+};
+
 }  // namespace
+
+bool CFrameSession::RunInListView(int id) {
+    wxWindow* view = frame_.GetListWindow();
+    if (view == nullptr) return false;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(view);
+    return view->GetEventHandler()->ProcessEventLocally(event);
+}
+
+void CFrameSession::NewMessageToTreeItem(bool personalised, bool replyLink) {
+    if (!session_.IsOpen() || pane_ == nullptr ||
+        !CFrameRules::TakesTreeMessage(pane_->GetSelectedKind(), personalised))
+        return;
+    CTemplateEntry templ = AddressedTemplate(pane_->GetSelectedItemText());
+    templ.SetBatch(personalised);
+    // The reply-link forms: the link among the tokens of a personalised message, or
+    // appended to every message of a standard one.
+    const ComposeWindowKind kind = replyLink ? (personalised ? ComposeWindowKind::ReplyLink
+                                                             : ComposeWindowKind::ReplyLinkAuto)
+                                             : (personalised ? ComposeWindowKind::Personalised
+                                                             : ComposeWindowKind::Extended);
+    OpenMessageFromTemplate(templ, kind);
+}
+
+void CFrameSession::NewMessageToSelection() {
+    if (!session_.IsOpen()) return;
+    switch (views_->GetModel().GetCurrentListView()) {
+        case view_id::kTemplates:
+            if (auto* templates = dynamic_cast<CViewTemplates*>(views_->GetTemplatesView());
+                templates != nullptr && templates->IsLoaded() && templates->NewMessageFromSelected())
+                return;
+            break;
+        case view_id::kHomePage:
+            if (pane_ != nullptr && pane_->GetSelectedItem() != 0) {
+                OpenMessageFromTemplate(AddressedTemplate(pane_->GetSelectedItemText()), ComposeWindowKind::Extended);
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    OpenNewMessage(ComposeWindowKind::Extended);
+}
+
+void CFrameSession::InstallMessageCommands() {
+    const auto whileOpen = [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); };
+    // The list view's own message commands come first (the contact views address
+    // their selected contacts and groups); the frame's act on the tree's item.
+    for (const TreeMessageCommand& command : kTreeMessageCommands) {
+        frame_.SetCommandHandler(command.id, [this, command] {
+            if (!RunInListView(command.id)) NewMessageToTreeItem(command.personalised, command.replyLink);
+        });
+        frame_.SetCommandState(command.id, whileOpen);
+    }
+    frame_.SetCommandHandler(res::ID_NEW_TO_SELECTED, [this] {
+        if (!RunInListView(res::ID_NEW_TO_SELECTED)) NewMessageToSelection();
+    });
+    frame_.SetCommandState(res::ID_NEW_TO_SELECTED, whileOpen);
+    frame_.SetCommandHandler(res::ID_NEW_REPLY_LINK_GROUP, [this] {
+        if (session_.IsOpen()) OpenNewMessage(ComposeWindowKind::ReplyLink);
+    });
+    frame_.SetCommandState(res::ID_NEW_REPLY_LINK_GROUP, whileOpen);
+    frame_.SetCommandHandler(res::ID_NEW_PERS_TEMPLATE, [this] {
+        if (session_.IsOpen())
+            OpenTemplate(kComposeNewTemplate, CTemplateEntry(), ComposeWindowKind::Personalised);
+    });
+    frame_.SetCommandState(res::ID_NEW_PERS_TEMPLATE, whileOpen);
+}
 
 void CFrameSession::InstallContactViewFrame() {
     contactViewFrame_ = std::make_shared<CFrameContactMessages>(*this, session_);

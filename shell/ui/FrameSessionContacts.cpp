@@ -35,6 +35,20 @@ FolderItemId FindGroupItem(const CShortcutPaneMail& pane, std::uint32_t groupId)
 
 }  // namespace
 
+void CFrameSession::WireInboxContacts(wxWindow* inbox) {
+    CContactViewFactory::AttachInboxDrag(inbox);
+    auto* view = dynamic_cast<CViewInbox*>(inbox);
+    if (view == nullptr) return;
+    InboxContactCommands commands;
+    commands.isKnown = [this](std::uint32_t contactId) { return contactViews_->IsKnownContact(contactId); };
+    commands.add = [this](IQVRXContactCollection& senders) { contactViews_->AddSendersToContacts(senders); };
+    commands.edit = [this](IQVRXContactCollection& senders) { contactViews_->EditSenderContact(senders); };
+    commands.manageGroups = [this](IQVRXContactCollection& senders) {
+        contactViews_->ManageSenderGroups(senders);
+    };
+    view->SetContactCommands(std::move(commands));
+}
+
 void CFrameSession::InstallContactViews() {
     CContactFrameHooks hooks;
     hooks.owner = [this]() -> wxWindow* { return &frame_; };

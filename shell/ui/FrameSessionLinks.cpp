@@ -140,10 +140,7 @@ void CFrameSession::InstallLinkCommands() {
                  c.RefreshAllSources();
                  return;
              }
-             if (manager.IsLoading()) return;
-             wxBusyCursor wait;
-             manager.LoadAll(false);
-             linkCommands_->SourcesChanged();
+             LoadExternalSources();
          }},
     };
     for (const auto& [id, run] : commands) {
@@ -152,6 +149,17 @@ void CFrameSession::InstallLinkCommands() {
         });
         frame_.SetCommandState(id, [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
     }
+}
+
+void CFrameSession::LoadExternalSources() {
+    if (!session_.IsOpen() || !session_.GetContactStores().IsOpen()) return;
+    auto& manager = session_.GetContactStores().Linked().Manager();
+    if (manager.IsLoading()) return;
+    if (!manager.IsLoaded()) {
+        wxBusyCursor wait;
+        manager.LoadAll(false);
+    }
+    linkCommands_->SourcesChanged();
 }
 
 }  // namespace missivant

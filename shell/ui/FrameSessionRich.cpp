@@ -83,8 +83,7 @@ void CFrameSession::InstallRichViews() {
                 frame_.RunCommand(command);
                 break;
             case LinkAction::LoadDataSources:
-                MessageBoxes().Show("Loading the external contact databases is not available yet.",
-                                    BoxIcon::Information, ProductTitle());
+                LoadExternalSources();
                 break;
             case LinkAction::Command:
                 frame_.RunCommand(command);

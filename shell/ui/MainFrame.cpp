@@ -28,14 +28,18 @@
 #include "res/ArtTable.h"
 #include "res/Commands.h"
 #include "res/StringTable.h"
+#include "shell/FrameCustomization.h"
 #include "shell/FrameTexts.h"
 #include "shell/kit/ui/PopupControlEx.h"
 #include "shell/kit/ui/SplitterWndEx2.h"
+#include "shell/ui/CustomizeDlg.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {
 namespace {
+
+constexpr char kCustomizeToolTip[] = "Customize Quick Access Toolbar...";
 
 wxBitmap ArtBitmap(int id, int size) {
     const auto art = res::ArtIdFor(id);
@@ -169,15 +173,49 @@ void CMainFrame::BuildStrip() {
     strip_->AddTool(res::ID_FILE_BUTTON, Wx(CCommandTable::Caption(res::ID_FILE_BUTTON)), wxNullBitmap,
                     Wx(CCommandTable::ToolTip(res::ID_FILE_BUTTON)), wxITEM_NORMAL);
     strip_->AddSeparator();
-    strip_->AddTool(res::ID_NEW_SMS_MESSAGE, wxEmptyString, ArtBitmap(res::ID_NEW_SMS_MESSAGE, 16),
-                    wxNullBitmap, wxITEM_DROPDOWN, Wx(CCommandTable::ToolTip(res::ID_NEW_SMS_MESSAGE)));
-    strip_->SetDropdownMenu(res::ID_NEW_SMS_MESSAGE, MenuOf(res::ID_NEW_SMS_MESSAGE).release());
-    strip_->AddTool(res::ID_REMIND_ME, wxEmptyString, ArtBitmap(res::ID_REMIND_ME, 16),
-                    Wx(CCommandTable::ToolTip(res::ID_REMIND_ME)));
+    // The quick-access buttons go in here (SetQuickAccessCommands), then the one that customises them.
+    strip_->AddTool(res::ID_CUSTOMIZE, wxEmptyString,
+                    wxArtProvider::GetBitmap(wxART_GO_DOWN, wxART_TOOLBAR, wxSize(16, 16)),
+                    kCustomizeToolTip);
     strip_->AddStretchableSpace();
     strip_->AddTool(res::ID_APP_ABOUT, wxEmptyString, ArtBitmap(res::ID_APP_ABOUT, 16),
                     Wx(CCommandTable::ToolTip(res::ID_APP_ABOUT)));
     strip_->Realize();
+    strip_->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent&) {
+        wxMenu menu;
+        menu.Append(CCommandTable::MenuIdOf(res::ID_CUSTOMIZE), kCustomizeToolTip);
+        if (hooks_.popupMenu) {
+            hooks_.popupMenu(res::ID_CUSTOMIZE, menu);
+            return;
+        }
+        PopupMenu(&menu);
+    });
+    SetQuickAccessCommands(CFrameCustomization::DefaultQuickAccess());
+}
+
+void CMainFrame::SetQuickAccessCommands(const std::vector<int>& commands) {
+    for (const int id : quickAccess_) strip_->DeleteTool(id);
+    quickAccess_.clear();
+    std::size_t position = 2;  // after the File button and its separator
+    for (const int id : commands) {
+        const int toolId = id;  // tools, unlike menu items, take every command id
+        if (strip_->FindById(toolId) != nullptr) continue;  // a fixed button of the strip
+        const CommandInfo* info = CCommandTable::Get().Find(id);
+        const bool dropsMenu = info != nullptr && info->popupMenu != 0;
+        strip_->InsertTool(position++, toolId, wxEmptyString, ArtBitmap(id, 16), wxNullBitmap,
+                           dropsMenu ? wxITEM_DROPDOWN : wxITEM_NORMAL, Wx(CCommandTable::ToolTip(id)));
+        if (dropsMenu) strip_->SetDropdownMenu(toolId, MenuOf(info->popupMenu).release());
+        quickAccess_.push_back(id);
+    }
+    strip_->Realize();
+    if (GetSizer() != nullptr) Layout();
+}
+
+void CMainFrame::OnCustomize() {
+    CCustomizeDlg dialog(this, quickAccess_);
+    if (dialog.ShowModal() != wxID_OK) return;
+    SetQuickAccessCommands(dialog.GetQuickAccess());
+    if (quickAccessSink_) quickAccessSink_(quickAccess_);
 }
 
 bool CMainFrame::BuildRibbon() {
@@ -276,6 +314,7 @@ void CMainFrame::BindFrameHandlers() {
     frameHandlers_[res::ID_OPEN_FROM_TRAY] = [this] { OnOpenFromTray(); };
     frameHandlers_[res::ID_PREVIEW_PANE] = [this] { OnTogglePreviewPane(); };
     frameHandlers_[res::ID_FILE_BUTTON] = [this] { OnFileButton(); };
+    frameHandlers_[res::ID_CUSTOMIZE] = [this] { OnCustomize(); };
     for (const int pane : {res::ID_PANE_USER, res::ID_PANE_CREDITS, res::ID_PANE_CONNECTION})
         frameHandlers_[pane] = [this, pane] { ShowPaneMenu(pane); };
     frameHandlers_[res::ID_NEXT_PANE] = [this] { FocusNextPane(true); };
@@ -370,11 +409,21 @@ bool CMainFrame::RouteToFocusedText(wxEvent& event) {
 }
 
 bool CMainFrame::TryBefore(wxEvent& event) {
-    // A menu item of a high command comes with its stand-in id: run the command itself.
-    if (event.GetEventType() == wxEVT_MENU) {
+    // A menu item of a high command comes with its stand-in id: run the command
+    // itself, and give the item the command's state.
+    if (IsCommandEvent(event)) {
         if (const int command = CCommandTable::Get().CommandOfMenuId(event.GetId());
             command != event.GetId()) {
-            RunCommand(command);
+            if (event.GetEventType() == wxEVT_MENU) {
+                RunCommand(command);
+                return true;
+            }
+            wxUpdateUIEvent state(command);
+            state.SetEventObject(this);
+            ProcessWindowEvent(state);
+            auto& update = static_cast<wxUpdateUIEvent&>(event);
+            if (state.GetSetEnabled()) update.Enable(state.GetEnabled());
+            if (state.GetSetChecked()) update.Check(state.GetChecked());
             return true;
         }
     }
@@ -584,6 +633,16 @@ void CMainFrame::FocusNextPane(bool forward) {
             return;
         }
     }
+}
+
+void CMainFrame::ShowAtStartUp(bool minimised) {
+    if (minimised) {
+        RunCommand(res::ID_MINIMIZE_TO_TRAY);
+        if (!tray_) Show();  // iconised: its task bar entry brings it back
+        return;
+    }
+    Show();
+    Raise();
 }
 
 void CMainFrame::CloseForExit() {

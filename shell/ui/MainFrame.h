@@ -6,7 +6,8 @@
 // receive schedule, the compose-window counters, the static message window
 // slot, the tip window, the popup notifier and the tray icon.
 //
-// Every command id is dispatched here: the active view first, then the frame's
+// The strip's quick-access buttons are the user's choice (Customize, or a right
+// click on the strip). Every command id is dispatched here: the active view first, then the frame's
 // handlers, then the application's (CAppCommands). A command whose window is
 // not built yet shows "%s is not available yet." through MessageBoxes().
 // SetCommandHandler replaces the handler of any id as those windows arrive.
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "shell/CommandTable.h"
 #include "shell/EventManager.h"
@@ -111,6 +113,15 @@ public:
     IMainViewSlots& GetViewSlots() { return *this; }
     CAppCommands& GetAppCommands() { return app_; }
 
+    // The quick-access bar's commands, left to right (after the File button).
+    void SetQuickAccessCommands(const std::vector<int>& commands);
+    const std::vector<int>& GetQuickAccessCommands() const { return quickAccess_; }
+    // Customize (35001): the dialog; after OK the bar takes its commands at once and
+    // the sink keeps them (the frame session's settings).
+    void SetQuickAccessSink(std::function<void(const std::vector<int>&)> sink) {
+        quickAccessSink_ = std::move(sink);
+    }
+
     // The two ribbon layouts.
     void ShowLoggedInLayout();
     void ShowLoggedOutLayout();
@@ -157,6 +168,9 @@ public:
     wxWindow* GetComposeWindow(ComposeKind kind) const { return compose_[static_cast<int>(kind)]; }
     bool IsPreviewPaneShown() const { return previewPane_; }
 
+    // The window's first showing: hidden to the tray (iconised where there is no
+    // tray) when `minimised`, else shown in front.
+    void ShowAtStartUp(bool minimised);
     // Closes the window for the Exit command (the close box only hides it).
     void CloseForExit();
 
@@ -198,6 +212,7 @@ private:
     void OnOpenFromTray();
     void OnTogglePreviewPane();
     void OnFileButton();
+    void OnCustomize();
     void ShowPaneMenu(int command);
     void ShowMenu(int menuId);
     bool OpenUrl(const std::string& url);
@@ -213,6 +228,8 @@ private:
     LastCommand last_;
 
     wxToolBar* strip_ = nullptr;
+    std::vector<int> quickAccess_;
+    std::function<void(const std::vector<int>&)> quickAccessSink_;
     wxRibbonBar* ribbon_ = nullptr;
     wxHyperlinkCtrl* links_[3] = {nullptr, nullptr, nullptr};
     CXTSplitterWndEx2* outer_ = nullptr;

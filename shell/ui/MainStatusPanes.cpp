@@ -1,6 +1,7 @@
 #include "shell/ui/MainStatusPanes.h"
 
 #include <wx/artprov.h>
+#include <wx/menu.h>
 #include <wx/statbmp.h>
 #include <wx/statusbr.h>
 
@@ -43,15 +44,70 @@ bool CMainStatusPanes::Create(wxStatusBar* bar) {
         PlaceIcon();
     });
     bar->Bind(wxEVT_LEFT_UP, &CMainStatusPanes::OnClick, this);
+    bar->Bind(wxEVT_RIGHT_UP, &CMainStatusPanes::OnRightClick, this);
     bar->Bind(wxEVT_MOTION, &CMainStatusPanes::OnMotion, this);
     icon_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { RunPaneCommand(res::ID_PANE_CONNECTION); });
     return busy_.IsOk() && idle_.IsOk() && icon_ != nullptr;
 }
 
 void CMainStatusPanes::ApplyWidths() {
-    const int widths[kFieldCount] = {statusLineShown_ ? kStatusLineWidth : 0, -1, kUserWidth, kCreditsWidth,
-                                     kConnectionWidth};
+    int widths[kFieldCount] = {statusLineShown_ ? kStatusLineWidth : 0, -1, kUserWidth, kCreditsWidth,
+                               kConnectionWidth};
+    for (const int field : hidden_)
+        if (field >= 0 && field < kFieldCount) widths[field] = 0;
     bar_->SetStatusWidths(kFieldCount, widths);
+    if (icon_) icon_->Show(!IsPaneHidden(kConnection));
+}
+
+void CMainStatusPanes::SetHiddenPanes(const std::set<int>& fields) {
+    hidden_.clear();
+    for (const int field : fields)
+        if (field >= 0 && field < kFieldCount) hidden_.insert(field);
+    if (!bar_) return;
+    ApplyWidths();
+    PlaceIcon();
+    bar_->Refresh();
+}
+
+void CMainStatusPanes::TogglePane(int field) {
+    if (field < 0 || field >= kFieldCount) return;
+    std::set<int> fields = hidden_;
+    if (!fields.erase(field)) fields.insert(field);
+    SetHiddenPanes(fields);
+    if (sink_) sink_(hidden_);
+}
+
+const char* CMainStatusPanes::PaneName(int field) {
+    switch (field) {
+        case kStatusLine:
+            return "Item Count";
+        case kMessage:
+            return "Status Message";
+        case kUser:
+            return "User Name";
+        case kCredits:
+            return "Credits";
+        case kConnection:
+            return "Connection";
+        default:
+            return "";
+    }
+}
+
+std::unique_ptr<wxMenu> CMainStatusPanes::BuildPaneMenu() const {
+    auto menu = std::make_unique<wxMenu>();
+    for (int field = 0; field < kFieldCount; ++field) {
+        menu->AppendCheckItem(kPaneMenuBase + field, Utf8(PaneName(field)));
+        menu->Check(kPaneMenuBase + field, !IsPaneHidden(field));
+    }
+    return menu;
+}
+
+void CMainStatusPanes::OnRightClick(wxMouseEvent& event) {
+    if (!bar_) return;
+    auto menu = BuildPaneMenu();
+    menu->Bind(wxEVT_MENU, [this](wxCommandEvent& chosen) { TogglePane(chosen.GetId() - kPaneMenuBase); });
+    bar_->PopupMenu(menu.get(), event.GetPosition());
 }
 
 void CMainStatusPanes::PlaceIcon() {

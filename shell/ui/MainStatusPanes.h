@@ -3,16 +3,21 @@
 // item counts), the message pane (8000, stretching), the user name (8001), the
 // credits (8002) and the connection icon (8003, a bitmap inside the field). A
 // click on 8001, 8002 or 8003 sends that pane's id as a command to the bar's
-// frame. A plain member of the main frame; the bar belongs to the frame.
-// UI thread only.
+// frame. A right click on the bar offers a menu of the panes to show and hide;
+// the frame keeps the choice (SetPaneChoiceSink). A plain member of the main
+// frame; the bar belongs to the frame. UI thread only.
 #pragma once
 
 #include <wx/bitmap.h>
 
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
 
 class wxStatusBar;
 class wxStaticBitmap;
+class wxMenu;
 class wxMouseEvent;
 
 namespace missivant {
@@ -47,6 +52,19 @@ public:
     void ShowStatusLine(bool show);
     bool IsStatusLineShown() const { return statusLineShown_; }
 
+    // The panes the user hid (fields); a hidden pane keeps its index, width 0.
+    void SetHiddenPanes(const std::set<int>& fields);
+    const std::set<int>& GetHiddenPanes() const { return hidden_; }
+    bool IsPaneHidden(int field) const { return hidden_.count(field) != 0; }
+    // Shows a hidden pane or hides a shown one, and tells the sink.
+    void TogglePane(int field);
+    // Told the hidden panes after each change from the bar's menu.
+    void SetPaneChoiceSink(std::function<void(const std::set<int>&)> sink) { sink_ = std::move(sink); }
+    // The bar's menu: one check item per pane (item id kPaneMenuBase + field).
+    static constexpr int kPaneMenuBase = 8100;
+    std::unique_ptr<wxMenu> BuildPaneMenu() const;
+    static const char* PaneName(int field);
+
     // The pane command of a field (8001..8003), 0 for the others.
     static int CommandOfField(int field);
     // The pane command under a point of the bar; 0 when none.
@@ -57,6 +75,7 @@ private:
     void ApplyWidths();
     void PlaceIcon();
     void OnClick(wxMouseEvent& event);
+    void OnRightClick(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void RunPaneCommand(int command);
 
@@ -66,6 +85,8 @@ private:
     wxBitmap idle_;
     bool busyShown_ = false;
     bool statusLineShown_ = true;
+    std::set<int> hidden_;
+    std::function<void(const std::set<int>&)> sink_;
 };
 
 }  // namespace missivant

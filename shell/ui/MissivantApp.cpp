@@ -238,10 +238,8 @@ bool CMissivantApp::OnInit() {
     // simulator through MISSIVANT_SERVICE_URL).
     if (!quit || std::getenv("MISSIVANT_SERVICE_URL")) countryList_.Start(MakeInternetSettings());
 
-    mainFrame_ = new CMainFrame();  // hidden until the profile is chosen
-    auto session = std::make_unique<CFrameSession>(*mainFrame_, session_);
-    CFrameSession* frameSession = session.get();
-    mainFrame_->Attach(std::move(session));
+    CFrameSession* frameSession = nullptr;
+    mainFrame_ = CreateMainWindow(session_, &frameSession);  // hidden until the profile is chosen
     InstallUpdates();
     mainFrame_->GetStatusPanes().SetMessageText("");
     mainFrame_->GetStatusPanes().SetUserText("");
@@ -284,15 +282,16 @@ bool CMissivantApp::OnInit() {
 
     CStartup::ApplyFirstRunDefaults();
     CStartup::ChooseSelectedServer();
-    if (!profiles_.IsProfileOpen()) frameSession->OpenProfile(index);
+    const bool minimised = GetSettingsFile().GetInt(settings_keys::kMinimizeAtStartup) != 0;
+    if (!profiles_.IsProfileOpen()) frameSession->OpenProfile(index, minimised);
 
     PlaceMainWindow();
-    mainFrame_->Show();
-    mainFrame_->Raise();
-    // The tray icon; a desktop without a tray is no failure (the window then iconises
-    // instead of hiding), only a tray that refuses the icon is reported.
+    // The tray icon, before the window may hide into it; a desktop without a tray is
+    // no failure (the window then iconises instead of hiding), only a tray that
+    // refuses the icon is reported.
     if (!mainFrame_->CreateTrayIcon() && wxTaskBarIcon::IsAvailable())
         MessageBoxes().Show(FrameTexts::kTrayFailed, BoxIcon::Information);
+    mainFrame_->ShowAtStartUp(minimised);
     // The Exit command after its question: the profile closes while the frame exists.
     if (quit) CallAfter([frameSession] { frameSession->Exit(); });
     return true;

@@ -11,7 +11,9 @@
 #include "gateway/ServiceContext.h"
 #include "gateway/TransferEnvironment.h"
 #include "richpages/Lumicard.h"
+#include "richpages/ReplyLink.h"
 #include "richpages/ui/RMSummaryReportDlg.h"
+#include "richpages/ui/VantiroPropertiesDlg.h"
 #include "shell/ProfileContacts.h"
 #include "shell/ProfileSession.h"
 #include "shell/kit/ui/FrameTabletDlg.h"
@@ -64,6 +66,24 @@ std::function<void(wxWindow*, const CSentboxRow&)> MakeLumicardSampleOpener() {
         if (link.empty()) return;
         if (!preview->get()) *preview = new CFrameTabletDlg(wxGetTopLevelParent(parent));
         (*preview)->NavigateAsPhone(link, true);
+    };
+}
+
+std::function<void(wxWindow*, const CSentboxRow&)> MakeReplyLinkResubmitter() {
+    return [](wxWindow* parent, const CSentboxRow& row) {
+        CSettingsFile& settings = GetSettingsFile();
+        auto block = std::make_shared<ResubmitBlock>();
+        block->messagesFolder = GetMessagesFolder(settings.GetDataFolder());
+        block->fileBaseName = row.SideFileBaseName();
+        block->smsText = row.messageText;
+        block->messageID = row.messageId;
+        block->serverMessageID = row.serverMessageId;
+        block->userName = settings.GetUsername();
+        block->password = settings.GetPassword();
+        block->siteNumber = GetServiceContext().GetSiteNumber();
+        block->connection = GetTransferEnvironment().ConnectionSettings();
+        CVantiroPropertiesDlg dialog(parent, block, row.recipientCount);
+        dialog.ShowModal();
     };
 }
 

@@ -21,5 +21,8 @@ std::function<void(wxWindow*, const CSentboxRow&)> MakeLumicardReportOpener(CPro
 // The opener Sent Items calls for its sample command: the page as a recipient
 // opens it (the click link with the preview's stand-in number), in the phone preview.
 std::function<void(wxWindow*, const CSentboxRow&)> MakeLumicardSampleOpener();
+// The opener Sent Items calls to re-submit a sent row's Internet-reply content:
+// the reply-link properties dialog over the open profile's account and connection.
+std::function<void(wxWindow*, const CSentboxRow&)> MakeReplyLinkResubmitter();
 
 }  // namespace missivant

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/UiServices.h"
+#include "res/Commands.h"
 #include "shell/ViewIds.h"
 
 namespace missivant {
@@ -111,6 +112,7 @@ CShortcutPaneMail::CShortcutPaneMail(wxWindow* parent, IFolderNavigator* navigat
     tree_->Bind(wxEVT_TREE_SEL_CHANGED, &CShortcutPaneMail::OnSelectionChanged, this);
     tree_->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, &CShortcutPaneMail::OnRightClick, this);
     tree_->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CShortcutPaneMail::OnActivated, this);
+    tree_->Bind(wxEVT_TREE_KEY_DOWN, &CShortcutPaneMail::OnKeyDown, this);
 }
 
 CShortcutPaneMail::~CShortcutPaneMail() {
@@ -358,11 +360,24 @@ void CShortcutPaneMail::OnRightClick(wxTreeEvent& event) {
     presenter_(owner != nullptr ? owner : this, *menu, definition.menuId);
 }
 
-void CShortcutPaneMail::OnActivated(wxTreeEvent& event) {
-    wxCommandEvent command(wxEVT_MENU, MenuItemIdOf(command_id::kEditTreeGroup));
+void CShortcutPaneMail::SendToFrame(int commandId) {
+    wxCommandEvent command(wxEVT_MENU, MenuItemIdOf(commandId));
     command.SetEventObject(this);
     wxWindow* owner = wxGetTopLevelParent(this);
     (owner != nullptr ? owner : this)->GetEventHandler()->ProcessEvent(command);
+}
+
+void CShortcutPaneMail::OnActivated(wxTreeEvent& event) {
+    SendToFrame(command_id::kEditTreeGroup);
+    event.Skip();
+}
+
+void CShortcutPaneMail::OnKeyDown(wxTreeEvent& event) {
+    // The Delete key deletes the selected group (after its question).
+    if (event.GetKeyCode() == WXK_DELETE && GetSelectedKind() == view_id::kContactsGroup) {
+        SendToFrame(res::ID_DELETE_TREE_GROUP);
+        return;
+    }
     event.Skip();
 }
 

@@ -4,7 +4,8 @@
 // control and wires its notifications: a selection runs the selection rules of
 // the item's kind through the navigator (the view manager), a right click
 // selects the clicked item and then shows that kind's menu, a double click sends
-// the Edit Group command (33071). Menu commands go up to the frame. UI thread only.
+// the Edit Group command (33071) and the Delete key on a group Delete Group
+// (33070). Menu commands go up to the frame. UI thread only.
 #pragma once
 
 #include <wx/panel.h>
@@ -89,6 +90,9 @@ private:
     void OnSelectionChanged(wxTreeEvent& event);
     void OnRightClick(wxTreeEvent& event);
     void OnActivated(wxTreeEvent& event);
+    void OnKeyDown(wxTreeEvent& event);
+    // Sends command `commandId` to the frame as its menu item would.
+    void SendToFrame(int commandId);
 
     IFolderNavigator* navigator_;
     CFolderTreeModel model_;

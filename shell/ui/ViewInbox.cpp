@@ -62,9 +62,25 @@ void CViewInbox::BindCommands() {
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ReplyToSelected(kCmdReplyWithLink); }, kCmdReplyWithLink);
     Bind(wxEVT_UPDATE_UI, &CViewInbox::OnUpdateNeedsOneSelected, this, kCmdReplyWithLink);
-    for (int id : {kCmdAddToContacts, kCmdEditContact, kCmdAddToContactsAndGroups})
-        Bind(
-            wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
+    // The senders as contacts: add, edit, and add with their groups.
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { RunContactCommand(contactCommands_.add); }, kCmdAddToContacts);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { RunContactCommand(contactCommands_.edit); }, kCmdEditContact);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { RunContactCommand(contactCommands_.manageGroups); },
+        kCmdAddToContactsAndGroups);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(MayAddToContacts()); }, kCmdAddToContacts);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(MayEditContact()); }, kCmdEditContact);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(bool(contactCommands_.manageGroups)); },
+        kCmdAddToContactsAndGroups);
+    // A double click edits the sender's contact, or adds the sender as one.
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) {
+        RunContactCommand(MayEditContact() ? contactCommands_.edit : contactCommands_.add);
+    });
     // Show Conversation goes on to the frame, which opens it for the selected sender.
     Bind(wxEVT_UPDATE_UI, &CViewInbox::OnUpdateNeedsOneSelected, this, kCmdShowConversation);
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewInbox::OnRightClick, this);
@@ -250,6 +266,29 @@ void CViewInbox::UpdateSenderNames(std::uint32_t contactId, const std::string& d
         Progress().Close();
     }
     Refresh();
+}
+
+bool CViewInbox::MayAddToContacts() {
+    if (!contactCommands_.add) return false;
+    PullSelection();
+    const std::vector<int> selected = Model().GetSelectedIndexes();
+    if (selected.size() >= 2) return true;
+    CContactEntry entry;
+    return selected.size() == 1 && FillContact(selected.front(), entry) &&
+           !(contactCommands_.isKnown && contactCommands_.isKnown(entry.GetContactID()));
+}
+
+bool CViewInbox::MayEditContact() {
+    if (!contactCommands_.edit || !contactCommands_.isKnown) return false;
+    PullSelection();
+    const std::vector<int> selected = Model().GetSelectedIndexes();
+    CContactEntry entry;
+    return selected.size() == 1 && FillContact(selected.front(), entry) &&
+           contactCommands_.isKnown(entry.GetContactID());
+}
+
+void CViewInbox::RunContactCommand(const std::function<void(IQVRXContactCollection&)>& command) {
+    if (command && GetContactCount() > 0) command(*this);
 }
 
 bool CViewInbox::FillContact(int index, CContactEntry& entry) {

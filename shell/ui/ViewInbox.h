@@ -2,9 +2,9 @@
 // marks a message read when the user selects it and shows it in the message
 // pane (with the sent message it answers), deletes (to Deleted Items through
 // IBoxViews), marks read / unread, copies rows to the clipboard, and hands its
-// selected senders out as a contact collection. Reply, forward, the contact and
-// group commands, conversations and dragging wait for the compose and contacts
-// windows and stay disabled.
+// selected senders out as a contact collection. Reply and forward open the
+// compose window; the contact and group commands (and a double click) go to the
+// contact windows given with SetContactCommands.
 //
 // Made by the view manager with the inbox manager and a contact lookup; the
 // Sent Items manager, message pane, box views, status sink and tray reset are
@@ -27,12 +27,25 @@ class CSentboxManager;
 class CSentboxRow;
 class IContactLookup;
 
+// What the Inbox's contact commands open, over its selected senders; each may be empty.
+struct InboxContactCommands {
+    std::function<bool(std::uint32_t contactId)> isKnown;  // a stored contact has the id
+    std::function<void(IQVRXContactCollection& senders)> add;
+    std::function<void(IQVRXContactCollection& senders)> edit;
+    std::function<void(IQVRXContactCollection& senders)> manageGroups;
+};
+
 class CViewInbox : public CMessageFolderView, public IQVRXContactCollection {
 public:
     CViewInbox(wxWindow* parent, CInboxManager& inbox, IContactLookup& contacts, wxWindowID id = wxID_ANY);
 
     void SetSentboxManager(CSentboxManager* sent) { sent_ = sent; }
     void SetContactLookup(IContactLookup& contacts) { contacts_ = &contacts; }
+    void SetContactCommands(InboxContactCommands commands) { contactCommands_ = std::move(commands); }
+    // Add to Contacts (33090) is offered for one sender who is no contact yet or for
+    // several rows, Edit Contact (33093) for one sender who is one.
+    bool MayAddToContacts();
+    bool MayEditContact();
     // Runs when a selection clears the tray icon's new-message state.
     void SetTrayReset(std::function<void()> reset) { trayReset_ = std::move(reset); }
 
@@ -77,6 +90,7 @@ private:
     bool ReloadRow(std::int32_t position, std::uint32_t id, CInboxRow& row);
     bool FillContact(int index, CContactEntry& entry);
     void OnRightClick(wxListEvent& event);
+    void RunContactCommand(const std::function<void(IQVRXContactCollection&)>& command);
     void BindCommands();
 
     CInboxManager& inbox_;
@@ -87,6 +101,7 @@ private:
     bool mayMarkRead_ = true;
     bool mayMarkUnread_ = true;
     int contactCursor_ = 0;
+    InboxContactCommands contactCommands_;
 };
 
 }  // namespace missivant

@@ -5,14 +5,17 @@
 
 #include <vector>
 
+#include "compose/ComposeOpeners.h"
 #include "gateway/BoxViews.h"
 #include "gateway/SentboxManager.h"
 #include "gateway/ui/SentItemResultsDlg.h"
 #include "platform/Clock.h"
+#include "platform/TextCodec.h"
 #include "shell/kit/ListIds.h"
 #include "shell/kit/MessageListRows.h"
 #include "shell/kit/MessagePane.h"
 #include "shell/kit/SentItemsActions.h"
+#include "storage/FileUtils.h"
 #include "storage/SystemUtils.h"
 
 namespace missivant {
@@ -41,10 +44,17 @@ CViewSentbox::CViewSentbox(wxWindow* parent, CSentboxManager& sent, std::string 
         wxEVT_MENU, [this](wxCommandEvent&) { GetDeliveryReport(); }, kCmdGetDeliveryReport);
     for (int cmd : {kCmdViewMessageStatus, kCmdGetDeliveryReport})
         Bind(wxEVT_UPDATE_UI, &CViewSentbox::OnUpdateNeedsSelection, this, cmd);
-    // Forwarding and the reply-link content need the compose and rich-message windows.
-    for (int cmd : {kCmdForward, kCmdResubmitReplyLink})
-        Bind(
-            wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, cmd);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ForwardSelected(); }, kCmdForward);
+    Bind(wxEVT_UPDATE_UI, &CViewSentbox::OnUpdateNeedsSelection, this, kCmdForward);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            wxBusyCursor wait;
+            OpenFirstSelected(resubmitOpener_);
+        },
+        kCmdResubmitReplyLink);
+    Bind(wxEVT_UPDATE_UI, &CViewSentbox::OnUpdateResubmit, this, kCmdResubmitReplyLink);
     Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { ViewMessageStatus(); });
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewSentbox::OnRightClick, this);
 }
@@ -147,6 +157,28 @@ void CViewSentbox::ViewMessageStatus() {
 void CViewSentbox::GetDeliveryReport() {
     RequestDeliveryReport(sent_, Model(), GetFirstSelectedIndex(), views_->GetCurrentViewId(), online_,
                           GetClock().Now());
+}
+
+void CViewSentbox::ForwardSelected() {
+    const int index = GetFirstSelectedIndex();
+    if (index < 0) return;
+    const FolderListRow shown = Model().GetRow(index);
+    CSentboxRow row;
+    if (!ReloadSentRow(sent_, shown.position, shown.messageId, row)) return;
+    const std::u16string* wide = row.GetUnicodeText(dataFolder_);
+    ForwardMessageText(wide != nullptr ? *wide : Utf16FromUtf8(row.messageText));
+}
+
+bool CViewSentbox::HasReplyLinkContent(const CSentboxRow& row) const {
+    return FileExists(GetMessagesFolder(dataFolder_) + "/" + row.SideFileBaseName() + ".vto5149");
+}
+
+void CViewSentbox::OnUpdateResubmit(wxUpdateUIEvent& event) {
+    const int index = GetFirstSelectedIndex();
+    CSentboxRow row;
+    const FolderListRow shown = index >= 0 ? Model().GetRow(index) : FolderListRow();
+    event.Enable(resubmitOpener_ && index >= 0 && ReloadSentRow(sent_, shown.position, shown.messageId, row) &&
+                 HasReplyLinkContent(row));
 }
 
 void CViewSentbox::ShowLumicardReport() {

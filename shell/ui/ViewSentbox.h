@@ -3,8 +3,8 @@
 // status thread reports (rows found by record position), shows the selected
 // message in the message pane, opens the recipient report (one window kept by the
 // view, following the selection), asks for a delivery report now, and moves rows
-// to Deleted Items (no question). Forward and the rich-message commands wait for
-// the compose and rich-message windows and stay disabled.
+// to Deleted Items (no question), forwards a message's text in a new compose
+// window and re-submits a message's Internet-reply content.
 //
 // Made by the view manager with the Sent Items manager, the profile's data folder
 // and a contact lookup; the message pane (and its printer), box views, status
@@ -49,6 +49,13 @@ public:
     void SetLumicardReportOpener(std::function<void(wxWindow*, const CSentboxRow&)> opener) {
         reportOpener_ = std::move(opener);
     }
+    // Opens the re-submission of a sent message's Internet-reply content (none: the
+    // command stays disabled).
+    void SetReplyLinkResubmitter(std::function<void(wxWindow*, const CSentboxRow&)> opener) {
+        resubmitOpener_ = std::move(opener);
+    }
+    // Opens the compose window forwarding the first selected message's text.
+    void ForwardSelected();
 
     // Every live row of the file, newest on top (rows read under the file lock,
     // the list filled after).
@@ -82,6 +89,9 @@ private:
     using RowOpener = std::function<void(wxWindow*, const CSentboxRow&)>;
 
     void OnRightClick(wxListEvent& event);
+    // Re-submit is offered for a message whose reply-link options file exists.
+    bool HasReplyLinkContent(const CSentboxRow& row) const;
+    void OnUpdateResubmit(wxUpdateUIEvent& event);
     // Hands the first selected row, read again from the file, to `open` (nothing
     // without an opener or a readable row).
     void OpenFirstSelected(const RowOpener& open);
@@ -94,6 +104,7 @@ private:
     std::function<bool(const CSentboxRow&)> lumicard_;
     std::function<void(wxWindow*, const CSentboxRow&)> reportOpener_;
     std::function<void(wxWindow*, const CSentboxRow&)> sampleOpener_;
+    std::function<void(wxWindow*, const CSentboxRow&)> resubmitOpener_;
     CSentItemResultsDlg* results_ = nullptr;
     bool lumicardAttached_ = false;
 };

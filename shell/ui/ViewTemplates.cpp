@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "compose/ComposeOpeners.h"
 #include "platform/UiServices.h"
 #include "shell/kit/ListIds.h"
 #include "shell/kit/TemplateRows.h"
@@ -25,11 +26,27 @@ CViewTemplates::CViewTemplates(wxWindow* parent, CTemplateManager& templates, wx
         Bind(wxEVT_UPDATE_UI, &CViewTemplates::OnUpdateNeedsSelection, this, cmd);
     Bind(
         wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kCmdSelectAll);
-    // These open the compose windows.
-    for (int cmd :
-         {kCmdNewMessageFromTemplate, kCmdNewStandardTemplate, kCmdNewPersonalizedTemplate, kCmdEditTemplate})
+    // The compose windows: a message from the selected template, a new template, an edit.
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { NewMessageFromSelected(); }, kCmdNewMessageFromTemplate);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { EditSelected(); }, kCmdEditTemplate);
+    Bind(
+        wxEVT_MENU,
+        [](wxCommandEvent&) { OpenTemplate(kComposeNewTemplate, CTemplateEntry(), ComposeWindowKind::Extended); },
+        kCmdNewStandardTemplate);
+    Bind(
+        wxEVT_MENU,
+        [](wxCommandEvent&) {
+            OpenTemplate(kComposeNewTemplate, CTemplateEntry(), ComposeWindowKind::Personalised);
+        },
+        kCmdNewPersonalizedTemplate);
+    for (int cmd : {kCmdNewMessageFromTemplate, kCmdEditTemplate})
+        Bind(wxEVT_UPDATE_UI, &CViewTemplates::OnUpdateNeedsSelection, this, cmd);
+    for (int cmd : {kCmdNewStandardTemplate, kCmdNewPersonalizedTemplate})
         Bind(
-            wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, cmd);
+            wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, cmd);
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { NewMessageFromSelected(); });
     Bind(wxEVT_LIST_END_LABEL_EDIT, &CViewTemplates::OnEndLabelEdit, this);
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CViewTemplates::OnRightClick, this);
 }
@@ -89,6 +106,16 @@ bool CViewTemplates::GetSelectedTemplate(CTemplateEntry& entry) {
     if (selected.empty()) return false;
     const FolderListRow row = Model().GetRow(selected.front());
     return ReloadListedTemplate(templates_, row.position, row.messageId, entry);
+}
+
+bool CViewTemplates::NewMessageFromSelected() {
+    CTemplateEntry entry;
+    return GetSelectedTemplate(entry) && OpenMessageFromTemplate(entry, WindowForTemplate(entry));
+}
+
+bool CViewTemplates::EditSelected() {
+    CTemplateEntry entry;
+    return GetSelectedTemplate(entry) && OpenTemplate(kComposeEditTemplate, entry, WindowForTemplate(entry));
 }
 
 void CViewTemplates::DeleteSelected() {

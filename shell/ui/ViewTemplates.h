@@ -1,7 +1,7 @@
 // CViewTemplates: the list of message templates of the open profile (file order),
 // with delete (after the question; the template's UTF-16 side file removed) and
-// rename in place. New Message from Template, the two New Template commands and
-// Edit open the compose windows and stay disabled until they exist.
+// rename in place. New Message from Template (also a double click), the two New
+// Template commands and Edit open the compose windows.
 //
 // Made by the view manager with the application's template store; the status sink
 // is set afterwards. UI thread only.
@@ -31,6 +31,12 @@ public:
     bool UpdateTemplateRow(const CTemplateEntry& entry);
     // The first selected template, re-read; false unless it still carries the row's id.
     bool GetSelectedTemplate(CTemplateEntry& entry);
+
+    // A new message filled from the selected template, and the selected template
+    // opened for editing, each in the window the template asks for; false when no
+    // template is selected or it can no longer be read.
+    bool NewMessageFromSelected();
+    bool EditSelected();
 
     // Asks, then deletes the selected templates.
     void DeleteSelected();

@@ -87,7 +87,7 @@ TEST(CommandTable, KindCaptionAndPopupOfEachCommand) {
         {3305, CommandRoute::Frame, true, "New External Link", 3305},
         {27050, CommandRoute::Frame, true, "Outlook Contacts", 27050},
         {2001, CommandRoute::Frame, false, "Send an &e-mail to Support...", 0},
-        {35001, CommandRoute::None, false, "&Customize...", 0},
+        {35001, CommandRoute::Frame, false, "&Customize...", 0},
         {32774, CommandRoute::Frame, false, "Preview Pane", 0},
         {8001, CommandRoute::Frame, false, "User name", 27059},
         {8002, CommandRoute::Frame, false, "Credits", 27039},

@@ -182,7 +182,22 @@ void CXTListViewEx::SelectOnly(int index) {
     }
 }
 
+namespace {
+CXTListViewEx::ContextMenuPresenter& Presenter() {
+    static CXTListViewEx::ContextMenuPresenter presenter;
+    return presenter;
+}
+}  // namespace
+
+void CXTListViewEx::SetContextMenuPresenter(ContextMenuPresenter presenter) {
+    Presenter() = std::move(presenter);
+}
+
 void CXTListViewEx::ShowContextMenu(int x, int y, wxMenu& menu) {
+    if (Presenter()) {
+        Presenter()(*this, menu);
+        return;
+    }
     PopupMenu(&menu, x, y);
 }
 

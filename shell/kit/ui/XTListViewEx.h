@@ -45,6 +45,10 @@ public:
     void ClearSelection();
     // Pops `menu` up at the client point.
     void ShowContextMenu(int x, int y, wxMenu& menu);
+    // Where every list's context menu goes instead of the pop-up (the window tests
+    // look at the menu and run its commands there); null: the pop-up.
+    using ContextMenuPresenter = std::function<void(CXTListViewEx& view, wxMenu& menu)>;
+    static void SetContextMenuPresenter(ContextMenuPresenter presenter);
     void EditSelectedLabel();
     // Enables the command only while a row is selected.
     void OnUpdateNeedsSelection(wxUpdateUIEvent& event);

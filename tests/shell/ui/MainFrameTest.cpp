@@ -20,6 +20,7 @@
 #include "shell/kit/ui/SplitterWndEx2.h"
 #include "shell/ui/AboutDlg.h"
 #include "shell/ui/DlgSplash.h"
+#include "shell/ui/CustomizeDlg.h"
 #include "shell/ui/MainFrame.h"
 #include "support/ScriptedBoxes.h"
 
@@ -154,7 +155,7 @@ TEST_F(MainFrameTest, EveryCommandReachesItsHandler) {
         if (frame_->IsIconized()) frame_->Iconize(false);
     }
     // The pane clicks, the File button and the web commands did what they say.
-    EXPECT_EQ(hook_.dialogs, std::vector<int>{res::IDD_ABOUT});
+    EXPECT_EQ(hook_.dialogs, (std::vector<int>{CCustomizeDlg::IDD, res::IDD_ABOUT}));
     EXPECT_EQ(urls_.size(), 3u);  // FAQ, support mail, web site (the app folder only after Yes)
     EXPECT_TRUE(frame_->IsShown());
 }

@@ -68,10 +68,7 @@ protected:
         ASSERT_TRUE(profiles.LoadProfiles());
         index = profiles.FindProfile("demo");
         ASSERT_GE(index, 0);
-        frame = new CMainFrame();
-        auto attached = std::make_unique<CFrameSession>(*frame, session);
-        frameSession = attached.get();
-        frame->Attach(std::move(attached));
+        frame = CreateMainWindow(session, &frameSession);  // as the application wires it
         if (beforeShow) beforeShow();
         frame->Show();
         wxTheApp->Yield(true);

@@ -42,6 +42,9 @@ function(missivant_ui_library name)
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
         target_include_directories(${target} SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
         target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} missivant_all_engine ${wxWidgets_LIBRARIES})
+        # Every window file sees the common wx classes (<wx/wx.h>), as when that header
+        # was precompiled for them.
+        target_compile_options(${target} PRIVATE -include wx/wx.h)
     else()
         add_library(${target} INTERFACE)
         target_link_libraries(${target} INTERFACE ${ARG_DEPENDS} missivant_all_engine ${wxWidgets_LIBRARIES})

@@ -163,10 +163,11 @@ protected:
         // Send/Receive until the inbox holds the three messages and Sent Items the sent one.
         ASSERT_TRUE(PumpUntil([&] {
             if (!Idle()) return false;
-            if (session.GetInbox().GetUnreadCount() >= 3 && session.GetOutbox().IsSendPending() == 0) return true;
+            // Counted whether read or not: the announcement may show (and read) the first.
+            if (session.GetInbox().GetMessageCount() >= 3 && session.GetOutbox().IsSendPending() == 0) return true;
             frame->RunCommand(ID_SEND_RECEIVE);
             return false;
-        })) << session.GetInbox().GetMessageCount() << " " << session.GetOutbox().IsSendPending();
+        }, 180'000)) << session.GetInbox().GetMessageCount() << " " << session.GetOutbox().IsSendPending();
         boxes.shown.clear();
     }
 

@@ -181,7 +181,8 @@ void CFrameSession::InstallMessageCommands() {
     });
     frame_.SetCommandState(res::ID_NEW_TO_SELECTED, whileOpen);
     frame_.SetCommandHandler(res::ID_NEW_REPLY_LINK_GROUP, [this] {
-        if (session_.IsOpen()) OpenNewMessage(ComposeWindowKind::ReplyLink);
+        if (session_.IsOpen() && !RunInListView(res::ID_NEW_REPLY_LINK_GROUP))
+            OpenNewMessage(ComposeWindowKind::ReplyLink);
     });
     frame_.SetCommandState(res::ID_NEW_REPLY_LINK_GROUP, whileOpen);
     frame_.SetCommandHandler(res::ID_NEW_PERS_TEMPLATE, [this] {

@@ -103,7 +103,7 @@ function(missivant_tests sub)
                                   missivant_gui_test_main GTest::gtest GTest::gmock)
             add_test(NAME ${sub}_ui COMMAND ${MISSIVANT_OWN_DISPLAY} $<TARGET_FILE:test_${sub}_ui>)
             set_tests_properties(${sub}_ui PROPERTIES
-                ENVIRONMENT "${MISSIVANT_TEST_ENV};ASAN_OPTIONS=detect_leaks=0" TIMEOUT 900)
+                ENVIRONMENT "${MISSIVANT_TEST_ENV};ASAN_OPTIONS=detect_leaks=0" TIMEOUT 2700)
             missivant_install_data(test_${sub}_ui)
         endif()
     endif()

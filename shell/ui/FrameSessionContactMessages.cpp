@@ -2,20 +2,23 @@
 // addressed to the selected contacts or groups (standard, personalised and the
 // two reply-link forms) and the Find and Manage window preset to the messages of
 // the selected contact. Also the frame's messages to the folder tree's selected
-// group, source or linked folder, to the current view's selection, and its new
-// personalised template.
+// group, source or linked folder (a source, sub-group or folder addressed as itself),
+// to the current view's selection, and its new personalised template.
 #include "compose/ComposeOpeners.h"
 #include "contacts/Collections.h"
 #include "contacts/SearchFilter.h"
 #include "contacts/ui/ContactViewFactory.h"
 #include "contacts/ui/ContactViewFrame.h"
+#include "platform/UiServices.h"
 #include "res/Commands.h"
 #include "shell/FrameRules.h"
+#include "shell/ProfileContacts.h"
 #include "shell/ViewIds.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
 #include "shell/ui/ViewTemplates.h"
+#include "sources/LinkedContactSources.h"
 #include "storage/ContactEntry.h"
 #include "storage/GroupEntry.h"
 #include "storage/SettingsFile.h"
@@ -104,6 +107,30 @@ CTemplateEntry AddressedTemplate(const std::string& groupText) {
     return templ;
 }
 
+// The recipients a tree item of an external source, one of its sub-groups or a linked
+// folder stands for: a source that is not split or one sub-group by its navigation
+// name, every sub-group of a split source, a folder by its index (the item's data).
+// False when the link behind the item is gone.
+bool LinkedRecipientsOfTreeItem(ILinkedContactSources& linked, int kind, const std::string& text,
+                                std::int32_t data, std::vector<CXDBSubGroupReference>& subGroups,
+                                std::vector<COutlookFolderReference>& folders) {
+    if (kind == folder_kind::kOutlookFolder) {
+        COutlookFolderReference folder;
+        if (!linked.GetFolderInfo(data, folder)) return false;
+        folders.push_back(std::move(folder));
+        return true;
+    }
+    CXDBSubGroupReference reference;
+    if (linked.FindSubGroupReference(text, reference)) {
+        subGroups.push_back(std::move(reference));
+        return true;
+    }
+    if (kind != folder_kind::kExternalSource) return false;
+    for (CXDBSubGroupReference& part : linked.GetSubGroupReferences())
+        if (part.sourceName == text && part.subGroupIndex >= 0) subGroups.push_back(std::move(part));
+    return !subGroups.empty();
+}
+
 // The messages to the tree's selected item: id, personalised, with a reply link.
 struct TreeMessageCommand {
     int id;
@@ -135,14 +162,31 @@ void CFrameSession::NewMessageToTreeItem(bool personalised, bool replyLink) {
     if (!session_.IsOpen() || pane_ == nullptr ||
         !CFrameRules::TakesTreeMessage(pane_->GetSelectedKind(), personalised))
         return;
-    CTemplateEntry templ = AddressedTemplate(pane_->GetSelectedItemText());
-    templ.SetBatch(personalised);
     // The reply-link forms: the link among the tokens of a personalised message, or
     // appended to every message of a standard one.
     const ComposeWindowKind kind = replyLink ? (personalised ? ComposeWindowKind::ReplyLink
                                                              : ComposeWindowKind::ReplyLinkAuto)
                                              : (personalised ? ComposeWindowKind::Personalised
                                                              : ComposeWindowKind::Extended);
+    const int selected = pane_->GetSelectedKind();
+    if (selected == folder_kind::kExternalSource || selected == folder_kind::kExternalSubgroup ||
+        selected == folder_kind::kOutlookFolder) {
+        // A source, sub-group or linked folder is addressed as itself, already resolved,
+        // so the message reaches its rows and a personalised one takes their fields from
+        // the source's mapped columns.
+        std::vector<CXDBSubGroupReference> subGroups;
+        std::vector<COutlookFolderReference> folders;
+        if (!LinkedRecipientsOfTreeItem(session_.GetContactStores().Linked(), selected,
+                                        pane_->GetSelectedItemText(), pane_->GetSelectedItemData(), subGroups,
+                                        folders)) {
+            MessageBoxes().Show("Error. Unable to get a group reference.", BoxIcon::Warning);
+            return;
+        }
+        OpenMessageToLinkedSources(kind, std::move(subGroups), std::move(folders));
+        return;
+    }
+    CTemplateEntry templ = AddressedTemplate(pane_->GetSelectedItemText());
+    templ.SetBatch(personalised);
     OpenMessageFromTemplate(templ, kind);
 }
 

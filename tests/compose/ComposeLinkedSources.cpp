@@ -37,10 +37,15 @@ void ComposeLinkedSources::Open(const std::string& dataFolder, const std::string
 
 bool ComposeLinkedSources::LinkSqlite(const std::string& name, const std::filesystem::path& db,
                                       const std::string& sql, int maxGroup) {
+    return LinkOdbc(name, SqliteConnect(db), sql, maxGroup);
+}
+
+bool ComposeLinkedSources::LinkOdbc(const std::string& name, const std::string& connect,
+                                    const std::string& sql, int maxGroup) {
     CXDBDataSource s;
     s.uniqueName = name;
     s.dataSourceName = name;
-    s.connect = SqliteConnect(db);
+    s.connect = connect;
     s.sql = sql;
     s.maxGroupSize = maxGroup;
     s.columnMap = {
@@ -63,6 +68,22 @@ ILinkedContactSources& ComposeLinkedSources::Sources() {
 
 void RunSqliteStatements(const std::filesystem::path& db, std::initializer_list<std::string> statements) {
     RunSql(db, statements);
+}
+
+bool RunOdbcStatements(const std::string& connect, std::initializer_list<std::string> statements,
+                       std::string& error) {
+    COdbcConnection c;
+    if (!c.Open(connect, error)) return false;
+    try {
+        for (const std::string& s : statements) {
+            COdbcStatement st(c);
+            st.Execute(s);
+        }
+    } catch (const COdbcError& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace missivant::test

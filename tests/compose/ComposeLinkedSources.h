@@ -27,6 +27,8 @@ public:
     // name, surname, mobile), cut into sub-groups of `maxGroup` rows when it has more.
     bool LinkSqlite(const std::string& name, const std::filesystem::path& db, const std::string& sql,
                     int maxGroup);
+    // The same over any ODBC connect string (a PostgreSQL server, ...).
+    bool LinkOdbc(const std::string& name, const std::string& connect, const std::string& sql, int maxGroup);
     // Loads every linked source in the foreground.
     bool LoadSources();
     // Links the vCard folders.
@@ -40,5 +42,8 @@ private:
 
 // Runs statements on a SQLite database (creating it) through the ODBC driver.
 void RunSqliteStatements(const std::filesystem::path& db, std::initializer_list<std::string> statements);
+// Runs statements over an ODBC connect string; false with `error` when one fails.
+bool RunOdbcStatements(const std::string& connect, std::initializer_list<std::string> statements,
+                       std::string& error);
 
 }  // namespace missivant::test

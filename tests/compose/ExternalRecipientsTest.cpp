@@ -1,5 +1,6 @@
 // Messages to linked contact folders and external sources, end to end: a real SQLite
-// database linked through the SQLite ODBC driver and a vCard folder tree, resolved on
+// database linked through the SQLite ODBC driver (and a PostgreSQL server through its
+// driver, under the CTest fixture) and a vCard folder tree, resolved on
 // the compose lines, expanded when the message is built, and posted to the service
 // simulator by the send thread.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "ComposeProfile.h"
 #include "compose/ComposeExtMsgLogic.h"
 #include "compose/RecipientResolving.h"
+#include "sources/PostgresFixture.h"
 #include "sources/VCardTreeFixture.h"
 #include "storage/FileUtils.h"
 #include "storage/MessageRecipientFile.h"
@@ -333,6 +335,51 @@ TEST_F(ExternalRecipientsTest, ASourceWhoseFileWasDeletedFailsClearlyAndLeavesTh
         EXPECT_EQ(now[0].messageId, queued[0].messageId);
         EXPECT_EQ(MessageFiles(), files) << c.group;
     }
+}
+
+// The same road over a PostgreSQL server (the CTest fixture's: ctest -R compose_postgres).
+class PostgresRecipientsTest : public ExternalRecipientsTest {
+protected:
+    void SetUp() override {
+        if (const std::string why = PostgresSkipReason("compose_postgres"); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_TRUE(ComposeLinkedSources::DriverInstalled()) << "the ODBC drivers are not installed";
+        ASSERT_NO_FATAL_FAILURE(ExternalRecipientsTest::SetUp());
+        std::string error;
+        ASSERT_TRUE(RunOdbcStatements(
+            PostgresConnect(),
+            {"DROP TABLE IF EXISTS shop_customers",
+             "CREATE TABLE shop_customers(id serial PRIMARY KEY, first text, last text, mobile text)",
+             "INSERT INTO shop_customers(first, last, mobile) VALUES ('Carla','Ruiz','447700900401'),"
+             "('Dev','Shah','447700900402'),('Carla','Again','447700900401'),('Eli','Moss','447700900403'),"
+             "('Fay','Ng','447700900404')"},
+            error))
+            << error;
+    }
+    void LinkPostgres(const std::string& name, int maxGroup) {
+        ASSERT_TRUE(linked.LinkOdbc(name, PostgresConnect(),
+                                    "SELECT first, last, mobile FROM shop_customers ORDER BY id", maxGroup));
+    }
+};
+
+TEST_F(PostgresRecipientsTest, AWholeSourceAndASubGroupReachTheirRowsOnce) {
+    LinkPostgres("Pg Customers", 100);
+    LinkPostgres("Pg Split", 2);  // three sub-groups of at most two rows
+    ASSERT_TRUE(linked.LoadSources());
+    const std::uint32_t whole = Send("", "Pg Customers");
+    ASSERT_NE(whole, 0u) << LastShown();
+    EXPECT_EQ(RecipientNumbers(whole),
+              (Numbers{"447700900401", "447700900402", "447700900403", "447700900404"}));
+    EXPECT_EQ(RecordedRecipients(whole), (std::vector<std::pair<int, std::string>>{{3, "Pg Customers"}}));
+    const std::uint32_t part = Send("", "Pg Split: Group 2 (3 to 4)");
+    ASSERT_NE(part, 0u) << LastShown();
+    // Row 3 repeats row 1's number, which sub-group 1 holds: the check across the
+    // source's sub-groups leaves it out.
+    EXPECT_EQ(RecipientNumbers(part), (Numbers{"447700900403"}));
+    EXPECT_TRUE(chooser.offered.empty());
+    RunSend();
+    EXPECT_EQ(NumbersPosted(),
+              (Numbers{"447700900401", "447700900402", "447700900403", "447700900403", "447700900404"}));
+    EXPECT_TRUE(Queued().empty());
 }
 
 TEST(ExternalNameMatching, SubGroupsAndFoldersMatchWithoutTheWordRule) {

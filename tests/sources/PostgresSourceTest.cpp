@@ -1,11 +1,10 @@
 // External sources over PostgreSQL through its ODBC driver, on the throw-away server
-// of the CTest fixture (MISSIVANT_PG_SOCKET names its socket folder; without it these
-// tests are skipped): awkward table and column names, and the count that falls back
-// to reading when the server refuses the wrapped count statement.
+// of the CTest fixture (tests/sources/PostgresFixture.h says when they are skipped):
+// awkward table and column names, and the count that falls back to reading when the
+// server refuses the wrapped count statement.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/UiServices.h"
@@ -15,25 +14,17 @@
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 #include "tests/sources/OdbcFixture.h"
+#include "tests/sources/PostgresFixture.h"
 
 namespace missivant::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string PostgresConnect() {
-    const char* socket = std::getenv("MISSIVANT_PG_SOCKET");
-    return std::string("DRIVER={MissivantPostgreSQL};Servername=")
-        .append(OdbcConnectValue(socket ? socket : ""))
-        .append(";Port=5432;Database=postgres;UID=postgres");
-}
-
 class PostgresSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* socket = std::getenv("MISSIVANT_PG_SOCKET");
-        if (!socket || !*socket)
-            GTEST_SKIP() << "no PostgreSQL server (run through ctest -R sources_postgres)";
+        if (const std::string why = PostgresSkipReason("sources_postgres"); !why.empty()) GTEST_SKIP() << why;
         ASSERT_TRUE(RegisterSqliteOdbc());
         std::string error;
         ASSERT_TRUE(connection.Open(PostgresConnect(), error)) << error;

@@ -36,6 +36,7 @@
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 #include "tests/sources/OdbcFixture.h"
+#include "tests/sources/PostgresFixture.h"
 #include "tests/sources/VCardTreeFixture.h"
 
 namespace missivant::test {
@@ -174,9 +175,8 @@ TEST_F(XdbDialogsTest, OdbcBuildsAConnectStringFromTheDriversKeys) {
 
 // Through ctest -R sources_ui_postgres: the server of the test fixture.
 TEST(PostgresNewConnectionTest, AConnectStringMadeInTheDialogTestsAndPreviews) {
+    if (const std::string why = PostgresSkipReason("sources_ui_postgres"); !why.empty()) GTEST_SKIP() << why;
     const char* socket = std::getenv("MISSIVANT_PG_SOCKET");
-    if (!socket || !*socket)
-        GTEST_SKIP() << "no PostgreSQL server (run through ctest -R sources_ui_postgres)";
     ASSERT_TRUE(RegisterSqliteOdbc());
     ScriptedBoxes boxes;
     SetMessageBoxes(&boxes);

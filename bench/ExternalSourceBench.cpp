@@ -8,10 +8,17 @@
 //                   statement with LIMIT 50 and its COUNT(*); "rows_read" stays 50)
 //   LoadVCardFolder COutlookLink::Load of a vCard folder of 10,000 cards (counter
 //                   "ratio_to_cat": to `cat` of its files into /dev/null)
+//   ExpandSqliteSource
+//                   a message's recipients built from a linked SQLite source of 20,000
+//                   rows (the most a message takes): BuildUniqueRecipientList reading the
+//                   source's rows again and writing the recipient file (counter
+//                   "ratio_to_odbc_read", the median over the repetitions: to reading the
+//                   same rows and columns through ODBC alone, measured beside it in each
+//                   repetition; "expansion_ms" is the median time of the expansion)
 //
 //   build-bench/bench/ExternalSourceBench
 // Needs the SQLite ODBC driver (libsqliteodbc) and the sqlite3 program; without them
-// IndexSqlite is skipped.
+// the SQLite cases are skipped.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,11 +29,15 @@
 #include <string>
 
 #include "bench/BenchSupport.h"
+#include "compose/MessageBuilder.h"
+#include "contacts/ContactStores.h"
 #include "platform/UiServices.h"
 #include "sources/ContactFolders.h"
 #include "sources/ExternalSources.h"
+#include "sources/LinkedContactSources.h"
 #include "sources/OdbcConnection.h"
 #include "sources/XDBConnect.h"
+#include "storage/MessageRecipientFile.h"
 
 namespace missivant {
 namespace {
@@ -56,9 +67,9 @@ const char* SqliteDriver() {
 }
 
 // Registers the SQLite ODBC driver for this run in `dir` and makes the table
-// "people" of kRows rows in dir/people.db; false (the benchmark skipped) when the
+// "people" of `rows` rows in dir/people.db; false (the benchmark skipped) when the
 // driver or sqlite3 is missing or the table cannot be made.
-bool MakePeopleDatabase(benchmark::State& state, BenchDir& dir, fs::path& db) {
+bool MakePeopleDatabase(benchmark::State& state, BenchDir& dir, fs::path& db, int rows = kRows) {
     const char* driver = SqliteDriver();
     if (!driver || std::system("command -v sqlite3 > /dev/null") != 0) {
         state.SkipWithError("the SQLite ODBC driver or sqlite3 is missing");
@@ -72,7 +83,7 @@ bool MakePeopleDatabase(benchmark::State& state, BenchDir& dir, fs::path& db) {
             .append(db.string())
             .append("' \"CREATE TABLE people(first TEXT, surname TEXT, mobile TEXT); ")
             .append("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<")
-            .append(std::to_string(kRows))
+            .append(std::to_string(rows))
             .append(") INSERT INTO people SELECT 'First'||x, 'Surname'||x, '082'||(1000000+x) ")
             .append("FROM c;\"");
     if (std::system(make.c_str()) != 0) {
@@ -114,6 +125,88 @@ void BM_IndexSqlite(benchmark::State& state) {
     state.counters["contacts"] = source.index.contacts.GetContactCount();
 }
 BENCHMARK(BM_IndexSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every row of the statement through ODBC alone, each column read as text; the rows read.
+int ReadRowsThroughOdbc(const std::string& connect, std::string& error) {
+    COdbcConnection connection;
+    if (!connection.Open(connect, error)) return -1;
+    int rows = 0;
+    try {
+        COdbcStatement statement(connection);
+        statement.Execute(kStatement);
+        std::string text;
+        while (statement.Fetch()) {
+            for (int c = 0; c < 3; ++c) statement.GetText(c, text);
+            benchmark::DoNotOptimize(text.data());
+            ++rows;
+        }
+    } catch (const COdbcError& e) {
+        error = e.what();
+        return -1;
+    }
+    return rows;
+}
+
+void BM_ExpandSqliteSource(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    BenchDir dir;
+    fs::path db;
+    if (!MakePeopleDatabase(state, dir, db, rows)) return;
+    const std::string data = (dir / "data").string();
+    fs::create_directories(data);
+    const std::string connect = std::string("DRIVER={BenchSQLite3};Database=").append(db.string());
+    CXDBDataSource definition;
+    definition.uniqueName = "People";
+    definition.dataSourceName = "People";
+    definition.connect = connect;
+    definition.sql = kStatement;
+    definition.maxGroupSize = rows;  // one source, not split
+    definition.columnMap = {
+        {0, CONTACT_PROPERTY_FIRST_NAME}, {1, CONTACT_PROPERTY_SURNAME}, {2, CONTACT_PROPERTY_MOBILE_NO}};
+    definition.fileName = MakeLinkFileName(definition.uniqueName);
+    CContactStores stores;
+    CLinkedContactSources linked;
+    ComposeRecipients recipients;
+    CXDBSubGroupReference source;
+    if (!definition.SaveToFile((fs::path(data) / definition.fileName).string()) || !stores.Open(data)) {
+        state.SkipWithError("the profile could not be made");
+        return;
+    }
+    linked.Open(data);
+    stores.SetLinkedSources(&linked);
+    if (!linked.Manager().LoadAll(false) || !linked.FindSubGroupReference("People", source)) {
+        state.SkipWithError("the source did not link");
+        return;
+    }
+    recipients.subGroupRefs = {source};
+
+    std::vector<double> ratios, expansionMs;
+    std::string error;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int read = ReadRowsThroughOdbc(connect, error);
+        const auto t1 = std::chrono::steady_clock::now();
+        CMessageRecipientFile recipientFile;
+        recipientFile.Open(data, "bench.mlst", true);
+        CUniqueRecipients unique;
+        int memberTotal = 0;
+        const bool built = BuildUniqueRecipientList(stores, recipients, recipientFile, unique, memberTotal);
+        const auto t2 = std::chrono::steady_clock::now();
+        recipientFile.Close();
+        if (read != rows || !built || static_cast<int>(unique.Count()) != rows) {
+            state.SkipWithError(error.empty() ? "the rows were not all reached" : error.c_str());
+            break;
+        }
+        ratios.push_back(Seconds(t2 - t1) / Seconds(t1 - t0));
+        expansionMs.push_back(Seconds(t2 - t1) * 1e3);
+    }
+    stores.SetLinkedSources(nullptr);
+    linked.Close();
+    stores.Close();
+    state.counters["ratio_to_odbc_read"] = bench::Median(ratios);
+    state.counters["expansion_ms"] = bench::Median(expansionMs);
+}
+BENCHMARK(BM_ExpandSqliteSource)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_PreviewSqlite(benchmark::State& state) {
     BenchDir dir;

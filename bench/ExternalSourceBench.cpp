@@ -15,6 +15,10 @@
 //                   "ratio_to_odbc_read", the median over the repetitions: to reading the
 //                   same rows and columns through ODBC alone, measured beside it in each
 //                   repetition; "expansion_ms" is the median time of the expansion)
+////   ExpandVCardFolder
+//                   the same from a linked vCard folder of 20,000 cards, whose contacts
+//                   are loaded when it is linked (counter "ratio_to_read": to read() of
+//                   the folder's files)
 //
 //   build-bench/bench/ExternalSourceBench
 // Needs the SQLite ODBC driver (libsqliteodbc) and the sqlite3 program; without them
@@ -38,6 +42,7 @@
 #include "sources/OdbcConnection.h"
 #include "sources/XDBConnect.h"
 #include "storage/MessageRecipientFile.h"
+#include "storage/SettingsFile.h"
 
 namespace missivant {
 namespace {
@@ -147,6 +152,42 @@ int ReadRowsThroughOdbc(const std::string& connect, std::string& error) {
     return rows;
 }
 
+// A profile's contact stores with its linked sources over the data folder.
+class LinkedProfile {
+public:
+    bool Open(const std::string& data) {
+        data_ = data;
+        if (!stores_.Open(data)) return false;
+        linked_.Open(data);
+        stores_.SetLinkedSources(&linked_);
+        return true;
+    }
+    ~LinkedProfile() {
+        stores_.SetLinkedSources(nullptr);
+        linked_.Close();
+        stores_.Close();
+    }
+    CLinkedContactSources& Linked() { return linked_; }
+    // One build of the unique recipients of `recipients` into a recipient file: its
+    // time in seconds, or -1 when it did not reach `expected` unique recipients.
+    double TimeExpansion(const ComposeRecipients& recipients, int expected) {
+        const auto t0 = std::chrono::steady_clock::now();
+        CMessageRecipientFile recipientFile;
+        recipientFile.Open(data_, "bench.mlst", true);
+        CUniqueRecipients unique;
+        int memberTotal = 0;
+        const bool built = BuildUniqueRecipientList(stores_, recipients, recipientFile, unique, memberTotal);
+        const double seconds = Seconds(std::chrono::steady_clock::now() - t0);
+        recipientFile.Close();
+        return built && static_cast<int>(unique.Count()) == expected ? seconds : -1;
+    }
+
+private:
+    std::string data_;
+    CContactStores stores_;
+    CLinkedContactSources linked_;
+};
+
 void BM_ExpandSqliteSource(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     BenchDir dir;
@@ -164,17 +205,15 @@ void BM_ExpandSqliteSource(benchmark::State& state) {
     definition.columnMap = {
         {0, CONTACT_PROPERTY_FIRST_NAME}, {1, CONTACT_PROPERTY_SURNAME}, {2, CONTACT_PROPERTY_MOBILE_NO}};
     definition.fileName = MakeLinkFileName(definition.uniqueName);
-    CContactStores stores;
-    CLinkedContactSources linked;
+    LinkedProfile profile;
     ComposeRecipients recipients;
     CXDBSubGroupReference source;
-    if (!definition.SaveToFile((fs::path(data) / definition.fileName).string()) || !stores.Open(data)) {
+    if (!definition.SaveToFile((fs::path(data) / definition.fileName).string()) || !profile.Open(data)) {
         state.SkipWithError("the profile could not be made");
         return;
     }
-    linked.Open(data);
-    stores.SetLinkedSources(&linked);
-    if (!linked.Manager().LoadAll(false) || !linked.FindSubGroupReference("People", source)) {
+    if (!profile.Linked().Manager().LoadAll(false) ||
+        !profile.Linked().FindSubGroupReference("People", source)) {
         state.SkipWithError("the source did not link");
         return;
     }
@@ -185,24 +224,15 @@ void BM_ExpandSqliteSource(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const int read = ReadRowsThroughOdbc(connect, error);
-        const auto t1 = std::chrono::steady_clock::now();
-        CMessageRecipientFile recipientFile;
-        recipientFile.Open(data, "bench.mlst", true);
-        CUniqueRecipients unique;
-        int memberTotal = 0;
-        const bool built = BuildUniqueRecipientList(stores, recipients, recipientFile, unique, memberTotal);
-        const auto t2 = std::chrono::steady_clock::now();
-        recipientFile.Close();
-        if (read != rows || !built || static_cast<int>(unique.Count()) != rows) {
+        const double odbc = Seconds(std::chrono::steady_clock::now() - t0);
+        const double expansion = profile.TimeExpansion(recipients, rows);
+        if (read != rows || expansion < 0) {
             state.SkipWithError(error.empty() ? "the rows were not all reached" : error.c_str());
             break;
         }
-        ratios.push_back(Seconds(t2 - t1) / Seconds(t1 - t0));
-        expansionMs.push_back(Seconds(t2 - t1) * 1e3);
+        ratios.push_back(expansion / odbc);
+        expansionMs.push_back(expansion * 1e3);
     }
-    stores.SetLinkedSources(nullptr);
-    linked.Close();
-    stores.Close();
     state.counters["ratio_to_odbc_read"] = bench::Median(ratios);
     state.counters["expansion_ms"] = bench::Median(expansionMs);
 }
@@ -241,11 +271,12 @@ void BM_PreviewSqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_LoadVCardFolder(benchmark::State& state) {
-    BenchDir dir;
+// The vCard folder tree dir/tree with the folder Store/Contacts of `cards` cards, 100 a
+// file; the folder's path.
+fs::path MakeVCardFolder(const BenchDir& dir, int cards) {
     const fs::path folder = dir / "tree" / "Store" / "Contacts";
     fs::create_directories(folder);
-    for (int f = 0; f < kCards / 100; ++f) {
+    for (int f = 0; f < cards / 100; ++f) {
         std::ofstream out(folder / std::string("cards").append(std::to_string(1000 + f)).append(".vcf"),
                           std::ios::binary);
         for (int i = 0; i < 100; ++i) {
@@ -255,6 +286,12 @@ void BM_LoadVCardFolder(benchmark::State& state) {
                 << "\r\nCATEGORIES:Friends,Work\r\nEND:VCARD\r\n";
         }
     }
+    return folder;
+}
+
+void BM_LoadVCardFolder(benchmark::State& state) {
+    BenchDir dir;
+    const fs::path folder = MakeVCardFolder(dir, kCards);
     const double yardstick =
         TimeCommand(std::string("cat '").append(folder.string()).append("'/*.vcf > /dev/null"));
     const std::string root = (dir / "tree").string();
@@ -275,6 +312,46 @@ void BM_LoadVCardFolder(benchmark::State& state) {
     state.counters["contacts"] = loaded;
 }
 BENCHMARK(BM_LoadVCardFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExpandVCardFolder(benchmark::State& state) {
+    const int cards = static_cast<int>(state.range(0));
+    BenchDir dir;
+    const fs::path folder = MakeVCardFolder(dir, cards);
+    const std::string data = (dir / "data").string();
+    fs::create_directories(data);
+    GetSettingsFile().SetValue(kContactFolderRootKey, (dir / "tree").string());
+    LinkedProfile profile;
+    ComposeRecipients recipients;
+    COutlookFolderReference linkedFolder;
+    if (!profile.Open(data)) {
+        state.SkipWithError("the profile could not be made");
+        return;
+    }
+    if (!profile.Linked().Link().Load() || !profile.Linked().GetFolderInfo(0, linkedFolder)) {
+        state.SkipWithError("the folder did not link");
+        return;
+    }
+    recipients.folderRefs = {linkedFolder};
+
+    std::vector<double> ratios, expansionMs;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::size_t bytes = 0;
+        for (const auto& file : fs::directory_iterator(folder)) bytes += bench::ReadAll(file.path().string());
+        benchmark::DoNotOptimize(bytes);
+        const double read = Seconds(std::chrono::steady_clock::now() - t0);
+        const double expansion = profile.TimeExpansion(recipients, cards);
+        if (expansion < 0) {
+            state.SkipWithError("the cards were not all reached");
+            break;
+        }
+        ratios.push_back(expansion / read);
+        expansionMs.push_back(expansion * 1e3);
+    }
+    state.counters["ratio_to_read"] = bench::Median(ratios);
+    state.counters["expansion_ms"] = bench::Median(expansionMs);
+}
+BENCHMARK(BM_ExpandVCardFolder)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 }  // namespace missivant

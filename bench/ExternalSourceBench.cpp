@@ -30,7 +30,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "bench/BenchSupport.h"
 #include "compose/MessageBuilder.h"
@@ -168,18 +170,35 @@ public:
         stores_.Close();
     }
     CLinkedContactSources& Linked() { return linked_; }
-    // One build of the unique recipients of `recipients` into a recipient file: its
-    // time in seconds, or -1 when it did not reach `expected` unique recipients.
-    double TimeExpansion(const ComposeRecipients& recipients, int expected) {
-        const auto t0 = std::chrono::steady_clock::now();
-        CMessageRecipientFile recipientFile;
-        recipientFile.Open(data_, "bench.mlst", true);
-        CUniqueRecipients unique;
-        int memberTotal = 0;
-        const bool built = BuildUniqueRecipientList(stores_, recipients, recipientFile, unique, memberTotal);
-        const double seconds = Seconds(std::chrono::steady_clock::now() - t0);
-        recipientFile.Close();
-        return built && static_cast<int>(unique.Count()) == expected ? seconds : -1;
+    // Each repetition times `yardstick` (false, with a reason or none, when it failed),
+    // then one build of the unique recipients of `recipients` into a recipient file,
+    // which must reach `expected` of them; counter `ratioName` is the median of the
+    // two times' ratio, "expansion_ms" the median time of the build.
+    void MeasureExpansion(benchmark::State& state, const ComposeRecipients& recipients, int expected,
+                          const char* ratioName, const std::function<bool(std::string&)>& yardstick) {
+        std::vector<double> ratios, expansionMs;
+        std::string error;
+        for (auto _ : state) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool read = yardstick(error);
+            const auto t1 = std::chrono::steady_clock::now();
+            CMessageRecipientFile recipientFile;
+            recipientFile.Open(data_, "bench.mlst", true);
+            CUniqueRecipients unique;
+            int memberTotal = 0;
+            const bool built =
+                BuildUniqueRecipientList(stores_, recipients, recipientFile, unique, memberTotal);
+            const auto t2 = std::chrono::steady_clock::now();
+            recipientFile.Close();
+            if (!read || !built || static_cast<int>(unique.Count()) != expected) {
+                state.SkipWithError(error.empty() ? "not every recipient was reached" : error.c_str());
+                return;
+            }
+            ratios.push_back(Seconds(t2 - t1) / Seconds(t1 - t0));
+            expansionMs.push_back(Seconds(t2 - t1) * 1e3);
+        }
+        state.counters[ratioName] = bench::Median(ratios);
+        state.counters["expansion_ms"] = bench::Median(expansionMs);
     }
 
 private:
@@ -219,22 +238,8 @@ void BM_ExpandSqliteSource(benchmark::State& state) {
     }
     recipients.subGroupRefs = {source};
 
-    std::vector<double> ratios, expansionMs;
-    std::string error;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const int read = ReadRowsThroughOdbc(connect, error);
-        const double odbc = Seconds(std::chrono::steady_clock::now() - t0);
-        const double expansion = profile.TimeExpansion(recipients, rows);
-        if (read != rows || expansion < 0) {
-            state.SkipWithError(error.empty() ? "the rows were not all reached" : error.c_str());
-            break;
-        }
-        ratios.push_back(expansion / odbc);
-        expansionMs.push_back(expansion * 1e3);
-    }
-    state.counters["ratio_to_odbc_read"] = bench::Median(ratios);
-    state.counters["expansion_ms"] = bench::Median(expansionMs);
+    profile.MeasureExpansion(state, recipients, rows, "ratio_to_odbc_read",
+                             [&](std::string& error) { return ReadRowsThroughOdbc(connect, error) == rows; });
 }
 BENCHMARK(BM_ExpandSqliteSource)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
@@ -333,23 +338,12 @@ void BM_ExpandVCardFolder(benchmark::State& state) {
     }
     recipients.folderRefs = {linkedFolder};
 
-    std::vector<double> ratios, expansionMs;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    profile.MeasureExpansion(state, recipients, cards, "ratio_to_read", [&](std::string&) {
         std::size_t bytes = 0;
         for (const auto& file : fs::directory_iterator(folder)) bytes += bench::ReadAll(file.path().string());
         benchmark::DoNotOptimize(bytes);
-        const double read = Seconds(std::chrono::steady_clock::now() - t0);
-        const double expansion = profile.TimeExpansion(recipients, cards);
-        if (expansion < 0) {
-            state.SkipWithError("the cards were not all reached");
-            break;
-        }
-        ratios.push_back(expansion / read);
-        expansionMs.push_back(expansion * 1e3);
-    }
-    state.counters["ratio_to_read"] = bench::Median(ratios);
-    state.counters["expansion_ms"] = bench::Median(expansionMs);
+        return true;
+    });
 }
 BENCHMARK(BM_ExpandVCardFolder)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(7);
 

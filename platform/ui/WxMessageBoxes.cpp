@@ -11,19 +11,30 @@
 namespace missivant {
 namespace {
 
-bool IsOpenWindow(const wxWindow* window) {
-    return window != nullptr && window->IsShown() && !window->IsBeingDeleted();
+// Shown and taking input: a disabled window lies behind the one that disabled it.
+bool CanOwnBox(const wxWindow* window) {
+    return window != nullptr && window->IsShown() && !window->IsBeingDeleted() && window->IsEnabled();
+}
+
+// The last shown top-level window that takes input and, with `activeOnly`, is active.
+wxWindow* LastOwnerWindow(bool activeOnly) {
+    for (auto node = wxTopLevelWindows.GetLast(); node != nullptr; node = node->GetPrevious()) {
+        auto* window = dynamic_cast<wxTopLevelWindow*>(node->GetData());
+        if (CanOwnBox(window) && (!activeOnly || window->IsActive())) return window;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
 wxWindow* BoxOwnerFor(wxWindow* focus) {
-    if (wxWindow* top = focus != nullptr ? wxGetTopLevelParent(focus) : nullptr; IsOpenWindow(top)) return top;
-    for (auto node = wxTopLevelWindows.GetLast(); node != nullptr; node = node->GetPrevious()) {
-        auto* window = dynamic_cast<wxTopLevelWindow*>(node->GetData());
-        if (IsOpenWindow(window) && window->IsActive()) return window;
-    }
-    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (wxWindow* top = focus != nullptr ? wxGetTopLevelParent(focus) : nullptr; CanOwnBox(top)) return top;
+    if (wxWindow* active = LastOwnerWindow(true)) return active;
+    // A window that took the activation (a progress display) may have gone meanwhile.
+    wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (main == nullptr || CanOwnBox(main)) return main;
+    wxWindow* open = LastOwnerWindow(false);
+    return open != nullptr ? open : main;
 }
 
 wxWindow* BoxOwner() {

@@ -17,8 +17,10 @@ namespace missivant {
 
 // The window a box belongs to: the shown top-level window (dialog or frame) of the
 // window with the keyboard focus, else the active top-level window, else the
-// application's main window. A box parented elsewhere could open behind the window
-// the user is in while holding the keyboard.
+// application's main window; a window disabled by the one in front of it (a modal
+// dialog, or a compose window disabling the others while it builds a message) owns
+// none, and the last window that still takes input does. A box parented elsewhere
+// could open behind the window the user is in while holding the keyboard.
 wxWindow* BoxOwnerFor(wxWindow* focus);
 // BoxOwnerFor the window that has the focus now.
 wxWindow* BoxOwner();

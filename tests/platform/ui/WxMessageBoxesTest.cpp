@@ -4,6 +4,7 @@
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <thread>
 
@@ -36,6 +37,13 @@ TEST(WxMessageBoxes, ABoxBelongsToTheWindowWithTheFocus) {
     EXPECT_EQ(BoxOwnerFor(body), compose);
     EXPECT_EQ(BoxOwnerFor(compose), compose);
     EXPECT_EQ(BoxOwnerFor(main), main);
+    {
+        // While the compose window disables the others (building a message), the main
+        // window it covers owns no box, wherever the focus was left.
+        wxWindowDisabler building(compose);
+        EXPECT_EQ(BoxOwnerFor(main), compose);
+        EXPECT_EQ(BoxOwnerFor(nullptr), compose);
+    }
     // A closed (hidden) window owns no box.
     compose->Hide();
     EXPECT_NE(BoxOwnerFor(body), compose);

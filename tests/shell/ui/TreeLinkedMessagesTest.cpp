@@ -87,13 +87,13 @@ protected:
         return search(model.GetTopLevel());
     }
     // Selects the item and runs the entry `caption` of its context menu as a click
-    // would; with no caption, the frame's own "New message to Group" command.
-    void RunTreeMenu(FolderItemId item, const std::string& caption) {
+    // would; with no caption, the frame's own `command`.
+    void RunTreeMenu(FolderItemId item, const std::string& caption, int command = res::ID_NEW_TO_GROUP) {
         CShortcutPaneMail* pane = frameSession->GetNavigationPane();
         pane->SelectItem(item);
         wxTheApp->Yield(true);
         if (caption.empty()) {
-            frame->RunCommand(res::ID_NEW_TO_GROUP);
+            frame->RunCommand(command);
             return;
         }
         for (const CMenuEntry& entry : pane->GetModel().GetMenu(item).entries)
@@ -206,6 +206,24 @@ TEST_F(TreeLinkedMessagesTest, PersonalisedMessageToASubGroupTakesEachRowsMapped
     for (const sim::SentRecipient& r : batches[0].recipients) texts.emplace(r.number, r.text);
     EXPECT_EQ(texts, (std::set<std::pair<std::string, std::string>>{{"447700900101", "Hi Carla Ruiz"},
                                                                     {"447700900102", "Hi Dev Shah"}}));
+}
+
+TEST_F(TreeLinkedMessagesTest, TheReplyLinkFormsAddressTheSourceToo) {
+    const FolderItemId item = FindTreeItem(folder_kind::kExternalSource, "Customers");
+    ASSERT_NE(item, 0);
+    for (const int command : {res::ID_NEW_REPLY_LINK_TO_GROUP, res::ID_NEW_PERS_REPLY_LINK_TO_GROUP}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(RunTreeMenu(item, "", command));
+        auto* compose = dynamic_cast<CComposeMsgPersDlg*>(ComposeWindow());
+        ASSERT_NE(compose, nullptr) << LastShown();
+        EXPECT_EQ(compose->GetGroupLine()->GetValue(), "Customers; ");
+        EXPECT_TRUE(compose->GetBase().groupsResolved);
+        ASSERT_EQ(compose->GetBase().subGroupRefs.size(), 1u);
+        EXPECT_EQ(compose->GetBase().subGroupRefs[0].sourceName, "Customers");
+        boxes.yesNoCancelAnswers = {BoxAnswer::No};  // not kept as a draft
+        EXPECT_TRUE(compose->RequestClose());
+        wxTheApp->ProcessIdle();
+    }
 }
 
 }  // namespace

@@ -34,21 +34,14 @@ struct FrameTexts {
     static constexpr const char* kTrayTipText =
         "Create a new Message at any time by double clicking this icon.\n\nRight click this icon to see menu "
         "options.";
-    static constexpr const char* kFaqFallback = "https://www.example.com/faq";
-    static constexpr const char* kSupportFallback = "support@missivant.example";
 
     // "%s %s" of the product title and a tray text, cut to the limit on a
     // character boundary.
     static std::string TrayToolTip(const std::string& productTitle, const std::string& text);
-    // "mailto:%s?subject=Missivant support request for user '%s'" (the address
-    // falls back when empty; the subject is percent-encoded where it must be).
-    static std::string SupportMailLink(const std::string& address, const std::string& userName);
     // "Unable to explore the folder [%s]".
     static std::string ExploreFailed(const std::string& folder) {
         return "Unable to explore the folder [" + folder + "]";
     }
-    // The FAQ page, or the built-in one when the string is empty.
-    static std::string FaqLink(const std::string& configured);
 };
 
 }  // namespace missivant

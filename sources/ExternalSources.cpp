@@ -143,21 +143,6 @@ std::string MakeLinkFileName(const std::string& uniqueName) {
     return std::string(uniqueName).append(".").append(kLinkFileExtension);
 }
 
-std::string GetConnectValue(const std::string& connect, const std::string& key) {
-    const std::string wanted = Lower(key);
-    std::size_t start = 0;
-    while (start < connect.size()) {
-        std::size_t end = connect.find(';', start);
-        if (end == std::string::npos) end = connect.size();
-        const std::string part = connect.substr(start, end - start);
-        const auto eq = part.find('=');
-        if (eq != std::string::npos && Lower(TrimBlanks(part.substr(0, eq))) == wanted)
-            return part.substr(eq + 1);
-        start = end + 1;
-    }
-    return {};
-}
-
 long long GetRecordCount(COdbcConnection& connection, const std::string& statement, std::string& error,
                          const XDBBuildContext& context) {
     const std::string query = BuildCountQuery(statement);

@@ -26,6 +26,7 @@
 
 #include "contacts/ContactsManager.h"
 #include "contacts/LinkedSources.h"
+#include "sources/OdbcConnection.h"
 #include "storage/ContactEntry.h"
 #include "storage/SerializeBase.h"
 
@@ -95,9 +96,6 @@ std::string BuildTableStatement(const std::string& table, const std::string& quo
 bool IsValidSourceName(const std::string& name);
 // "<name>.qxdb" for a valid name; "" otherwise.
 std::string MakeLinkFileName(const std::string& uniqueName);
-// The value of a key of a connect string (case-insensitive key); "" when absent. The
-// value runs to the next ';' or the end of the string.
-std::string GetConnectValue(const std::string& connect, const std::string& key);
 
 class CXDBDataSource : public CSerializeBase {
 public:

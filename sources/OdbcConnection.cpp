@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "storage/TextUtils.h"
+
 namespace missivant {
 
 namespace {
@@ -185,6 +187,26 @@ bool COdbcStatement::GetText(int column, std::string& out) {
         out.append(buffer, got);
         if (rc == SQL_SUCCESS) return true;
     }
+}
+
+std::string GetConnectValue(const std::string& connect, const std::string& key) {
+    const auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    const std::string wanted = lower(key);
+    std::size_t start = 0;
+    while (start < connect.size()) {
+        std::size_t end = connect.find(';', start);
+        if (end == std::string::npos) end = connect.size();
+        const std::string part = connect.substr(start, end - start);
+        const auto eq = part.find('=');
+        if (eq != std::string::npos && lower(TrimBlanks(part.substr(0, eq))) == wanted)
+            return part.substr(eq + 1);
+        start = end + 1;
+    }
+    return {};
 }
 
 std::string OdbcConnectValue(const std::string& value) {

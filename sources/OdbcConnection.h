@@ -84,6 +84,10 @@ private:
     int columns_ = -1;
 };
 
+// The value of a key of a connect string (case-insensitive key); "" when absent. The
+// value runs to the next ';' or the end of the string.
+std::string GetConnectValue(const std::string& connect, const std::string& key);
+
 // A value fit for a connect string: as it is when it holds no ';', '{', '}' or
 // outer blanks, otherwise in braces with every '}' doubled.
 std::string OdbcConnectValue(const std::string& value);

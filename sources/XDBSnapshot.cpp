@@ -11,7 +11,6 @@
 #include <system_error>
 #include <vector>
 
-#include "sources/ExternalSources.h"
 #include "sources/ImportSources.h"
 #include "sources/OdbcConnection.h"
 #include "sources/TextRecords.h"

@@ -319,16 +319,6 @@ void CMainFrame::BindFrameHandlers() {
         frameHandlers_[pane] = [this, pane] { ShowPaneMenu(pane); };
     frameHandlers_[res::ID_NEXT_PANE] = [this] { FocusNextPane(true); };
     frameHandlers_[res::ID_PREV_PANE] = [this] { FocusNextPane(false); };
-    frameHandlers_[res::ID_FAQ] = [this] {
-        OpenUrl(FrameTexts::FaqLink(GetResourceLibrary().LoadString(res::IDS_FAQ_PAGE)));
-    };
-    frameHandlers_[res::ID_EMAIL_SUPPORT] = [this] {
-        OpenUrl(FrameTexts::SupportMailLink(GetResourceLibrary().LoadString(res::IDS_SUPPORT_EMAIL),
-                                            GetSettingsFile().GetUsername()));
-    };
-    frameHandlers_[res::ID_WEB_SITE] = [this] {
-        OpenUrl(GetResourceLibrary().LoadString(res::IDS_WEB_SITE));
-    };
     frameHandlers_[res::ID_OPEN_APP_FOLDER] = [this] {
         ExploreFolder(wxPathOnly(wxStandardPaths::Get().GetExecutablePath()).utf8_string());
     };

@@ -201,7 +201,7 @@ TEST_F(UpdateSimTest, SecondCheckWhileOneRunsIsRefused) {
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_EQ(ui_.boxes[0], kCheckBusyText);
     checker->JoinWorkers();
-    EXPECT_EQ(sim_->RequestsTo("/dqvt.asmx/get_version").size(), 1u);
+    EXPECT_EQ(sim_->RequestsTo("/dqvt.asmx/get_version").size(), 1u) << checker->Answer().description;
 }
 
 TEST_F(UpdateSimTest, NoOwnerNoCheck) {

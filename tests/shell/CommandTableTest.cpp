@@ -253,15 +253,6 @@ TEST(FrameTexts, TrayToolTipIsCutNotRefused) {
     EXPECT_EQ((cut.size() - 10) % 2, 0u);
 }
 
-TEST(FrameTexts, SupportMailAndFaqLinks) {
-    EXPECT_EQ(FrameTexts::SupportMailLink("help@example.com", "bob"),
-              "mailto:help@example.com?subject=Missivant%20support%20request%20for%20user%20'bob'");
-    EXPECT_EQ(FrameTexts::SupportMailLink("", "a&b").rfind("mailto:support@missivant.example?", 0), 0u);
-    EXPECT_NE(FrameTexts::SupportMailLink("", "a&b").find("a%26b"), std::string::npos);
-    EXPECT_EQ(FrameTexts::FaqLink(""), FrameTexts::kFaqFallback);
-    EXPECT_EQ(FrameTexts::FaqLink("https://faq.example/"), "https://faq.example/");
-}
-
 TEST(ArtTable, BusyAndIdleIconsDiffer) {
     EXPECT_FALSE(ArtIdFor(IDI_BUSY).empty());
     EXPECT_FALSE(ArtIdFor(IDI_IDLE).empty());

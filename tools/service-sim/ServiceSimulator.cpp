@@ -164,9 +164,13 @@ bool ServiceSimulator::StartListener(Listening& l, std::string* error) {
         return false;
     }
     server.new_task_queue = [] { return new httplib::ThreadPool(4); };
-    server.set_keep_alive_timeout(1);
-    server.set_read_timeout(5);
-    server.set_write_timeout(5);
+    // The wait for a connection's next request also covers its first one, sent after the
+    // TLS handshake: a client slowed by a busy machine must not find its connection closed.
+    // A worker waiting on an idle connection delays Stop() at most this long (clients here
+    // close theirs after each call).
+    server.set_keep_alive_timeout(5);
+    server.set_read_timeout(30);
+    server.set_write_timeout(30);
     // Bodies are read by the handlers themselves: the library's own reading refuses a
     // form body above 8 KiB, far below what the service accepts (MaxBodyBytes).
     server.set_payload_max_length(kMaxReadBytes);

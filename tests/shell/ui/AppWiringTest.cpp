@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "account/AccountTestSupport.h"
 #include "account/ui/DlgRedeemCredits.h"
@@ -237,6 +239,29 @@ TEST_F(AppWiringTest, TheClaimCommandOpensTheClaimDialog) {
     wxTheApp->CallAfter(answer);
     frame->RunCommand(res::ID_CLAIM_CREDITS);
     EXPECT_TRUE(shown);
+}
+
+// Help's links go through the frame commands' one builder of each address: the
+// support mail's subject names the user with every reserved character encoded.
+TEST_F(AppWiringTest, HelpLinksOpenTheAddressesOfTheFrameCommands) {
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    std::vector<std::string> urls;
+    frameSession->GetLauncher().SetUrlSink([&](const std::string& url) {
+        urls.push_back(url);
+        return true;
+    });
+    boxes.shown.clear();
+    frame->RunCommand(res::ID_EMAIL_SUPPORT);
+    frame->RunCommand(res::ID_FAQ);
+    frame->RunCommand(res::ID_WEB_SITE);
+    ASSERT_EQ(urls.size(), 3u);
+    EXPECT_EQ(urls[0].rfind("mailto:", 0), 0u);
+    EXPECT_NE(urls[0].find("?subject=Missivant%20support%20request%20for%20user%20%27demo%27"), std::string::npos)
+        << urls[0];
+    EXPECT_EQ(urls[1].rfind("http", 0), 0u);
+    EXPECT_EQ(urls[2].rfind("http", 0), 0u);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().first;
 }
 
 TEST_F(AppWiringTest, DestroyingTheFrameTakesTheViewsBack) {

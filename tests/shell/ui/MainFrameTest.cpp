@@ -119,6 +119,9 @@ TEST_F(MainFrameTest, OpensWithFivePagesBothSplittersAndFivePanes) {
 TEST_F(MainFrameTest, EveryCommandReachesItsHandler) {
     auto* view = new RecordingView(frame_->GetRowParent());
     frame_->SetListWindow(view);
+    // Help's links are opened by the frame session's commands (AppWiringTest): a frame
+    // without a session has nothing to open them with.
+    const std::set<int> sessionLinks = {res::ID_FAQ, res::ID_EMAIL_SUPPORT, res::ID_WEB_SITE};
     for (const auto& c : CCommandTable::Get().Commands()) {
         SCOPED_TRACE(c.id);
         boxes_.shown.clear();
@@ -139,7 +142,7 @@ TEST_F(MainFrameTest, EveryCommandReachesItsHandler) {
                 break;
             case CommandRoute::Frame:
             case CommandRoute::App:
-                if (c.unavailable) {
+                if (c.unavailable || sessionLinks.count(c.id)) {
                     EXPECT_EQ(last.where, Dispatched::Unavailable);
                     ASSERT_EQ(boxes_.shown.size(), 1u);
                     EXPECT_EQ(boxes_.shown[0].first, CCommandTable::UnavailableText(c.id));
@@ -154,9 +157,10 @@ TEST_F(MainFrameTest, EveryCommandReachesItsHandler) {
         EXPECT_EQ(last.id, c.id);
         if (frame_->IsIconized()) frame_->Iconize(false);
     }
-    // The pane clicks, the File button and the web commands did what they say.
+    // The pane clicks and the File button did what they say; no address was opened (the
+    // app folder only after Yes).
     EXPECT_EQ(hook_.dialogs, (std::vector<int>{CCustomizeDlg::IDD, res::IDD_ABOUT}));
-    EXPECT_EQ(urls_.size(), 3u);  // FAQ, support mail, web site (the app folder only after Yes)
+    EXPECT_TRUE(urls_.empty());
     EXPECT_TRUE(frame_->IsShown());
 }
 

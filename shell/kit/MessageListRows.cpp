@@ -1,5 +1,6 @@
 #include "shell/kit/MessageListRows.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -408,6 +409,59 @@ std::unique_ptr<IListRowTexts> MakeOutboxListTexts(COutboxManager& outbox, std::
 
 std::unique_ptr<IListRowTexts> MakeSentListTexts(CSentboxManager& sent, std::string dataFolder) {
     return std::make_unique<SentListTexts>(sent, std::move(dataFolder));
+}
+
+int LoadInboxList(CFolderListModel& list, CInboxManager& inbox, IContactLookup& contacts) {
+    list.Clear();
+    int count = 0;
+    auto lock = inbox.LockFile();
+    CInboxFile& file = inbox.GetFile();
+    if (!file.IsOpen()) return 0;
+    CInboxRow row;
+    for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row))
+        if (row.deletedFlag == 0 && InsertInboxListRow(list, row, contacts)) ++count;
+    return count;
+}
+
+int LoadSentList(CFolderListModel& list, CSentboxManager& sent, const std::string& dataFolder) {
+    list.Clear();
+    int count = 0;
+    auto lock = sent.LockFile();
+    CSentboxFile& file = sent.GetFile();
+    if (!file.IsOpen()) return 0;
+    CSentboxRow row;
+    // A purged record has its deleted flag set too.
+    for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row))
+        if (row.deletedFlag == 0 && InsertSentListRow(list, row, dataFolder)) ++count;
+    return count;
+}
+
+int LoadOutboxList(CFolderListModel& list, COutboxManager& outbox, const std::string& dataFolder) {
+    list.Clear();
+    auto lock = outbox.Lock();
+    COutboxActiveList& queue = outbox.GetQueue();
+    // The queue's own order is its hash order: its entries are ordered by creation
+    // time first, and each row is read from the file only when it goes in.
+    struct Queued {
+        std::int64_t timeStamp;
+        std::int32_t messageId;
+    };
+    std::vector<Queued> order;
+    const std::vector<std::uint32_t> ids = queue.GetKeys();
+    order.reserve(ids.size());
+    COutboxQueueEntry entry;
+    for (const std::uint32_t id : ids)
+        if (queue.LookupEntry(id, entry)) order.push_back({entry.timeStamp, entry.messageId});
+    std::sort(order.begin(), order.end(), [](const Queued& a, const Queued& b) {
+        return a.timeStamp != b.timeStamp ? a.timeStamp < b.timeStamp : a.messageId < b.messageId;
+    });
+    int count = 0;
+    COutboxRow row;
+    for (const Queued& queued : order)
+        if (queue.Lookup(static_cast<std::uint32_t>(queued.messageId), row) &&
+            InsertOutboxListRow(list, row, dataFolder))
+            ++count;
+    return count;
 }
 
 bool InsertInboxListRow(CFolderListModel& list, const CInboxRow& row, IContactLookup& contacts) {

@@ -146,6 +146,56 @@ TEST_F(LeanMessageRowsTest, OutboxRowsTakeTheStatusWordingOfAnInsertOrAnUpdate) 
     EXPECT_EQ(lean.GetMessageId(0), 2u);
 }
 
+TEST_F(LeanMessageRowsTest, FirstShowingPutsInEveryLiveRowInTheFoldersOrder) {
+    {
+        CInboxFile file;
+        ASSERT_TRUE(file.Open(dir.path().string(), CInboxFile::kFileName));
+        for (int i = 1; i <= 4; ++i) {
+            CInboxRow row;
+            row.messageId = i;
+            row.senderNumber = "44770090012" + std::to_string(i);
+            row.messageText = "got " + std::to_string(i);
+            row.timeStamp = kNow - i;
+            row.deletedFlag = i == 3;
+            ASSERT_TRUE(file.AddRow(row));
+        }
+        file.Close();
+    }
+    ASSERT_TRUE(inbox.Open(CInboxFile::kFileName));
+    CFolderListModel withTexts(InboxListTable());
+    CFolderListModel lean(InboxListTable());
+    lean.SetTextSource(MakeInboxListTexts(inbox, [this]() -> IContactLookup& { return none; }));
+    lean.Append(FolderListRow());  // a row of an earlier showing goes
+    EXPECT_EQ(LoadInboxList(withTexts, inbox, none), 3);
+    EXPECT_EQ(LoadInboxList(lean, inbox, none), 3);
+    ExpectSameTexts(withTexts, lean);
+    ASSERT_EQ(lean.GetCount(), 3);
+    EXPECT_EQ(lean.GetMessageId(0), 4u);  // the file's last record on top
+    EXPECT_EQ(lean.GetMessageId(1), 2u);
+    EXPECT_EQ(lean.GetMessageId(2), 1u);
+
+    // The queue comes out by creation time, then message id, the newest on top.
+    ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+    const std::int64_t created[] = {kNow + 5, kNow, kNow + 5, kNow - 1};
+    for (int i = 1; i <= 4; ++i) {
+        COutboxRow row;
+        row.messageId = i;
+        row.recipientsText = "4477009001" + std::to_string(i);
+        row.messageText = "queued " + std::to_string(i);
+        row.timeStamp = created[i - 1];
+        ASSERT_TRUE(outbox.AddRow(row));
+    }
+    CFolderListModel queued(OutboxListTable());
+    queued.SetTextSource(MakeOutboxListTexts(outbox, dir.path().string()));
+    CFolderListModel queuedTexts(OutboxListTable());
+    EXPECT_EQ(LoadOutboxList(queued, outbox, dir.path().string()), 4);
+    EXPECT_EQ(LoadOutboxList(queuedTexts, outbox, dir.path().string()), 4);
+    ExpectSameTexts(queuedTexts, queued);
+    std::vector<std::uint32_t> shown;
+    for (int i = 0; i < queued.GetCount(); ++i) shown.push_back(queued.GetMessageId(i));
+    EXPECT_EQ(shown, (std::vector<std::uint32_t>{3, 1, 2, 4}));
+}
+
 TEST(ListSecondsSince2000, AgreesWithTheZoneAfterItChanges) {
     const char* old = std::getenv("TZ");
     const std::string saved = old ? old : "";

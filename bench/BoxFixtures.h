@@ -1,4 +1,4 @@
-// Box files for the benchmarks that open a profile's boxes: Sent Items and Inbox rows
+// Box files for the benchmarks that open a profile's boxes: Sent Items, Inbox and Outbox rows
 // of the same shape, from numbered senders, stamped `kBoxNow`.
 #pragma once
 
@@ -6,8 +6,10 @@
 #include <string>
 
 #include "gateway/InboxRow.h"
+#include "gateway/OutboxRow.h"
 #include "gateway/SentboxRow.h"
 #include "storage/InboxFile.h"
+#include "storage/OutboxFile.h"
 #include "storage/SentboxFile.h"
 
 namespace missivant::bench {
@@ -50,6 +52,24 @@ inline void WriteInbox(const std::string& folder, int rows) {
         row.messageText = "Reply number " + std::to_string(i) + ": see you at the usual place at ten";
         row.timeStamp = kBoxNow;
         row.encoding = 7;
+        file.AddRow(row);
+    }
+    file.Close();
+}
+
+// `rows` queued messages to three recipients each, ids from 1.
+inline void WriteOutbox(const std::string& folder, int rows) {
+    COutboxFile file;
+    file.Open(folder, COutboxFile::kFileName);
+    for (int i = 1; i <= rows; ++i) {
+        COutboxRow row;
+        row.messageId = i;
+        row.messageText = "Queued message " + std::to_string(i) + ": the meeting moves to Thursday at ten.";
+        row.recipientsText = "Anna; Bob; " + BoxSender(i);
+        row.groupsText = "Team";
+        row.fileBaseName = "msg_" + std::to_string(i);
+        row.recipientCount = 3;
+        row.timeStamp = kBoxNow;
         file.AddRow(row);
     }
     file.Close();

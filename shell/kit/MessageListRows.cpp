@@ -414,29 +414,34 @@ std::unique_ptr<IListRowTexts> MakeSentListTexts(CSentboxManager& sent, std::str
     return std::make_unique<SentListTexts>(sent, std::move(dataFolder));
 }
 
-int LoadInboxList(CFolderListModel& list, CInboxManager& inbox, IContactLookup& contacts) {
+namespace {
+
+// Empties `list` and puts in every live row of the manager's file through `insert`,
+// under the file's lock; gives the number put in.
+template <class Row, class Manager, class Insert>
+int LoadLiveRows(CFolderListModel& list, Manager& manager, Insert insert) {
     list.Clear();
     int count = 0;
-    auto lock = inbox.LockFile();
-    CInboxFile& file = inbox.GetFile();
+    auto lock = manager.LockFile();
+    auto& file = manager.GetFile();
     if (!file.IsOpen()) return 0;
-    CInboxRow row;
+    Row row;
+    // A purged record has its deleted flag set too.
     for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row))
-        if (row.deletedFlag == 0 && InsertInboxListRow(list, row, contacts)) ++count;
+        if (row.deletedFlag == 0 && insert(row)) ++count;
     return count;
 }
 
+}  // namespace
+
+int LoadInboxList(CFolderListModel& list, CInboxManager& inbox, IContactLookup& contacts) {
+    return LoadLiveRows<CInboxRow>(
+        list, inbox, [&](const CInboxRow& row) { return InsertInboxListRow(list, row, contacts); });
+}
+
 int LoadSentList(CFolderListModel& list, CSentboxManager& sent, const std::string& dataFolder) {
-    list.Clear();
-    int count = 0;
-    auto lock = sent.LockFile();
-    CSentboxFile& file = sent.GetFile();
-    if (!file.IsOpen()) return 0;
-    CSentboxRow row;
-    // A purged record has its deleted flag set too.
-    for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row))
-        if (row.deletedFlag == 0 && InsertSentListRow(list, row, dataFolder)) ++count;
-    return count;
+    return LoadLiveRows<CSentboxRow>(
+        list, sent, [&](const CSentboxRow& row) { return InsertSentListRow(list, row, dataFolder); });
 }
 
 int LoadOutboxList(CFolderListModel& list, COutboxManager& outbox, const std::string& dataFolder) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,21 @@ TEST_F(LeanMessageRowsTest, FirstShowingPutsInEveryLiveRowInTheFoldersOrder) {
     std::vector<std::uint32_t> shown;
     for (int i = 0; i < queued.GetCount(); ++i) shown.push_back(queued.GetMessageId(i));
     EXPECT_EQ(shown, (std::vector<std::uint32_t>{3, 1, 2, 4}));
+
+    // A queued row whose record no longer carries its message id is not shown, as the
+    // queue's own walk does not hand it out.
+    COutboxQueueEntry entry;
+    ASSERT_TRUE(outbox.GetQueue().LookupEntry(2, entry));
+    {
+        std::fstream file(dir.path() / COutboxFile::kFileName, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(entry.recordPosition);
+        const char otherId[4] = {9, 0, 0, 0};
+        file.write(otherId, sizeof otherId);
+    }
+    EXPECT_EQ(LoadOutboxList(queued, outbox, dir.path().string()), 3);
+    shown.clear();
+    for (int i = 0; i < queued.GetCount(); ++i) shown.push_back(queued.GetMessageId(i));
+    EXPECT_EQ(shown, (std::vector<std::uint32_t>{3, 1, 4}));
 }
 
 TEST(ListSecondsSince2000, AgreesWithTheZoneAfterItChanges) {

@@ -1,4 +1,4 @@
-// Box files for the benchmarks that open a profile's boxes: Sent Items and Inbox rows
+// Box files for the benchmarks that open a profile's boxes: Sent Items, Inbox and Outbox rows
 // of the same shape, from numbered senders, stamped `kBoxNow`.
 #pragma once
 
@@ -6,8 +6,10 @@
 #include <string>
 
 #include "gateway/InboxRow.h"
+#include "gateway/OutboxRow.h"
 #include "gateway/SentboxRow.h"
 #include "storage/InboxFile.h"
+#include "storage/OutboxFile.h"
 #include "storage/SentboxFile.h"
 
 namespace missivant::bench {
@@ -19,23 +21,32 @@ inline std::string BoxSender(int i) {
     return std::to_string(447700000000LL + i);
 }
 
-// `rows` sent messages to three recipients each, ids from 1.
-inline void WriteSentbox(const std::string& folder, int rows) {
-    CSentboxFile file;
-    file.Open(folder, CSentboxFile::kFileName);
+// `rows` messages of the Outbox's and Sent Items' shape to three recipients each, ids
+// from 1, the text starting with `kind`; `finish` sets what else the row carries.
+template <class File, class Row, class Finish>
+void WriteOutgoing(const std::string& folder, int rows, const char* kind, Finish finish) {
+    File file;
+    file.Open(folder, File::kFileName);
     for (int i = 1; i <= rows; ++i) {
-        CSentboxRow row;
+        Row row;
         row.messageId = i;
-        row.messageText = "Sent message " + std::to_string(i) + ": the meeting moves to Thursday at ten.";
+        row.messageText = kind + std::string(" message ") + std::to_string(i) +
+                          ": the meeting moves to Thursday at ten.";
         row.recipientsText = "Anna; Bob; " + BoxSender(i);
         row.groupsText = "Team";
         row.fileBaseName = "msg_" + std::to_string(i);
         row.recipientCount = 3;
         row.timeStamp = kBoxNow;
-        row.nextStatusCheckTime = kBoxNow + 15;
+        finish(row);
         file.AddRow(row);
     }
     file.Close();
+}
+
+// `rows` sent messages to three recipients each, ids from 1.
+inline void WriteSentbox(const std::string& folder, int rows) {
+    WriteOutgoing<CSentboxFile, CSentboxRow>(folder, rows, "Sent",
+                                             [](CSentboxRow& row) { row.nextStatusCheckTime = kBoxNow + 15; });
 }
 
 // `rows` replies, one from each numbered sender, ids from 1001.
@@ -53,6 +64,11 @@ inline void WriteInbox(const std::string& folder, int rows) {
         file.AddRow(row);
     }
     file.Close();
+}
+
+// `rows` queued messages to three recipients each, ids from 1.
+inline void WriteOutbox(const std::string& folder, int rows) {
+    WriteOutgoing<COutboxFile, COutboxRow>(folder, rows, "Queued", [](COutboxRow&) {});
 }
 
 }  // namespace missivant::bench

@@ -68,23 +68,6 @@ void PrepareSettings(const BenchDir& dir) {
     settings.SetCountryCode("44");
 }
 
-void WriteOutbox(const BenchDir& dir, int rows) {
-    COutboxFile file;
-    file.Open(dir.str(), COutboxFile::kFileName);
-    for (int i = 1; i <= rows; ++i) {
-        COutboxRow row;
-        row.messageId = i;
-        row.messageText = "Queued message " + std::to_string(i) + ": the meeting moves to Thursday at ten.";
-        row.recipientsText = "Anna; Bob; " + BoxSender(i);
-        row.groupsText = "Team";
-        row.fileBaseName = "msg_" + std::to_string(i);
-        row.recipientCount = 3;
-        row.timeStamp = kNow;
-        file.AddRow(row);
-    }
-    file.Close();
-}
-
 void WriteContactsAndGroup(const BenchDir& dir, int contacts) {
     CContactsFile file;
     file.Open(dir.str(), CContactsFile::kFileName);
@@ -109,7 +92,7 @@ void OutboxOpen(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     BenchDir dir{"missivant-box-bench-"};
     PrepareSettings(dir);
-    WriteOutbox(dir, rows);
+    bench::WriteOutbox(dir.str(), rows);
     for (auto _ : state) {
         COutboxManager outbox;
         outbox.SetFolder(dir.str());
@@ -222,7 +205,7 @@ void QueueMemory(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     BenchDir dir{"missivant-box-bench-"};
     PrepareSettings(dir);
-    WriteOutbox(dir, rows);
+    bench::WriteOutbox(dir.str(), rows);
     bench::WriteSentbox(dir.str(), rows);
     double queueBytes = 0;
     double indexBytes = 0;

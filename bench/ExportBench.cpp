@@ -1,5 +1,7 @@
 // Speed of the export routines: 100,000 contacts to CSV and to XML, as a ratio to
-// copying a file of the output's size with cp (counter "ratio_to_cp").
+// copying the written file as crash-safe as the export writes it (CopyFileAtomic:
+// read, write a temporary file, fsync, rename), in the same repetition: counter
+// "ratio_to_copy", the median over the repetitions.
 //
 //   build/bench/ExportBench
 //   MISSIVANT_BENCH_DIR=/some/disk/folder to run on another file system than /tmp.
@@ -12,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
+#include "platform/AtomicFile.h"
 #include "sources/ExportWriters.h"
 #include "storage/ContactCollection.h"
 #include "storage/ContactEntry.h"
@@ -62,20 +66,22 @@ void BM_Export(benchmark::State& state) {
     CExportOutput out;
     out.fieldMap = {{2, "mobile_no"}, {5, "first_name"}, {6, "surname"}, {7, "display_name"}};
     out.filePath = (root / (fileType == EXPORT_FILE_XML ? "out.xml" : "out.csv")).string();
-    double total = 0;
-    int runs = 0;
+    const fs::path copy = root / "copy";
+    std::vector<double> ratios;
     std::string error;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        out.ExportContacts(contacts, fileType, error);
-        total += Seconds(std::chrono::steady_clock::now() - start);
-        ++runs;
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool exported = out.ExportContacts(contacts, fileType, error);
+        const auto t1 = std::chrono::steady_clock::now();
+        const bool copied = CopyFileAtomic(out.filePath, copy);
+        const auto t2 = std::chrono::steady_clock::now();
+        if (!exported || !copied) {
+            state.SkipWithError("the export or its copy failed");
+            break;
+        }
+        ratios.push_back(Seconds(t1 - t0) / Seconds(t2 - t1));
     }
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::string cp = "cp " + out.filePath + " " + (root / "copy").string();
-    const bool cpOk = std::system(cp.c_str()) == 0;
-    const double copy = Seconds(std::chrono::steady_clock::now() - t0);
-    if (cpOk && copy > 0) state.counters["ratio_to_cp"] = total / runs / copy;
+    if (!ratios.empty()) state.counters["ratio_to_copy"] = bench::Median(ratios);
     std::error_code ec;
     fs::remove_all(root, ec);
 }
@@ -83,7 +89,7 @@ BENCHMARK(BM_Export)
     ->Arg(EXPORT_FILE_CSV)
     ->Arg(EXPORT_FILE_XML)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(7);
 
 }  // namespace
 }  // namespace missivant

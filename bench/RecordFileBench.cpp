@@ -2,8 +2,12 @@
 // 10,000 to 80,000 records (the benchmark argument), each path measured side by
 // side with what it cannot beat:
 //
-//   BM_Append/N       N records appended one by one, each write reaching the file.
-//   BM_Open/N         opening the outbox file and counting its rows (no scan).
+//   BM_Append/N       N records appended one by one, each write reaching the file,
+//                     counter "ratio_to_write": its time over N write() calls of a
+//                     record on a plain file descriptor, measured in the same iteration.
+//   BM_Open/N         opening the outbox file and counting its rows (no scan), counter
+//                     "ratio_to_open": its time over open(), fstat() and close() of
+//                     the same file, measured in the same iteration.
 //   BM_Scan/N         a folder scan over record images (ForEachRecord), counter
 //                     "ratio_to_read": its time over a raw read() of the same file in
 //                     1 MiB blocks, measured in the same iteration.
@@ -15,13 +19,15 @@
 //   BM_CompactPurged/N  the same with deleted and purged records, whose side files
 //                     go with them (drop list written and carried out).
 //
-// Each family also prints its growth: "ns_per_record" at every size, and the
-// Google Benchmark complexity fit (the _BigO and _RMS rows).
+// Every ratio is the median of the iterations' own ratios. Each family also prints
+// its growth: "ns_per_record" at every size, and the Google Benchmark complexity fit
+// (the _BigO and _RMS rows).
 //
 //   build-bench/bench/RecordFileBench [--benchmark_filter=Compact]
 //   MISSIVANT_BENCH_DIR=/some/disk/folder to run on another file system than /tmp.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -130,8 +136,16 @@ void BM_Append(benchmark::State& state) {
     const std::int64_t records = state.range(0);
     const auto r = MakeRecord(1);
     double total = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
-        const double start = Now();
+        double start = Now();
+        const int raw = ::open((dir / "plain.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        for (std::int64_t i = 0; i < records; ++i)
+            if (::write(raw, r.data(), r.size()) != static_cast<ssize_t>(r.size())) state.SkipWithError("write");
+        ::close(raw);
+        const double write = Now() - start;
+
+        start = Now();
         COutboxFile f;
         f.Open(dir.str(), COutboxFile::kFileName, true);
         for (std::int64_t i = 0; i < records; ++i) f.AddRecord(r.data(), nullptr);
@@ -139,17 +153,28 @@ void BM_Append(benchmark::State& state) {
         const double took = Now() - start;
         state.SetIterationTime(took);
         total += took;
+        ratios.push_back(took / write);
     }
     SetRecordCounters(state, records, total);
+    state.counters["ratio_to_write"] = bench::Median(ratios);
 }
 
 void BM_Open(benchmark::State& state) {
     BenchDir dir;
     const std::int64_t records = state.range(0);
     WriteFile(dir / COutboxFile::kFileName, records);
+    const fs::path path = dir / COutboxFile::kFileName;
     double total = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
-        const double start = Now();
+        double start = Now();
+        const int raw = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        struct stat st {};
+        if (raw < 0 || ::fstat(raw, &st) != 0) state.SkipWithError("open");
+        ::close(raw);
+        const double bare = Now() - start;
+
+        start = Now();
         COutboxFile f;
         if (!f.Open(dir.str(), COutboxFile::kFileName) || f.GetRowCount() != records)
             state.SkipWithError("open failed");
@@ -157,8 +182,10 @@ void BM_Open(benchmark::State& state) {
         const double took = Now() - start;
         state.SetIterationTime(took);
         total += took;
+        ratios.push_back(took / bare);
     }
     SetRecordCounters(state, records, total);
+    state.counters["ratio_to_open"] = bench::Median(ratios);
 }
 
 void BM_Scan(benchmark::State& state) {
@@ -169,6 +196,7 @@ void BM_Scan(benchmark::State& state) {
     f.OpenExisting(dir.str(), COutboxFile::kFileName);
     double scanTotal = 0;
     double readTotal = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         double start = Now();
         benchmark::DoNotOptimize(RawRead(dir / COutboxFile::kFileName));
@@ -187,11 +215,12 @@ void BM_Scan(benchmark::State& state) {
         state.SetIterationTime(scan);
         scanTotal += scan;
         readTotal += read;
+        ratios.push_back(scan / read);
     }
     SetRecordCounters(state, records, scanTotal);
     state.counters["read_ms"] =
         benchmark::Counter(readTotal * 1000 / static_cast<double>(state.iterations()));
-    state.counters["ratio_to_read"] = benchmark::Counter(readTotal > 0 ? scanTotal / readTotal : 0);
+    state.counters["ratio_to_read"] = bench::Median(ratios);
 }
 
 void BM_ScanRows(benchmark::State& state) {
@@ -202,6 +231,7 @@ void BM_ScanRows(benchmark::State& state) {
     f.OpenExisting(dir.str(), COutboxFile::kFileName);
     double scanTotal = 0;
     double readTotal = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         double start = Now();
         benchmark::DoNotOptimize(RawRead(dir / COutboxFile::kFileName));
@@ -217,11 +247,12 @@ void BM_ScanRows(benchmark::State& state) {
         state.SetIterationTime(scan);
         scanTotal += scan;
         readTotal += read;
+        ratios.push_back(scan / read);
     }
     SetRecordCounters(state, records, scanTotal);
     state.counters["read_ms"] =
         benchmark::Counter(readTotal * 1000 / static_cast<double>(state.iterations()));
-    state.counters["ratio_to_read"] = benchmark::Counter(readTotal > 0 ? scanTotal / readTotal : 0);
+    state.counters["ratio_to_read"] = bench::Median(ratios);
 }
 
 // The compaction against a copy plus fsync. With `purged`, the dropped records are
@@ -235,6 +266,7 @@ void RunCompaction(benchmark::State& state, bool purged) {
     fs::create_directories(dir / "Messages");
     double compactTotal = 0;
     double copyTotal = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         CopyAndSync(dir / "template.dat", dir / COutboxFile::kFileName);
 
@@ -254,11 +286,12 @@ void RunCompaction(benchmark::State& state, bool purged) {
         state.SetIterationTime(compact);
         compactTotal += compact;
         copyTotal += copy;
+        ratios.push_back(compact / copy);
     }
     SetRecordCounters(state, records, compactTotal);
     state.counters["copy_ms"] =
         benchmark::Counter(copyTotal * 1000 / static_cast<double>(state.iterations()));
-    state.counters["ratio_to_copy"] = benchmark::Counter(copyTotal > 0 ? compactTotal / copyTotal : 0);
+    state.counters["ratio_to_copy"] = bench::Median(ratios);
 }
 
 void BM_Compact(benchmark::State& state) {

@@ -130,15 +130,13 @@ double StatusUpdates(int rows) {
     sent.Open(CSentboxFile::kFileName);
     CFolderListModel list(SentListTable());
     list.SetTextSource(MakeSentListTexts(sent, dir.str()));
-    std::vector<CSentboxRow> indexed;
-    for (const CSentboxRow& row : ReadLiveSentRows(sent)) {
-        InsertSentListRow(list, row, dir.str());
-        indexed.push_back(row);
-    }
+    LoadSentList(list, sent, dir.str());
     std::mt19937 rng(5);
     double total = 0;
     for (int i = 0; i < 10000; ++i) {
-        CSentboxRow row = indexed[rng() % indexed.size()];
+        const FolderListRow shown = list.GetRow(static_cast<int>(rng() % static_cast<unsigned>(list.GetCount())));
+        CSentboxRow row;
+        ReloadSentRow(sent, shown.position, shown.messageId, row);
         row.statusSummaryCode = kFinalSummary;
         sent.GetIndex().SetAt(row);  // what the status thread leaves behind
         const auto t0 = Clock::now();

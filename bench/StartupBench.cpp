@@ -1,14 +1,16 @@
 // What a large profile adds to the start-up: CProfileSession::OpenProfile of a profile
 // with N Inbox and N Sent Items rows against the same profile with empty folders, and
 // the Open of the three box managers alone on the same files:
-//   SessionOpen/0    opening the profile with empty folders (the fixed cost)
-//   SessionOpen/N    opening it with N Inbox and N Sent Items rows
-//   ManagersOpen/N   COutboxManager, CSentboxManager and CInboxManager Open alone
-// After the runs the program prints the ratio (SessionOpen/N - SessionOpen/0) /
-// ManagersOpen/N: what the session adds over the managers' own work should stay
-// small (at most 1.2 with N = 100,000). Each case runs a fixed few times and keeps
-// its median: every session open is followed by a close (threads joined, files
-// synced) that is not timed, so a time-driven count of runs would never end.
+//   SessionOpen/0      opening the profile with empty folders (the fixed cost)
+//   SessionOpen/N      in each repetition, opening the profile with N Inbox and N Sent
+//                      Items rows and opening COutboxManager, CSentboxManager and
+//                      CInboxManager alone on its files, in turns (which goes first
+//                      alternates), so that both meet the machine in the same state
+// "ratio_to_managers" (also printed after the runs) is the median over the repetitions
+// of (session - SessionOpen/0) / managers: what the session adds over the managers'
+// own work should stay small (at most 1.2 with N = 100,000). Each case runs a fixed
+// few times: every open is followed by a close (threads joined, files synced) that is
+// not timed, so a time-driven count of runs would never end.
 //
 //   build-bench/bench/StartupBench [--benchmark_filter=/1000$]
 //   MISSIVANT_BENCH_DIR=/some/disk/folder to keep the files on another file system than /tmp.
@@ -41,9 +43,10 @@ using bench::BenchDir;
 using bench::WriteInbox;
 using bench::WriteSentbox;
 
-// Median seconds per iteration of each case, by its row count.
-std::map<std::int64_t, double> sessionSeconds;
-std::map<std::int64_t, double> managerSeconds;
+// The median seconds of the empty profile's open, and the median ratio of each case
+// by its row count.
+double emptySeconds = 0;
+std::map<std::int64_t, double> ratios;
 
 // A signed-on profile in a home of its own (XDG folders in the scratch folder) whose
 // Inbox and Sent Items hold `rows` rows each. Environment and settings are put back
@@ -103,6 +106,36 @@ private:
     std::string folder_;
 };
 
+// Seconds of one session open of `profile` (closed again, untimed); negative when
+// it did not open.
+double TimeSessionOpen(CProfileSession& session, Profile& profile) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool opened = session.OpenProfile(profile.Index(), true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    session.CloseProfile();
+    return opened ? seconds : -1;
+}
+
+// Seconds of the three box managers' own Open on the profile's files (closed again,
+// untimed); negative when they did not open with every row.
+double TimeManagersOpen(Profile& profile, int rows) {
+    COutboxManager outbox;
+    CSentboxManager sent;
+    CInboxManager inbox;
+    outbox.SetFolder(profile.Folder());
+    sent.SetFolder(profile.Folder());
+    inbox.SetFolder(profile.Folder());
+    const auto start = std::chrono::steady_clock::now();
+    const bool opened = outbox.Open(COutboxFile::kFileName) && sent.Open(CSentboxFile::kFileName) &&
+                        inbox.Open(CInboxFile::kFileName);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bool whole = opened && inbox.GetMessageCount() == rows;
+    outbox.Close();
+    sent.Close();
+    inbox.Close();
+    return whole ? seconds : -1;
+}
+
 void SessionOpen(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     Profile profile(rows);
@@ -111,56 +144,33 @@ void SessionOpen(benchmark::State& state) {
         return;
     }
     CProfileSession session(profile.Profiles());
-    std::vector<double> seconds;
+    std::vector<double> sessions, managers, toManagers;
+    bool managersFirst = false;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const bool opened = session.OpenProfile(profile.Index(), true);
-        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (!opened) {
-            state.SkipWithError("the profile did not open");
-            break;
+        double s = 0, m = 0;
+        if (managersFirst && rows > 0) m = TimeManagersOpen(profile, rows);
+        s = TimeSessionOpen(session, profile);
+        if (!managersFirst && rows > 0) m = TimeManagersOpen(profile, rows);
+        managersFirst = !managersFirst;
+        if (s < 0 || m < 0) {
+            state.SkipWithError(s < 0 ? "the profile did not open" : "the managers did not open");
+            return;
         }
-        state.PauseTiming();
-        session.CloseProfile();
-        state.ResumeTiming();
+        sessions.push_back(s);
+        if (rows == 0) continue;
+        managers.push_back(m);
+        toManagers.push_back((s - emptySeconds) / m);
     }
-    if (!seconds.empty()) sessionSeconds[rows] = bench::Median(seconds);
-}
-
-void ManagersOpen(benchmark::State& state) {
-    const int rows = static_cast<int>(state.range(0));
-    Profile profile(rows);
-    if (!profile.Ok()) {
-        state.SkipWithError("the profile could not be made");
+    state.counters["session_ms"] = bench::Median(sessions) * 1e3;
+    if (rows == 0) {
+        emptySeconds = bench::Median(sessions);
         return;
     }
-    std::vector<double> seconds;
-    for (auto _ : state) {
-        COutboxManager outbox;
-        CSentboxManager sent;
-        CInboxManager inbox;
-        outbox.SetFolder(profile.Folder());
-        sent.SetFolder(profile.Folder());
-        inbox.SetFolder(profile.Folder());
-        const auto start = std::chrono::steady_clock::now();
-        const bool opened = outbox.Open(COutboxFile::kFileName) && sent.Open(CSentboxFile::kFileName) &&
-                            inbox.Open(CInboxFile::kFileName);
-        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (!opened || inbox.GetMessageCount() != rows) {
-            state.SkipWithError("the managers did not open");
-            break;
-        }
-        state.PauseTiming();
-        outbox.Close();
-        sent.Close();
-        inbox.Close();
-        state.ResumeTiming();
-    }
-    if (!seconds.empty()) managerSeconds[rows] = bench::Median(seconds);
+    state.counters["managers_ms"] = bench::Median(managers) * 1e3;
+    state.counters["ratio_to_managers"] = ratios[rows] = bench::Median(toManagers);
 }
 
-BENCHMARK(SessionOpen)->Arg(0)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(ManagersOpen)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SessionOpen)->Arg(0)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 }  // namespace missivant
@@ -170,15 +180,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    using missivant::managerSeconds;
-    using missivant::sessionSeconds;
-    const auto empty = sessionSeconds.find(0);
-    for (const auto& [rows, managers] : managerSeconds) {
-        const auto big = sessionSeconds.find(rows);
-        if (empty == sessionSeconds.end() || big == sessionSeconds.end() || managers <= 0) continue;
-        std::printf("%lld rows: (session %.2f ms - empty %.2f ms) / managers %.2f ms = %.3f (goal <= 1.2)\n",
-                    static_cast<long long>(rows), big->second * 1e3, empty->second * 1e3, managers * 1e3,
-                    (big->second - empty->second) / managers);
-    }
+    for (const auto& [rows, ratio] : missivant::ratios)
+        std::printf("%lld rows: (session - empty %.2f ms) / managers = %.3f, the median of paired runs (goal <= 1.2)\n",
+                    static_cast<long long>(rows), missivant::emptySeconds * 1e3, ratio);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "compose/MessageLength.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "compose/ComposeBoxes.h"
@@ -15,32 +17,58 @@ namespace missivant {
 
 namespace {
 
+// What a unit adds to a text's analysis, as bits: the flags of every UTF-16 unit,
+// made once from GetGsmCharClass, so that a pass over a text is one table look-up, an
+// add and an or per unit, with no branch on the unit or its class.
+constexpr std::uint8_t kUnitExtension = 1;  // must be bit 0: it is summed
+constexpr std::uint8_t kUnitGreekCapital = 2;
+constexpr std::uint8_t kUnitNotEncodable = 4;
+constexpr std::uint8_t kUnitCarriageReturn = 8;
+
+const std::array<std::uint8_t, 0x10000>& UnitFlags() {
+    static const std::array<std::uint8_t, 0x10000> flags = [] {
+        std::array<std::uint8_t, 0x10000> t{};
+        for (std::size_t c = 0; c < t.size(); ++c) {
+            switch (GetGsmCharClass(static_cast<char16_t>(c))) {
+                case kGsmExtension: t[c] = kUnitExtension; break;
+                case kGsmGreekCapital: t[c] = kUnitGreekCapital; break;
+                case kGsmNotEncodable: t[c] = kUnitNotEncodable; break;
+                default: break;
+            }
+        }
+        t[u'\r'] |= kUnitCarriageReturn;
+        return t;
+    }();
+    return flags;
+}
+
 // The units of [begin, end) that change the count or the encoding, and the carriage
-// returns that only lead a line feed. A table look-up per unit and sums held in
-// registers, no branch on the class, so the loop stays close to a bare pass.
+// returns that only lead a line feed (looked for only when the text has a carriage
+// return at all).
 struct ClassCounts {
     int extension = 0;
-    int greekCapital = 0;
-    int notEncodable = 0;
+    unsigned seen = 0;  // the flags of every unit, or-ed
     int crBeforeLf = 0;
 
     ClassCounts(std::u16string_view text, std::size_t begin, std::size_t end) {
-        char16_t previous = 0;
+        const std::uint8_t* flags = UnitFlags().data();
+        const char16_t* units = text.data();
+        unsigned sum = 0;
         for (std::size_t i = begin; i < end; ++i) {
-            const char16_t c = text[i];
-            const GsmCharClass k = GetGsmCharClass(c);
-            extension += k == kGsmExtension;
-            greekCapital += k == kGsmGreekCapital;
-            notEncodable += k == kGsmNotEncodable;
-            crBeforeLf += (c == u'\n') & (previous == u'\r');
-            previous = c;
+            const unsigned k = flags[units[i]];
+            sum += k & kUnitExtension;
+            seen |= k;
         }
+        extension = static_cast<int>(sum);
+        if (seen & kUnitCarriageReturn)
+            for (std::size_t i = begin; i + 1 < end; ++i)
+                crBeforeLf += units[i] == u'\r' && units[i + 1] == u'\n';
     }
     GsmTextAnalysis Analysis() const {
         GsmTextAnalysis result;
         result.escapeCount = extension;
-        result.extended = extension + greekCapital > 0;
-        result.unicode = notEncodable > 0;
+        result.extended = (seen & (kUnitExtension | kUnitGreekCapital)) != 0;
+        result.unicode = (seen & kUnitNotEncodable) != 0;
         return result;
     }
 };

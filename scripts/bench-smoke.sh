@@ -20,7 +20,7 @@ filter_for() {
     case "$1" in
         BoxManagerBench) echo '/(4000|10000)(/|$)' ;;
         InboxReceiveBench) echo '/500' ;;
-        StartupBench) echo '/(0|1000)$' ;;
+        StartupBench) echo '/(0|1000)(/|$)' ;;
         *) echo '.' ;;
     esac
 }

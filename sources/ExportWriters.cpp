@@ -1,6 +1,7 @@
 #include "sources/ExportWriters.h"
 
 #include <set>
+#include <string_view>
 
 #include "contacts/Collections.h"
 #include "contacts/ContactsManager.h"
@@ -53,6 +54,11 @@ bool CDelimitedTextWriter::AddField(const std::string& value) {
     firstField_ = false;
     // In CSV a value holding a comma or a quote is quoted, its quotes doubled, so that
     // it reads back whole.
+    // The usual value holds none of the characters written otherwise: it goes in whole.
+    if (value.find_first_of(separator_ == ',' ? ",\"\r\n" : "\t\r\n") == std::string::npos) {
+        line_ += value;
+        return true;
+    }
     const bool quoted = separator_ == ',' && value.find_first_of(",\"") != std::string::npos;
     if (quoted) line_ += '"';
     for (char c : value) {
@@ -91,19 +97,26 @@ bool CDelimitedTextWriter::Close() {
 
 // --- XML --------------------------------------------------------------------------------
 
+namespace {
+
+// Appends `text` with "&" "<" ">" as their entities.
+void AppendEscapedXml(std::string& out, std::string_view text) {
+    std::size_t from = 0;
+    for (std::size_t at = text.find_first_of("&<>"); at != std::string_view::npos;
+         at = text.find_first_of("&<>", from)) {
+        out.append(text, from, at - from);
+        out += text[at] == '&' ? "&amp;" : text[at] == '<' ? "&lt;" : "&gt;";
+        from = at + 1;
+    }
+    out.append(text, from);
+}
+
+}  // namespace
+
 std::string CXmlFileWriter::EscapeXml(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
+    AppendEscapedXml(out, text);
     return out;
 }
 
@@ -124,24 +137,51 @@ bool CXmlFileWriter::Open(const std::string& path, const std::string& comment, c
 
 bool CXmlFileWriter::WriteElement(const std::string& name, const std::string& escapedValue) {
     if (!open_) return false;
-    content_ += std::string(static_cast<std::size_t>(depth_ > 0 ? depth_ : 0), '\t') + "<" + name + ">" +
-                escapedValue + "</" + name + ">" + kEol;
+    AppendElement(name, escapedValue, false);
     return true;
 }
 
+bool CXmlFileWriter::WriteTextElement(const std::string& name, const std::string& text) {
+    if (!open_) return false;
+    AppendElement(name, text, true);
+    return true;
+}
+
+void CXmlFileWriter::AppendElement(const std::string& name, const std::string& value, bool escape) {
+    content_.append(static_cast<std::size_t>(depth_ > 0 ? depth_ : 0), '\t');
+    content_ += '<';
+    content_ += name;
+    content_ += '>';
+    if (escape)
+        AppendEscapedXml(content_, value);
+    else
+        content_ += value;
+    content_ += "</";
+    content_ += name;
+    content_ += '>';
+    content_ += kEol;
+}
+
 bool CXmlFileWriter::OpenElement(const std::string& name) {
-    const std::string indent(static_cast<std::size_t>(depth_ > 0 ? depth_ : 0), '\t');
+    const auto indent = static_cast<std::size_t>(depth_ > 0 ? depth_ : 0);
     ++depth_;
     if (!open_) return false;
-    content_ += indent + "<" + name + ">" + kEol;
+    content_.append(indent, '\t');
+    content_ += '<';
+    content_ += name;
+    content_ += '>';
+    content_ += kEol;
     return true;
 }
 
 bool CXmlFileWriter::CloseElement(const std::string& name) {
     --depth_;
     if (!open_) return false;
-    content_ +=
-        std::string(static_cast<std::size_t>(depth_ > 0 ? depth_ : 0), '\t') + "</" + name + ">" + kEol;
+    content_.append(static_cast<std::size_t>(depth_ > 0 ? depth_ : 0), '\t');
+    content_ += "</";
+    content_ += name;
+    content_ += '>';
+    content_ += kEol;
     return true;
 }
 
@@ -207,8 +247,10 @@ struct Writers {
     bool BeginItem() { return isXml ? xml.OpenItem() : text.BeginLine(); }
     // `value` as it stands (delimited) or escaped unless `escaped` (XML).
     void Value(const std::string& name, const std::string& value, bool escaped) {
-        if (isXml)
-            xml.WriteElement(name, escaped ? value : CXmlFileWriter::EscapeXml(value));
+        if (isXml && escaped)
+            xml.WriteElement(name, value);
+        else if (isXml)
+            xml.WriteTextElement(name, value);
         else
             text.AddField(value);
     }

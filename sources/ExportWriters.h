@@ -66,6 +66,8 @@ public:
     // Writes <name>value</name> on one line one level deeper; `escapedValue` must be
     // escaped already (EscapeXml).
     bool WriteElement(const std::string& name, const std::string& escapedValue);
+    // The same with `text` escaped (EscapeXml) on the way.
+    bool WriteTextElement(const std::string& name, const std::string& text);
     bool OpenElement(const std::string& name);
     bool CloseElement(const std::string& name);
     bool WriteComment(const std::string& text);
@@ -77,6 +79,8 @@ public:
     static std::string EscapeXml(const std::string& text);
 
 private:
+    void AppendElement(const std::string& name, const std::string& value, bool escape);
+
     std::string path_;
     std::string content_;
     std::string rootName_;

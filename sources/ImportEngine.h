@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,7 +111,7 @@ public:
     static bool SetContactProperty(CContactEntry& contact, int property, const std::string& text,
                                    bool* cut = nullptr);
 
-    const std::vector<CContactEntry>& ParsedContacts() const { return parsed_; }
+    const std::deque<CContactEntry>& ParsedContacts() const { return parsed_; }
     void ClearParsedContacts() { parsed_.clear(); }
 
     bool GetImportResult() const { return result_; }
@@ -142,7 +143,8 @@ private:
     std::unique_ptr<IAddressBookReader> addressBook_;
     OutlookApplicationFactory folderApplication_;
     CXDBDataSources* externalSources_ = nullptr;
-    std::vector<CContactEntry> parsed_;
+    // A deque: a big source is read without moving the contacts already read.
+    std::deque<CContactEntry> parsed_;
     // The properties the reader of this run carries: only these overwrite an
     // existing contact when updating.
     std::vector<tagQVRX_CONTACT_PROPERTY> carried_;

@@ -1,5 +1,6 @@
 #include "shell/kit/MessageListRows.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -12,7 +13,10 @@
 #include "gateway/SentboxManager.h"
 #include "gateway/SentboxRow.h"
 #include "gateway/StatusTexts.h"
+#include "platform/Bytes.h"
 #include "platform/TextCodec.h"
+#include "storage/OutboxFile.h"
+#include "storage/OutboxRecord.h"
 #include "storage/TextUtils.h"
 
 namespace missivant {
@@ -408,6 +412,86 @@ std::unique_ptr<IListRowTexts> MakeOutboxListTexts(COutboxManager& outbox, std::
 
 std::unique_ptr<IListRowTexts> MakeSentListTexts(CSentboxManager& sent, std::string dataFolder) {
     return std::make_unique<SentListTexts>(sent, std::move(dataFolder));
+}
+
+namespace {
+
+// Empties `list` and puts in every live row of the manager's file through `insert`,
+// under the file's lock; gives the number put in.
+template <class Row, class Manager, class Insert>
+int LoadLiveRows(CFolderListModel& list, Manager& manager, Insert insert) {
+    list.Clear();
+    int count = 0;
+    auto lock = manager.LockFile();
+    auto& file = manager.GetFile();
+    if (!file.IsOpen()) return 0;
+    Row row;
+    // A purged record has its deleted flag set too.
+    for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row))
+        if (row.deletedFlag == 0 && insert(row)) ++count;
+    return count;
+}
+
+}  // namespace
+
+int LoadInboxList(CFolderListModel& list, CInboxManager& inbox, IContactLookup& contacts) {
+    return LoadLiveRows<CInboxRow>(
+        list, inbox, [&](const CInboxRow& row) { return InsertInboxListRow(list, row, contacts); });
+}
+
+int LoadSentList(CFolderListModel& list, CSentboxManager& sent, const std::string& dataFolder) {
+    return LoadLiveRows<CSentboxRow>(
+        list, sent, [&](const CSentboxRow& row) { return InsertSentListRow(list, row, dataFolder); });
+}
+
+int LoadOutboxList(CFolderListModel& list, COutboxManager& outbox, const std::string& dataFolder) {
+    list.Clear();
+    auto lock = outbox.Lock();
+    COutboxActiveList& queue = outbox.GetQueue();
+    // The queue's own order is its hash order: its entries are ordered by creation
+    // time (then id) first.
+    struct Queued {
+        std::int64_t timeStamp;
+        std::int32_t messageId;
+    };
+    std::vector<Queued> order;
+    {
+        const std::vector<std::uint32_t> ids = queue.GetKeys();
+        order.reserve(ids.size());
+        COutboxQueueEntry entry;
+        for (const std::uint32_t id : ids)
+            if (queue.LookupEntry(id, entry)) order.push_back({entry.timeStamp, entry.messageId});
+    }
+    std::sort(order.begin(), order.end(), [](const Queued& a, const Queued& b) {
+        return a.timeStamp != b.timeStamp ? a.timeStamp < b.timeStamp : a.messageId < b.messageId;
+    });
+    // A lean row needs only what the queue's entry holds, once the record at the
+    // entry's position is known to be the message's: one pass over the file gives
+    // the message id of every record. A row whose record that pass did not reach,
+    // and a row with its texts, is read from the file as the queue's walk reads it.
+    std::vector<std::int32_t> recordIds;
+    COutboxFile& file = outbox.GetFile();
+    if (list.HasTextSource() && file.IsOpen())
+        file.ForEachRecord([&recordIds](const std::uint8_t* image, std::int32_t) {
+            recordIds.push_back(GetI32(image));
+            return true;
+        });
+    int count = 0;
+    COutboxQueueEntry entry;
+    for (const Queued& queued : order) {
+        const auto id = static_cast<std::uint32_t>(queued.messageId);
+        if (!queue.LookupEntry(id, entry)) continue;
+        const auto index = static_cast<std::size_t>(entry.recordPosition) / OutboxRecord::kSize;
+        COutboxRow row;
+        if (entry.recordPosition >= 0 && entry.recordPosition % OutboxRecord::kSize == 0 &&
+            index < recordIds.size() && recordIds[index] == entry.messageId) {
+            entry.ApplyTo(row);
+        } else if (!queue.Lookup(id, row)) {
+            continue;
+        }
+        if (InsertOutboxListRow(list, row, dataFolder)) ++count;
+    }
+    return count;
 }
 
 bool InsertInboxListRow(CFolderListModel& list, const CInboxRow& row, IContactLookup& contacts) {

@@ -70,6 +70,15 @@ FolderListRow LeanInboxListRow(const CInboxRow& row);
 FolderListRow LeanOutboxListRow(const COutboxRow& row, bool inserted);
 FolderListRow LeanSentListRow(const CSentboxRow& row);
 
+// The first showing of a folder: empties `list` and puts in every live row of the
+// folder, each row going from the file straight into the list (no copy of the folder
+// in between) under the manager's lock. Inbox and Sent Items in file order (the
+// last record on top); the Outbox's queue by creation time (then message id), the
+// newest on top. Return the number of rows put in.
+int LoadInboxList(CFolderListModel& list, CInboxManager& inbox, IContactLookup& contacts);
+int LoadSentList(CFolderListModel& list, CSentboxManager& sent, const std::string& dataFolder);
+int LoadOutboxList(CFolderListModel& list, COutboxManager& outbox, const std::string& dataFolder);
+
 // Text sources of lean message rows: each re-reads the row's record (position and
 // message id) under its manager's lock and makes the texts Make*ListRow makes. The
 // Inbox's asks `contacts` for the lookup each time (the view may change it).

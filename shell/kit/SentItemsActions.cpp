@@ -24,19 +24,6 @@ bool ReloadSentRow(CSentboxManager& sent, std::int32_t position, std::uint32_t i
     return sent.GetFile().IsOpen() && sent.GetFile().ReloadRow(row);
 }
 
-std::vector<CSentboxRow> ReadLiveSentRows(CSentboxManager& sent) {
-    std::vector<CSentboxRow> rows;
-    auto lock = sent.LockFile();
-    CSentboxFile& file = sent.GetFile();
-    if (!file.IsOpen()) return rows;
-    rows.reserve(static_cast<std::size_t>(std::max(0, file.GetRowCount())));
-    CSentboxRow row;
-    // A purged record has its deleted flag set too.
-    for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row))
-        if (row.deletedFlag == 0) rows.push_back(row);
-    return rows;
-}
-
 int ApplySentStatus(CSentboxManager& sent, CFolderListModel& list, std::uint32_t id, std::int64_t now) {
     CSentboxRow row;
     if (!sent.GetIndex().Lookup(id, row)) return -1;

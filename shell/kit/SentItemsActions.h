@@ -28,9 +28,6 @@ std::string SentCountdownText(std::int64_t nextCheck, std::int64_t now);
 // still carries the id and the position.
 bool ReloadSentRow(CSentboxManager& sent, std::int32_t position, std::uint32_t id, CSentboxRow& row);
 
-// Every live row of the Sent Items file, in file order, read under the file lock.
-std::vector<CSentboxRow> ReadLiveSentRows(CSentboxManager& sent);
-
 // The status thread stored a new summary code for message `id` in the index. When
 // the index holds the row: with code 1 the status column shows the countdown and
 // the row stays indexed; otherwise the row is saved, its status column shows the

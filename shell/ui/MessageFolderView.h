@@ -49,14 +49,21 @@ protected:
     void OnSelectionChanged() override { UpdateStatusBarCount(); }
     void OnDeleteKey() override { DeleteSelected(); }
 
+    // Empties the list, runs `fill` (which puts the rows in) and marks the view filled.
+    template <class Fill>
+    void FillList(Fill fill) {
+        BeginModelChange();
+        Model().Clear();
+        fill();
+        EndModelChange();
+        loaded_ = true;
+    }
     // Empties the list, puts each of `rows` in through `insert` and marks the view filled.
     template <class Rows, class Insert>
     void FillList(const Rows& rows, Insert insert) {
-        BeginModelChange();
-        Model().Clear();
-        for (const auto& row : rows) insert(row);
-        EndModelChange();
-        loaded_ = true;
+        FillList([&] {
+            for (const auto& row : rows) insert(row);
+        });
     }
     // Runs `change` between BeginModelChange and EndModelChange.
     template <class Change>

@@ -89,22 +89,11 @@ void CViewInbox::BindCommands() {
 void CViewInbox::LoadInbox(int total) {
     std::optional<ProgressGuard> progress;
     if (total > 0) progress.emplace("Loading Inbox...", total);
-    std::vector<CInboxRow> rows;
-    {
-        // No pumping while the lock is held: the scan's file position is not
-        // shared with any handler.
-        auto lock = inbox_.LockFile();
-        CInboxFile& file = inbox_.GetFile();
-        if (file.IsOpen()) {
-            rows.reserve(static_cast<std::size_t>(file.GetRowCount()));
-            CInboxRow row;
-            for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row))
-                if (row.deletedFlag == 0) rows.push_back(row);
-        }
-    }
+    // No pumping while the Inbox's lock is held (the scan's file position is not
+    // shared with any handler): the rows go into the model, which the window reads
+    // only after EndModelChange.
     BeginModelChange();
-    Model().Clear();
-    for (const CInboxRow& row : rows) InsertInboxListRow(Model(), row, *contacts_);
+    LoadInboxList(Model(), inbox_, *contacts_);
     EndModelChange();
     if (total > 0) Progress().Update(total);
     loaded_ = true;

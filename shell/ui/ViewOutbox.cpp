@@ -33,18 +33,7 @@ CViewOutbox::CViewOutbox(wxWindow* parent, COutboxManager& outbox, std::string d
 }
 
 void CViewOutbox::LoadOutbox() {
-    std::vector<COutboxRow> rows;
-    {
-        auto lock = outbox_.Lock();
-        COutboxActiveList& queue = outbox_.GetQueue();
-        COutboxRow row;
-        for (bool ok = queue.GetFirst(row); ok; ok = queue.GetNext(row)) rows.push_back(row);
-    }
-    // The queue's own order is its hash order: order by creation time.
-    std::stable_sort(rows.begin(), rows.end(), [](const COutboxRow& a, const COutboxRow& b) {
-        return a.timeStamp != b.timeStamp ? a.timeStamp < b.timeStamp : a.messageId < b.messageId;
-    });
-    FillList(rows, [this](const COutboxRow& row) { InsertOutboxListRow(Model(), row, dataFolder_); });
+    FillList([this] { LoadOutboxList(Model(), outbox_, dataFolder_); });
 }
 
 void CViewOutbox::OnSendProgress(int phase, std::int32_t messageId) {

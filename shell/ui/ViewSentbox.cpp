@@ -72,8 +72,7 @@ void CViewSentbox::SetMessagePane(IMessagePane* pane, IMessagePanePrinter* print
 
 void CViewSentbox::LoadSentItems() {
     // Each row goes on top: the file's last record comes first.
-    FillList(ReadLiveSentRows(sent_),
-             [this](const CSentboxRow& row) { InsertSentListRow(Model(), row, dataFolder_); });
+    FillList([this] { LoadSentList(Model(), sent_, dataFolder_); });
 }
 
 void CViewSentbox::InsertRow(const CSentboxRow& row) {

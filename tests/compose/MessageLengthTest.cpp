@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "compose/MessageLength.h"
 #include "platform/UiServices.h"
+#include "storage/GsmCharset.h"
 #include "support/ScriptedBoxes.h"
 
 namespace missivant {
@@ -31,6 +33,17 @@ TEST(GsmTextAnalysisTest, ClassesSetFlagsAndEscapeCount) {
         EXPECT_EQ(a.extended, c.extended) << c.text.size();
         EXPECT_EQ(a.unicode, c.unicode) << c.text.size();
         EXPECT_EQ(a.escapeCount, c.escapes) << c.text.size();
+    }
+}
+
+TEST(GsmTextAnalysisTest, EveryUnitCountsAsItsClass) {
+    for (std::uint32_t u = 0; u <= 0xFFFF; ++u) {
+        const auto c = static_cast<char16_t>(u);
+        const GsmCharClass k = GetGsmCharClass(c);
+        const GsmTextAnalysis a = AnalyzeGsmText(std::u16string(2, c));
+        ASSERT_EQ(a.escapeCount, k == kGsmExtension ? 2 : 0) << u;
+        ASSERT_EQ(a.extended, k == kGsmExtension || k == kGsmGreekCapital) << u;
+        ASSERT_EQ(a.unicode, k == kGsmNotEncodable) << u;
     }
 }
 
@@ -110,7 +123,8 @@ TEST(FinalTextPartCountTest, CountsEscapesTwiceAndTheFooter) {
 
 TEST(MeasureTextTest, AgreesWithTheSeparateSteps) {
     const std::u16string texts[] = {u"", u"  a\r\nb{ ", Repeat(u'a', 155) + u"\u20AC\u20AC\u20AC",
-                                    u"\u0394\u0434 x", Repeat(u'z', 400)};
+                                    u"\u0394\u0434 x", Repeat(u'z', 400), u"a\r\r\nb", u"a\rb\n\rc",
+                                    u"x\r\n\r\ny\r", u"\r\n{\r\n"};
     for (const auto& text : texts) {
         const TextMeasure m = MeasureText(text, 3, 160);
         const GsmTextAnalysis a = AnalyzeGsmText(MakeCountedText(text));

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,71 @@ TEST_F(LeanMessageRowsTest, OutboxRowsTakeTheStatusWordingOfAnInsertOrAnUpdate) 
     EXPECT_EQ(lean.GetCell(1, outboxcol::kStatus), "HTTP Error 500");
     lean.Sort(outboxcol::kCreated, false);
     EXPECT_EQ(lean.GetMessageId(0), 2u);
+}
+
+TEST_F(LeanMessageRowsTest, FirstShowingPutsInEveryLiveRowInTheFoldersOrder) {
+    {
+        CInboxFile file;
+        ASSERT_TRUE(file.Open(dir.path().string(), CInboxFile::kFileName));
+        for (int i = 1; i <= 4; ++i) {
+            CInboxRow row;
+            row.messageId = i;
+            row.senderNumber = "44770090012" + std::to_string(i);
+            row.messageText = "got " + std::to_string(i);
+            row.timeStamp = kNow - i;
+            row.deletedFlag = i == 3;
+            ASSERT_TRUE(file.AddRow(row));
+        }
+        file.Close();
+    }
+    ASSERT_TRUE(inbox.Open(CInboxFile::kFileName));
+    CFolderListModel withTexts(InboxListTable());
+    CFolderListModel lean(InboxListTable());
+    lean.SetTextSource(MakeInboxListTexts(inbox, [this]() -> IContactLookup& { return none; }));
+    lean.Append(FolderListRow());  // a row of an earlier showing goes
+    EXPECT_EQ(LoadInboxList(withTexts, inbox, none), 3);
+    EXPECT_EQ(LoadInboxList(lean, inbox, none), 3);
+    ExpectSameTexts(withTexts, lean);
+    ASSERT_EQ(lean.GetCount(), 3);
+    EXPECT_EQ(lean.GetMessageId(0), 4u);  // the file's last record on top
+    EXPECT_EQ(lean.GetMessageId(1), 2u);
+    EXPECT_EQ(lean.GetMessageId(2), 1u);
+
+    // The queue comes out by creation time, then message id, the newest on top.
+    ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+    const std::int64_t created[] = {kNow + 5, kNow, kNow + 5, kNow - 1};
+    for (int i = 1; i <= 4; ++i) {
+        COutboxRow row;
+        row.messageId = i;
+        row.recipientsText = "4477009001" + std::to_string(i);
+        row.messageText = "queued " + std::to_string(i);
+        row.timeStamp = created[i - 1];
+        ASSERT_TRUE(outbox.AddRow(row));
+    }
+    CFolderListModel queued(OutboxListTable());
+    queued.SetTextSource(MakeOutboxListTexts(outbox, dir.path().string()));
+    CFolderListModel queuedTexts(OutboxListTable());
+    EXPECT_EQ(LoadOutboxList(queued, outbox, dir.path().string()), 4);
+    EXPECT_EQ(LoadOutboxList(queuedTexts, outbox, dir.path().string()), 4);
+    ExpectSameTexts(queuedTexts, queued);
+    std::vector<std::uint32_t> shown;
+    for (int i = 0; i < queued.GetCount(); ++i) shown.push_back(queued.GetMessageId(i));
+    EXPECT_EQ(shown, (std::vector<std::uint32_t>{3, 1, 2, 4}));
+
+    // A queued row whose record no longer carries its message id is not shown, as the
+    // queue's own walk does not hand it out.
+    COutboxQueueEntry entry;
+    ASSERT_TRUE(outbox.GetQueue().LookupEntry(2, entry));
+    {
+        std::fstream file(dir.path() / COutboxFile::kFileName, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(entry.recordPosition);
+        const char otherId[4] = {9, 0, 0, 0};
+        file.write(otherId, sizeof otherId);
+    }
+    EXPECT_EQ(LoadOutboxList(queued, outbox, dir.path().string()), 3);
+    shown.clear();
+    for (int i = 0; i < queued.GetCount(); ++i) shown.push_back(queued.GetMessageId(i));
+    EXPECT_EQ(shown, (std::vector<std::uint32_t>{3, 1, 4}));
 }
 
 TEST(ListSecondsSince2000, AgreesWithTheZoneAfterItChanges) {

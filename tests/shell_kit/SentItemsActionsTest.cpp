@@ -52,8 +52,7 @@ protected:
         }
         ASSERT_TRUE(sent.Open(CSentboxFile::kFileName));
         if (GetParam()) list.SetTextSource(MakeSentListTexts(sent, dir.path().string()));
-        for (const CSentboxRow& row : ReadLiveSentRows(sent))
-            InsertSentListRow(list, row, dir.path().string());
+        LoadSentList(list, sent, dir.path().string());
     }
     CSentboxRow Read(std::int32_t id) {
         const int index = IndexOf(id);

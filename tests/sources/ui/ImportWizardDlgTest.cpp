@@ -24,6 +24,7 @@
 
 #include "support/TestSupport.h"
 #include "contacts/ContactsFixture.h"
+#include "sources/FieldMapping.h"
 #include "sources/ui/ImportWizardDlg.h"
 #include "sources/ui/ImportWizardPages.h"
 #include "sources/ui/MapFieldsDlg.h"
@@ -427,6 +428,48 @@ TEST_F(ImportWizardDlgTest, AHeadingClickOpensTheChooserAndTheClickedPropertyMap
     EXPECT_EQ(d.HeaderText(0), "Mobile Number");
     EXPECT_EQ(d.Headers()[0], 2);  // the mobile number property
     EXPECT_EQ(d.HeaderText(1), " (2) Click to map");
+}
+
+// In a list scrolled to its end, a click chooses the row that the click selected on
+// screen, the one the user sees highlighted.
+TEST_F(ImportWizardDlgTest, AClickInTheScrolledChooserChoosesTheRowItSelected) {
+    const std::vector<std::string> custom = {"Account", "Branch", "Region", "Zone", "Agent"};
+    CDlgFieldSel chooser(nullptr, "First Name", custom);
+    auto* list = dynamic_cast<wxListBox*>(chooser.FindWindow(CDlgFieldSel::kListId));
+    ASSERT_NE(list, nullptr);
+    std::string selectedByClick;
+    list->Bind(wxEVT_LISTBOX, [&](wxCommandEvent& e) {
+        e.Skip();
+        selectedByClick = list->GetString(list->GetSelection()).utf8_string();
+    });
+    wxUIActionSimulator sim;
+    bool clicked = false;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (clicked || !chooser.IsModal() || !chooser.IsShownOnScreen()) return;
+        clicked = true;
+        const int last = static_cast<int>(list->GetCount()) - 1;
+        list->EnsureVisible(last);
+        wxTheApp->Yield(true);
+        // The row just above the last one, where the scrolled list shows it.
+        const int target = last - 1;
+        wxPoint at;
+        if (!ItemPoint(list, target, at)) at = list->ClientToScreen(wxPoint(8, list->GetClientSize().y - 40));
+        sim.MouseMove(at);
+        sim.MouseClick();
+    });
+    watch.Start(50);
+    EXPECT_EQ(chooser.ShowModal(), wxID_OK);
+    watch.Stop();
+    ASSERT_TRUE(clicked);
+    ASSERT_FALSE(selectedByClick.empty());
+    EXPECT_EQ(chooser.chosenText, selectedByClick);
+    // Text and property are one choice.
+    for (const auto& [text, property] : FieldChoices(custom)) {
+        if (text == chooser.chosenText) {
+            EXPECT_EQ(chooser.chosenProperty, property);
+        }
+    }
 }
 
 }  // namespace

@@ -369,6 +369,12 @@ void CImportEngine::ApplyNumberOptions(CContactEntry& contact) const {
     contact.GetFormattedNumber();
 }
 
+bool CImportEngine::HasValidNumber(const CContactEntry& contact) const {
+    CContactEntry formatted = contact;
+    ApplyNumberOptions(formatted);
+    return formatted.HasValidMobileNumber();
+}
+
 void CImportEngine::FillNames(CContactEntry& contact) {
     if (Trim(contact.GetFirstName()).empty() && Trim(contact.GetSurname()).empty() &&
         Trim(contact.DisplayName()).empty()) {
@@ -421,12 +427,20 @@ bool CImportEngine::ImportContacts(int* inserted, int* updated, int* skipped, in
         }
         if (!index.Contains(id) && blockIds.Insert(id)) {
             ApplyNumberOptions(contact);
+            if (!contact.HasValidMobileNumber()) {
+                ++nFailed;
+                continue;
+            }
             FillNames(contact);
             block.push_back(&contact);
             if (block.size() == kBlock) writeBlock();
             continue;
         }
         // A number met before: stored already, or waiting in the block.
+        if (!HasValidNumber(contact)) {
+            ++nFailed;
+            continue;
+        }
         if (!info_.updateExisting) {
             ++nSkipped;
             continue;

@@ -436,7 +436,7 @@ TEST_F(MainFrameTest, StaticMessageReplacesItsTextAndClosesOnce) {
     frame_->Hooks().createStaticMessage = [&](wxWindow*) {
         return std::make_unique<FakeStaticMessage>(made, closed, text);
     };
-    frame_->ShowStaticMessage("Loading Outlook Contacts...");
+    frame_->ShowStaticMessage("Loading Contact Folders...");
     frame_->ShowStaticMessage("Second");
     EXPECT_EQ(made, 1);
     EXPECT_EQ(text, "Second");

@@ -15,6 +15,7 @@
 #include "sources/OdbcFixture.h"
 #include "sources/XDBConnect.h"
 #include "sources/XDBSnapshot.h"
+#include "storage/SystemUtils.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 
@@ -324,6 +325,59 @@ wb.save(sys.argv[1])
     ASSERT_TRUE(FillXDBPreview(c, TablePreviewStatement("People", "\""), 50, preview, error)) << error;
     ASSERT_EQ(preview.rows.size(), 2u);
     EXPECT_EQ(preview.rows[0], (std::vector<std::string>{"Ann", "447700900123"}));
+}
+
+// An OpenDocument spreadsheet (as LibreOffice saves workbooks) is linked as a copy, as
+// an .xlsx is: a table per sheet, numbers as their digits. A file without the .ods
+// name is known by its contents.
+TEST_F(XDBSqliteTest, OpenDocumentSpreadsheetIsLinkedAndItsRowsRead) {
+    dir.Write("make.py", R"PY(
+import sys, zipfile
+T = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+     'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+     'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"')
+def cell(v):
+    if isinstance(v, int):
+        return ('<table:table-cell office:value-type="float" office:value="%d"><text:p>%.5G</text:p>'
+                '</table:table-cell>' % (v, v))
+    return '<table:table-cell office:value-type="string"><text:p>%s</text:p></table:table-cell>' % v
+rows = [["first", "mobile"], ["Ann", 447700900123], ["Bob", 447700900124]]
+body = '<table:table table:name="People">' + ''.join(
+    '<table:table-row>' + ''.join(cell(v) for v in r) + '</table:table-row>' for r in rows) + '</table:table>'
+for path in sys.argv[1:]:
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
+        z.writestr("content.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-content %s>'
+                   '<office:body><office:spreadsheet>%s</office:spreadsheet></office:body>'
+                   '</office:document-content>' % (T, body), zipfile.ZIP_DEFLATED)
+)PY");
+    const fs::path book = dir / "club.ods";
+    const fs::path unnamed = dir / "club-export.dat";
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + (dir / "make.py").string() + " " + book.string() + " " +
+                           unnamed.string())
+                              .c_str()),
+              0);
+    EXPECT_EQ(DetectFileType(book, true), ImportFileType::OpenDocumentSpreadsheet);
+    EXPECT_EQ(DetectFileType(unnamed, false), ImportFileType::OpenDocumentSpreadsheet);
+    for (const fs::path& file : {book, unnamed}) {
+        SCOPED_TRACE(file.filename().string());
+        const FileLinkPlan plan =
+            PlanFileLink(file.string(), file == book ? "Club" : "Club Export", data.string());
+        ASSERT_EQ(plan.kind, FileLinkKind::Snapshot);
+        EXPECT_EQ(GetConnectValue(plan.connect, "DRIVERID"), "1046");
+        std::string error;
+        ASSERT_TRUE(BuildFileSnapshot(file.string(), plan.snapshotPath, error)) << error;
+        COdbcConnection c;
+        ASSERT_TRUE(c.Open(plan.connect, error)) << error;
+        std::vector<std::string> tables;
+        ASSERT_TRUE(ListCatalogueTables(c, tables, error));
+        EXPECT_EQ(tables, (std::vector<std::string>{"People"}));
+        XDBPreview preview;
+        ASSERT_TRUE(FillXDBPreview(c, TablePreviewStatement("People", "\""), 50, preview, error)) << error;
+        ASSERT_EQ(preview.rows.size(), 2u);
+        EXPECT_EQ(preview.rows[0], (std::vector<std::string>{"Ann", "447700900123"}));
+        EXPECT_EQ(preview.rows[1], (std::vector<std::string>{"Bob", "447700900124"}));
+    }
 }
 
 }  // namespace

@@ -205,6 +205,25 @@ protected:
         SetMessageBoxes(nullptr);
         SetSnapshotDriverName("SQLite3");
     }
+    // Links the workbook `file` as `name` (a SQLite copy, as .xlsx files are linked),
+    // and expects its tables and the rows of its first table after the headings (all of them).
+    void ExpectWorkbookLinked(const fs::path& file, const std::string& name,
+                              const std::vector<std::string>& tables,
+                              const std::vector<std::vector<std::string>>& rows) {
+        const FileLinkPlan plan = PlanFileLink(file.string(), name, data.string());
+        ASSERT_EQ(plan.kind, FileLinkKind::Snapshot);
+        EXPECT_EQ(GetConnectValue(plan.connect, "DRIVERID"), "1046");
+        std::string error;
+        ASSERT_TRUE(BuildFileSnapshot(file.string(), plan.snapshotPath, error)) << error;
+        COdbcConnection c;
+        ASSERT_TRUE(c.Open(plan.connect, error)) << error;
+        std::vector<std::string> listed;
+        ASSERT_TRUE(ListCatalogueTables(c, listed, error));
+        EXPECT_EQ(listed, tables);
+        XDBPreview preview;
+        ASSERT_TRUE(FillXDBPreview(c, TablePreviewStatement(tables.at(0), "\""), 50, preview, error)) << error;
+        EXPECT_EQ(preview.rows, rows);
+    }
     FixedKeyStore keys;
     ScopedKeyStore scope{&keys};
     ScriptedBoxes boxes;
@@ -311,20 +330,8 @@ wb.save(sys.argv[1])
     const fs::path book = dir / "book.xlsx";
     if (std::system(("/usr/bin/python3 " + (dir / "make.py").string() + " " + book.string()).c_str()) != 0)
         GTEST_SKIP() << "python3-openpyxl is not installed";
-    const FileLinkPlan plan = PlanFileLink(book.string(), "Book", data.string());
-    ASSERT_EQ(plan.kind, FileLinkKind::Snapshot);
-    EXPECT_EQ(GetConnectValue(plan.connect, "DRIVERID"), "1046");
-    std::string error;
-    ASSERT_TRUE(BuildFileSnapshot(book.string(), plan.snapshotPath, error)) << error;
-    COdbcConnection c;
-    ASSERT_TRUE(c.Open(plan.connect, error)) << error;
-    std::vector<std::string> tables;
-    ASSERT_TRUE(ListCatalogueTables(c, tables, error));
-    EXPECT_EQ(tables, (std::vector<std::string>{"People", "Other"}));
-    XDBPreview preview;
-    ASSERT_TRUE(FillXDBPreview(c, TablePreviewStatement("People", "\""), 50, preview, error)) << error;
-    ASSERT_EQ(preview.rows.size(), 2u);
-    EXPECT_EQ(preview.rows[0], (std::vector<std::string>{"Ann", "447700900123"}));
+    ExpectWorkbookLinked(book, "Book", {"People", "Other"},
+                         {{"Ann", "447700900123"}, {"Bob", "447700900124"}});
 }
 
 // An OpenDocument spreadsheet (as LibreOffice saves workbooks) is linked as a copy, as
@@ -361,22 +368,8 @@ for path in sys.argv[1:]:
     EXPECT_EQ(DetectFileType(unnamed, false), ImportFileType::OpenDocumentSpreadsheet);
     for (const fs::path& file : {book, unnamed}) {
         SCOPED_TRACE(file.filename().string());
-        const FileLinkPlan plan =
-            PlanFileLink(file.string(), file == book ? "Club" : "Club Export", data.string());
-        ASSERT_EQ(plan.kind, FileLinkKind::Snapshot);
-        EXPECT_EQ(GetConnectValue(plan.connect, "DRIVERID"), "1046");
-        std::string error;
-        ASSERT_TRUE(BuildFileSnapshot(file.string(), plan.snapshotPath, error)) << error;
-        COdbcConnection c;
-        ASSERT_TRUE(c.Open(plan.connect, error)) << error;
-        std::vector<std::string> tables;
-        ASSERT_TRUE(ListCatalogueTables(c, tables, error));
-        EXPECT_EQ(tables, (std::vector<std::string>{"People"}));
-        XDBPreview preview;
-        ASSERT_TRUE(FillXDBPreview(c, TablePreviewStatement("People", "\""), 50, preview, error)) << error;
-        ASSERT_EQ(preview.rows.size(), 2u);
-        EXPECT_EQ(preview.rows[0], (std::vector<std::string>{"Ann", "447700900123"}));
-        EXPECT_EQ(preview.rows[1], (std::vector<std::string>{"Bob", "447700900124"}));
+        ExpectWorkbookLinked(file, file == book ? "Club" : "Club Export", {"People"},
+                             {{"Ann", "447700900123"}, {"Bob", "447700900124"}});
     }
 }
 

@@ -21,7 +21,7 @@ constexpr PageText kPageTexts[] = {
     {ConfigPageId::Signatures, "Signatures"},
     {ConfigPageId::CustomFields, "Custom Fields"},
     {ConfigPageId::Preferences, "Preferences"},
-    {ConfigPageId::OutlookContacts, "Outlook Contacts"},
+    {ConfigPageId::OutlookContacts, "Contact Folders"},
     {ConfigPageId::ExternalDatabases, "External Databases"},
     {ConfigPageId::LongMessages, "Long Messages"},
     {ConfigPageId::SenderIds, "Sender ID's"},
@@ -79,7 +79,7 @@ ConfigSinglePage ChooseConfigSinglePage(const ConfigSinglePageFlags& flags) {
         {flags.networkOnly, P::Network, "Network Settings"},
         {flags.longMessagesOnly, P::LongMessages, "Long Message Settings"},
         {flags.externalDatabasesOnly, P::ExternalDatabases, "External Database Options"},
-        {flags.outlookOnly, P::OutlookContacts, "Outlook Address Book Options"},
+        {flags.outlookOnly, P::OutlookContacts, "Contact Folder Options"},
         {flags.senderIdsOnly, P::SenderIds, "Manage Sender ID's"},
         {flags.startupOptionsOnly, P::StartupOptions, "Manage Startup Options"},
     };

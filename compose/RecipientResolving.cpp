@@ -22,12 +22,14 @@ void AppendSeparator(std::string& out) {
 }
 
 // The candidate for a typed number: the contact of that id, made when missing.
+// Digits that are no mobile number ("12") give none.
 std::optional<RecipientCandidate> ContactForNumber(CContactStores& stores, const std::string& digits) {
     CContactsManager& contacts = stores.Contacts();
     CContactEntry entry;
     entry.SetMobileNumber(digits);
     entry.SetDisplayName(digits);
     entry.SetInternational(digits[0] != '0');
+    if (!entry.HasValidMobileNumber()) return std::nullopt;
     const std::uint32_t id = entry.UpdateContactID();
     if (!contacts.HasContact(id)) {
         if (!contacts.AddContact(entry, true)) return std::nullopt;

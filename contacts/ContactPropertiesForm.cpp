@@ -39,6 +39,9 @@ private:
     bool gone_ = false;
 };
 
+const char* const kInvalidMobileNumber =
+    "The number %s is not a valid mobile number.\n\nWith its country code a mobile number has %d to %d "
+    "digits. Check the number and the country, then try again.";
 const char* const kUnableToUpdate =
     "Missivant was unable to update the Contact. You should run File | Compact Folders, then try again.";
 
@@ -107,6 +110,14 @@ CContactPropertiesForm::SaveResult CContactPropertiesForm::Save(const CContactFo
     work.SetMobileNumber(values.mobile);
     work.SetCountryShortCode(values.countryShortCode);
     work.SetCountryCode(values.diallingCode);
+    work.SetInternational(!values.autoFormat);
+    if (!work.HasValidMobileNumber()) {
+        MessageBoxes().Show(FormatText(kInvalidMobileNumber, work.GetFormattedNumberText().c_str(),
+                                       static_cast<int>(kMinMobileDigits), static_cast<int>(kMaxMobileDigits)),
+                            BoxIcon::Information);
+        focus_ = Focus::Mobile;
+        return SaveResult::Stay;
+    }
     const std::uint32_t newId = work.UpdateContactID();
     bool changed = previousId_ != 0 && previousId_ != newId;
     bool isNew = m_bNewContact;

@@ -68,8 +68,8 @@ ILinkedContactSources& CContactSelectModel::Linked() {
 }
 
 std::vector<std::string> CContactSelectModel::AddressBooks() const {
-    if (m_bSelectGroups) return {"All Groups", "- Internal Groups", "- Outlook Groups", "- External Groups"};
-    std::vector<std::string> books = {"All Contacts", "- Internal Contacts", "- Outlook Contacts",
+    if (m_bSelectGroups) return {"All Groups", "- Internal Groups", "- Contact Folders", "- External Groups"};
+    std::vector<std::string> books = {"All Contacts", "- Internal Contacts", "- Contact Folders",
                                       "- External Contacts"};
     ILinkedContactSources& linked = stores_.Contacts().GetLinkedSources();
     for (int s = 0, n = linked.GetSourceCount(); s < n; ++s)

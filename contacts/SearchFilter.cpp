@@ -67,7 +67,7 @@ std::vector<ListChoice> OperatorsOf(int valueKind) {
 std::vector<ListChoice> ContactScopes() {
     return {{"All Address Books", kScopeAllBooks},
             {"Internal Address Books", kScopeInternal},
-            {"Outlook Address Books", kScopeOutlook},
+            {"Contact Folders", kScopeOutlook},
             {"External Address Books", kScopeExternal}};
 }
 

@@ -94,12 +94,12 @@ constexpr std::string_view kXdbGroup =
 )";
 
 constexpr std::string_view kOutlookRoot =
-    R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Outlook contacts</title>%STYLE%</head>
+    R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Contact folders</title>%STYLE%</head>
 <body><div class="page">
-<h1>Outlook contacts</h1>
+<h1>Contact folders</h1>
 <div class="tasks">
-<a href="app:activate_outlook_contacts">Load your Outlook contacts</a>
-<a href="app:setup_outlook_options">Outlook contact options</a>
+<a href="app:activate_outlook_contacts">Load your contact folders</a>
+<a href="app:setup_outlook_options">Contact folder options</a>
 </div>
 </div></body></html>
 )";

@@ -305,7 +305,7 @@ CMenuDefinition CFolderTreeModel::MenuForKind(int kind, std::int32_t itemData) {
                      {kImportFolderContacts, "Import These Contacts..."}}};
         case folder_kind::kOutlookRoot:
             return {menu_id::kOutlookRoot,
-                    {{kLoadOutlookContacts, "Load Outlook Contacts"}, {kRefreshItem, "Refresh All Links"}}};
+                    {{kLoadOutlookContacts, "Load Contact Folders"}, {kRefreshItem, "Refresh All Links"}}};
         case folder_kind::kOutlookFolder:
             return {menu_id::kOutlookFolder,
                     {{kMessageToExternalGroup, "Message to Group..."},

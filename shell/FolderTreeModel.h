@@ -70,7 +70,7 @@ namespace folder_tree_texts {
 inline constexpr char kPaneCaption[] = "My Text Missivant";
 inline constexpr char kHome[] = "Missivant Home";
 inline constexpr char kGroups[] = "Groups";
-inline constexpr char kOutlookContacts[] = "Outlook Contacts";
+inline constexpr char kOutlookContacts[] = "Contact Folders";
 inline constexpr char kExternalContacts[] = "External Contacts";
 inline constexpr char kInternalError[] = "Internal application error. Please contact support.";
 inline constexpr char kLinkChanged[] =
@@ -86,7 +86,7 @@ int ExternalSourceImage(const std::string& driverId);
 
 class CFolderTreeModel {
 public:
-    // The root with its nine folders, then "Outlook Contacts" and "External
+    // The root with its nine folders, then "Contact Folders" and "External
     // Contacts"; the root bold and selected. Any previous items are dropped.
     void Build();
 

@@ -28,7 +28,7 @@ inline constexpr char kRefreshing[] = "Refreshing external data source ";
 inline constexpr char kNoOdbc[] =
     "This feature is not available because the Windows ODBC 32 subsystem has not been installed on this "
     "computer. First install ODBC32, then try again.";
-inline constexpr char kLoadingFolders[] = "Loading Outlook Contacts...";
+inline constexpr char kLoadingFolders[] = "Loading Contact Folders...";
 }  // namespace link_texts
 
 // How a link file's removal ended.

@@ -20,7 +20,7 @@ const std::vector<CListViewInfo>& ListViewTable() {
         {view_id::kExternalSubgroup, "CViewContactsXDBSubgroup", "a sub-group of an external source", false},
         {view_id::kInteract, "CViewInteract", "a group too large to list", true},
         {view_id::kHomePage, "CViewRichContent", "the home page", false},
-        {view_id::kOutlookFolder, "CViewContactsOutlook", "one Outlook contact folder", false},
+        {view_id::kOutlookFolder, "CViewContactsOutlook", "one linked contact folder", false},
         {view_id::kRichMessages, "CViewRichMessages", "the published Lumi-cards", true},
     };
     return table;

@@ -404,10 +404,8 @@ bool COutlookAddressBook::Open() {
         if (!application_) {
             if (beforeMessage_) beforeMessage_();
             MessageBoxes().Show(
-                "Unable to link to Microsoft Outlook.\n\nThis is probably a security privilege issue.\n\nYou "
-                "should "
-                "run the Missivant as Administrator, then try again.\n\nYou can also try shutting down "
-                "Outlook.",
+                "Unable to open the Contact Folders.\n\nMake sure the folder of vCard files exists and "
+                "can be read, then try again.",
                 BoxIcon::Information, ProductTitle());
             return false;
         }
@@ -417,7 +415,7 @@ bool COutlookAddressBook::Open() {
     } catch (const COutlookAutomationError&) {
         namespace_.reset();
         application_.reset();
-        MessageBoxes().Show("Unable to open Outlook Contacts.", BoxIcon::Warning, ProductTitle());
+        MessageBoxes().Show("Unable to open the Contact Folders.", BoxIcon::Warning, ProductTitle());
         return false;
     }
     ReadFolderTree();
@@ -442,8 +440,8 @@ bool COutlookAddressBook::ReadFolderTree() {
         return true;
     } catch (const COutlookAutomationError&) {
         std::string text =
-            "Warning. Unable to load all Outlook Contact folders.\n\nMake sure Outlook is open, then try "
-            "again.";
+            "Warning. Unable to load all Contact Folders.\n\nMake sure the folders of vCard files can be "
+            "read, then try again.";
         if (GetSettingsFile().GetInt(settings_keys::kOutlookAutoload) != 0) {
             GetSettingsFile().SetBool(settings_keys::kOutlookAutoload, 0);
             text += "\n\nAutoload will now be disabled to prevent future failures.";
@@ -556,7 +554,7 @@ bool COutlookLink::Load() {
 bool COutlookLink::Relink() {
     if (!book_.Close()) return false;
     if (!host_->RemoveOutlookViews()) {
-        MessageBoxes().Show("Warning. Not all Outlook views were removed.", BoxIcon::Warning, ProductTitle());
+        MessageBoxes().Show("Warning. Not all Contact Folder views were removed.", BoxIcon::Warning, ProductTitle());
         return false;
     }
     host_->RemoveOutlookFolders();
@@ -575,7 +573,7 @@ bool COutlookLink::ReloadFolder(int index) {
         ok = false;
     }
     if (!ok) {
-        MessageBoxes().Show("Warning. Unable to re-load the Outlook Contacts.", BoxIcon::Information,
+        MessageBoxes().Show("Warning. Unable to re-load the Contact Folders.", BoxIcon::Information,
                             ProductTitle());
         return false;
     }

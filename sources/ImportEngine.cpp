@@ -334,12 +334,12 @@ bool CImportEngine::ReadAddressBook(int& ready, int& blank) {
 bool CImportEngine::ReadContactCollection(int& ready, int& /*blank*/) {
     if (!given_) {
         MessageBoxes().Show(
-            "Internal application error. Unable to import Outlook Contacts. Please report to support.",
+            "Internal application error. Unable to import the Contact Folders. Please report to support.",
             BoxIcon::Warning);
         return false;
     }
     const int count = given_->GetContactCount();
-    ProgressGuard progress("Reading Outlook Contacts...", count > 50 ? count : 0);
+    ProgressGuard progress("Reading Contact Folders...", count > 50 ? count : 0);
     CContactEntry entry;
     for (bool ok = given_->GetFirstContact(entry); ok; ok = given_->GetNextContact(entry)) {
         CContactEntry contact = entry;
@@ -367,6 +367,12 @@ void CImportEngine::ApplyNumberOptions(CContactEntry& contact) const {
         contact.SetCountryShortCode({});
     }
     contact.GetFormattedNumber();
+}
+
+bool CImportEngine::HasValidNumber(const CContactEntry& contact) const {
+    CContactEntry formatted = contact;
+    ApplyNumberOptions(formatted);
+    return formatted.HasValidMobileNumber();
 }
 
 void CImportEngine::FillNames(CContactEntry& contact) {
@@ -421,12 +427,20 @@ bool CImportEngine::ImportContacts(int* inserted, int* updated, int* skipped, in
         }
         if (!index.Contains(id) && blockIds.Insert(id)) {
             ApplyNumberOptions(contact);
+            if (!contact.HasValidMobileNumber()) {
+                ++nFailed;
+                continue;
+            }
             FillNames(contact);
             block.push_back(&contact);
             if (block.size() == kBlock) writeBlock();
             continue;
         }
         // A number met before: stored already, or waiting in the block.
+        if (!HasValidNumber(contact)) {
+            ++nFailed;
+            continue;
+        }
         if (!info_.updateExisting) {
             ++nSkipped;
             continue;
@@ -522,7 +536,7 @@ bool CImportEngine::WriteGroups(const std::vector<std::uint32_t>& imported) {
 namespace missivant {
 
 bool CImportEngine::ReadOutlookContacts(int& ready, int& /*blank*/) {
-    host_->ShowStaticMessage("Opening Outlook Address Book...");
+    host_->ShowStaticMessage("Opening Contact Folders...");
     COutlookAddressBook book;
     book.SetApplicationFactory(folderApplication_);
     book.SetDataFolder(GetSettingsFile().GetDataFolder());
@@ -553,7 +567,7 @@ bool CImportEngine::ReadOutlookContacts(int& ready, int& /*blank*/) {
         }
     } catch (const COutlookAutomationError&) {
         loaded = false;
-        MessageBoxes().Show("Unable to open Outlook Contacts.", BoxIcon::Warning);
+        MessageBoxes().Show("Unable to open the Contact Folders.", BoxIcon::Warning);
     }
     host_->CloseStaticMessage();
     ready = count;

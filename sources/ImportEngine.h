@@ -130,6 +130,9 @@ private:
     // in the main import when no mapped code was read).
     static CContactEntry NewParsedContact();
     void ApplyNumberOptions(CContactEntry& contact) const;
+    // Whether the number the options give the contact is a valid mobile number
+    // (the contact itself is not changed).
+    bool HasValidNumber(const CContactEntry& contact) const;
     static void FillNames(CContactEntry& contact);
     bool WriteGroups(const std::vector<std::uint32_t>& imported);
 

@@ -56,8 +56,9 @@ public:
     virtual void Close() = 0;
 };
 
-// A workbook reader for a file, chosen by its extension (".xlsx", ".xls", ".ods"); null for
-// any other extension.
+// A workbook reader for a file, chosen by its extension (".xlsx", ".xls", ".ods"), or for
+// any other name by its contents (an older Excel workbook or an OpenDocument
+// spreadsheet); null for any other file.
 std::unique_ptr<IWorkbook> CreateWorkbookForFile(const std::string& path);
 
 }  // namespace missivant

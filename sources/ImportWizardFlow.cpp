@@ -157,6 +157,7 @@ DroppedFileRoute RouteDroppedFile(const std::string& path) {
         case ImportFileType::Text:
             return {IMPORT_TYPE_TEXT, IMPORT_PAGE_MAP_FIELDS};
         case ImportFileType::CompoundDocument:
+        case ImportFileType::OpenDocumentSpreadsheet:
             return {IMPORT_TYPE_WORKBOOK, IMPORT_PAGE_MAP_FIELDS};
         case ImportFileType::AddressBook:
             return {IMPORT_TYPE_ADDRESS_BOOK, IMPORT_PAGE_TAG_GROUPS};
@@ -177,8 +178,8 @@ std::string ManualImportQuestion(const std::string& path) {
 const std::vector<ImportTypeChoice>& ImportTypeChoices() {
     static const std::vector<ImportTypeChoice> choices = {
         {1403, "Spread Sheet (*.xls, *.xlsx, *.ods)", IMPORT_TYPE_WORKBOOK},
-        {1402, "Microsoft Outlook", IMPORT_TYPE_CONTACT_FOLDERS},
-        {1400, "Windows Address Book and Outlook Express (*.wab)", IMPORT_TYPE_ADDRESS_BOOK},
+        {1402, "Contact Folders (vCard)", IMPORT_TYPE_CONTACT_FOLDERS},
+        {1400, "Address Book (vCard files, *.vcf)", IMPORT_TYPE_ADDRESS_BOOK},
         {1401, "Text Files (*.csv, *.txt)", IMPORT_TYPE_TEXT},
     };
     return choices;
@@ -219,6 +220,8 @@ FileKindTexts FileKindTextsFor(int kind) {
                 "not be able to import Contacts from this file."};
         case 8:
             return {"File Type: Windows Address Book", {}};
+        case 13:
+            return {"File Type: OpenDocument Spreadsheet (ods)", {}};
         default:
             return {};
     }
@@ -265,7 +268,7 @@ std::string SelectFileFilter(int importType) {
 RuleSummary SummariseRule(const CIWizInfo& info) {
     RuleSummary s;
     if (info.importType == IMPORT_TYPE_CONTACT_FOLDERS)
-        s.source = "Source: Outlook Address Book";
+        s.source = "Source: Contact Folders";
     else if (info.importType == IMPORT_TYPE_ADDRESS_BOOK && info.filePath.empty())
         s.source = "Source: Windows Address Book";
     else

@@ -2,7 +2,7 @@
 // - the folder options of one linked contact folder (which categories it shows and
 //   how its mobile numbers are formatted): what the dialog shows when it opens and
 //   what OK does to the folder;
-// - the two settings pages of the linked sources ("Outlook Contacts" and "External
+// - the two settings pages of the linked sources ("Contact Folders" and "External
 //   Databases"), each one start-up flag stored as "1" or "0".
 // UI thread only.
 #pragma once
@@ -18,15 +18,15 @@ class COutlookFolder;
 class COutlookLink;
 
 namespace folder_options_texts {
-inline constexpr const char* kCaption = "Outlook Folder Options";
+inline constexpr const char* kCaption = "Contact Folder Options";
 inline constexpr const char* kShowAll = "Show all Contacts";
 inline constexpr const char* kOnlySelected = "Only Show contacts that belong to the selected Categories";
 inline constexpr const char* kAutoFormat = "Automatically Format Mobile Numbers for this Country:";
 inline constexpr const char* kOnlyWithoutCode = "Only format if no Country Code is specified";
 inline constexpr const char* kFilterGroup = "Folder Filter Options";
 inline constexpr const char* kFormatGroup = "Number Formatting Options";
-inline constexpr const char* kSaveFailed = "Warning. The Outlook Folder Properties could not be saved.";
-inline constexpr const char* kReloadFailed = "Warning. Unable to re-load the Outlook Contacts.";
+inline constexpr const char* kSaveFailed = "Warning. The Contact Folder Properties could not be saved.";
+inline constexpr const char* kReloadFailed = "Warning. Unable to re-load the Contact Folders.";
 inline constexpr const char* kInternalError = "Intenal application error. Please contact support.";
 }  // namespace folder_options_texts
 
@@ -66,9 +66,9 @@ void SaveStartupFlag(std::string_view key, bool on);
 namespace linked_pages {
 inline constexpr int kOutlookPageId = 1113, kOutlookAutoloadId = 1944, kOutlookExtendedId = 1945;
 inline constexpr int kXdbPageId = 1114, kXdbAutoloadId = 1946;
-inline constexpr const char* kOutlookTitle = "Outlook Address Book Settings";
-inline constexpr const char* kOutlookGroup = "Microsoft Outlook Addressbook Settings";
-inline constexpr const char* kOutlookAutoload = "Load Outlook Contacts at Startup";
+inline constexpr const char* kOutlookTitle = "Contact Folder Settings";
+inline constexpr const char* kOutlookGroup = "Linked vCard Contact Folders";
+inline constexpr const char* kOutlookAutoload = "Load Contact Folders at Startup";
 inline constexpr const char* kOutlookExtended = "Load Extended Contacts";
 inline constexpr const char* kXdbTitle = "External Database Options";
 inline constexpr const char* kXdbAutoload = "Load External Databases at Startup";

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "storage/FileUtils.h"
+#include "storage/SystemUtils.h"
 
 namespace missivant {
 
@@ -573,7 +574,15 @@ std::unique_ptr<IWorkbook> CreateWorkbookForFile(const std::string& path) {
     if (ext == "xlsx" || ext == ".xlsx") return std::make_unique<CXlsxWorkbook>();
     if (ext == "xls" || ext == ".xls") return std::make_unique<CXlsWorkbook>();
     if (ext == "ods" || ext == ".ods") return std::make_unique<COdsWorkbook>();
-    return nullptr;
+    // Any other name: the file's contents tell.
+    switch (DetectFileType(path, false)) {
+        case ImportFileType::CompoundDocument:
+            return std::make_unique<CXlsWorkbook>();
+        case ImportFileType::OpenDocumentSpreadsheet:
+            return std::make_unique<COdsWorkbook>();
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace missivant

@@ -282,7 +282,8 @@ FileLinkPlan PlanFileLink(const std::string& path, const std::string& name, cons
     }
     ImportFileType type = DetectFileType(path, true);
     const bool known =
-        ext == ".csv" || ext == ".txt" || ext == ".xls" || ext == ".xlsx" || ext == ".mdb" || ext == ".accdb";
+        ext == ".csv" || ext == ".txt" || ext == ".xls" || ext == ".xlsx" || ext == ".ods" || ext == ".mdb" ||
+        ext == ".accdb";
     if (!known) type = DetectFileType(path, false);
     plan.type = type;
     int driverId = 0;
@@ -296,6 +297,7 @@ FileLinkPlan PlanFileLink(const std::string& path, const std::string& name, cons
             driverId = 790;
             break;
         case ImportFileType::ExcelXlsx:
+        case ImportFileType::OpenDocumentSpreadsheet:
             driverId = 1046;
             break;
         case ImportFileType::AccessMdb:

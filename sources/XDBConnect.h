@@ -57,9 +57,10 @@ inline constexpr char kSaveFailed[] =
     "Unable to save these connection settings.\n\nPlease ensure that the disk has available free space and "
     "that it is not write protected.";
 inline constexpr char kFileFilter[] =
-    "All Supported Files (*.csv, *.txt, *.xls, *.xlsx, *.mdb, *.accdb, *.db, *.sqlite, "
-    "*.sqlite3)|*.csv;*.txt;*.xls;*.xlsx;*.mdb;*.accdb;*.db;*.sqlite;*.sqlite3|"
-    "Text and CSV Files (*.csv, *.txt)|*.csv;*.txt|Excel Files (*.xls, *.xlsx)|*.xls;*.xlsx|MS Access Files "
+    "All Supported Files (*.csv, *.txt, *.xls, *.xlsx, *.ods, *.mdb, *.accdb, *.db, *.sqlite, "
+    "*.sqlite3)|*.csv;*.txt;*.xls;*.xlsx;*.ods;*.mdb;*.accdb;*.db;*.sqlite;*.sqlite3|"
+    "Text and CSV Files (*.csv, *.txt)|*.csv;*.txt|Spread Sheets (*.xls, *.xlsx, *.ods)|*.xls;*.xlsx;*.ods|"
+    "MS Access Files "
     "(*.mdb,*.accdb)|*.mdb;*.accdb|SQLite Databases (*.db, *.sqlite, *.sqlite3)|*.db;*.sqlite;*.sqlite3|"
     "All Files (*.*)|*.*";
 }  // namespace xdb_texts

@@ -166,11 +166,13 @@ bool BuildFileSnapshot(const std::string& source, const std::string& snapshot, s
     switch (DetectFileType(source, true)) {
         case ImportFileType::ExcelXlsx:
         case ImportFileType::CompoundDocument:
+        case ImportFileType::OpenDocumentSpreadsheet:
             if (!ReadWorkbookSheets(source, sheets, error)) return false;
             break;
         default: {
             // Anything else linked as a file is text (an unknown extension was judged by its contents).
-            if (DetectFileType(source, false) == ImportFileType::CompoundDocument) {
+            if (const ImportFileType type = DetectFileType(source, false);
+                type == ImportFileType::CompoundDocument || type == ImportFileType::OpenDocumentSpreadsheet) {
                 if (!ReadWorkbookSheets(source, sheets, error)) return false;
                 break;
             }

@@ -93,6 +93,11 @@ void UnpackContactNumber(const std::uint8_t* r, CContactEntry& entry) {
     entry.SetInternational(GetI32(r + kInternationalOffset) != 0);
 }
 
+bool IsValidMobileNumber(std::string_view formattedNumber) {
+    const std::size_t digits = formattedNumber.size();
+    return digits >= kMinMobileDigits && digits <= kMaxMobileDigits && IsAllDigits(formattedNumber);
+}
+
 std::uint32_t CContactEntry::CalcContactID(std::string_view number) {
     return ContactIdFromNumber(number);
 }

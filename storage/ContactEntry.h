@@ -47,6 +47,17 @@ enum tagQVRX_CONTACT_PROPERTY : int {
 // Column index of an import file or external source -> the contact text it feeds.
 using CContactPropertyMap = std::map<int, tagQVRX_CONTACT_PROPERTY>;
 
+// The rule every way a contact's number comes in (typed in the contact dialog or a
+// recipient line, imported) uses: a mobile number messages can go to has, in its
+// formatted form (country code and subscriber digits), from 7 to 15 digits. An
+// international number never has more (ITU-T E.164), and no country's mobile
+// numbers have fewer together with their country code.
+inline constexpr std::size_t kMinMobileDigits = 7;
+inline constexpr std::size_t kMaxMobileDigits = 15;
+// True when `formattedNumber` consists of digits only, from kMinMobileDigits to
+// kMaxMobileDigits of them.
+bool IsValidMobileNumber(std::string_view formattedNumber);
+
 class CContactEntry {
 public:
     static constexpr std::size_t kRecordSize = 836;
@@ -91,6 +102,9 @@ public:
     // international form for the dialling code (taken from the settings when the
     // entry has none).
     const std::string& GetFormattedNumber();
+    // Computes the formatted number and tells whether it is a valid mobile number
+    // (IsValidMobileNumber).
+    bool HasValidMobileNumber() { return IsValidMobileNumber(GetFormattedNumber()); }
     // What lists and messages show: "name (number)", or the formatted number alone
     // when the contact has no name. Trims the display name, computes the formatted
     // number when none is stored and makes the display name from first name and

@@ -40,6 +40,7 @@ ImportFileType TypeOfExtension(const fs::path& path) {
     if (ext == "accdb") return ImportFileType::AccessAccdb;
     if (ext == "xls") return ImportFileType::CompoundDocument;
     if (ext == "xlsx") return ImportFileType::ExcelXlsx;
+    if (ext == "ods") return ImportFileType::OpenDocumentSpreadsheet;
     if (ext == "txt") return ImportFileType::Text;
     if (ext == "csv") return ImportFileType::CommaSeparated;
     return ImportFileType::Unknown;
@@ -113,6 +114,10 @@ ImportFileType DetectFileType(const fs::path& path, bool byExtension) {
     if (StartsWith(head, "%PDF-1.3\n%")) return ImportFileType::Pdf;
     if (StartsWith(head, "MZ\x90")) return ImportFileType::Executable;
     if (StartsWith(head, "\x9C\xCB\xCB\x8D")) return ImportFileType::AddressBook;
+    // An OpenDocument file starts with its "mimetype" entry, stored uncompressed.
+    if (StartsWith(head, "PK\x03\x04") && head.size() >= 84 && head.compare(30, 8, "mimetype") == 0 &&
+        head.compare(38, 46, "application/vnd.oasis.opendocument.spreadsheet") == 0)
+        return ImportFileType::OpenDocumentSpreadsheet;
     return ImportFileType::Binary;
 }
 

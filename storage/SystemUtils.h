@@ -30,15 +30,17 @@ enum class ImportFileType : int {
     AccessMdb = 10,
     ExcelXlsx = 11,
     AccessAccdb = 12,
+    OpenDocumentSpreadsheet = 13,  // .ods, as LibreOffice saves workbooks
 };
 
 // The kind of the file at `path`. With `byExtension`, the extensions "mdb",
-// "accdb", "xls", "xlsx", "txt" and "csv" (any case) decide without opening the
-// file. Otherwise (or for any other extension) the first 260 bytes decide:
+// "accdb", "xls", "xlsx", "ods", "txt" and "csv" (any case) decide without opening
+// the file. Otherwise (or for any other extension) the first 260 bytes decide:
 // only bytes of 32 or more, tabs, LFs and CRs (an empty file too) make Text;
 // else a signature at the start: D0 CF 11 E0 A1 B1 1A E1 CompoundDocument,
-// "%PDF-1.3\n%" Pdf, "MZ" 0x90 Executable, 9C CB CB 8D AddressBook, else
-// Binary. Unreadable when the file cannot be opened for exclusive reading or read.
+// "%PDF-1.3\n%" Pdf, "MZ" 0x90 Executable, 9C CB CB 8D AddressBook, a zip file
+// whose first entry is the OpenDocument "mimetype" of a spreadsheet
+// OpenDocumentSpreadsheet, else Binary. Unreadable when the file cannot be opened for exclusive reading or read.
 ImportFileType DetectFileType(const fs::path& path, bool byExtension);
 
 // The current directory; empty on failure.

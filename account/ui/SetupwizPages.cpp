@@ -372,7 +372,7 @@ CSetupwizDoneDlg::CSetupwizDoneDlg(wxWindow* parent) : wxPanel(parent, IDD) {
         "Use the new Lumi-card feature to send rich content to smart phones",
         "Use 'My Account' menu options to manage your account.",
         "Link directly to external databases, such as SQL server, MySQL and MS Access.",
-        "You can import your contacts directly from Outlook, Excel and other Files.",
+        "You can import your contacts directly from vCard files, spreadsheets and other files.",
         "Use Message Templates to quickly compose messages.",
         "Send up to 20,000 SMS (text messages) in a single submission.",
     };

@@ -86,9 +86,11 @@ CComposeExtMsgPreviewDlg::CComposeExtMsgPreviewDlg(wxWindow* parent, IRowPreview
     model_->ShowIn(rowList_);
     top->Add(rowList_, 1, wxEXPAND | wxALL, 4);
 
-    auto* filters = new wxBoxSizer(wxHORIZONTAL);
+    // The available-characters line has the whole width; the filters go below it.
     available_ = new wxStaticText(this, IDC_AVAILABLE, "label to show msg len");
-    filters->Add(available_, 1, wxALIGN_CENTER_VERTICAL);
+    top->Add(available_, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    auto* filters = new wxBoxSizer(wxHORIZONTAL);
+    filters->AddStretchSpacer();
     onlyInvalid_ = new wxCheckBox(this, IDC_ONLY_INVALID, "Only show invalid rows");
     skipInvalid_ = new wxCheckBox(this, IDC_SKIP_INVALID, "Skip invalid rows");
     filters->Add(onlyInvalid_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);

@@ -118,11 +118,14 @@ void CComposeMsgPersDlg::BuildControls() {
     model_ = new CRowListDataModel();
     model_->ShowIn(rowList_);
     step3->Add(rowList_, 1, wxALL | wxEXPAND, 4);
-    auto* filters = new wxBoxSizer(wxHORIZONTAL);
+    // The totals line has the whole width: after a Preview it is longer than its
+    // first text, and beside the filters it was cut.
     totals_ = new wxStaticText(box3, IDC_TOTALS, "Total: 0  (valid: 0, invalid 0)");
+    step3->Add(totals_, 0, wxLEFT | wxRIGHT | wxEXPAND, 4);
+    auto* filters = new wxBoxSizer(wxHORIZONTAL);
     removeInvalid_ = new wxCheckBox(box3, IDC_REMOVE_INVALID, "Remove Invalid Rows");
     onlyInvalid_ = new wxCheckBox(box3, IDC_ONLY_INVALID, "Only show invalid rows");
-    filters->Add(totals_, 1, wxALIGN_CENTER_VERTICAL);
+    filters->AddStretchSpacer();
     filters->Add(removeInvalid_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
     filters->Add(onlyInvalid_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
     step3->Add(filters, 0, wxALL | wxEXPAND, 4);

@@ -7,11 +7,61 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include "platform/UiServices.h"
+#include <algorithm>
+#include <vector>
+
 #include "platform/ui/WxText.h"
 #include "shell/EventManager.h"
+#include "shell/kit/MessageReport.h"
+#include "shell/kit/ui/ControlHelpers.h"
+#include "storage/ResourceLibrary.h"
 
 namespace missivant {
+namespace {
+
+// Text widths in a window's own font.
+class CWindowTextMeasure final : public ITextMeasure {
+public:
+    explicit CWindowTextMeasure(const wxWindow* window) : window_(window) {}
+    int TextWidth(int, std::string_view text) override {
+        return window_->GetTextExtent(wxString::FromUTF8(text.data(), text.size())).x;
+    }
+    int LineHeight(int) override { return window_->GetCharHeight(); }
+
+private:
+    const wxWindow* window_;
+};
+
+}  // namespace
+
+CEventDescriptionDlg::CEventDescriptionDlg(wxWindow* owner, const std::string& description)
+    : wxDialog(owner, wxID_ANY, Wx(ProductTitle())) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* text = new wxTextCtrl(this, IDC_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxTE_MULTILINE | wxTE_READONLY | wxTE_BESTWRAP);
+    // The box is as wide as the widest wrapped line and as tall as the lines, up to
+    // the limits; the text itself keeps its own line breaks only.
+    CWindowTextMeasure measure(text);
+    const std::vector<std::string> lines = WrapText(description, kMaxTextWidth, 0, measure);
+    int width = 0;
+    for (const std::string& line : lines) width = std::max(width, measure.TextWidth(0, line));
+    const int lineHeight = measure.LineHeight(0);
+    const int height = std::min(kMaxTextHeight, static_cast<int>(std::max<std::size_t>(lines.size(), 1)) *
+                                                    (lineHeight + lineHeight / 4));
+    // Room for the box's own margins and for its scroll bar.
+    constexpr int kFrame = 40;
+    text->SetMinSize(wxSize(std::max(width, 200) + kFrame, height + kFrame / 2));
+    text->SetValue(Wx(description));
+    text->SetInsertionPoint(0);
+    top->Add(text, 1, wxEXPAND | wxALL, 10);
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    ok->SetDefault();
+    top->Add(ok, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    SetSizer(top);
+    FitAndCentre(this);
+    ok->SetFocus();
+}
+
 CDlgSendReceiveStatus::CDlgSendReceiveStatus(wxWindow* parent, CEventManager& events,
                                              IContactLookup& contacts)
     : wxDialog(parent, IDD, kCaption, wxDefaultPosition, wxDefaultSize,
@@ -91,7 +141,8 @@ void CDlgSendReceiveStatus::OnRowSelected(long) {
 void CDlgSendReceiveStatus::OnRowActivated() {
     const long first = FirstSelected();
     if (first < 0) return;
-    MessageBoxes().Show(status_.DescriptionOfRow(static_cast<int>(first)), BoxIcon::None);
+    CEventDescriptionDlg box(this, status_.DescriptionOfRow(static_cast<int>(first)));
+    box.ShowModal();
 }
 
 void CDlgSendReceiveStatus::OnOk() {

@@ -9,6 +9,8 @@
 
 #include <wx/dialog.h>
 
+#include <string>
+
 #include "shell/SendReceiveStatus.h"
 
 class wxListCtrl;
@@ -20,6 +22,20 @@ namespace missivant {
 
 class CEventManager;
 class IContactLookup;
+
+// The description of one event in a window of its own (the status window's double
+// click): the text wrapped within the line (a word wider than the line is cut by
+// characters) in a read-only box that scrolls when the text is long, so that no
+// description makes the window wider or taller than kMaxTextSize. Centred on its
+// owner; OK, Escape and the close box end it.
+class CEventDescriptionDlg : public wxDialog {
+public:
+    enum { IDC_TEXT = 1001 };
+    static constexpr int kMaxTextWidth = 560;
+    static constexpr int kMaxTextHeight = 360;
+
+    CEventDescriptionDlg(wxWindow* owner, const std::string& description);
+};
 
 class CDlgSendReceiveStatus : public wxDialog {
 public:

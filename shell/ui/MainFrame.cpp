@@ -512,32 +512,42 @@ void CMainFrame::OnUpdateUi(wxUpdateUIEvent& event) {
     event.Enable(true);
 }
 
+namespace {
+
+// A window or menu that a ribbon button opened took the mouse without a leave event:
+// the button and its group would stay highlighted. The next move over them
+// highlights them again.
+void LeaveRibbonButton(const wxWeakRef<wxRibbonButtonBar>& bar) {
+    if (!bar) return;
+    wxWindow* group = bar->GetParent();
+    for (wxWindow* window : {static_cast<wxWindow*>(bar.get()), group}) {
+        if (window == nullptr) continue;
+        wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+        leave.SetPosition(wxPoint(-1, -1));
+        leave.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(leave);
+    }
+}
+
+}  // namespace
+
 void CMainFrame::OnRibbonClick(wxRibbonButtonBarEvent& event) {
     const wxWeakRef<wxRibbonButtonBar> bar = event.GetBar();
     RunCommand(event.GetId());
-    // A window the command opened took the mouse without a leave event: the button and
-    // its group would stay highlighted. The next move over them highlights them again.
-    if (bar) {
-        wxWindow* group = bar->GetParent();
-        for (wxWindow* window : {static_cast<wxWindow*>(bar.get()), group}) {
-            if (window == nullptr) continue;
-            wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
-            leave.SetPosition(wxPoint(-1, -1));
-            leave.SetEventObject(window);
-            window->GetEventHandler()->ProcessEvent(leave);
-        }
-    }
+    LeaveRibbonButton(bar);
 }
 
 void CMainFrame::OnRibbonDropdown(wxRibbonButtonBarEvent& event) {
     const CommandInfo* info = CCommandTable::Get().Find(event.GetId());
     if (!info || !info->popupMenu) return;
+    const wxWeakRef<wxRibbonButtonBar> bar = event.GetBar();
     auto menu = MenuOf(info->popupMenu);
-    if (hooks_.popupMenu) {
+    if (hooks_.popupMenu)
         hooks_.popupMenu(info->popupMenu, *menu);
-        return;
-    }
-    event.PopupMenu(menu.get());
+    else
+        event.PopupMenu(menu.get());
+    // The menu (and the window its item opened) had the mouse.
+    LeaveRibbonButton(bar);
 }
 
 void CMainFrame::Unavailable(int id) {

@@ -104,7 +104,7 @@ bool CDlgIWizIntro::Validate() {
 CDlgIWizGetOutlook::CDlgIWizGetOutlook(wxWindow* parent, CDlgIWizMainDlg& wizard)
     : CIWizPage(parent, wizard) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    Text(this, sizer, "You are about to import contacts from Outlook/Outlook Express.");
+    Text(this, sizer, "You are about to import the contacts of your linked Contact Folders (folders of vCard files).");
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "Import Options");
     default_ = new wxRadioButton(box->GetStaticBox(), kDefaultId, "Use Default Outlook Profile",
                                  wxDefaultPosition, wxDefaultSize, wxRB_GROUP);

@@ -56,7 +56,7 @@ std::vector<std::string> Texts(const std::vector<ConfigPageId>& pages) {
 TEST(ConfigTree, ListsThePagesAlphabeticallyWithoutSenderIdsForCode27) {
     const std::vector<std::string> all = {"Account Details",   "Custom Fields",  "External Databases",
                                           "Incoming Messages", "Long Messages",  "Network",
-                                          "Outlook Contacts",  "Preferences",    "Sender ID's",
+                                          "Contact Folders",  "Preferences",    "Sender ID's",
                                           "Signatures",        "Startup Options"};
     EXPECT_EQ(Texts(ConfigTreePages("44")), all);
     EXPECT_EQ(Texts(ConfigTreePages("")), all);
@@ -86,7 +86,7 @@ TEST(ConfigTree, FirstSinglePageFlagInItsOrderChoosesPageAndCaption) {
         {flags(1, 1, 1, 1, 1, 1), true, P::Network, "Network Settings"},
         {flags(1, 0, 1, 0, 0, 1), true, P::LongMessages, "Long Message Settings"},
         {flags(0, 0, 1, 1, 0, 0), true, P::ExternalDatabases, "External Database Options"},
-        {flags(0, 0, 0, 1, 1, 0), true, P::OutlookContacts, "Outlook Address Book Options"},
+        {flags(0, 0, 0, 1, 1, 0), true, P::OutlookContacts, "Contact Folder Options"},
         {flags(0, 0, 0, 0, 1, 1), true, P::SenderIds, "Manage Sender ID's"},
         {flags(0, 0, 0, 0, 0, 1), true, P::StartupOptions, "Manage Startup Options"},
     };

@@ -119,6 +119,21 @@ TEST_F(ResolveTest, ATypedNumberBecomesAContactAndIsFoundAgain) {
     EXPECT_TRUE(chooser.asked.empty());
 }
 
+TEST_F(ResolveTest, DigitsTooFewOrTooManyForAMobileNumberMakeNoContact) {
+    const int before = stores.Stores().Contacts().GetIndex().GetCount();
+    for (const char* typed : {"12", "012", "1234567890123456"}) {
+        SCOPED_TRACE(typed);
+        chooser.asked.clear();
+        ResolvedLine r = ResolveToLine(stores.Stores(), typed, chooser);
+        EXPECT_FALSE(r.allResolved);
+        EXPECT_TRUE(r.ids.empty());
+        EXPECT_EQ(r.text, std::string(typed) + "; ");
+        ASSERT_EQ(chooser.asked.size(), 1u);  // the user is asked, with no suggestion
+        EXPECT_EQ(chooser.asked[0].second, 0u);
+    }
+    EXPECT_EQ(stores.Stores().Contacts().GetIndex().GetCount(), before);
+}
+
 TEST_F(ResolveTest, ANumberDifferingFromTheStoredOneReplacesItOnlyWhenAgreed) {
     // Same last nine digits as Anna's number, another country: a typed number with
     // no name match.

@@ -73,6 +73,36 @@ TEST_F(ContactPropertiesFormTest, EmptyOrDigitlessNumberKeepsTheDialogOpen) {
     EXPECT_EQ(contacts().GetIndex().GetCount(), 0);
 }
 
+TEST_F(ContactPropertiesFormTest, ANumberTooShortOrTooLongKeepsTheDialogOpen) {
+    const struct {
+        const char* number;
+        bool autoFormat;
+        const char* formatted;
+    } cases[] = {
+        {"12", true, "4412"},
+        {"12", false, "12"},
+        {"1234567890123456", false, "1234567890123456"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        boxes.shown.clear();
+        CContactEntry entry;
+        CContactPropertiesForm form(stores, entry);
+        form.m_bNewContact = true;
+        CContactFormValues v = Values(form, c.number);
+        v.diallingCode = "44";
+        v.autoFormat = c.autoFormat;
+        EXPECT_EQ(form.Save(v, nullptr), Result::Stay);
+        EXPECT_EQ(form.GetFocus(), CContactPropertiesForm::Focus::Mobile);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].first, std::string("The number ") + c.formatted +
+                                            " is not a valid mobile number.\n\nWith its country code a mobile "
+                                            "number has 7 to 15 digits. Check the number and the country, then "
+                                            "try again.");
+    }
+    EXPECT_EQ(contacts().GetIndex().GetCount(), 0);
+}
+
 TEST_F(ContactPropertiesFormTest, UnchangedEditRewritesInPlace) {
     const std::uint32_t id = Add("07700900123", "Old");
     CContactEntry entry;

@@ -135,7 +135,7 @@ TEST_F(ContactSelectModelTest, LinkedFoldersAndExternalSourcesAreOfferedAndChose
     CContactSelectModel contactsModel(stores, &ids);
     contactsModel.Init();
     EXPECT_EQ(contactsModel.AddressBooks(),
-              (std::vector<std::string>{"All Contacts", "- Internal Contacts", "- Outlook Contacts",
+              (std::vector<std::string>{"All Contacts", "- Internal Contacts", "- Contact Folders",
                                         "- External Contacts", "     - Shop"}));
     const auto texts = [](CSelectList& list) {
         std::vector<std::string> out;

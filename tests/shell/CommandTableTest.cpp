@@ -85,7 +85,7 @@ TEST(CommandTable, KindCaptionAndPopupOfEachCommand) {
         {32908, CommandRoute::Frame, false, "&Minimize to Tray", 0},
         {32806, CommandRoute::Frame, false, "&Open Missivant", 0},
         {3305, CommandRoute::Frame, true, "New External Link", 3305},
-        {27050, CommandRoute::Frame, true, "Outlook Contacts", 27050},
+        {27050, CommandRoute::Frame, true, "Contact Folders", 27050},
         {2001, CommandRoute::Frame, false, "Send an &e-mail to Support...", 0},
         {35001, CommandRoute::Frame, false, "&Customize...", 0},
         {32774, CommandRoute::Frame, false, "Preview Pane", 0},

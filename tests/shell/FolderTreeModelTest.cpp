@@ -49,7 +49,7 @@ TEST(FolderTreeModel, RootNineFoldersAndTheTwoBranches) {
     CFolderTreeModel model;
     model.Build();
     EXPECT_EQ(Children(model, 0), (std::vector<Row>{{"Missivant Home", 0, 7, 0},
-                                                    {"Outlook Contacts", 16, 15, -1},
+                                                    {"Contact Folders", 16, 15, -1},
                                                     {"External Contacts", 11, 8, 0}}));
     EXPECT_EQ(Children(model, model.GetRoot()), (std::vector<Row>{{"Contacts", 6, 0, 0},
                                                                   {"Groups", 9, 1, 0},
@@ -270,7 +270,7 @@ TEST(FolderTreeModel, SelectionRulesByKind) {
         {7, "gone", false, true, {"line"}},
         {11, "External Contacts", false, true, {"line", "view 15", "page XDBROOT.HTM 11", "clear status"}},
         {12, "Unknown source", false, true, {"line"}},
-        {16, "Outlook Contacts", false, true, {"line", "view 15", "page OUTLOOKROOT.HTM 16", "clear status"}},
+        {16, "Contact Folders", false, true, {"line", "view 15", "page OUTLOOKROOT.HTM 16", "clear status"}},
         {17, "Folder", false, true, {"line"}},
         {20, "Lumi-cards", false, true, {"line", "no line", "view 20", "load 20", "count", "content 3"}},
         {99, "other", false, true, {"line"}},

@@ -188,7 +188,7 @@ TEST_F(ContactFoldersTest, WithoutAnApplicationTheLinkSaysSo) {
     link.GetAddressBook().SetApplicationFactory([] { return std::unique_ptr<IOutlookApplication>(); });
     EXPECT_FALSE(link.Load());
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].first.rfind("Unable to link to Microsoft Outlook.", 0), 0u);
+    EXPECT_EQ(boxes.shown[0].first.rfind("Unable to open the Contact Folders.", 0), 0u);
     EXPECT_FALSE(link.IsLinked());
 }
 

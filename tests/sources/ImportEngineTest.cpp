@@ -253,6 +253,41 @@ TEST_F(ImportEngineTest, SeparatorMappedCountryCodeAndNames) {
     EXPECT_EQ(stored.at(1700900555).DisplayName(), "07700900555");
 }
 
+// "12" is not a number a message can go to: such rows are counted with the rows
+// without a number ("Failed (Invalid Mobile No)"), new or met before, and nothing
+// of theirs is stored.
+TEST_F(ImportEngineTest, NumbersTooShortOrTooLongAreCountedAsInvalid) {
+    UseFile(
+        "Ann,Lee,+44 7700 900123\n"
+        "Short,One,12\n"
+        "\"Short, Again\",\"Two\",\"12\"\n"
+        "Long,Three,1234567890123456\n"
+        "Bob,Lee,447700900124\n");
+    auto& s = engine->Settings();
+    for (bool update : {false, true}) {
+        SCOPED_TRACE(update ? "update" : "insert");
+        s.updateExisting = update;
+        boxes.answers = {BoxAnswer::Yes};
+        ASSERT_TRUE(engine->RunImport());
+        EXPECT_EQ(engine->Inserted(), update ? 0 : 2);
+        EXPECT_EQ(engine->Updated(), update ? 2 : 0);
+        EXPECT_EQ(engine->Skipped(), 0);
+        EXPECT_EQ(engine->Failed(), 3);
+        const auto stored = Stored();
+        EXPECT_EQ(stored.size(), 2u);
+        EXPECT_TRUE(stored.count(1700900123) && stored.count(1700900124));
+    }
+    // With the dialling code in front, "12" is still too short.
+    s.autoFormat = true;
+    s.diallingCode = "44";
+    s.isoCountryCode = "GB";
+    UseFile("Short,One,12\nShort,Two,012\n");
+    boxes.answers = {BoxAnswer::Yes};
+    ASSERT_TRUE(engine->RunImport());
+    EXPECT_EQ(engine->Failed(), 2);
+    EXPECT_EQ(Stored().size(), 2u);
+}
+
 TEST_F(ImportEngineTest, AutoFormatOffStoresPlainDigits) {
     UseFile("Ann,Lee,+44 7700 900123\n");
     boxes.answers = {BoxAnswer::Yes};

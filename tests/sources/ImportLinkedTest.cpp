@@ -62,7 +62,7 @@ TEST_F(ImportLinkedTest, EveryContactFolderIsReadWithTheFolderMarker) {
         EXPECT_EQ(c.GetFilePosition(), -1);
     }
     EXPECT_EQ(host.statics,
-              (std::vector<std::string>{"Opening Outlook Address Book...", "Reading Address Book.."}));
+              (std::vector<std::string>{"Opening Contact Folders...", "Reading Address Book.."}));
 
     engine->ClearParsedContacts();
     engine->SetContactFolderApplication({});

@@ -191,7 +191,7 @@ TEST(ImportWizardFlowTest, RuleSummaryAndDoneTexts) {
     EXPECT_EQ(s.source, "Source: Windows Address Book");
     EXPECT_EQ(s.formatting, "Formatting: Skip existing Contacts; No country formatting");
     info.importType = IMPORT_TYPE_CONTACT_FOLDERS;
-    EXPECT_EQ(SummariseRule(info).source, "Source: Outlook Address Book");
+    EXPECT_EQ(SummariseRule(info).source, "Source: Contact Folders");
 
     const DoneTexts ok = MakeDoneTexts(true, 3, 1, 0, 2, {}, false);
     EXPECT_TRUE(ok.success);

@@ -15,6 +15,7 @@
 #include "sources/OdbcFixture.h"
 #include "sources/XDBConnect.h"
 #include "sources/XDBSnapshot.h"
+#include "storage/SystemUtils.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 
@@ -204,6 +205,25 @@ protected:
         SetMessageBoxes(nullptr);
         SetSnapshotDriverName("SQLite3");
     }
+    // Links the workbook `file` as `name` (a SQLite copy, as .xlsx files are linked),
+    // and expects its tables and the rows of its first table after the headings (all of them).
+    void ExpectWorkbookLinked(const fs::path& file, const std::string& name,
+                              const std::vector<std::string>& tables,
+                              const std::vector<std::vector<std::string>>& rows) {
+        const FileLinkPlan plan = PlanFileLink(file.string(), name, data.string());
+        ASSERT_EQ(plan.kind, FileLinkKind::Snapshot);
+        EXPECT_EQ(GetConnectValue(plan.connect, "DRIVERID"), "1046");
+        std::string error;
+        ASSERT_TRUE(BuildFileSnapshot(file.string(), plan.snapshotPath, error)) << error;
+        COdbcConnection c;
+        ASSERT_TRUE(c.Open(plan.connect, error)) << error;
+        std::vector<std::string> listed;
+        ASSERT_TRUE(ListCatalogueTables(c, listed, error));
+        EXPECT_EQ(listed, tables);
+        XDBPreview preview;
+        ASSERT_TRUE(FillXDBPreview(c, TablePreviewStatement(tables.at(0), "\""), 50, preview, error)) << error;
+        EXPECT_EQ(preview.rows, rows);
+    }
     FixedKeyStore keys;
     ScopedKeyStore scope{&keys};
     ScriptedBoxes boxes;
@@ -310,20 +330,47 @@ wb.save(sys.argv[1])
     const fs::path book = dir / "book.xlsx";
     if (std::system(("/usr/bin/python3 " + (dir / "make.py").string() + " " + book.string()).c_str()) != 0)
         GTEST_SKIP() << "python3-openpyxl is not installed";
-    const FileLinkPlan plan = PlanFileLink(book.string(), "Book", data.string());
-    ASSERT_EQ(plan.kind, FileLinkKind::Snapshot);
-    EXPECT_EQ(GetConnectValue(plan.connect, "DRIVERID"), "1046");
-    std::string error;
-    ASSERT_TRUE(BuildFileSnapshot(book.string(), plan.snapshotPath, error)) << error;
-    COdbcConnection c;
-    ASSERT_TRUE(c.Open(plan.connect, error)) << error;
-    std::vector<std::string> tables;
-    ASSERT_TRUE(ListCatalogueTables(c, tables, error));
-    EXPECT_EQ(tables, (std::vector<std::string>{"People", "Other"}));
-    XDBPreview preview;
-    ASSERT_TRUE(FillXDBPreview(c, TablePreviewStatement("People", "\""), 50, preview, error)) << error;
-    ASSERT_EQ(preview.rows.size(), 2u);
-    EXPECT_EQ(preview.rows[0], (std::vector<std::string>{"Ann", "447700900123"}));
+    ExpectWorkbookLinked(book, "Book", {"People", "Other"},
+                         {{"Ann", "447700900123"}, {"Bob", "447700900124"}});
+}
+
+// An OpenDocument spreadsheet (as LibreOffice saves workbooks) is linked as a copy, as
+// an .xlsx is: a table per sheet, numbers as their digits. A file without the .ods
+// name is known by its contents.
+TEST_F(XDBSqliteTest, OpenDocumentSpreadsheetIsLinkedAndItsRowsRead) {
+    dir.Write("make.py", R"PY(
+import sys, zipfile
+T = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+     'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+     'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"')
+def cell(v):
+    if isinstance(v, int):
+        return ('<table:table-cell office:value-type="float" office:value="%d"><text:p>%.5G</text:p>'
+                '</table:table-cell>' % (v, v))
+    return '<table:table-cell office:value-type="string"><text:p>%s</text:p></table:table-cell>' % v
+rows = [["first", "mobile"], ["Ann", 447700900123], ["Bob", 447700900124]]
+body = '<table:table table:name="People">' + ''.join(
+    '<table:table-row>' + ''.join(cell(v) for v in r) + '</table:table-row>' for r in rows) + '</table:table>'
+for path in sys.argv[1:]:
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
+        z.writestr("content.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-content %s>'
+                   '<office:body><office:spreadsheet>%s</office:spreadsheet></office:body>'
+                   '</office:document-content>' % (T, body), zipfile.ZIP_DEFLATED)
+)PY");
+    const fs::path book = dir / "club.ods";
+    const fs::path unnamed = dir / "club-export.dat";
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + (dir / "make.py").string() + " " + book.string() + " " +
+                           unnamed.string())
+                              .c_str()),
+              0);
+    EXPECT_EQ(DetectFileType(book, true), ImportFileType::OpenDocumentSpreadsheet);
+    EXPECT_EQ(DetectFileType(unnamed, false), ImportFileType::OpenDocumentSpreadsheet);
+    for (const fs::path& file : {book, unnamed}) {
+        SCOPED_TRACE(file.filename().string());
+        ExpectWorkbookLinked(file, file == book ? "Club" : "Club Export", {"People"},
+                             {{"Ann", "447700900123"}, {"Bob", "447700900124"}});
+    }
 }
 
 }  // namespace

@@ -205,6 +205,39 @@ TEST(ContactEntry, ContactIdRule) {
     EXPECT_EQ(e.SetContactID(9), 7u);
 }
 
+TEST(ContactEntry, MobileNumberValidityRule) {
+    SettingsCountry uk("44", "GB");
+    const struct {
+        const char* number;
+        bool international;  // else formatted with the dialling code 44
+        bool valid;
+    } cases[] = {
+        {"12", false, false},                 // 4412
+        {"12", true, false},                  // 12
+        {"", false, false},                   // nothing to send to
+        {"abc", true, false},                 //
+        {"01234", false, false},              // 441234: six digits
+        {"012345", false, true},              // 4412345: seven
+        {"1234567", true, true},              // seven
+        {"123456", true, false},              // six
+        {"07700900123", false, true},         // 447700900123
+        {"+44 (0)7700 900123", true, true},   // 4407700900123
+        {"123456789012345", true, true},      // fifteen
+        {"1234567890123456", true, false},    // sixteen
+        {"0123456789012345", false, false},   // 44 and fifteen
+        {"12.34567", true, false},            // the part after '.' is not dialled
+    };
+    for (const auto& c : cases) {
+        CContactEntry e;
+        e.SetMobileNumber(c.number);
+        e.SetInternational(c.international);
+        EXPECT_EQ(e.HasValidMobileNumber(), c.valid) << c.number << " -> " << e.GetFormattedNumberText();
+        EXPECT_EQ(IsValidMobileNumber(e.GetFormattedNumberText()), c.valid) << c.number;
+    }
+    EXPECT_FALSE(IsValidMobileNumber("44 7700 900123"));  // formatted numbers are digits only
+    EXPECT_FALSE(IsValidMobileNumber("+447700900123"));
+}
+
 TEST(ContactEntry, DisplayNameDefaultsToFirstNameAndSurname) {
     CContactEntry a;
     a.SetFirstName("Ann");

@@ -94,13 +94,25 @@ TEST(DetectFileType, ByExtensionWithoutOpening) {
         {"a.AccDb", ImportFileType::AccessAccdb}, {"a.xls", ImportFileType::CompoundDocument},
         {"a.txt", ImportFileType::Text},          {"a.b.csv", ImportFileType::CommaSeparated},
         {"csv", ImportFileType::Unreadable},      {".csv", ImportFileType::Unreadable},
-        {"a.doc", ImportFileType::Unreadable},
+        {"a.doc", ImportFileType::Unreadable},    {"Club.ODS", ImportFileType::OpenDocumentSpreadsheet},
     };
     for (const auto& c : cases) EXPECT_EQ(DetectFileType(dir / c.name, true), c.expected) << c.name;
     // Without the flag the content decides, whatever the name says.
     const auto csv = dir.Write("binary.csv", std::string("\0\0", 2));
     EXPECT_EQ(DetectFileType(csv, false), ImportFileType::Binary);
     EXPECT_EQ(DetectFileType(csv, true), ImportFileType::CommaSeparated);
+    // A zip file is an OpenDocument spreadsheet only when its first entry, "mimetype",
+    // says so (an .xlsx or another OpenDocument file is not).
+    const auto zipWith = [&](const char* name, const std::string& first, const std::string& content) {
+        std::string local("PK\x03\x04", 4);
+        local += std::string(22, '\0') + static_cast<char>(first.size()) + std::string(3, '\0');
+        return dir.Write(name, local + first + content + std::string(40, '\0'));
+    };
+    EXPECT_EQ(DetectFileType(zipWith("x", "mimetype", "application/vnd.oasis.opendocument.spreadsheet"), false),
+              ImportFileType::OpenDocumentSpreadsheet);
+    EXPECT_EQ(DetectFileType(zipWith("y", "mimetype", "application/vnd.oasis.opendocument.text"), false),
+              ImportFileType::Binary);
+    EXPECT_EQ(DetectFileType(zipWith("z", "[Content_Types].xml", "<?xml"), false), ImportFileType::Binary);
 }
 
 TEST(DetectFileType, FileHeldByAnotherUserIsUnreadable) {

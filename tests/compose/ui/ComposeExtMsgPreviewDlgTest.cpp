@@ -92,6 +92,13 @@ TEST_F(PreviewDlgTest, ShowsTheRowsAndTheirStatus) {
     EXPECT_EQ(
         dynamic_cast<wxStaticText*>(dlg->FindWindow(CComposeExtMsgPreviewDlg::IDC_AVAILABLE))->GetLabel(),
         "Available characters (based on longest row): 150");
+    // Neither line is cut beside the filters.
+    for (int id : {CComposeExtMsgPreviewDlg::IDC_COUNTS, CComposeExtMsgPreviewDlg::IDC_AVAILABLE}) {
+        wxWindow* line = dlg->FindWindow(id);
+        EXPECT_GE(line->GetSize().x, line->GetBestSize().x) << id;
+        for (int filter : {CComposeExtMsgPreviewDlg::IDC_ONLY_INVALID, CComposeExtMsgPreviewDlg::IDC_SKIP_INVALID})
+            EXPECT_FALSE(dlg->FindWindow(filter)->GetRect().Intersects(line->GetRect())) << id;
+    }
     ASSERT_EQ(dlg->GetStatusMarkup().size(), 1u);
     const std::string& status = dlg->GetStatusMarkup()[0];
     EXPECT_NE(status.find("This message has one or more blank personalized fields."), std::string::npos);

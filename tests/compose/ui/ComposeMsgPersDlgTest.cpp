@@ -141,6 +141,33 @@ TEST_F(ComposeMsgPersDlgTest, TypingEstimatesAndPreviewFillsTheRowList) {
     EXPECT_EQ(queued.recipientCount, 2);
 }
 
+// After a Preview the totals line shows whole beside the filters, and the window
+// stays within a 1366 x 768 screen.
+TEST_F(ComposeMsgPersDlgTest, TheTotalsLineShowsWholeAfterAPreview) {
+    AddContact("Anna", "447700900001");
+    AddContact("", "447700900002");  // no first name: an invalid row
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Personalised));
+    CComposeMsgPersDlg* window = LastPersonalisedWindow();
+    ASSERT_NE(window, nullptr);
+    window->GetToLine()->SetValue("Anna; 447700900002");
+    window->GetBody()->SetValue("Hi {First Name}");
+    window->GetBody()->SetFocus();
+    Click(window, CComposeMsgPersDlg::IDC_PREVIEW);
+    ASSERT_EQ(window->GetRowCount(), 2u) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    wxStaticText* totals = window->GetTotals();
+    EXPECT_EQ(totals->GetLabel(), "2 Rows Displayed. (Total=2, valid=1, invalid=1)");
+    EXPECT_GE(totals->GetSize().x, totals->GetBestSize().x);
+    const wxRect line = totals->GetScreenRect();
+    const wxRect inside = window->GetOnlyInvalid()->GetParent()->GetScreenRect();
+    EXPECT_TRUE(inside.Contains(line)) << line.x << "+" << line.width << " in " << inside.x << "+"
+                                       << inside.width;
+    for (wxWindow* filter : {static_cast<wxWindow*>(window->GetOnlyInvalid()),
+                             static_cast<wxWindow*>(window->GetRemoveInvalid())})
+        EXPECT_FALSE(filter->GetScreenRect().Intersects(line));
+    EXPECT_LE(window->GetSize().x, 1366);
+    EXPECT_LE(window->GetSize().y, 768);
+}
+
 TEST_F(ComposeMsgPersDlgTest, TheSenderListTheCountry27LayoutAndTheIdleTimer) {
     ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Personalised));
     CComposeMsgPersDlg* window = LastPersonalisedWindow();

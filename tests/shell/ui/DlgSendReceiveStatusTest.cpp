@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,14 +33,6 @@ public:
         entry.SetDisplayName("Anna Smith");
         return true;
     }
-};
-
-class RecordingBoxes final : public IMessageBoxes {
-public:
-    void Show(const std::string& text, BoxIcon, const std::string&) override { shown.push_back(text); }
-    BoxAnswer AskYesNo(const std::string&, bool, const std::string&) override { return BoxAnswer::No; }
-    BoxAnswer AskYesNoCancel(const std::string&, const std::string&) override { return BoxAnswer::Cancel; }
-    std::vector<std::string> shown;
 };
 
 CEventItem Event(int kind, int code, const char* type, const char* description, const char* advice) {
@@ -97,22 +90,69 @@ TEST_F(DlgSendReceiveStatusTest, ListsTheEventsWithTheirIconsAndTheFirstAdvice) 
     EXPECT_EQ(Find<wxButton>(&dlg, CDlgSendReceiveStatus::IDOK_BUTTON)->GetLabel(), "OK");
 }
 
+// The description window opened by a double click on `row` of `dlg`, looked at while
+// it is shown (by `look`) and then ended with OK.
+void DoubleClickRow(CDlgSendReceiveStatus& dlg, long row, const std::function<void(wxDialog&)>& look) {
+    auto* list = Find<wxListCtrl>(&dlg, CDlgSendReceiveStatus::IDC_EVENT_LIST);
+    list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    bool seen = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* box = dynamic_cast<CEventDescriptionDlg*>(window);
+            if (box == nullptr || !box->IsModal()) continue;
+            seen = true;
+            look(*box);
+            box->EndModal(wxID_OK);
+            return;
+        }
+        timer.StartOnce(20);  // not open yet
+    });
+    timer.StartOnce(20);
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+    activated.m_itemIndex = row;
+    activated.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(activated);
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(DlgSendReceiveStatusTest, ChoosingARowShowsItsAdviceAndADoubleClickItsDescription) {
-    RecordingBoxes boxes;
-    SetMessageBoxes(&boxes);
-    {
-        CDlgSendReceiveStatus dlg(nullptr, events, contacts);
-        auto* list = Find<wxListCtrl>(&dlg, CDlgSendReceiveStatus::IDC_EVENT_LIST);
-        list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        dlg.OnRowSelected(1);
-        EXPECT_EQ(Find<wxTextCtrl>(&dlg, CDlgSendReceiveStatus::IDC_ADVICE)->GetValue(), "Check the number.");
-        wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-        activated.m_itemIndex = 1;
-        activated.SetEventObject(list);
-        list->GetEventHandler()->ProcessEvent(activated);
-    }
-    SetMessageBoxes(nullptr);
-    EXPECT_EQ(boxes.shown, std::vector<std::string>{"Invalid number: 447700900123 (Anna Smith)"});
+    CDlgSendReceiveStatus dlg(nullptr, events, contacts);
+    dlg.Show();
+    auto* list = Find<wxListCtrl>(&dlg, CDlgSendReceiveStatus::IDC_EVENT_LIST);
+    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    dlg.OnRowSelected(1);
+    EXPECT_EQ(Find<wxTextCtrl>(&dlg, CDlgSendReceiveStatus::IDC_ADVICE)->GetValue(), "Check the number.");
+    DoubleClickRow(dlg, 1, [&](wxDialog& box) {
+        EXPECT_EQ(Find<wxTextCtrl>(&box, CEventDescriptionDlg::IDC_TEXT)->GetValue(),
+                  "Invalid number: 447700900123 (Anna Smith)");
+        EXPECT_EQ(box.GetParent(), &dlg);
+    });
+}
+
+// A description with a word longer than any line (a service's answer without
+// blanks) and many lines still opens a window that fits on a 1366 x 768 screen,
+// centred on the status window, with the whole text in it.
+TEST_F(DlgSendReceiveStatusTest, ALongDescriptionOpensAWindowThatFitsTheScreen) {
+    std::string description = "Communications failure: " + std::string(600, 'x');
+    for (int i = 0; i < 80; ++i) description += "\nline " + std::to_string(i) + " of the service's answer";
+    events.Add(Event(kEventServiceError, 7, "Outbox", description.c_str(), "Try again later."));
+    CDlgSendReceiveStatus dlg(nullptr, events, contacts);
+    // The status window in the middle of a 1366 x 768 screen.
+    dlg.Move(683 - dlg.GetSize().x / 2, 384 - dlg.GetSize().y / 2);
+    dlg.Show();
+    const wxRect owner = dlg.GetScreenRect();
+    DoubleClickRow(dlg, 2, [&](wxDialog& box) {
+        const wxRect shown = box.GetScreenRect();
+        EXPECT_LE(shown.width, CEventDescriptionDlg::kMaxTextWidth + 120);
+        EXPECT_LE(shown.height, CEventDescriptionDlg::kMaxTextHeight + 160);
+        EXPECT_TRUE(wxRect(0, 0, 1366, 768).Contains(shown)) << shown.x << "," << shown.y << " " << shown.width
+                                                             << "x" << shown.height;
+        EXPECT_NEAR(shown.x + shown.width / 2, owner.x + owner.width / 2, 2);
+        EXPECT_NEAR(shown.y + shown.height / 2, owner.y + owner.height / 2, 2);
+        EXPECT_EQ(Find<wxTextCtrl>(&box, CEventDescriptionDlg::IDC_TEXT)->GetValue().utf8_string(),
+                  description);
+    });
 }
 
 TEST_F(DlgSendReceiveStatusTest, OkEmptiesTheEventListAndEscapeLeavesIt) {

@@ -266,8 +266,9 @@ TEST_F(MainFrameTest, RibbonButtonsRunTheirCommandsDropTheirMenusAndAskTheViewFo
     EXPECT_EQ(boxes_.shown[0].first, "SMS Text Message is not available yet.");
 }
 
-// A click whose command opens a window (here a box) leaves neither the button nor its
-// group highlighted, although the mouse left them without a leave event.
+// A click whose command opens a window (here a box), or whose drop-down opens a menu,
+// leaves neither the button nor its group highlighted, although the mouse left them
+// without a leave event.
 TEST_F(MainFrameTest, AClickedRibbonButtonAndItsGroupDoNotStayHighlighted) {
     wxRibbonButtonBar* create = BarOf(frame_->GetRibbon(), res::ID_NEW_SMS_MESSAGE);
     ASSERT_NE(create, nullptr);
@@ -284,11 +285,19 @@ TEST_F(MainFrameTest, AClickedRibbonButtonAndItsGroupDoNotStayHighlighted) {
     ASSERT_NE(create->GetHoveredItem(), nullptr);
     ASSERT_TRUE(group->IsHovered());
 
-    wxRibbonButtonBarEvent click(wxEVT_RIBBONBUTTONBAR_CLICKED, res::ID_NEW_SMS_MESSAGE, create);
-    click.SetEventObject(create);
-    create->GetEventHandler()->ProcessEvent(click);
-    EXPECT_EQ(create->GetHoveredItem(), nullptr);
-    EXPECT_FALSE(group->IsHovered());
+    // Its drop-down part opens the menu of the button, whose item opens a window.
+    for (const wxEventType type : {wxEVT_RIBBONBUTTONBAR_CLICKED, wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED}) {
+        SCOPED_TRACE(type == wxEVT_RIBBONBUTTONBAR_CLICKED ? "button" : "drop-down");
+        group->GetEventHandler()->ProcessEvent(enter);
+        create->GetEventHandler()->ProcessEvent(move);
+        ASSERT_NE(create->GetHoveredItem(), nullptr);
+        ASSERT_TRUE(group->IsHovered());
+        wxRibbonButtonBarEvent click(type, res::ID_NEW_SMS_MESSAGE, create);
+        click.SetEventObject(create);
+        create->GetEventHandler()->ProcessEvent(click);
+        EXPECT_EQ(create->GetHoveredItem(), nullptr);
+        EXPECT_FALSE(group->IsHovered());
+    }
 }
 
 TEST_F(MainFrameTest, LayoutsSwitchPagesNavigationAndFileMenu) {
@@ -440,7 +449,7 @@ TEST_F(MainFrameTest, StaticMessageReplacesItsTextAndClosesOnce) {
     frame_->Hooks().createStaticMessage = [&](wxWindow*) {
         return std::make_unique<FakeStaticMessage>(made, closed, text);
     };
-    frame_->ShowStaticMessage("Loading Outlook Contacts...");
+    frame_->ShowStaticMessage("Loading Contact Folders...");
     frame_->ShowStaticMessage("Second");
     EXPECT_EQ(made, 1);
     EXPECT_EQ(text, "Second");

@@ -117,7 +117,7 @@ TEST_F(ShortcutPaneMailTest, TheTreeShowsItsItemsIconsAndGroups) {
     EXPECT_EQ(pane->GetImageList()->GetImageCount(), 17);
     EXPECT_EQ(pane->GetCaption()->GetLabel(), "My Text Missivant");
     EXPECT_EQ(ChildTexts(tree->GetRootItem()),
-              (std::vector<std::string>{"Missivant Home", "Outlook Contacts", "External Contacts"}));
+              (std::vector<std::string>{"Missivant Home", "Contact Folders", "External Contacts"}));
     const wxTreeItemId root = pane->GetTreeItem(pane->GetModel().GetRoot());
     EXPECT_EQ(ChildTexts(root),
               (std::vector<std::string>{"Contacts", "Groups", "Templates", "Lumi-cards", "Deleted Items",

@@ -73,9 +73,10 @@ function(missivant_install_data target)
     endforeach()
 endfunction()
 
-# Test code is compiled at -O1 with line tables only: its expanded assertions cost
-# three times the build at -O2 -g and gain nothing from the optimiser.
-set(MISSIVANT_TEST_OPTIMISATION "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+# Test code is compiled without optimisation, with line tables only: its expanded
+# assertions take twice as long to compile at -O1 (and three times at -O2 -g) and gain
+# nothing from the optimiser; the code under test keeps its own level.
+set(MISSIVANT_TEST_OPTIMISATION "$<$<CONFIG:RelWithDebInfo>:-O0;-g1>")
 
 # Window tests run each on an X display of its own (a virtual server started for it):
 # on one shared display they take each other's keyboard focus.

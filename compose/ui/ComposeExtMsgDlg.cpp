@@ -384,10 +384,7 @@ void CComposeExtMsgDlg::RunNoticeLink(const wxString& target) {
         ShowLengthNotice(false, {});
         UpdateCounter();
     } else if (target == "hlink_rm") {
-        if (!CRichAttachmentLogic::Offered()) {
-            MessageBoxes().Show("Lumi-cards are not available yet.", BoxIcon::Information);
-            return;
-        }
+        if (!CRichAttachmentLogic::Offered()) return;
         if (!attach_->GetValue()) {
             attach_->SetValue(true);
             OnAttachLumicard();  // opens the editor itself when long messages were on

@@ -603,6 +603,8 @@ void CComposeExtMsgDlg::TakeStoredAttachment(const ComposeRequest& request) {
     if (IsTemplateMode(base_.mode) || base_.mode == kComposeFromTemplate) {
         if (request.templ && request.templ->GetRichPageID() != 0)
             stored = RichAttachment{true, request.templ->GetRichPageID(), request.templ->GetRichPageName()};
+    } else if (base_.mode == kComposeForward) {
+        if (request.forwardedCard.richMessageId != 0) stored = request.forwardedCard;
     } else if (base_.row.draftFlag != 0 && base_.row.attachedRichPageId != 0) {
         stored = RichAttachment{true, base_.row.attachedRichPageId, std::string()};
         if (offered) {

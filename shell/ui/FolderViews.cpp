@@ -22,7 +22,14 @@ CViewMessage* CMessagePaneSlot::Pane(bool show) {
 }
 
 void CMessagePaneSlot::ShowMessage(const CInboxRow* received, const CSentboxRow* sent, bool toolbar) {
-    if (CViewMessage* pane = Pane(true)) pane->ShowMessage(received, sent, toolbar);
+    CViewMessage* pane = Pane(true);
+    if (pane == nullptr) return;
+    if (sent == nullptr) {
+        pane->ShowMessage(received, nullptr, toolbar);
+        return;
+    }
+    const CSentboxRow shown = SentRowWithLumicardLink(*sent, GetSettingsFile().GetDataFolder());
+    pane->ShowMessage(received, &shown, toolbar);
 }
 
 void CMessagePaneSlot::ShowOutboxRow(const COutboxRow* row, bool toolbar) {
@@ -47,7 +54,7 @@ IMessagePanePrinter& CMessagePaneSlot::Printer() {
 }
 
 void CMessagePaneSlot::ShowSentRow(const CSentboxRow& row) {
-    if (CViewMessage* pane = Pane(true)) pane->ShowSentRow(row);
+    if (CViewMessage* pane = Pane(true)) pane->ShowSentRow(SentRowWithLumicardLink(row, GetSettingsFile().GetDataFolder()));
 }
 
 void RefillViewsAfterCompaction(CViewManager& views) {
@@ -90,6 +97,8 @@ wxWindow* CFolderViewFactory::MakeListView(wxWindow* parent, int id) {
         view->SetBoxViews(&views_);
         view->SetLumicardCheck(
             [](const CSentboxRow& row) { return SentRowHasLumicard(GetSettingsFile().GetDataFolder(), row); });
+        view->SetLumicardOfRow(
+            [](const CSentboxRow& row) { return SentRowLumicard(row, GetSettingsFile().GetDataFolder()); });
         view->SetLumicardReportOpener(MakeLumicardReportOpener(session_));
         view->SetLumicardSampleOpener(MakeLumicardSampleOpener());
         view->SetReplyLinkResubmitter(MakeReplyLinkResubmitter());

@@ -177,6 +177,7 @@ TEST_F(LumicardPathTest, PublishedCardGoesOutAndItsAnswerAndReadComeBack) {
     EXPECT_EQ(previewPage->status, 200);
     EXPECT_NE(previewPage->body.find("Spring offer"), std::string::npos);
     EXPECT_NE(previewPage->body.find("data:image/jpeg;base64,"), std::string::npos);
+    EXPECT_EQ(previewPage->body.find("_default_footer_"), std::string::npos) << "the service's footer in its place";
 
     // Sent to two contacts in the default layout, the link after the text.
     const wxString withLink = compose->GetBody()->GetValue();

@@ -135,15 +135,16 @@ TEST_F(RichPanesWiringTest, HomePageLinksAndTheSignedOutPage) {
     ASSERT_TRUE(PumpPage([&] { return Shows("LOGGEDOUT.HTM"); })) << Home()->GetCurrentUrl();
 }
 
-// An editor that is there and publishes nothing.
+// An editor that is there and hands back `result` (by default nothing published).
 class IdleEditor final : public IRichPageEditor {
 public:
     bool IsAvailable() const override { return true; }
     RichPageEditResult Edit(const RichPageEditRequest& /*request*/) override {
         ++runs;
-        return {};
+        return result;
     }
     int runs = 0;
+    RichPageEditResult result;
 };
 
 TEST_F(RichPanesWiringTest, NewLumicardShowsTheListOverItsBlankPreviewWithTheRichPageToolsInstalled) {
@@ -157,6 +158,7 @@ TEST_F(RichPanesWiringTest, NewLumicardShowsTheListOverItsBlankPreviewWithTheRic
 
     IRichPageEditor* const installed = RichPageEditorSlot();
     IdleEditor editor;
+    editor.result = RichPageEditResult{true, 2, 77, "", "Autumn Card", false};
     SetRichPageEditor(&editor);
     frame->RunCommand(res::ID_NEW_LUMICARD);
     SetRichPageEditor(installed);
@@ -165,7 +167,11 @@ TEST_F(RichPanesWiringTest, NewLumicardShowsTheListOverItsBlankPreviewWithTheRic
     auto* cards = dynamic_cast<CViewRichMessages*>(views.GetRichMessagesView());
     ASSERT_NE(cards, nullptr);
     EXPECT_EQ(frame->GetListWindow(), cards);
-    // Under the list without a selection: the preview pane with the blank page.
+    // The list was filled first, so the card published now is added and selected.
+    EXPECT_TRUE(cards->IsLoaded());
+    ASSERT_GE(cards->FindRow(77), 0);
+    EXPECT_EQ(cards->GetFirstSelected(), cards->FindRow(77));
+    // Under the list, the preview pane; a card without a page file shows the blank page.
     auto* preview = dynamic_cast<CViewRichMessageContent*>(views.GetRichMessageContentView());
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(frame->GetContentWindow(), preview);

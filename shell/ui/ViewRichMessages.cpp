@@ -8,6 +8,7 @@
 #include "richpages/Lumicard.h"
 #include "richpages/RichPageEditor.h"
 #include "shell/ViewIds.h"
+#include "shell/kit/FolderListModel.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/TextUtils.h"
 
@@ -200,7 +201,7 @@ void CViewRichMessages::Delete() {
     } else {
         PreviewRow(-1);
     }
-    if (statusSink_) statusSink_(std::to_string(wxListCtrl::GetItemCount()) + " Items");
+    ShowCount();
 }
 
 void CViewRichMessages::OnMenu(wxCommandEvent& event) {
@@ -238,10 +239,14 @@ void CViewRichMessages::OnUpdateCommand(wxUpdateUIEvent& event) {
         event.Skip();
 }
 
+void CViewRichMessages::ShowCount() {
+    if (statusSink_) statusSink_(StatusBarCountText(wxListCtrl::GetItemCount(), 0));
+}
+
 void CViewRichMessages::OnItemSelected(wxListEvent& event) {
     const long row = event.GetIndex();
     if (GetItemState(row, wxLIST_STATE_FOCUSED) & wxLIST_STATE_FOCUSED) PreviewRow(row);
-    if (statusSink_) statusSink_(std::to_string(wxListCtrl::GetItemCount()) + " Items");
+    ShowCount();
     event.Skip();
 }
 

@@ -72,6 +72,8 @@ private:
     void OnRightDown(wxMouseEvent& event);
     void Delete();
     void PreviewRow(long row);
+    // The status bar's count: "1 Item" or "%d Items".
+    void ShowCount();
     // Runs the rich-page editor (1 new page, 2 the selected page) and shows the published page's row.
     void OpenEditor(int mode);
 

@@ -324,6 +324,8 @@ TEST(ViewRichMessagesTest, RowsSelectionRenameAndDelete) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "cards");
     auto* list =
         new CViewRichMessages(frame, store, [&](const std::string& name) { previews.push_back(name); });
+    std::string status;
+    list->SetStatusSink([&](const std::string& text) { status = text; });
     frame->Show();
     list->LoadRichMessages();
     ASSERT_TRUE(list->IsLoaded());
@@ -359,6 +361,7 @@ TEST(ViewRichMessagesTest, RowsSelectionRenameAndDelete) {
     EXPECT_EQ(list->GetFirstSelected(), 1);
     ASSERT_FALSE(previews.empty());
     EXPECT_EQ(previews.back(), "Gamma");
+    EXPECT_EQ(status, "2 Items");
 
     // The store's notices keep the rows in step.
     list->AddRow(14, "Epsilon", 11);
@@ -368,6 +371,9 @@ TEST(ViewRichMessagesTest, RowsSelectionRenameAndDelete) {
     EXPECT_EQ(list->GetItemText(list->FindRow(13)), "Omega");
     list->DeleteRow(13);
     EXPECT_EQ(list->GetItemCount(), 1);
+    list->ClearSelection();
+    list->Select(0);
+    EXPECT_EQ(status, "1 Item");
     frame->Destroy();
     wxTheApp->ProcessIdle();
     SetMessageBoxes(nullptr);

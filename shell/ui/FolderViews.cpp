@@ -1,5 +1,8 @@
 #include "shell/ui/FolderViews.h"
 
+#include <string>
+#include <vector>
+
 #include "shell/ProfileSession.h"
 #include "shell/ViewIds.h"
 #include "shell/ui/SentLumicardReport.h"
@@ -54,7 +57,12 @@ IMessagePanePrinter& CMessagePaneSlot::Printer() {
 }
 
 void CMessagePaneSlot::ShowSentRow(const CSentboxRow& row) {
-    if (CViewMessage* pane = Pane(true)) pane->ShowSentRow(SentRowWithLumicardLink(row, GetSettingsFile().GetDataFolder()));
+    CViewMessage* pane = Pane(true);
+    if (pane == nullptr) return;
+    // The recipient report shows its row here after handing over the lines to print: they stay.
+    const std::vector<std::string> lines = pane->GetRecipientLines();
+    pane->ShowSentRow(SentRowWithLumicardLink(row, GetSettingsFile().GetDataFolder()));
+    for (const std::string& line : lines) pane->AddRecipientLine(line);
 }
 
 void RefillViewsAfterCompaction(CViewManager& views) {

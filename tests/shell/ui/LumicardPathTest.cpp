@@ -254,6 +254,19 @@ TEST_F(LumicardPathTest, PublishedCardGoesOutAndItsAnswerAndReadComeBack) {
     EXPECT_EQ(paneText.find("/link}"), std::string::npos) << paneText;
     EXPECT_NE(paneText.find(LumicardPreviewLink(id, true)), std::string::npos) << paneText;
     EXPECT_EQ(paneText.find("Spring offer for you"), 0u) << paneText;
+    // The recipient report prints through the pane: the row shown again for it keeps the
+    // lines it handed over.
+    CSentboxRow sentStored;
+    {
+        auto lock = session.GetSentbox().LockFile();
+        ASSERT_TRUE(session.GetSentbox().GetFile().ReadFirstRow(sentStored));
+    }
+    CMessagePaneSlot slot(views);
+    slot.ClearRecipientLines();
+    slot.AddRecipientLine("Anna (447700900001) : Delivered");
+    ASSERT_NE(slot.GetShownMessageText(), sentStored.messageText);
+    slot.ShowSentRow(sentStored);
+    EXPECT_EQ(slot.GetRecipientLineCount(), 1);
     std::vector<ReadReportRow> shown;
     // Its readers go to the program's export wizard, over the report, as the given contacts.
     int exportType = -1;

@@ -185,12 +185,13 @@ bool ReplyOrForwardMessage(ComposeMode mode, const std::optional<std::string>& s
     return OpenCounted(request);
 }
 
-bool ForwardMessageText(const std::u16string& text) {
+bool ForwardMessageText(const std::u16string& text, const RichAttachment& card) {
     ComposeRequest request;
     request.mode = kComposeForward;
     ComposeFrame().NextMessageNumber();
     request.title = "Forward message...";
     request.body = text;
+    request.forwardedCard = card;
     return OpenCounted(request);
 }
 

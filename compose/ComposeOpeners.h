@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "contacts/LinkedSources.h"
+#include "compose/RichPageSeam.h"
 #include "gateway/OutboxRow.h"
 #include "storage/TemplateEntry.h"
 
@@ -53,6 +54,7 @@ struct ComposeRequest {
     std::vector<CXDBSubGroupReference> subGroups;
     std::vector<COutlookFolderReference> folders;
     std::optional<CTemplateEntry> templ;  // template modes: the template kept for saving
+    RichAttachment forwardedCard;         // forward: the Lumi-card the sent message carried
     bool useSignature = false;
 };
 
@@ -111,8 +113,9 @@ bool OpenMessageFromTemplate(const CTemplateEntry& templ, ComposeWindowKind kind
 // template without a Lumi-card whose value B has bit 1 clear, else the extended one.
 ComposeWindowKind WindowForTemplate(const CTemplateEntry& templ);
 // A sent message forwarded: its `text` as it stands, no recipient, titled
-// "Forward message...".
-bool ForwardMessageText(const std::u16string& text);
+// "Forward message..."; `card` (attached): the Lumi-card the message carried, attached
+// again (its link placeholder is in the text).
+bool ForwardMessageText(const std::u16string& text, const RichAttachment& card = {});
 // A reply (kComposeReply) to `sender` with `text`, or a forward (kComposeForward) of
 // `text`; `maxChars` is the longest text the service takes
 // (CServiceContext::GetMaxMessageChars).

@@ -16,20 +16,10 @@ class CNullRichPageTools final : public IRichPageTools {
 public:
     bool Available() const override { return false; }
     std::optional<RichAttachment> RunEditor(const RichAttachment&, const std::u16string&, bool) override {
-        NotYet();
         return std::nullopt;
     }
-    std::optional<RichAttachment> ChoosePage() override {
-        NotYet();
-        return std::nullopt;
-    }
+    std::optional<RichAttachment> ChoosePage() override { return std::nullopt; }
     LumicardValidity Validate(std::int32_t) override { return LumicardValidity::NotValidated; }
-
-private:
-    static void NotYet() {
-        MessageBoxes().Show("The Lumi-card editor and the Lumi-card list are not available yet.",
-                            BoxIcon::Information);
-    }
 };
 
 CNullRichPageTools gNullTools;

@@ -2,9 +2,9 @@
 // the click-link placeholder kept in the text, the attach switch and its conflict
 // with long messages, the tagline switch that picks the link host, and what the
 // window does with a validation result, at opening and from its menu. The rich-page
-// library's editor, page list and validation are reached through IRichPageTools;
-// until one is installed the null form answers "not available yet" and no page can
-// be attached. UI thread only.
+// library's editor, page list and validation are reached through IRichPageTools,
+// which the application installs; the null form offers nothing and no page can be
+// attached. UI thread only.
 #pragma once
 
 #include <cstdint>

@@ -213,10 +213,12 @@ void CRichWorker::Begin(std::shared_ptr<RichWorkBlock> block, std::function<int(
 // --- Preview page ------------------------------------------------------------------
 
 std::string BuildLumicardPreviewPage(const std::string& style, const std::string& body,
-                                     const std::string& footer, const std::string& commonDataFolder) {
+                                     const std::string& footer, const std::string& commonDataFolder,
+                                     const std::string& baseUrl) {
+    const std::string base = baseUrl.empty() ? std::string() : "<BASE href=\"" + EscapeHtml(baseUrl) + "\">\n";
     std::string page =
         "<HTML><HEAD>\n"
-        "<META content=\"text/html; charset=utf-8\" http-equiv=\"Content-Type\">\n"
+        "<META content=\"text/html; charset=utf-8\" http-equiv=\"Content-Type\">\n" + base +
         "<META name=\"viewport\" content=\"width=480, maximum-scale=1.5, user-scalable=yes\">\n"
         " <style><!--.wrapper {min-height: 100%;height: auto !important;height: 100%;margin: 0 auto "
         "0;}.footer, "
@@ -234,9 +236,11 @@ std::string BuildLumicardPreviewPage(const std::string& style, const std::string
 }
 
 std::string ShowLumicardPreview(const std::string& style, const std::string& body, const std::string& footer,
-                                const std::string& richMessagesFolder, const std::string& commonDataFolder) {
+                                const std::string& richMessagesFolder, const std::string& commonDataFolder,
+                                const std::string& baseUrl) {
     const std::string path = richMessagesFolder + "/preview." + std::string(kLumicardPreviewExt);
-    if (!WriteFileAtomic(path, BuildLumicardPreviewPage(style, body, footer, commonDataFolder))) return {};
+    if (!WriteFileAtomic(path, BuildLumicardPreviewPage(style, body, footer, commonDataFolder, baseUrl)))
+        return {};
     return path;
 }
 

@@ -132,12 +132,16 @@ private:
     std::shared_ptr<RichWorkBlock> block_;
 };
 
-// The phone preview page of a Lumi-card (charset utf-8).
+// The phone preview page of a Lumi-card (charset utf-8). `baseUrl` (non-empty): the
+// address the page's relative addresses start from (a shipped sample's folder);
+// otherwise they lie beside the preview file.
 std::string BuildLumicardPreviewPage(const std::string& style, const std::string& body,
-                                     const std::string& footer, const std::string& commonDataFolder);
+                                     const std::string& footer, const std::string& commonDataFolder,
+                                     const std::string& baseUrl = {});
 // Writes the preview page to "<rich-messages folder>/preview.qvrx.rv5510"; the path,
 // or empty when it could not be written in full. The window that shows it is the browser host's.
 std::string ShowLumicardPreview(const std::string& style, const std::string& body, const std::string& footer,
-                                const std::string& richMessagesFolder, const std::string& commonDataFolder);
+                                const std::string& richMessagesFolder, const std::string& commonDataFolder,
+                                const std::string& baseUrl = {});
 
 }  // namespace missivant

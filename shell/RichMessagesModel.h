@@ -26,7 +26,7 @@ std::string LumicardDeleteQuestion(int count);
 class ILumicardStoreSeam {
 public:
     virtual ~ILumicardStoreSeam() = default;
-    // Whether renames and deletions are possible (false: "not available yet").
+    // Whether renames and deletions are possible (false: the list offers neither).
     virtual bool CanChange() { return false; }
     virtual bool IsLoaded() { return true; }
     virtual bool Load() { return true; }

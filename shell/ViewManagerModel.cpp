@@ -32,6 +32,21 @@ const CListViewInfo* FindListView(int id) {
     return nullptr;
 }
 
+int ContentViewOf(int listViewId) {
+    switch (listViewId) {
+        case view_id::kInbox:
+        case view_id::kOutbox:
+        case view_id::kSentItems:
+        case view_id::kDrafts:
+        case view_id::kDeletedItems:
+            return content_id::kMessage;
+        case view_id::kRichMessages:
+            return content_id::kRichMessageContent;
+        default:
+            return content_id::kNone;
+    }
+}
+
 const char* ContentViewClass(int contentId) {
     switch (contentId) {
         case content_id::kMessage:

@@ -24,6 +24,9 @@ struct CListViewInfo {
 const std::vector<CListViewInfo>& ListViewTable();
 // The entry of a list view id; nullptr for an id that is not used (12, 16, 18, 19, ...).
 const CListViewInfo* FindListView(int id);
+// The content view shown under list view `id`: the message pane (1) under the message
+// folders, the Lumi-card preview (3) under the Lumi-cards list; 0 for the others.
+int ContentViewOf(int listViewId);
 // The class of a content view id (1 to 3); nullptr for another id.
 const char* ContentViewClass(int contentId);
 // Ids whose view shows one group, source or folder by name (7, 11, 17).

@@ -384,10 +384,7 @@ void CComposeExtMsgDlg::RunNoticeLink(const wxString& target) {
         ShowLengthNotice(false, {});
         UpdateCounter();
     } else if (target == "hlink_rm") {
-        if (!CRichAttachmentLogic::Offered()) {
-            MessageBoxes().Show("Lumi-cards are not available yet.", BoxIcon::Information);
-            return;
-        }
+        if (!CRichAttachmentLogic::Offered()) return;
         if (!attach_->GetValue()) {
             attach_->SetValue(true);
             OnAttachLumicard();  // opens the editor itself when long messages were on
@@ -606,6 +603,8 @@ void CComposeExtMsgDlg::TakeStoredAttachment(const ComposeRequest& request) {
     if (IsTemplateMode(base_.mode) || base_.mode == kComposeFromTemplate) {
         if (request.templ && request.templ->GetRichPageID() != 0)
             stored = RichAttachment{true, request.templ->GetRichPageID(), request.templ->GetRichPageName()};
+    } else if (base_.mode == kComposeForward) {
+        if (request.forwardedCard.richMessageId != 0) stored = request.forwardedCard;
     } else if (base_.row.draftFlag != 0 && base_.row.attachedRichPageId != 0) {
         stored = RichAttachment{true, base_.row.attachedRichPageId, std::string()};
         if (offered) {

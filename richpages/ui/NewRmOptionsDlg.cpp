@@ -4,6 +4,8 @@
 #include <wx/checkbox.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
@@ -14,6 +16,7 @@
 #include <filesystem>
 
 #include "richpages/Lumicard.h"
+#include "richpages/PageEditor.h"
 #include "shell/kit/ui/DlgPleaseWait.h"
 #include "shell/kit/ui/FrameTabletDlg.h"
 #include "storage/SettingsFile.h"
@@ -162,11 +165,13 @@ void CNewRmOptionsDlg::PreviewSelection() {
     const PageListRow& row = rows_[static_cast<std::size_t>(index)];
     const std::string name = TrimBlanks(row.text);
     if (name.empty()) return;
-    std::error_code ec;
     if (row.data == kSampleTemplateItem) {
-        const std::string path = MakeLumicardSampleHtmlPath(commonDataFolder_, name);
-        if (std::filesystem::is_regular_file(path, ec))
-            previewWindow_->NavigateAsPhone("file://" + path, previewCheck_->GetValue());
+        // A sample is a style block and a body, its pictures named from the common data folder.
+        std::string html;
+        if (LoadTextFile(MakeLumicardSampleHtmlPath(commonDataFolder_, name), html))
+            previewWindow_->ShowPreviewPage(
+                std::string(), html, std::string(), richMessagesFolder_, commonDataFolder_,
+                wxFileSystem::FileNameToURL(wxFileName::DirName(wxString::FromUTF8(commonDataFolder_))).utf8_string());
     } else {
         CLumicard page;
         if (page.LoadFromFile(MakeLumicardTemplatePath(richMessagesFolder_, name)))

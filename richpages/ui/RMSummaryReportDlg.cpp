@@ -143,13 +143,7 @@ CRMSummaryReportDlg::CRMSummaryReportDlg(wxWindow* parent, ReadReportEnvironment
           [this] { return askMissingContacts ? askMissingContacts() : false; }),
       retrievalTimer_(this) {
     askMissingContacts = [this] { return AskMissingDefault(); };
-    runExport = [](IQVRXContactCollection* contacts) {
-        if (!SearchExporter().IsAvailable()) {
-            MessageBoxes().Show("Export is not available yet.", BoxIcon::Information);
-            return;
-        }
-        SearchExporter().ExportContacts(contacts);
-    };
+    runExport = [](IQVRXContactCollection* contacts) { SearchExporter().ExportContacts(contacts); };
     runAssignment = [this](IQVRXContactCollection* contacts) {
         if (env_.stores == nullptr) return;
         CContactGroupAssignmentDlg dlg(this, *env_.stores, contacts);

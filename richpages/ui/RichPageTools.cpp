@@ -68,6 +68,10 @@ void SetPublishedPagePicker(CRichPageTools::PagePicker picker) {
     SharedPicker() = std::move(picker);
 }
 
+bool HasPublishedPagePicker() {
+    return static_cast<bool>(SharedPicker());
+}
+
 void SetPublishedPageNameLookup(CRichPageTools::NameLookup lookup) {
     SharedLookup() = std::move(lookup);
 }
@@ -143,10 +147,7 @@ std::optional<RichAttachment> CRichPageTools::RunEditor(const RichAttachment& at
 
 std::optional<RichAttachment> CRichPageTools::ChoosePage() {
     const PagePicker& picker = picker_ ? picker_ : SharedPicker();
-    if (!picker) {
-        MessageBoxes().Show("The list of published Lumi-cards is not available yet.", BoxIcon::Information);
-        return std::nullopt;
-    }
+    if (!picker) return std::nullopt;
     RichEditorEnvironment env;
     if (!Environment(env)) return std::nullopt;
     const std::string name = picker(OwnerWindow());

@@ -1,8 +1,8 @@
 // CRichPageTools: the rich-page library as the compose windows use it
 // (IRichPageTools): the editor through the installed IRichPageEditor, the list of
-// published pages through a picker the application sets (none: "not available
-// yet"), and the validation of a page with the rich-message service behind the
-// please-wait box.
+// published pages through a picker the application sets with its main window
+// (none: nothing is chosen), and the validation of a page with the rich-message
+// service behind the please-wait box.
 //
 // Validation runs ValidateLumicard on a CRichWorker with a shared request block.
 // The UI thread waits with every other window disabled, offering Cancel; a wait
@@ -80,9 +80,10 @@ private:
 };
 
 // The list of published pages and the page store's name lookup for every tools
-// instance, set by the application where they exist (empty: not available yet, and
-// the page files are searched for an id).
+// instance, set by the application with its main window (empty: nothing is
+// chosen, and the page files are searched for an id).
 void SetPublishedPagePicker(CRichPageTools::PagePicker picker);
+bool HasPublishedPagePicker();
 void SetPublishedPageNameLookup(CRichPageTools::NameLookup lookup);
 
 }  // namespace missivant

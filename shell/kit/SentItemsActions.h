@@ -19,6 +19,12 @@ class CSentboxManager;
 class CSentboxRow;
 class IBoxViews;
 
+// Forward of a message whose Lumi-card is no longer known.
+inline constexpr char kForwardedLumicardGoneText[] =
+    "The original Lumi-card was deleted or may have expired.\n\nIf the Lumi-card still exists under a "
+    "different identity then please locate it in the Lumi-cards list on the left and then Attach and Send it "
+    "from there.";
+
 // "Checking status in %d seconds" for a report asked for again at `nextCheck`;
 // never below 0 seconds.
 std::string SentCountdownText(std::int64_t nextCheck, std::int64_t now);

@@ -1,5 +1,8 @@
 #include "shell/ui/FolderViews.h"
 
+#include <string>
+#include <vector>
+
 #include "shell/ProfileSession.h"
 #include "shell/ViewIds.h"
 #include "shell/ui/SentLumicardReport.h"
@@ -22,7 +25,14 @@ CViewMessage* CMessagePaneSlot::Pane(bool show) {
 }
 
 void CMessagePaneSlot::ShowMessage(const CInboxRow* received, const CSentboxRow* sent, bool toolbar) {
-    if (CViewMessage* pane = Pane(true)) pane->ShowMessage(received, sent, toolbar);
+    CViewMessage* pane = Pane(true);
+    if (pane == nullptr) return;
+    if (sent == nullptr) {
+        pane->ShowMessage(received, nullptr, toolbar);
+        return;
+    }
+    const CSentboxRow shown = SentRowWithLumicardLink(*sent, GetSettingsFile().GetDataFolder());
+    pane->ShowMessage(received, &shown, toolbar);
 }
 
 void CMessagePaneSlot::ShowOutboxRow(const COutboxRow* row, bool toolbar) {
@@ -47,7 +57,12 @@ IMessagePanePrinter& CMessagePaneSlot::Printer() {
 }
 
 void CMessagePaneSlot::ShowSentRow(const CSentboxRow& row) {
-    if (CViewMessage* pane = Pane(true)) pane->ShowSentRow(row);
+    CViewMessage* pane = Pane(true);
+    if (pane == nullptr) return;
+    // The recipient report shows its row here after handing over the lines to print: they stay.
+    const std::vector<std::string> lines = pane->GetRecipientLines();
+    pane->ShowSentRow(SentRowWithLumicardLink(row, GetSettingsFile().GetDataFolder()));
+    for (const std::string& line : lines) pane->AddRecipientLine(line);
 }
 
 void RefillViewsAfterCompaction(CViewManager& views) {
@@ -90,6 +105,8 @@ wxWindow* CFolderViewFactory::MakeListView(wxWindow* parent, int id) {
         view->SetBoxViews(&views_);
         view->SetLumicardCheck(
             [](const CSentboxRow& row) { return SentRowHasLumicard(GetSettingsFile().GetDataFolder(), row); });
+        view->SetLumicardOfRow(
+            [](const CSentboxRow& row) { return SentRowLumicard(row, GetSettingsFile().GetDataFolder()); });
         view->SetLumicardReportOpener(MakeLumicardReportOpener(session_));
         view->SetLumicardSampleOpener(MakeLumicardSampleOpener());
         view->SetReplyLinkResubmitter(MakeReplyLinkResubmitter());

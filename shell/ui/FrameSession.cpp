@@ -206,6 +206,7 @@ CFrameSession::~CFrameSession() {
     SetComposeWindowFactory(nullptr);
     SetComposeFrame(nullptr);
     SetSearchComposeOpeners(nullptr);
+    SetSearchExporter(nullptr);
     sourcesCommands_.reset();
     UninstallLumicardStore();
     session_.SetWindows(nullptr);

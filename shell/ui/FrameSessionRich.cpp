@@ -103,6 +103,7 @@ void CFrameSession::InstallRichViews() {
     frame_.SetCommandHandler(res::ID_NEW_LUMICARD, [this] {
         if (!session_.IsOpen()) return;
         views_->SwitchAppView(view_id::kRichMessages);
+        views_->LoadView(view_id::kRichMessages, {});  // filled, so the published card is selected
         if (auto* list = dynamic_cast<CViewRichMessages*>(views_->GetListView(view_id::kRichMessages)))
             list->RunCommand(CViewRichMessages::kNewCommand);
     });

@@ -1,6 +1,9 @@
 // The import and export wizards of the frame session: Import Contacts, the
 // navigation pane's "Import these Contacts", Export Contacts, files dropped on a
-// contact view and the Find and Manage window's export.
+// contact view, and the export of Find and Manage and of the read report.
+#include <wx/dialog.h>
+
+#include "contacts/SearchSeams.h"
 #include "contacts/ui/ContactViewFactory.h"
 #include "res/Commands.h"
 #include "shell/ProfileContacts.h"
@@ -17,7 +20,15 @@ namespace missivant {
 
 void CFrameSession::InstallSourcesCommands() {
     CSourcesCommandHost host;
-    host.owner = [this]() -> wxWindow* { return &frame_; };
+    // The wizards open over the modal dialog the user works in (the read report hands
+    // its rows to the export wizard), else over the frame.
+    host.owner = [this]() -> wxWindow* {
+        wxWindow* owner = &frame_;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog != nullptr && dialog->IsModal())
+                owner = dialog;  // the last opened
+        return owner;
+    };
     host.stores = [this]() -> CContactStores* {
         return session_.IsOpen() && session_.GetContactStores().IsOpen()
                    ? &session_.GetContactStores().Stores()
@@ -57,6 +68,8 @@ void CFrameSession::InstallSourcesCommands() {
     };
     host.folders = ListFolders{GetSettingsFile().GetProfilesRoot(), GetResourceLibrary().GetProgramFolder()};
     sourcesCommands_ = std::make_unique<CSourcesCommands>(std::move(host));
+    // Find and Manage and the read report export through the same wizard.
+    SetSearchExporter(sourcesCommands_.get());
     const std::pair<int, void (CSourcesCommands::*)()> commands[] = {
         {res::ID_IMPORT_CONTACTS, &CSourcesCommands::ImportContacts},
         {res::ID_IMPORT_FOLDER_CONTACTS, &CSourcesCommands::ImportPaneContacts},

@@ -5,11 +5,13 @@
 
 #include <memory>
 
+#include "compose/Personalisation.h"
 #include "compose/RichAttachment.h"
 #include "gateway/RichMessageClient.h"
 #include "gateway/SentboxRow.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/TransferEnvironment.h"
+#include "platform/TextCodec.h"
 #include "richpages/Lumicard.h"
 #include "richpages/ReplyLink.h"
 #include "richpages/ui/RMSummaryReportDlg.h"
@@ -19,6 +21,7 @@
 #include "shell/kit/ui/FrameTabletDlg.h"
 #include "storage/FileUtils.h"
 #include "storage/SettingsFile.h"
+#include "storage/TextUtils.h"
 
 namespace missivant {
 
@@ -35,6 +38,31 @@ bool LoadAttachedBatch(const std::string& dataFolder, const CSentboxRow& row, CR
 bool SentRowHasLumicard(const std::string& dataFolder, const CSentboxRow& row) {
     CRichMessageBatch batch;
     return LoadAttachedBatch(dataFolder, row, batch);
+}
+
+RichAttachment SentRowLumicard(const CSentboxRow& row, const std::string& dataFolder) {
+    CRichMessageBatch batch;
+    if (!LoadAttachedBatch(dataFolder, row, batch) || batch.richMessageID <= 0) return {};
+    return RichAttachment{true, batch.richMessageID, TrimBlanks(RichPageTools().PageName(batch.richMessageID))};
+}
+
+CSentboxRow SentRowWithLumicardLink(const CSentboxRow& row, const std::string& dataFolder) {
+    CSentboxRow shown = row;
+    CRichMessageBatch batch;
+    if (!LoadAttachedBatch(dataFolder, row, batch)) return shown;
+    std::string wide;
+    if (row.sideFileFlag != 0)
+        if (const std::u16string* text = shown.GetUnicodeText(dataFolder)) wide = Utf8FromUtf16(*text);
+    const CPersonalisationTokens tokens = CurrentPersonalisationTokens();
+    for (const bool tagline : {true, false}) {
+        const std::string link = LumicardPreviewLink(batch.richMessageID, tagline);
+        if (link.empty()) continue;
+        const std::string placeholder = GetLinkHost(tokens, true, tagline);
+        ReplaceAll(shown.messageText, placeholder, link);
+        ReplaceAll(wide, placeholder, link);
+    }
+    if (!wide.empty()) shown.SetUnicodeText(Utf16FromUtf8(wide));
+    return shown;
 }
 
 std::function<void(wxWindow*, const CSentboxRow&)> MakeLumicardReportOpener(CProfileSession& session) {

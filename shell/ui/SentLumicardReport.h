@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "compose/RichPageSeam.h"
+
 class wxWindow;
 
 namespace missivant {
@@ -16,6 +18,14 @@ class CSentboxRow;
 
 // Whether the sent row carried a Lumi-card (its batch record loads and is attached).
 bool SentRowHasLumicard(const std::string& dataFolder, const CSentboxRow& row);
+// The sent row as the message pane shows it: the Lumi-card link placeholder of its
+// text (each recipient's own link took its place when it was sent) becomes the
+// card's sample link, which opens the page as recipients see it without counting
+// as any recipient's read. A row without a card comes back unchanged.
+CSentboxRow SentRowWithLumicardLink(const CSentboxRow& row, const std::string& dataFolder);
+// The Lumi-card a sent row carried (its batch record) with its name in the page
+// store, trimmed (empty when no longer known); not attached for none.
+RichAttachment SentRowLumicard(const CSentboxRow& row, const std::string& dataFolder);
 // The opener Sent Items calls for its report command.
 std::function<void(wxWindow*, const CSentboxRow&)> MakeLumicardReportOpener(CProfileSession& session);
 // The opener Sent Items calls for its sample command: the page as a recipient

@@ -1,8 +1,6 @@
 #include "shell/ui/ViewManager.h"
 
 #include <wx/panel.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include "shell/ui/HomePages.h"
 #include "shell/ui/ManagedView.h"
@@ -14,12 +12,9 @@ namespace missivant {
 
 namespace {
 
+// The empty pane shown in a row before its first view is made.
 wxWindow* MakePlaceholder(wxWindow* parent, const char* name) {
     auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, name);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(panel, wxID_ANY, wxString::FromUTF8(view_manager_texts::kNotAvailable)), 0,
-               wxALL, 12);
-    panel->SetSizer(sizer);
     panel->Hide();
     return panel;
 }
@@ -77,6 +72,8 @@ void CViewManager::SwitchAppView(int id, const std::string& name) {
     host_.SetListView(view != nullptr ? view : listPlaceholder_);
     host_.SetCurrentListView(id, view != nullptr ? view : listPlaceholder_);
     if (auto* managed = dynamic_cast<IManagedView*>(view)) managed->ClearSelection();
+    // The list's own content view comes with it, however the list was reached.
+    if (const int content = ContentViewOf(id); content != content_id::kNone) SwitchContentView(content);
     ApplyContentRow(change.contentRowShown);
     if (pane_ != nullptr) pane_->FollowView(id, name);
     if (Managed(id, name) != nullptr) ShowItemCount();  // the status line counts the view shown

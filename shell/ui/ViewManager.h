@@ -2,7 +2,7 @@
 // content view in its content row, creates each view the first time it is
 // needed (through the factories of the subsystems that build them) and keeps
 // it for the rest of the run, and hides the content row for the views that
-// have none. An id whose view is not built yet shows a placeholder panel. It
+// have none. A row shows an empty panel until its first view is made. It
 // is the box managers' IBoxViews (installed with their SetViews once the frame
 // exists, the null views put back before the frame goes) and the navigation
 // pane's IFolderNavigator. The decisions are CViewManagerModel's. UI thread only.
@@ -27,10 +27,6 @@ class IViewHost;
 class IManagedView;
 class IFolderListRows;
 class CShortcutPaneMail;
-
-namespace view_manager_texts {
-inline constexpr char kNotAvailable[] = "This view is not available yet.";
-}
 
 class CViewManager final : public IBoxViews, public IFolderNavigator {
 public:

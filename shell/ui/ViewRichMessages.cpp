@@ -7,10 +7,40 @@
 #include "platform/UiServices.h"
 #include "richpages/Lumicard.h"
 #include "richpages/RichPageEditor.h"
+#include "shell/ViewIds.h"
+#include "shell/kit/FolderListModel.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/TextUtils.h"
 
 namespace missivant {
+
+namespace {
+
+// The list's commands and what each needs.
+enum class Needs { Nothing, Editor, OneSelected, OneSelectedEditor, OneSelectedStore, AnySelectedStore };
+
+struct ListCommand {
+    int id;
+    Needs needs;
+};
+
+constexpr ListCommand kListCommands[] = {
+    {CViewRichMessages::kNewCommand, Needs::Editor},
+    {CViewRichMessages::kEditCommand, Needs::OneSelectedEditor},
+    {CViewRichMessages::kRenameCommand, Needs::OneSelectedStore},
+    {CViewRichMessages::kAttachAndSendCommand, Needs::OneSelected},
+    {CViewRichMessages::kDeleteCommand, Needs::AnySelectedStore},
+    {CViewRichMessages::kSelectAllCommand, Needs::Nothing},
+};
+
+// The list command of a command or menu item id; nullptr for another id.
+const ListCommand* FindListCommand(int id) {
+    for (const ListCommand& command : kListCommands)
+        if (id == command.id || id == MenuItemIdOf(command.id)) return &command;
+    return nullptr;
+}
+
+}  // namespace
 
 CViewRichMessages::CViewRichMessages(wxWindow* parent, ILumicardStoreSeam& store,
                                      std::function<void(const std::string&)> preview)
@@ -98,10 +128,6 @@ void CViewRichMessages::PreviewRow(long row) {
     preview_(row == -1 ? std::string() : TrimBlanks(GetItemText(row).utf8_string()));
 }
 
-void CViewRichMessages::Unavailable(const char* what) {
-    MessageBoxes().Show(std::string(what) + " is not available yet.", BoxIcon::Information, ProductTitle());
-}
-
 void CViewRichMessages::OpenEditor(int mode) {
     RichPageEditRequest request;
     request.mode = mode;
@@ -122,26 +148,13 @@ void CViewRichMessages::OpenEditor(int mode) {
 void CViewRichMessages::RunCommand(int command) {
     switch (command) {
         case kNewCommand:
-            if (!RichPageEditor().IsAvailable()) {
-                Unavailable("Creating a Lumi-card");
-                break;
-            }
             OpenEditor(1);
             break;
         case kEditCommand:
-            if (GetSelectedId() == 0) break;
-            if (!RichPageEditor().IsAvailable()) {
-                Unavailable("Editing a Lumi-card");
-                break;
-            }
-            OpenEditor(2);
+            if (GetSelectedId() != 0) OpenEditor(2);
             break;
         case kRenameCommand:
-            if (!store_.CanChange()) {
-                Unavailable("Renaming a Lumi-card");
-                break;
-            }
-            if (const long row = GetFirstSelected(); row != -1) EditLabel(row);
+            if (const long row = GetFirstSelected(); row != -1 && store_.CanChange()) EditLabel(row);
             break;
         case kAttachAndSendCommand:
             if (const std::uint32_t id = GetSelectedId(); id != 0)
@@ -162,11 +175,7 @@ void CViewRichMessages::RunCommand(int command) {
 void CViewRichMessages::Delete() {
     const int count = GetSelectedItemCount();
     const std::string question = LumicardDeleteQuestion(count);
-    if (question.empty()) return;
-    if (!store_.CanChange()) {
-        Unavailable("Deleting a Lumi-card");
-        return;
-    }
+    if (question.empty() || !store_.CanChange()) return;
     if (MessageBoxes().AskYesNo(question, true, ProductTitle()) != BoxAnswer::Yes) return;
     wxBusyCursor wait;
     const long mark = GetFirstSelected();
@@ -192,60 +201,52 @@ void CViewRichMessages::Delete() {
     } else {
         PreviewRow(-1);
     }
-    if (statusSink_) statusSink_(std::to_string(wxListCtrl::GetItemCount()) + " Items");
+    ShowCount();
 }
 
 void CViewRichMessages::OnMenu(wxCommandEvent& event) {
-    switch (event.GetId()) {
-        case kNewCommand:
-        case kEditCommand:
-        case kRenameCommand:
-        case kAttachAndSendCommand:
-        case kDeleteCommand:
-        case kSelectAllCommand:
-        case kSelectAllCommand - 0x8000:
-            RunCommand(event.GetId() < 0 ? event.GetId() + 0x8000 : event.GetId());
-            break;
-        default:
-            event.Skip();
-    }
+    if (const ListCommand* command = FindListCommand(event.GetId()))
+        RunCommand(command->id);
+    else
+        event.Skip();
 }
 
 bool CViewRichMessages::IsCommandEnabled(int command) const {
-    switch (command) {
-        case kNewCommand:
-        case kSelectAllCommand:
+    const ListCommand* found = FindListCommand(command);
+    if (found == nullptr) return false;
+    const int selected = GetSelectedItemCount();
+    switch (found->needs) {
+        case Needs::Nothing:
             return true;
-        case kEditCommand:
-        case kRenameCommand:
-        case kAttachAndSendCommand:
-            return GetSelectedItemCount() == 1;
-        case kDeleteCommand:
-            return GetSelectedItemCount() > 0;
-        default:
-            return false;
+        case Needs::Editor:
+            return RichPageEditor().IsAvailable();
+        case Needs::OneSelected:
+            return selected == 1;
+        case Needs::OneSelectedEditor:
+            return selected == 1 && RichPageEditor().IsAvailable();
+        case Needs::OneSelectedStore:
+            return selected == 1 && store_.CanChange();
+        case Needs::AnySelectedStore:
+            return selected > 0 && store_.CanChange();
     }
+    return false;
 }
 
 void CViewRichMessages::OnUpdateCommand(wxUpdateUIEvent& event) {
-    switch (event.GetId()) {
-        case kNewCommand:
-        case kEditCommand:
-        case kRenameCommand:
-        case kAttachAndSendCommand:
-        case kDeleteCommand:
-        case kSelectAllCommand:
-            event.Enable(IsCommandEnabled(event.GetId()));
-            break;
-        default:
-            event.Skip();
-    }
+    if (FindListCommand(event.GetId()) != nullptr)
+        event.Enable(IsCommandEnabled(event.GetId()));
+    else
+        event.Skip();
+}
+
+void CViewRichMessages::ShowCount() {
+    if (statusSink_) statusSink_(StatusBarCountText(wxListCtrl::GetItemCount(), 0));
 }
 
 void CViewRichMessages::OnItemSelected(wxListEvent& event) {
     const long row = event.GetIndex();
     if (GetItemState(row, wxLIST_STATE_FOCUSED) & wxLIST_STATE_FOCUSED) PreviewRow(row);
-    if (statusSink_) statusSink_(std::to_string(wxListCtrl::GetItemCount()) + " Items");
+    ShowCount();
     event.Skip();
 }
 

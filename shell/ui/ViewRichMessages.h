@@ -3,8 +3,8 @@
 // mirrors the store (ILumicardListRows), previews the selected row in the preview
 // pane, and offers New, Edit, Rename, Attach and Send (a new message with the card
 // attached), Delete and Select All (menu 28003 on a right click), enabled by the
-// selection. Changes go through the seam; while the seam offers none, and while no
-// editor is installed, the command says it is not available yet. UI thread only.
+// selection. Changes go through the seam; New and Edit need the installed editor,
+// Rename and Delete a seam that offers changes. UI thread only.
 #pragma once
 
 #include <wx/listctrl.h>
@@ -51,8 +51,9 @@ public:
 
     // Runs one of the list's commands (as the menu and the frame's route do).
     void RunCommand(int command);
-    // Whether a command of the list applies now: Edit, Rename and Attach and Send to
-    // one selected card, Delete to at least one; New and Select All always.
+    // Whether a command (or its menu item id) of the list applies now: Edit, Rename
+    // and Attach and Send to one selected card, Delete to at least one; New and Edit
+    // with an editor, Rename and Delete with a store that takes changes; Select All always.
     bool IsCommandEnabled(int command) const;
 
     // IManagedView.
@@ -71,9 +72,10 @@ private:
     void OnRightDown(wxMouseEvent& event);
     void Delete();
     void PreviewRow(long row);
+    // The status bar's count: "1 Item" or "%d Items".
+    void ShowCount();
     // Runs the rich-page editor (1 new page, 2 the selected page) and shows the published page's row.
     void OpenEditor(int mode);
-    void Unavailable(const char* what);
 
     ILumicardStoreSeam& store_;
     std::function<void(const std::string&)> preview_;

@@ -11,11 +11,13 @@
 #include "gateway/ui/SentItemResultsDlg.h"
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
+#include "platform/UiServices.h"
 #include "shell/kit/ListIds.h"
 #include "shell/kit/MessageListRows.h"
 #include "shell/kit/MessagePane.h"
 #include "shell/kit/SentItemsActions.h"
 #include "storage/FileUtils.h"
+#include "storage/ResourceLibrary.h"
 #include "storage/SystemUtils.h"
 
 namespace missivant {
@@ -164,8 +166,13 @@ void CViewSentbox::ForwardSelected() {
     const FolderListRow shown = Model().GetRow(index);
     CSentboxRow row;
     if (!ReloadSentRow(sent_, shown.position, shown.messageId, row)) return;
+    const RichAttachment card = lumicardOf_ ? lumicardOf_(row) : RichAttachment{};
+    if (card.attached && card.name.empty()) {
+        MessageBoxes().Show(kForwardedLumicardGoneText, BoxIcon::Information, ProductTitle());
+        return;
+    }
     const std::u16string* wide = row.GetUnicodeText(dataFolder_);
-    ForwardMessageText(wide != nullptr ? *wide : Utf16FromUtf8(row.messageText));
+    ForwardMessageText(wide != nullptr ? *wide : Utf16FromUtf8(row.messageText), card);
 }
 
 bool CViewSentbox::HasReplyLinkContent(const CSentboxRow& row) const {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "compose/RichPageSeam.h"
 #include "shell/ui/MessageFolderView.h"
 
 namespace missivant {
@@ -41,6 +42,11 @@ public:
     // Whether a sent row carried a Lumi-card (its rich-message batch record); the
     // default finds none.
     void SetLumicardCheck(std::function<bool(const CSentboxRow&)> check) { lumicard_ = std::move(check); }
+    // The Lumi-card a sent row carried, with its name in the page store (empty when
+    // the card is no longer known); not attached for none. Forward attaches it again.
+    void SetLumicardOfRow(std::function<RichAttachment(const CSentboxRow&)> card) {
+        lumicardOf_ = std::move(card);
+    }
     // Opens the read report of a sent row (the pane's 34012); default: nothing.
     // Shows the sent Lumi-card in the phone preview as a recipient sees it (34014).
     void SetLumicardSampleOpener(std::function<void(wxWindow*, const CSentboxRow&)> opener) {
@@ -54,7 +60,8 @@ public:
     void SetReplyLinkResubmitter(std::function<void(wxWindow*, const CSentboxRow&)> opener) {
         resubmitOpener_ = std::move(opener);
     }
-    // Opens the compose window forwarding the first selected message's text.
+    // Opens the compose window forwarding the first selected message's text, with the
+    // Lumi-card it carried attached; a card no longer known is reported instead.
     void ForwardSelected();
 
     // Every live row of the file, newest on top (rows read under the file lock,
@@ -102,6 +109,7 @@ private:
     IMessagePanePrinter* printer_ = nullptr;
     std::function<bool()> online_;
     std::function<bool(const CSentboxRow&)> lumicard_;
+    std::function<RichAttachment(const CSentboxRow&)> lumicardOf_;
     std::function<void(wxWindow*, const CSentboxRow&)> reportOpener_;
     std::function<void(wxWindow*, const CSentboxRow&)> sampleOpener_;
     std::function<void(wxWindow*, const CSentboxRow&)> resubmitOpener_;

@@ -112,7 +112,7 @@ TEST_F(RichAttachmentTest, WithoutTheLibraryNothingIsOfferedAndAStoredPageIsKept
     std::u16string body = u"Hello";
     EXPECT_FALSE(logic.OnAttach(true, false, body).ticked);
     EXPECT_FALSE(logic.OpenComposer(false, body));
-    EXPECT_EQ(boxes.shown.back().first, "The Lumi-card editor and the Lumi-card list are not available yet.");
+    EXPECT_TRUE(boxes.shown.empty());
     logic.SetAttachment(Page(42, "Spring"));  // from a draft: kept untouched
     EXPECT_EQ(logic.Attachment().richMessageId, 42);
     EXPECT_EQ(body, u"Hello");

@@ -85,6 +85,21 @@ TEST(ViewManagerModel, NamedViewsAreKeptByNameAndRememberTheName) {
     EXPECT_EQ(change.key, "1");
 }
 
+TEST(ViewManagerModel, TheContentViewOfEachListView) {
+    for (const auto& info : ListViewTable()) {
+        SCOPED_TRACE(info.id);
+        const int content = ContentViewOf(info.id);
+        int expected = content_id::kNone;
+        if (info.id >= view_id::kInbox && info.id <= view_id::kDeletedItems) expected = content_id::kMessage;
+        if (info.id == view_id::kRichMessages) expected = content_id::kRichMessageContent;
+        EXPECT_EQ(content, expected);
+        // A list with a content view of its own shows the content row.
+        if (content != content_id::kNone) {
+            EXPECT_TRUE(info.contentRowShown);
+        }
+    }
+}
+
 TEST(ViewManagerModel, ContentViews) {
     EXPECT_STREQ(ContentViewClass(1), "CViewMessage");
     EXPECT_STREQ(ContentViewClass(2), "CViewRichContent");

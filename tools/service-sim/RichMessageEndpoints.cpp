@@ -7,6 +7,7 @@
 #include "platform/TextCodec.h"
 #include "richpages/HtmlComposer.h"
 #include "richpages/LinkCode.h"
+#include "storage/TextUtils.h"
 #include "tools/service-sim/SimEndpoints.h"
 #include "tools/service-sim/SimForm.h"
 #include "tools/service-sim/SimRichMessages.h"
@@ -165,9 +166,11 @@ const char* ImageType(const std::string& bytes) {
 }
 
 // The page as a phone shows it: every image token replaced by its stored picture,
-// and a box in which the reader answers.
+// the footer the service puts in (none here) where the page asks for it, and a box
+// in which the reader answers.
 std::string ReaderPage(SimRichMessages& rich, std::int32_t richMessageID, std::string html,
                        const std::string& code) {
+    ReplaceAll(html, "_default_footer_", "");
     for (std::size_t at = html.find("<image_token:"); at != std::string::npos;
          at = html.find("<image_token:", at)) {
         const std::size_t end = html.find('>', at);

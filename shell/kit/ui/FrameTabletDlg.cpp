@@ -84,8 +84,9 @@ void CFrameTabletDlg::NavigateBlank(bool show) {
 
 bool CFrameTabletDlg::ShowPreviewPage(const std::string& style, const std::string& body,
                                       const std::string& footer, const std::string& richMessagesFolder,
-                                      const std::string& commonDataFolder) {
-    const std::string path = ShowLumicardPreview(style, body, footer, richMessagesFolder, commonDataFolder);
+                                      const std::string& commonDataFolder, const std::string& baseUrl) {
+    const std::string path =
+        ShowLumicardPreview(style, body, footer, richMessagesFolder, commonDataFolder, baseUrl);
     if (path.empty()) return false;
     NavigateAsPhone("file://" + path, true);
     return true;

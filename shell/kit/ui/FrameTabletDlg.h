@@ -36,8 +36,10 @@ public:
     void NavigateAsPhone(const std::string& url, bool show);
     void NavigateBlank(bool show);
     // Writes the preview page of a rich page (style, body, footer) and shows it; false when not written.
+    // `baseUrl` (non-empty): where the page's relative addresses start.
     bool ShowPreviewPage(const std::string& style, const std::string& body, const std::string& footer,
-                         const std::string& richMessagesFolder, const std::string& commonDataFolder);
+                         const std::string& richMessagesFolder, const std::string& commonDataFolder,
+                         const std::string& baseUrl = {});
 
     CHtmlCtrl* GetBrowser() const { return browser_; }
     bool IsDocumentComplete() const { return documentComplete_; }

@@ -581,7 +581,8 @@ TEST_F(ComposeWindowsTest, WithoutRichPagesTheStripIsNotOffered) {
     EXPECT_FALSE(window->GetComposerButton()->IsShown());
     EXPECT_FALSE(window->GetStrip()->IsShown());
     window->RunNoticeLink("hlink_rm");
-    EXPECT_EQ(boxes.shown.back().first, "Lumi-cards are not available yet.");
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_FALSE(window->GetAttachCheck()->GetValue());
 }
 
 TEST_F(ComposeStripTest, APublishedPageIsAttachedPreviewedAndDetached) {

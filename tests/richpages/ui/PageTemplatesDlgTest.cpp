@@ -7,6 +7,8 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
@@ -31,6 +33,7 @@
 #include "richpages/ui/NewRmOptionsDlg.h"
 #include "richpages/ui/SaveRMTemplateDlg.h"
 #include "shell/kit/ui/FrameTabletDlg.h"
+#include "shell/kit/ui/HtmlCtrl.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 #include "support/WxPump.h"
@@ -412,6 +415,31 @@ TEST_F(PageTemplatesDlgTest, OptionsDialogFollowsTheRule) {
     EXPECT_EQ(dlg->GetOkButton()->GetLabel(), "OK");
     EXPECT_TRUE(dlg->OnOk());
     EXPECT_EQ(dlg->choice, 2);
+}
+
+// A sample's phone preview is the sample as a page (not its file shown as text), its
+// pictures addressed from the common data folder.
+TEST_F(PageTemplatesDlgTest, SamplePreviewShowsThePageWithPicturesFromTheCommonFolder) {
+    std::unique_ptr<CNewRmOptionsDlg, DialogDeleter> dlg(
+        new CNewRmOptionsDlg(nullptr, rich_, common_, nullptr));
+    dlg->Initialise();
+    dlg->SelectOption(3);
+    ASSERT_EQ(dlg->Rows()[0].data, kSampleTemplateItem);
+    dlg->GetTemplateList()->SetSelection(0);
+    dlg->PreviewSelection();
+    CFrameTabletDlg* preview = dlg->GetPreviewWindow();
+    ASSERT_TRUE(PumpUntil([&] { return preview->IsDocumentComplete(); }));
+    const std::string shown = preview->GetBrowser()->GetCurrentUrl();
+    EXPECT_NE(shown.find("preview." + std::string(kLumicardPreviewExt)), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(kLumicardTemplateHtmlExt), std::string::npos) << shown;
+    std::string page;
+    ASSERT_TRUE(LoadTextFile(rich_ + "/preview." + std::string(kLumicardPreviewExt), page));
+    const std::string base =
+        wxFileSystem::FileNameToURL(wxFileName::DirName(wxString::FromUTF8(common_))).utf8_string();
+    EXPECT_NE(page.find("<BASE href=\"" + base + "\">"), std::string::npos) << page;
+    EXPECT_NE(page.find("<p>Sample text</p><img src=\"Pics/Top%20Banner.PNG\">"), std::string::npos);
+    // The picture lies where the base address and the sample's own address lead.
+    EXPECT_TRUE(fs::is_regular_file(wxFileSystem::URLToFileName(base + "Pics/Top%20Banner.PNG").GetFullPath().utf8_string()));
 }
 
 // The shipped samples are found where the program looks (XDG_DATA_DIRS) and each

@@ -136,8 +136,8 @@ TEST_F(RichPageToolsTest, TheEditorIsAskedForANewAnAttachedAndAnExpiredPage) {
 TEST_F(RichPageToolsTest, APageIsChosenFromTheListAndFoundByItsId) {
     WritePage("Menu", 9);
     WritePage("Other", 11);
-    EXPECT_FALSE(tools->ChoosePage());  // no list yet
-    EXPECT_EQ(boxes.shown.back().first, "The list of published Lumi-cards is not available yet.");
+    EXPECT_FALSE(tools->ChoosePage());  // no list yet: nothing chosen, nothing said
+    EXPECT_TRUE(boxes.shown.empty());
     SetPublishedPagePicker([](wxWindow*) { return std::string("Menu"); });
     const auto chosen = tools->ChoosePage();
     ASSERT_TRUE(chosen);

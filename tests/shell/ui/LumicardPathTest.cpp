@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/RichAttachment.h"
 #include "compose/ui/ComposeExtMsgDlg.h"
 #include "compose/ui/ComposeExtMsgPreviewDlg.h"
 #include "compose/ui/RichEditCtrlEx.h"
@@ -28,6 +29,8 @@
 #include "richpages/RichPageSeamImpl.h"
 #include "richpages/ui/RMSummaryReportDlg.h"
 #include "shell/ViewIds.h"
+#include "shell/kit/SentItemsActions.h"
+#include "sources/ui/ExportWizardDlg.h"
 #include "shell/ui/FolderViews.h"
 #include "shell/ui/MainWindowFixture.h"
 #include "shell/ui/ViewManager.h"
@@ -174,6 +177,7 @@ TEST_F(LumicardPathTest, PublishedCardGoesOutAndItsAnswerAndReadComeBack) {
     EXPECT_EQ(previewPage->status, 200);
     EXPECT_NE(previewPage->body.find("Spring offer"), std::string::npos);
     EXPECT_NE(previewPage->body.find("data:image/jpeg;base64,"), std::string::npos);
+    EXPECT_EQ(previewPage->body.find("_default_footer_"), std::string::npos) << "the service's footer in its place";
 
     // Sent to two contacts in the default layout, the link after the text.
     const wxString withLink = compose->GetBody()->GetValue();
@@ -245,12 +249,53 @@ TEST_F(LumicardPathTest, PublishedCardGoesOutAndItsAnswerAndReadComeBack) {
     EXPECT_TRUE(PumpUntil([&] { return sent->IsLumicardAttached(); }));
     auto* pane = dynamic_cast<CViewMessage*>(views.GetMessageView());
     ASSERT_NE(pane, nullptr);
+    // The message pane shows the card's link where the text held its placeholder.
+    const std::string paneText = pane->GetShownMessageText();
+    EXPECT_EQ(paneText.find("/link}"), std::string::npos) << paneText;
+    EXPECT_NE(paneText.find(LumicardPreviewLink(id, true)), std::string::npos) << paneText;
+    EXPECT_EQ(paneText.find("Spring offer for you"), 0u) << paneText;
+    // The recipient report prints through the pane: the row shown again for it keeps the
+    // lines it handed over.
+    CSentboxRow sentStored;
+    {
+        auto lock = session.GetSentbox().LockFile();
+        ASSERT_TRUE(session.GetSentbox().GetFile().ReadFirstRow(sentStored));
+    }
+    CMessagePaneSlot slot(views);
+    slot.ClearRecipientLines();
+    slot.AddRecipientLine("Anna (447700900001) : Delivered");
+    ASSERT_NE(slot.GetShownMessageText(), sentStored.messageText);
+    slot.ShowSentRow(sentStored);
+    EXPECT_EQ(slot.GetRecipientLineCount(), 1);
     std::vector<ReadReportRow> shown;
+    // Its readers go to the program's export wizard, over the report, as the given contacts.
+    int exportType = -1;
+    int exportedCount = -1;
+    wxWindow* exportParent = nullptr;
+    std::function<void()> exportWizard = [&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* wizard = dynamic_cast<CDlgExportWizard*>(window);
+            if (wizard && wizard->IsModal()) {
+                exportType = wizard->GetExportType();
+                exportedCount = wizard->contacts_ != nullptr ? wizard->contacts_->GetContactCount() : -1;
+                exportParent = wizard->GetParent();
+                wizard->EndModal(wxID_CANCEL);
+                return;
+            }
+        }
+        wxTheApp->CallAfter(exportWizard);
+    };
+    CRMSummaryReportDlg* shownReport = nullptr;
     std::function<void()> read = [&] {
         for (wxWindow* window : wxTopLevelWindows) {
             auto* report = dynamic_cast<CRMSummaryReportDlg*>(window);
             if (report && report->IsModal() && !report->IsRetrieving() && report->GetRetrievalCount() > 0) {
                 shown = report->GetRows();
+                shownReport = report;
+                if (report->SelectRows(ReportSelection::Read) == 1) {
+                    wxTheApp->CallAfter(exportWizard);
+                    report->OnExportSelected();
+                }
                 report->EndModal(wxID_CANCEL);
                 return;
             }
@@ -262,12 +307,35 @@ TEST_F(LumicardPathTest, PublishedCardGoesOutAndItsAnswerAndReadComeBack) {
     click.SetEventObject(pane);
     pane->ProcessWindowEvent(click);
     ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(exportType, EXPORT_TYPE_CONTACTS);
+    EXPECT_EQ(exportedCount, 1);
+    EXPECT_EQ(exportParent, shownReport);
     for (const ReadReportRow& r : shown) {
         if (r.contactId == anna)
             EXPECT_FALSE(r.timeText.empty()) << "Anna read the page";
         else
             EXPECT_TRUE(r.timeText.empty()) << r.mobileNumber;
     }
+
+    // Forward attaches the card again; its link placeholder stays in the text.
+    sent->ForwardSelected();
+    CComposeExtMsgDlg* forward = ComposeWindow();
+    ASSERT_NE(forward, nullptr) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    EXPECT_EQ(forward->GetTitle(), "Forward message...");
+    EXPECT_TRUE(forward->GetAttachCheck()->GetValue());
+    EXPECT_EQ(forward->GetRichLogic().Attachment().richMessageId, id);
+    EXPECT_EQ(forward->GetRichLogic().Attachment().name, "Spring Offer");
+    EXPECT_NE(forward->GetBody()->GetValue().Find("/link}"), wxNOT_FOUND);
+    EXPECT_TRUE(forward->GetToLine()->GetValue().empty());
+    forward->Destroy();
+    wxTheApp->ProcessIdle();
+    // A card no longer in the store: the user is told, and nothing opens.
+    ASSERT_TRUE(frameSession->GetLumicardStore()->Delete(static_cast<std::uint32_t>(id), "Spring Offer"));
+    boxes.shown.clear();
+    sent->ForwardSelected();
+    EXPECT_EQ(ComposeWindow(), nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, kForwardedLumicardGoneText);
 }
 
 }  // namespace

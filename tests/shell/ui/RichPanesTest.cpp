@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "account/AccountTestSupport.h"
 #include "gateway/ServiceContext.h"
@@ -23,6 +24,10 @@
 #include "gateway/SimFixture.h"
 #include "platform/ui/WxDispatcher.h"
 #include "res/Commands.h"
+#include "compose/RichAttachment.h"
+#include "richpages/RichPageEditor.h"
+#include "richpages/ui/RichPageEditorOpener.h"
+#include "richpages/ui/RichPageTools.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/ViewIds.h"
 #include "shell/kit/BrowserRules.h"
@@ -130,6 +135,57 @@ TEST_F(RichPanesWiringTest, HomePageLinksAndTheSignedOutPage) {
     ASSERT_TRUE(PumpPage([&] { return Shows("LOGGEDOUT.HTM"); })) << Home()->GetCurrentUrl();
 }
 
+// An editor that is there and hands back `result` (by default nothing published).
+class IdleEditor final : public IRichPageEditor {
+public:
+    bool IsAvailable() const override { return true; }
+    RichPageEditResult Edit(const RichPageEditRequest& /*request*/) override {
+        ++runs;
+        return result;
+    }
+    int runs = 0;
+    RichPageEditResult result;
+};
+
+TEST_F(RichPanesWiringTest, NewLumicardShowsTheListOverItsBlankPreviewWithTheRichPageToolsInstalled) {
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    // The program's editor, page list and validation are in place: no command of the
+    // Lumi-cards list or the compose window's strip falls back to a stand-in.
+    EXPECT_NE(dynamic_cast<CRichPageEditorOpener*>(&RichPageEditor()), nullptr);
+    EXPECT_NE(dynamic_cast<CRichPageTools*>(&RichPageTools()), nullptr);
+    EXPECT_TRUE(RichPageTools().Available());
+    EXPECT_TRUE(HasPublishedPagePicker());
+
+    IRichPageEditor* const installed = RichPageEditorSlot();
+    IdleEditor editor;
+    editor.result = RichPageEditResult{true, 2, 77, "", "Autumn Card", false};
+    SetRichPageEditor(&editor);
+    frame->RunCommand(res::ID_NEW_LUMICARD);
+    SetRichPageEditor(installed);
+    EXPECT_EQ(editor.runs, 1);
+    CViewManager& views = frameSession->GetViewManager();
+    auto* cards = dynamic_cast<CViewRichMessages*>(views.GetRichMessagesView());
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(frame->GetListWindow(), cards);
+    // The list was filled first, so the card published now is added and selected.
+    EXPECT_TRUE(cards->IsLoaded());
+    ASSERT_GE(cards->FindRow(77), 0);
+    EXPECT_EQ(cards->GetFirstSelected(), cards->FindRow(77));
+    // Under the list, the preview pane; a card without a page file shows the blank page.
+    auto* preview = dynamic_cast<CViewRichMessageContent*>(views.GetRichMessageContentView());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(frame->GetContentWindow(), preview);
+    EXPECT_TRUE(preview->IsShown());
+    ASSERT_TRUE(PumpPage([&] { return preview->IsNavigationBlocked(); }));
+    EXPECT_NE(preview->GetCurrentUrl().find("BLANK.HTM"), std::string::npos);
+
+    // Away to the Inbox and back through the folder: the message pane, then the preview again.
+    views.SwitchAppView(view_id::kInbox);
+    EXPECT_EQ(frame->GetContentWindow(), views.GetMessageView());
+    views.SwitchAppView(view_id::kRichMessages);
+    EXPECT_EQ(frame->GetContentWindow(), preview);
+}
+
 TEST(FrameTabletDlgTest, RefusesUserNavigationAndSendsThePhoneAgent) {
     sim::SimOptions options;
     sim::ServiceSimulator simulator(options);
@@ -235,7 +291,7 @@ TEST(ViewConversationTest, DrawsTheBubblesOfAContact) {
 // A store of three Lumi-cards that renames only to unused names.
 class ThreeCards final : public ILumicardStoreSeam {
 public:
-    bool CanChange() override { return true; }
+    bool CanChange() override { return changes; }
     std::vector<std::pair<std::uint32_t, std::string>> Entries() override {
         return {{11, "Alpha"}, {12, "Beta"}, {13, "Gamma"}};
     }
@@ -257,6 +313,7 @@ public:
     }
     std::map<std::uint32_t, std::string> names{{11, "Alpha"}, {12, "Beta"}, {13, "Gamma"}};
     std::vector<std::uint32_t> deleted;
+    bool changes = true;
 };
 
 TEST(ViewRichMessagesTest, RowsSelectionRenameAndDelete) {
@@ -267,6 +324,8 @@ TEST(ViewRichMessagesTest, RowsSelectionRenameAndDelete) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "cards");
     auto* list =
         new CViewRichMessages(frame, store, [&](const std::string& name) { previews.push_back(name); });
+    std::string status;
+    list->SetStatusSink([&](const std::string& text) { status = text; });
     frame->Show();
     list->LoadRichMessages();
     ASSERT_TRUE(list->IsLoaded());
@@ -302,6 +361,7 @@ TEST(ViewRichMessagesTest, RowsSelectionRenameAndDelete) {
     EXPECT_EQ(list->GetFirstSelected(), 1);
     ASSERT_FALSE(previews.empty());
     EXPECT_EQ(previews.back(), "Gamma");
+    EXPECT_EQ(status, "2 Items");
 
     // The store's notices keep the rows in step.
     list->AddRow(14, "Epsilon", 11);
@@ -311,6 +371,71 @@ TEST(ViewRichMessagesTest, RowsSelectionRenameAndDelete) {
     EXPECT_EQ(list->GetItemText(list->FindRow(13)), "Omega");
     list->DeleteRow(13);
     EXPECT_EQ(list->GetItemCount(), 1);
+    list->ClearSelection();
+    list->Select(0);
+    EXPECT_EQ(status, "1 Item");
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    SetMessageBoxes(nullptr);
+}
+
+TEST(ViewRichMessagesTest, CommandsFollowTheSelectionTheEditorAndTheStore) {
+    ScriptedBoxes boxes;
+    SetMessageBoxes(&boxes);
+    IRichPageEditor* const installed = RichPageEditorSlot();
+    IdleEditor editor;
+    ThreeCards store;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "cards");
+    auto* list = new CViewRichMessages(frame, store, {});
+    frame->Show();
+    list->LoadRichMessages();
+    using C = CViewRichMessages;
+    struct Case {
+        bool editor;
+        bool changes;
+        std::vector<long> selected;
+        std::map<int, bool> enabled;
+    };
+    const Case cases[] = {
+        {true, true, {}, {{C::kNewCommand, true}, {C::kEditCommand, false}, {C::kRenameCommand, false},
+                          {C::kAttachAndSendCommand, false}, {C::kDeleteCommand, false}, {C::kSelectAllCommand, true}}},
+        {true, true, {0}, {{C::kNewCommand, true}, {C::kEditCommand, true}, {C::kRenameCommand, true},
+                           {C::kAttachAndSendCommand, true}, {C::kDeleteCommand, true}, {C::kSelectAllCommand, true}}},
+        {true, true, {0, 2}, {{C::kEditCommand, false}, {C::kRenameCommand, false},
+                              {C::kAttachAndSendCommand, false}, {C::kDeleteCommand, true}}},
+        {false, true, {0}, {{C::kNewCommand, false}, {C::kEditCommand, false}, {C::kRenameCommand, true},
+                            {C::kAttachAndSendCommand, true}}},
+        {true, false, {0}, {{C::kEditCommand, true}, {C::kRenameCommand, false}, {C::kDeleteCommand, false},
+                            {C::kAttachAndSendCommand, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.editor << c.changes << c.selected.size());
+        SetRichPageEditor(c.editor ? &editor : nullptr);
+        store.changes = c.changes;
+        list->ClearSelection();
+        for (const long row : c.selected) list->Select(row);
+        for (const auto& [command, enabled] : c.enabled) {
+            EXPECT_EQ(list->IsCommandEnabled(command), enabled) << command;
+            // The menu item id of a command is answered alike.
+            EXPECT_EQ(list->IsCommandEnabled(MenuItemIdOf(command)), enabled) << command;
+            wxUpdateUIEvent update(MenuItemIdOf(command));
+            list->GetEventHandler()->ProcessEvent(update);
+            EXPECT_EQ(update.GetEnabled(), enabled) << command;
+        }
+    }
+    // Select All reaches the list under its menu item id too.
+    list->ClearSelection();
+    wxCommandEvent selectAll(wxEVT_MENU, MenuItemIdOf(C::kSelectAllCommand));
+    list->GetEventHandler()->ProcessEvent(selectAll);
+    EXPECT_EQ(list->GetSelectedItemCount(), 3);
+    // Without an editor New runs none and says nothing.
+    SetRichPageEditor(nullptr);
+    list->RunCommand(C::kNewCommand);
+    EXPECT_TRUE(boxes.shown.empty());
+    SetRichPageEditor(&editor);
+    list->RunCommand(C::kNewCommand);
+    EXPECT_EQ(editor.runs, 1);
+    SetRichPageEditor(installed);
     frame->Destroy();
     wxTheApp->ProcessIdle();
     SetMessageBoxes(nullptr);

@@ -190,6 +190,24 @@ TEST_F(ViewManagerTest, ContentViewsShowTheirPlaceholder) {
     EXPECT_EQ(manager->GetModel().GetCurrentContentView(), content_id::kRichContent);
 }
 
+TEST_F(ViewManagerTest, AListViewBringsItsOwnContentView) {
+    manager->SetContentViewFactory([](wxWindow* parent, int contentId) { return new TestView(parent, contentId); });
+    builtIds.insert(view_id::kRichMessages);
+    // However the list is reached, the content row shows the list's own pane, never the
+    // empty panel left from before.
+    manager->SwitchAppView(view_id::kRichMessages);
+    EXPECT_EQ(manager->GetModel().GetCurrentContentView(), content_id::kRichMessageContent);
+    EXPECT_EQ(host->GetContentView(), manager->GetRichMessageContentView());
+    EXPECT_NE(host->GetContentView(), manager->GetContentPlaceholder());
+    manager->SwitchAppView(view_id::kSentItems);
+    EXPECT_EQ(host->GetContentView(), manager->GetMessageView());
+    manager->SwitchAppView(view_id::kContacts);  // no content row; the pane stays as it was
+    EXPECT_EQ(manager->GetModel().GetCurrentContentView(), content_id::kMessage);
+    manager->SwitchAppView(view_id::kRichMessages);
+    EXPECT_EQ(host->GetContentView(), manager->GetRichMessageContentView());
+    EXPECT_TRUE(host->IsContentRowShown());
+}
+
 TEST_F(ViewManagerTest, BoxViewCallsReachTheViewsTreeAndStatusBar) {
     auto* pane = new CShortcutPaneMail(frame, manager.get());
     manager->SetNavigationPane(pane);

@@ -58,14 +58,7 @@ void Snapshot(wxWindow* window) {
 class AppWiringTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        sim::SimOptions options;
-        options.firstInboxId = sim::kDemoFirstInboxId;
-        sim::InboxMessage m;
-        m.sender = "447700900123";
-        m.text = "Hello from the service";
-        m.time = sim::SimAccount::NowText();
-        options.seedInbox = {m, m};
-        ASSERT_NO_FATAL_FAILURE(StartService(options));
+        ASSERT_NO_FATAL_FAILURE(StartService(WaitingInbox(2)));
         ASSERT_NO_FATAL_FAILURE(MakeFrame());
     }
     bool SendReceiveEnabled() {
@@ -215,7 +208,7 @@ TEST_F(AppWiringTest, ReplyOnAnInboxRowOpensTheComposeWindowToItsSender) {
             compose = found;
     ASSERT_NE(compose, nullptr);
     EXPECT_EQ(compose->GetTitle(), "Reply to message received from 447700900123");
-    EXPECT_EQ(compose->GetToLine()->GetValue(), "447700900123");
+    EXPECT_EQ(compose->GetToLine()->GetValue(), kInboxSender);
     EXPECT_EQ(compose->GetBody()->GetValue(), "\n\nReplying to >> Hello from the service...");
     EXPECT_TRUE(compose->RequestClose());  // nothing typed: closes without a question
     wxTheApp->ProcessIdle();

@@ -71,6 +71,17 @@ const std::map<int, const char*> kDisabledByDesign = {
     {ID_EDIT_CUT, "acts on a focused text field only"},
     {ID_EDIT_UNDO, "acts on a focused text field only"},
     {ID_EDIT_REDO, "acts on a focused text field only"},
+    {ID_FILE_OPEN, "a key of the accelerator table that no view of the main window takes"},
+    {ID_FILE_SAVE, "a key of the accelerator table that no view of the main window takes"},
+    {ID_REPLY_ALL, "no control, menu or key offers it, and a text message has one sender"},
+    {ID_VIEW_COMMAND_32782, "no control, menu or key offers it; messages are edited by their views' own commands"},
+};
+
+// Commands enabled only on items the walk's profile does not hold, with the test that
+// runs each there.
+const std::map<int, const char*> kOnItemsNotInTheProfile = {
+    {ID_ATTACH_AND_SEND, "a selected Lumi-card of the Lumi-cards list (LumicardPathTest)"},
+    {ID_ITEM_PROPERTIES, "an external source or linked folder item of the tree (no walk test yet)"},
 };
 
 bool Contains(const std::string& text, const char* part) {
@@ -275,7 +286,7 @@ std::set<int> FrameCommandIds() {
     return ids;
 }
 
-TEST_F(CommandWalkTest, DISABLED_EveryCommandReachesItsFeature) {
+TEST_F(CommandWalkTest, EveryCommandReachesItsFeature) {
     // The Inbox's sender is a contact (Edit Contact), and the sent message carried
     // Internet-reply content (Re-submit).
     CContactEntry sender;
@@ -364,7 +375,8 @@ TEST_F(CommandWalkTest, DISABLED_EveryCommandReachesItsFeature) {
     wxTheApp->ProcessIdle();
     for (const int id : ids) {
         if (!enabledSomewhere[id]) {
-            if (!kDisabledByDesign.count(id)) Fail("every state", id, "is always disabled");
+            if (!kDisabledByDesign.count(id) && !kOnItemsNotInTheProfile.count(id))
+                Fail("every state", id, "is always disabled");
             continue;
         }
         const CommandInfo* info = CCommandTable::Get().Find(id);

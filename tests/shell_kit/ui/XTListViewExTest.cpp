@@ -37,8 +37,10 @@ protected:
 TEST_F(XTListViewExTest, HighCommandsGoInTheMenuUnderStandInsThatRunTheCommand) {
     std::vector<int> ran;
     for (const int command : {listids::kCmdReply, listids::kCmdCopy, 2500})
-        list->Bind(wxEVT_MENU, [&ran, command](wxCommandEvent&) { ran.push_back(command); }, command);
-    list->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, listids::kCmdReply);
+        list->Bind(
+            wxEVT_MENU, [&ran, command](wxCommandEvent&) { ran.push_back(command); }, command);
+    list->Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, listids::kCmdReply);
 
     wxMenu menu;
     const wxMenuItem* reply = list->AppendCommand(menu, listids::kCmdReply, "&Reply");
@@ -63,7 +65,8 @@ TEST_F(XTListViewExTest, HighCommandsGoInTheMenuUnderStandInsThatRunTheCommand) 
 
     // An id no menu of the list stands for is left to whoever handles it.
     bool passedOn = false;
-    list->Bind(wxEVT_MENU, [&](wxCommandEvent&) { passedOn = true; }, 7);
+    list->Bind(
+        wxEVT_MENU, [&](wxCommandEvent&) { passedOn = true; }, 7);
     Select(7);
     EXPECT_TRUE(passedOn);
     EXPECT_EQ(ran.size(), 3u);

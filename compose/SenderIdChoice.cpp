@@ -1,7 +1,6 @@
 #include "compose/SenderIdChoice.h"
 
 #include "platform/OnlineCheck.h"
-#include "platform/UiServices.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {
@@ -10,10 +9,7 @@ namespace {
 
 class NullSenderIdSettingsPage final : public ISenderIdSettingsPage {
 public:
-    bool ShowSenderIdPage() override {
-        MessageBoxes().Show("Manage Sender ID's is not available yet.", BoxIcon::Information);
-        return false;
-    }
+    bool ShowSenderIdPage() override { return false; }
 };
 
 NullSenderIdSettingsPage g_nullPage;

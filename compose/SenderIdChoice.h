@@ -8,8 +8,8 @@
 // ids: the list keeps its first entry and nothing is fetched.
 //
 // The settings dialog belongs to a higher layer: compose reaches it through
-// ISenderIdSettingsPage, which the application installs; the null default says
-// that the page is not available. UI thread only.
+// ISenderIdSettingsPage, which the main window's session installs when the frame is
+// made; the null default shows nothing. UI thread only.
 #pragma once
 
 #include <functional>

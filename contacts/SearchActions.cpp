@@ -41,10 +41,6 @@ const char* Verb(int n) {
     return n == 1 ? "is" : "are";
 }
 
-void NotAvailable(const std::string& what) {
-    MessageBoxes().Show(std::string(what).append(" is not available yet."), BoxIcon::Information);
-}
-
 bool IsOutgoingEditable(int kind) {
     return kind == kFolderOutbox || kind == kFolderDraft;
 }
@@ -181,8 +177,7 @@ bool CSearchActions::Execute(int command) {
 }
 
 void CSearchActions::NewMessage(bool personalised) {
-    if (model_.GetResultMode() != search::kModeContacts) return;
-    if (!SearchComposeOpeners().IsAvailable()) return NotAvailable("New Message");
+    if (model_.GetResultMode() != search::kModeContacts || !SearchComposeOpeners().IsAvailable()) return;
     SearchComposeOpeners().NewMessageToContacts(&model_, personalised);
 }
 
@@ -223,8 +218,8 @@ void CSearchActions::EditContact() {
 }
 
 void CSearchActions::Export() {
+    if (!SearchExporter().IsAvailable()) return;
     if (model_.GetResultMode() == search::kModeContacts) {
-        if (!SearchExporter().IsAvailable()) return NotAvailable("Export");
         SearchExporter().ExportContacts(&model_);
         return;
     }
@@ -235,7 +230,6 @@ void CSearchActions::Export() {
             BoxIcon::Information);
         return;
     }
-    if (!SearchExporter().IsAvailable()) return NotAvailable("Export");
     SearchExporter().ExportMessages(&model_);
 }
 
@@ -450,7 +444,7 @@ void CSearchActions::EditMessage() {
             BoxIcon::Information);
         return;
     }
-    if (!SearchComposeOpeners().IsAvailable()) return NotAvailable("Edit");
+    if (!SearchComposeOpeners().IsAvailable()) return;
     if (row.batchFlag != 0)
         SearchComposeOpeners().OpenMessageInPersComposeDlg(row);
     else
@@ -459,15 +453,13 @@ void CSearchActions::EditMessage() {
 
 void CSearchActions::ForwardMessage() {
     CMessageSummary s;
-    if (!FirstMessage(s)) return;
-    if (!SearchComposeOpeners().IsAvailable()) return NotAvailable("Forward");
+    if (!FirstMessage(s) || !SearchComposeOpeners().IsAvailable()) return;
     SearchComposeOpeners().ReplyOrForwardMessage(4, std::string(), s.message);
 }
 
 void CSearchActions::ReplyMessage() {
     CMessageSummary s;
-    if (!FirstMessage(s)) return;
-    if (!SearchComposeOpeners().IsAvailable()) return NotAvailable("Reply");
+    if (!FirstMessage(s) || !SearchComposeOpeners().IsAvailable()) return;
     SearchComposeOpeners().ReplyOrForwardMessage(1, s.from, s.message);
 }
 

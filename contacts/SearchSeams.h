@@ -1,8 +1,9 @@
 // What the Find and Manage window hands its results to in subsystems built above the
 // contacts library: the compose windows (new messages to the contacts found, opening
 // an Outbox or Draft message, replies and forwards) and the export wizard. Each is
-// an interface with a null default that the owning subsystem installs at start-up;
-// until then a request says that the feature is not available yet. UI thread.
+// an interface with a null default (not available: the request does nothing) in place
+// until the owning subsystem installs its own; the application's main window installs
+// both when it is made, before any Find and Manage window can open. UI thread.
 #pragma once
 
 #include <string>

@@ -106,6 +106,8 @@ void CConfigMainDlg::Prepare() {
     const wxTreeItemId root = tree_->GetRootItem();
     wxTreeItemId first;
     for (const ConfigPageId page : logic_->GetTreePages()) {
+        // A page made elsewhere is listed once its maker is registered.
+        if (!IsBuiltInConfigPage(page) && !Makers().count(page)) continue;
         const wxTreeItemId item =
             tree_->AppendItem(root, ConfigPageTreeText(page), -1, -1, new PageItemData(page));
         if (!first.IsOk()) first = item;
@@ -128,7 +130,7 @@ CConfigPagePanel* CConfigMainDlg::MakePage(ConfigPageId page) {
     const auto maker = Makers().find(page);
     if (maker != Makers().end()) panel = maker->second(book_, *this);
     if (panel == nullptr) panel = MakeBuiltInConfigPage(page, book_, *this);
-    if (panel == nullptr) panel = new CConfigMissingPage(book_, ConfigPageTreeText(page));
+    if (panel == nullptr) return nullptr;
     book_->AddPage(panel, ConfigPageTreeText(page));
     panels_[page] = panel;
     return panel;

@@ -5,7 +5,8 @@
 // without the tree. Modal, on the UI thread.
 //
 // The Outlook and external-database pages come from the contact sources through
-// RegisterConfigPage; while none is registered their page says so.
+// RegisterConfigPage (the application registers them at start-up); while none is
+// registered the tree does not list them.
 #pragma once
 
 #include <wx/dialog.h>

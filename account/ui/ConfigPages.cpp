@@ -110,13 +110,8 @@ CConfigPagePanel* MakeBuiltInConfigPage(ConfigPageId page, wxWindow* parent, CCo
     return nullptr;
 }
 
-// --- A page that is not part of this build ---------------------------------------
-
-CConfigMissingPage::CConfigMissingPage(wxWindow* parent, const std::string& name)
-    : CConfigPagePanel(parent, wxID_ANY) {
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY, Wx(name + " options are not available yet.")), 0, wxALL, 10);
-    SetSizer(sizer);
+bool IsBuiltInConfigPage(ConfigPageId page) {
+    return page != ConfigPageId::OutlookContacts && page != ConfigPageId::ExternalDatabases;
 }
 
 // --- Account Details -------------------------------------------------------------

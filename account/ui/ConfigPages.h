@@ -24,15 +24,8 @@ namespace missivant {
 
 // The page of `page` made by this folder (null for the pages that live elsewhere).
 CConfigPagePanel* MakeBuiltInConfigPage(ConfigPageId page, wxWindow* parent, CConfigMainDlg& dialog);
-
-// A page that is not available in this build.
-class CConfigMissingPage final : public CConfigPagePanel {
-public:
-    CConfigMissingPage(wxWindow* parent, const std::string& name);
-    void LoadSettings() override {}
-    bool ValidateSettings() override { return true; }
-    void CommitSettings() override {}
-};
+// Whether this folder makes the page of `page`.
+bool IsBuiltInConfigPage(ConfigPageId page);
 
 class CConfigGeneralDlg final : public CConfigPagePanel {
 public:

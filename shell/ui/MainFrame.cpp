@@ -184,11 +184,7 @@ void CMainFrame::BuildStrip() {
     strip_->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent&) {
         wxMenu menu;
         menu.Append(CCommandTable::MenuIdOf(res::ID_CUSTOMIZE), kCustomizeToolTip);
-        if (hooks_.popupMenu) {
-            hooks_.popupMenu(res::ID_CUSTOMIZE, menu);
-            return;
-        }
-        PopupMenu(&menu);
+        PopupFrameMenu(res::ID_CUSTOMIZE, menu);
     });
     SetQuickAccessCommands(CFrameCustomization::DefaultQuickAccess());
 }
@@ -558,13 +554,17 @@ void CMainFrame::Unavailable(int id) {
 // ---------------------------------------------------------------------------------
 // Frame commands.
 
-void CMainFrame::ShowMenu(int menuId) {
-    auto menu = MenuOf(menuId);
+void CMainFrame::PopupFrameMenu(int menuId, wxMenu& menu) {
     if (hooks_.popupMenu) {
-        hooks_.popupMenu(menuId, *menu);
+        hooks_.popupMenu(menuId, menu);
         return;
     }
-    PopupMenu(menu.get());
+    PopupMenu(&menu);
+}
+
+void CMainFrame::ShowMenu(int menuId) {
+    auto menu = MenuOf(menuId);
+    PopupFrameMenu(menuId, *menu);
 }
 
 void CMainFrame::OnFileButton() {

@@ -110,6 +110,8 @@ public:
     void RunCommand(int id);
 
     CMainFrameHooks& Hooks() { return hooks_; }
+    // Pops `menu` (the menu `menuId`) up at the mouse, or hands it to the popup hook.
+    void PopupFrameMenu(int menuId, wxMenu& menu);
     IMainViewSlots& GetViewSlots() { return *this; }
     CAppCommands& GetAppCommands() { return app_; }
 

@@ -135,9 +135,9 @@ void CViewDeletedItems::PurgeAll() {
 
 void CViewDeletedItems::OnRightClick(wxListEvent& event) {
     wxMenu menu;
-    menu.Append(kCmdUndeleteSelected, "&Undelete Selected");
+    AppendCommand(menu, kCmdUndeleteSelected, "&Undelete Selected");
     menu.AppendSeparator();
-    menu.Append(kCmdDelete, "&Permanently Delete Selected");
+    AppendCommand(menu, kCmdDelete, "&Permanently Delete Selected");
     const wxPoint p = event.GetPoint();
     ShowContextMenu(p.x, p.y, menu);
 }

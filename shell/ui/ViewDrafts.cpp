@@ -61,8 +61,8 @@ void CViewDrafts::DeleteSelected() {
 
 void CViewDrafts::OnRightClick(wxListEvent& event) {
     wxMenu menu;
-    menu.Append(kCmdEditDraft, "&Edit Message");
-    menu.Append(kCmdDelete, "&Delete Message");
+    AppendCommand(menu, kCmdEditDraft, "&Edit Message");
+    AppendCommand(menu, kCmdDelete, "&Delete Message");
     const wxPoint p = event.GetPoint();
     ShowContextMenu(p.x, p.y, menu);
 }

@@ -225,19 +225,19 @@ void CViewInbox::ComputeMayMarkFlags() {
 void CViewInbox::OnRightClick(wxListEvent& event) {
     ComputeMayMarkFlags();
     wxMenu menu;
-    menu.Append(kCmdReply, "&Reply");
-    menu.Append(kCmdForward, "&Forward");
+    AppendCommand(menu, kCmdReply, "&Reply");
+    AppendCommand(menu, kCmdForward, "&Forward");
     menu.AppendSeparator();
-    menu.Append(kCmdDelete, "&Delete");
+    AppendCommand(menu, kCmdDelete, "&Delete");
     menu.AppendSeparator();
-    menu.Append(kCmdMarkRead, "Mark as Read");
-    menu.Append(kCmdMarkUnread, "Mark as Unread");
+    AppendCommand(menu, kCmdMarkRead, "Mark as Read");
+    AppendCommand(menu, kCmdMarkUnread, "Mark as Unread");
     menu.AppendSeparator();
-    menu.Append(kCmdAddToContacts, "Add to Contacts...");
-    menu.Append(kCmdEditContact, "Edit Contact...");
-    menu.Append(kCmdAddToContactsAndGroups, "Add to Contacts and Manage Groups...");
+    AppendCommand(menu, kCmdAddToContacts, "Add to Contacts...");
+    AppendCommand(menu, kCmdEditContact, "Edit Contact...");
+    AppendCommand(menu, kCmdAddToContactsAndGroups, "Add to Contacts and Manage Groups...");
     menu.AppendSeparator();
-    menu.Append(kCmdCopy, "Copy selected Row/s to Clipboard");
+    AppendCommand(menu, kCmdCopy, "Copy selected Row/s to Clipboard");
     const wxPoint p = event.GetPoint();
     ShowContextMenu(p.x, p.y, menu);
 }

@@ -101,9 +101,9 @@ void CViewOutbox::DeleteSelected() {
 
 void CViewOutbox::OnRightClick(wxListEvent& event) {
     wxMenu menu;
-    menu.Append(kCmdEditMessage, "Edit Message");
-    menu.Append(kCmdForward, "&Forward");
-    menu.Append(kCmdDelete, "&Delete");
+    AppendCommand(menu, kCmdEditMessage, "Edit Message");
+    AppendCommand(menu, kCmdForward, "&Forward");
+    AppendCommand(menu, kCmdDelete, "&Delete");
     const wxPoint p = event.GetPoint();
     ShowContextMenu(p.x, p.y, menu);
 }

@@ -207,13 +207,13 @@ void CViewSentbox::OpenFirstSelected(const RowOpener& open) {
 
 void CViewSentbox::OnRightClick(wxListEvent& event) {
     wxMenu menu;
-    menu.Append(kCmdViewMessageStatus, "&View Message Status");
-    menu.Append(kCmdGetDeliveryReport, "Get Delivery Report (Online)");
+    AppendCommand(menu, kCmdViewMessageStatus, "&View Message Status");
+    AppendCommand(menu, kCmdGetDeliveryReport, "Get Delivery Report (Online)");
     menu.AppendSeparator();
-    menu.Append(kCmdForward, "&Forward");
-    menu.Append(kCmdDelete, "&Delete");
+    AppendCommand(menu, kCmdForward, "&Forward");
+    AppendCommand(menu, kCmdDelete, "&Delete");
     menu.AppendSeparator();
-    menu.Append(kCmdResubmitReplyLink, "Re-submit Internet-reply content...");
+    AppendCommand(menu, kCmdResubmitReplyLink, "Re-submit Internet-reply content...");
     const wxPoint p = event.GetPoint();
     ShowContextMenu(p.x, p.y, menu);
 }

@@ -144,15 +144,15 @@ void CViewTemplates::OnEndLabelEdit(wxListEvent& event) {
 
 void CViewTemplates::OnRightClick(wxListEvent& event) {
     wxMenu menu;
-    menu.Append(kCmdNewMessageFromTemplate, "New Message from Template...");
+    AppendCommand(menu, kCmdNewMessageFromTemplate, "New Message from Template...");
     menu.AppendSeparator();
     auto* sub = new wxMenu;
-    sub->Append(kCmdNewStandardTemplate, "Standard Message Template");
-    sub->Append(kCmdNewPersonalizedTemplate, "Personalized Message Template");
+    AppendCommand(*sub, kCmdNewStandardTemplate, "Standard Message Template");
+    AppendCommand(*sub, kCmdNewPersonalizedTemplate, "Personalized Message Template");
     menu.AppendSubMenu(sub, "New");
-    menu.Append(kCmdEditTemplate, "Edit...");
-    menu.Append(kCmdRenameTemplate, "Rename");
-    menu.Append(kCmdDelete, "Delete");
+    AppendCommand(menu, kCmdEditTemplate, "Edit...");
+    AppendCommand(menu, kCmdRenameTemplate, "Rename");
+    AppendCommand(menu, kCmdDelete, "Delete");
     const wxPoint p = event.GetPoint();
     ShowContextMenu(p.x, p.y, menu);
 }

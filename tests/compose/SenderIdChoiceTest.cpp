@@ -174,10 +174,11 @@ TEST_F(SenderIdChoiceTest, FromOpensTheSenderIdPageAndRefillsTheListAfterIt) {
     choice.Select(&acme);
     ASSERT_EQ(combo.selected, 1);
 
-    // Without the settings dialog the user is told so.
+    // Without the settings dialog nothing is shown and the list stays as it was.
     choice.ManageSenderIds();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].first, "Manage Sender ID's is not available yet.");
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(combo.entries, List({"Acme"}));
+    EXPECT_EQ(combo.GetText(), "Acme");
 
     ScriptedPage page;
     page.onShow = [&] {

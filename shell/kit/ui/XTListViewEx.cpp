@@ -54,6 +54,8 @@ CXTListViewEx::CXTListViewEx(wxWindow* parent, const ListTable& table, int bitma
     Bind(wxEVT_LIST_KEY_DOWN, &CXTListViewEx::OnKeyDown, this);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { SelectAll(); }, listids::kCmdSelectAll);
+    Bind(wxEVT_MENU, &CXTListViewEx::OnStandInMenu, this, 0, kMenuIdLimit - 1);
+    Bind(wxEVT_UPDATE_UI, &CXTListViewEx::OnStandInUpdate, this, 0, kMenuIdLimit - 1);
 }
 
 CXTListViewEx::~CXTListViewEx() {
@@ -199,6 +201,37 @@ void CXTListViewEx::ShowContextMenu(int x, int y, wxMenu& menu) {
         return;
     }
     PopupMenu(&menu, x, y);
+}
+
+wxMenuItem* CXTListViewEx::AppendCommand(wxMenu& menu, int command, const wxString& text) {
+    const int menuId = MenuIdOf(command);
+    if (menuId != command) standIns_[menuId] = command;
+    return menu.Append(menuId, text);
+}
+
+void CXTListViewEx::OnStandInMenu(wxCommandEvent& event) {
+    const auto standIn = standIns_.find(event.GetId());
+    if (standIn == standIns_.end()) {
+        event.Skip();
+        return;
+    }
+    wxCommandEvent command(wxEVT_MENU, standIn->second);
+    command.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(command);
+}
+
+void CXTListViewEx::OnStandInUpdate(wxUpdateUIEvent& event) {
+    const auto standIn = standIns_.find(event.GetId());
+    if (standIn == standIns_.end()) {
+        event.Skip();
+        return;
+    }
+    wxUpdateUIEvent state(standIn->second);
+    state.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(state);
+    if (state.GetSetEnabled()) event.Enable(state.GetEnabled());
+    if (state.GetSetChecked()) event.Check(state.GetChecked());
+    if (state.GetSetText()) event.SetText(state.GetText());
 }
 
 void CXTListViewEx::EditSelectedLabel() {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,17 @@ public:
     void ClearSelection();
     // Pops `menu` up at the client point.
     void ShowContextMenu(int x, int y, wxMenu& menu);
+    // Menu items take ids below kMenuIdLimit only: a command at or above it is carried
+    // by its stand-in, command - kMenuIdOffset (an id no command uses).
+    static constexpr int kMenuIdLimit = 0x7fff;
+    static constexpr int kMenuIdOffset = 0x8000;
+    static constexpr int MenuIdOf(int command) {
+        return command < kMenuIdLimit ? command : command - kMenuIdOffset;
+    }
+    // Appends the item of `command` to a context menu of this view, under its menu
+    // id; the view turns the item's menu and update events into the command's, so the
+    // command's handlers (the view's own, or the frame's) run and give its state.
+    wxMenuItem* AppendCommand(wxMenu& menu, int command, const wxString& text);
     // Where every list's context menu goes instead of the pop-up (the window tests
     // look at the menu and run its commands there); null: the pop-up.
     using ContextMenuPresenter = std::function<void(CXTListViewEx& view, wxMenu& menu)>;
@@ -98,6 +110,9 @@ private:
     void OnItemDeselected(wxListEvent& event);
     void OnColumnClick(wxListEvent& event);
     void OnKeyDown(wxListEvent& event);
+    // The events of a stand-in menu id, passed on as its command's.
+    void OnStandInMenu(wxCommandEvent& event);
+    void OnStandInUpdate(wxUpdateUIEvent& event);
 
     CFolderListModel model_;
     std::vector<int> visible_;
@@ -106,6 +121,7 @@ private:
     bool bulk_ = false;
     int syncing_ = 0;
     int changing_ = 0;
+    std::map<int, int> standIns_;  // menu id -> command, of the items AppendCommand made
 };
 
 }  // namespace missivant

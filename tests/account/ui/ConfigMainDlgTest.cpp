@@ -79,7 +79,8 @@ TEST_F(ConfigMainDlgTest, OpensOnTheFirstPageAndMakesAPageWhenChosen) {
     Open();
     EXPECT_EQ(dialog->GetTitle(), "General Settings");
     EXPECT_TRUE(dialog->GetTree()->IsShown());
-    EXPECT_EQ(dialog->GetTree()->GetCount(), 11u);
+    // Eleven pages, less the Outlook and external-database pages (no maker registered here).
+    EXPECT_EQ(dialog->GetTree()->GetCount(), 9u);
     EXPECT_EQ(dialog->GetLogic().GetCreatedCount(), 1);
     ASSERT_NE(dialog->GetPagePanel(P::AccountDetails), nullptr);
     EXPECT_TRUE(dialog->GetPagePanel(P::AccountDetails)->IsShown());
@@ -95,8 +96,9 @@ TEST_F(ConfigMainDlgTest, OpensOnTheFirstPageAndMakesAPageWhenChosen) {
     EXPECT_EQ(dialog->GetLogic().GetCreatedCount(), 2);
     EXPECT_TRUE(dialog->GetPagePanel(P::Signatures)->IsShown());
     EXPECT_FALSE(dialog->GetPagePanel(P::AccountDetails)->IsShown());
-    ASSERT_TRUE(dialog->SelectPage(P::OutlookContacts));  // a page not built here says so
-    EXPECT_EQ(dialog->GetLogic().GetCreatedCount(), 3);
+    // A page made elsewhere is not listed while no maker is registered.
+    EXPECT_FALSE(dialog->SelectPage(P::OutlookContacts));
+    EXPECT_EQ(dialog->GetLogic().GetCreatedCount(), 2);
 }
 
 TEST_F(ConfigMainDlgTest, OkWritesTheChangedValuesToTheFile) {

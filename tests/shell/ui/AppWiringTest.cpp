@@ -22,7 +22,9 @@
 #include "account/AccountTestSupport.h"
 #include "account/ui/DlgRedeemCredits.h"
 #include "account/ui/DlgSignOn.h"
+#include "compose/SenderIdChoice.h"
 #include "compose/ui/ComposeExtMsgDlg.h"
+#include "contacts/SearchSeams.h"
 #include "compose/ui/RichEditCtrlEx.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/ServiceContextSource.h"
@@ -32,6 +34,7 @@
 #include "shell/ShellTestSupport.h"
 #include "shell/ViewIds.h"
 #include "shell/ui/FolderViews.h"
+#include "shell/ui/FrameConfigHost.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/MainWindowFixture.h"
@@ -60,14 +63,7 @@ void Snapshot(wxWindow* window) {
 class AppWiringTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        sim::SimOptions options;
-        options.firstInboxId = sim::kDemoFirstInboxId;
-        sim::InboxMessage m;
-        m.sender = "447700900123";
-        m.text = "Hello from the service";
-        m.time = sim::SimAccount::NowText();
-        options.seedInbox = {m, m};
-        ASSERT_NO_FATAL_FAILURE(StartService(options));
+        ASSERT_NO_FATAL_FAILURE(StartService(WaitingInbox(2)));
         ASSERT_NO_FATAL_FAILURE(MakeFrame());
     }
     bool SendReceiveEnabled() {
@@ -217,11 +213,23 @@ TEST_F(AppWiringTest, ReplyOnAnInboxRowOpensTheComposeWindowToItsSender) {
             compose = found;
     ASSERT_NE(compose, nullptr);
     EXPECT_EQ(compose->GetTitle(), "Reply to message received from 447700900123");
-    EXPECT_EQ(compose->GetToLine()->GetValue(), "447700900123");
+    EXPECT_EQ(compose->GetToLine()->GetValue(), kInboxSender);
     EXPECT_EQ(compose->GetBody()->GetValue(), "\n\nReplying to >> Hello from the service...");
     EXPECT_TRUE(compose->RequestClose());  // nothing typed: closes without a question
     wxTheApp->ProcessIdle();
     EXPECT_EQ(frame->GetOpenComposeWindows(), 0);
+}
+
+// What the Find and Manage window and the compose windows hand their work to is the
+// frame's from the start: no request of theirs reaches a null default.
+TEST_F(AppWiringTest, TheFrameInstallsWhatTheFindWindowAndComposeHandTheirWorkTo) {
+    EXPECT_EQ(&SenderIdSettingsPage(), static_cast<ISenderIdSettingsPage*>(&frameSession->GetConfigHost()));
+    EXPECT_TRUE(SearchExporter().IsAvailable());
+    // The compose openers serve an open profile (the Find and Manage window opens on one).
+    EXPECT_FALSE(SearchComposeOpeners().IsAvailable());
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    EXPECT_TRUE(SearchComposeOpeners().IsAvailable());
 }
 
 TEST_F(AppWiringTest, TheClaimCommandOpensTheClaimDialog) {

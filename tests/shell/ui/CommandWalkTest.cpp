@@ -71,6 +71,17 @@ const std::map<int, const char*> kDisabledByDesign = {
     {ID_EDIT_CUT, "acts on a focused text field only"},
     {ID_EDIT_UNDO, "acts on a focused text field only"},
     {ID_EDIT_REDO, "acts on a focused text field only"},
+    {ID_FILE_OPEN, "a key of the accelerator table that no view of the main window takes"},
+    {ID_FILE_SAVE, "a key of the accelerator table that no view of the main window takes"},
+    {ID_REPLY_ALL, "no control, menu or key offers it, and a text message has one sender"},
+    {ID_VIEW_COMMAND_32782, "no control, menu or key offers it; messages are edited by their views' own commands"},
+};
+
+// Commands enabled only on items the walk's profile does not hold, with the test that
+// runs each there.
+const std::map<int, const char*> kOnItemsNotInTheProfile = {
+    {ID_ATTACH_AND_SEND, "a selected Lumi-card of the Lumi-cards list (LumicardPathTest)"},
+    {ID_ITEM_PROPERTIES, "an external source or linked folder item of the tree (no walk test yet)"},
 };
 
 bool Contains(const std::string& text, const char* part) {
@@ -100,14 +111,7 @@ private:
 class CommandWalkTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        sim::SimOptions options;
-        options.firstInboxId = sim::kDemoFirstInboxId;
-        sim::InboxMessage m;
-        m.sender = "447700900123";
-        m.text = "Hello from the service";
-        m.time = sim::SimAccount::NowText();
-        options.seedInbox = {m, m, m};
-        ASSERT_NO_FATAL_FAILURE(StartService(options));
+        ASSERT_NO_FATAL_FAILURE(StartService(WaitingInbox(3)));
         ASSERT_NO_FATAL_FAILURE(OpenProfile());
         ASSERT_NO_FATAL_FAILURE(SeedProfile());
         frameSession->GetLauncher().SetUrlSink([this](const std::string& url) {
@@ -160,14 +164,8 @@ protected:
         compose->OnPreview();
         ASSERT_TRUE(compose->IsEnded()) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
         wxTheApp->ProcessIdle();
-        // Send/Receive until the inbox holds the three messages and Sent Items the sent one.
-        ASSERT_TRUE(PumpUntil([&] {
-            if (!Idle()) return false;
-            // Counted whether read or not: the announcement may show (and read) the first.
-            if (session.GetInbox().GetMessageCount() >= 3 && session.GetOutbox().IsSendPending() == 0) return true;
-            frame->RunCommand(ID_SEND_RECEIVE);
-            return false;
-        }, 180'000)) << session.GetInbox().GetMessageCount() << " " << session.GetOutbox().IsSendPending();
+        // The three inbox messages in, and the sent one in Sent Items.
+        ASSERT_NO_FATAL_FAILURE(ReceiveInbox(3));
         boxes.shown.clear();
     }
 
@@ -288,11 +286,11 @@ std::set<int> FrameCommandIds() {
     return ids;
 }
 
-TEST_F(CommandWalkTest, DISABLED_EveryCommandReachesItsFeature) {
+TEST_F(CommandWalkTest, EveryCommandReachesItsFeature) {
     // The Inbox's sender is a contact (Edit Contact), and the sent message carried
     // Internet-reply content (Re-submit).
     CContactEntry sender;
-    sender.SetMobileNumber("447700900123");
+    sender.SetMobileNumber(kInboxSender);
     sender.SetDisplayName("Bob");
     ASSERT_TRUE(session.GetContactStores().Stores().Contacts().AddContact(sender, true));
     {
@@ -377,7 +375,8 @@ TEST_F(CommandWalkTest, DISABLED_EveryCommandReachesItsFeature) {
     wxTheApp->ProcessIdle();
     for (const int id : ids) {
         if (!enabledSomewhere[id]) {
-            if (!kDisabledByDesign.count(id)) Fail("every state", id, "is always disabled");
+            if (!kDisabledByDesign.count(id) && !kOnItemsNotInTheProfile.count(id))
+                Fail("every state", id, "is always disabled");
             continue;
         }
         const CommandInfo* info = CCommandTable::Get().Find(id);
@@ -419,9 +418,7 @@ void AnswerNextDialog(std::function<void(T&)> look, int answer = wxID_CANCEL) {
     wxTheApp->CallAfter(*step);
 }
 
-// Disabled: in this tree the fixture's Send/Receive loop ends with an empty Inbox (the
-// seeded messages never arrive, although AppWiringTest's Send/Receive fills it), so every
-// test would spend the fixture's whole ceiling and fail before reaching its feature.
+// The features the frame's commands reach, over the walk's profile.
 class FrameFeatureTest : public CommandWalkTest {
 protected:
     FolderItemId GroupItem(const std::string& name) {
@@ -455,7 +452,7 @@ protected:
     }
 };
 
-TEST_F(FrameFeatureTest, DISABLED_MessagesToTheTreesGroupOpenTheirWindowsAddressedToIt) {
+TEST_F(FrameFeatureTest, MessagesToTheTreesGroupOpenTheirWindowsAddressedToIt) {
     CShortcutPaneMail* pane = frameSession->GetNavigationPane();
     ShowItem(GroupItem("Friends"));
     frame->RunCommand(ID_NEW_TO_GROUP_ALT1);
@@ -480,14 +477,14 @@ TEST_F(FrameFeatureTest, DISABLED_MessagesToTheTreesGroupOpenTheirWindowsAddress
     EXPECT_EQ(frame->GetComposeWindowsOpened(), opened);
 }
 
-TEST_F(FrameFeatureTest, DISABLED_NewPersonalisedTemplateOpensThePersonalisedWindow) {
+TEST_F(FrameFeatureTest, NewPersonalisedTemplateOpensThePersonalisedWindow) {
     frame->RunCommand(ID_NEW_PERS_TEMPLATE);
     auto* window = OpenCompose<CComposeMsgPersDlg>();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetTitle(), "Edit Message Template: ");
 }
 
-TEST_F(FrameFeatureTest, DISABLED_DeletingTheTreesGroupAsksThenRemovesItsItem) {
+TEST_F(FrameFeatureTest, DeletingTheTreesGroupAsksThenRemovesItsItem) {
     ShowItem(GroupItem("Friends"));
     frame->RunCommand(ID_DELETE_TREE_GROUP);  // No: nothing changes
     ASSERT_FALSE(boxes.asked.empty());
@@ -501,7 +498,7 @@ TEST_F(FrameFeatureTest, DISABLED_DeletingTheTreesGroupAsksThenRemovesItsItem) {
     EXPECT_FALSE(session.GetContactStores().Stores().Groups().FindGroupByName("Friends", group));
 }
 
-TEST_F(FrameFeatureTest, DISABLED_DeleteAllContactsAsksTwiceThenEmptiesContactsAndGroups) {
+TEST_F(FrameFeatureTest, DeleteAllContactsAsksTwiceThenEmptiesContactsAndGroups) {
     CContactStores& stores = session.GetContactStores().Stores();
     CGroupEntry group;
     ASSERT_TRUE(stores.Groups().FindGroupByName("Friends", group));
@@ -509,10 +506,13 @@ TEST_F(FrameFeatureTest, DISABLED_DeleteAllContactsAsksTwiceThenEmptiesContactsA
     ann.SetMobileNumber("447700900777");
     ASSERT_TRUE(stores.Groups().UpdateGroupMembership(group.GetGroupID(), ann.UpdateContactID(), true));
     ASSERT_EQ(stores.Groups().GetGroupMemberCount(group.GetGroupID()), 1);
+    // Ann, and the number the message before the test was sent to (a typed number becomes a contact).
+    const int contacts = stores.Contacts().GetContacts().GetContactCount();
+    ASSERT_GE(contacts, 1);
     boxes.answers = {BoxAnswer::Yes, BoxAnswer::No};
     frame->RunCommand(ID_DELETE_ALL_CONTACTS);
     ASSERT_EQ(boxes.asked.size(), 2u);
-    EXPECT_EQ(stores.Contacts().GetContacts().GetContactCount(), 1);
+    EXPECT_EQ(stores.Contacts().GetContacts().GetContactCount(), contacts);
     boxes.answers = {BoxAnswer::Yes, BoxAnswer::Yes};
     frame->RunCommand(ID_DELETE_ALL_CONTACTS);
     ASSERT_EQ(boxes.asked.size(), 4u);
@@ -525,7 +525,7 @@ TEST_F(FrameFeatureTest, DISABLED_DeleteAllContactsAsksTwiceThenEmptiesContactsA
     EXPECT_EQ(stores.Groups().GetGroupMemberCount(group.GetGroupID()), 0);
 }
 
-TEST_F(FrameFeatureTest, DISABLED_InboxSendersAreAddedEditedAndGivenGroups) {
+TEST_F(FrameFeatureTest, InboxSendersAreAddedEditedAndGivenGroups) {
     CXTListViewEx& inbox = ShowView(view_id::kInbox);
     ASSERT_GT(inbox.GetItemCount(), 0);
     EXPECT_TRUE(ViewEnables(inbox, listids::kCmdAddToContacts));
@@ -536,11 +536,11 @@ TEST_F(FrameFeatureTest, DISABLED_InboxSendersAreAddedEditedAndGivenGroups) {
         number = dialog.GetValues().mobile;
     });
     RunInView(inbox, listids::kCmdAddToContacts);
-    EXPECT_EQ(number, "447700900123");
+    EXPECT_EQ(number, kInboxSender);
 
     // Once the sender is a contact, Edit Contact opens it and Add to Contacts is not offered.
     CContactEntry sender;
-    sender.SetMobileNumber("447700900123");
+    sender.SetMobileNumber(kInboxSender);
     sender.SetDisplayName("Bob");
     ASSERT_TRUE(session.GetContactStores().Stores().Contacts().AddContact(sender, true));
     EXPECT_FALSE(ViewEnables(inbox, listids::kCmdAddToContacts));
@@ -557,7 +557,7 @@ TEST_F(FrameFeatureTest, DISABLED_InboxSendersAreAddedEditedAndGivenGroups) {
     EXPECT_TRUE(assigned);
 }
 
-TEST_F(FrameFeatureTest, DISABLED_SentItemsForwardAndResubmit) {
+TEST_F(FrameFeatureTest, SentItemsForwardAndResubmit) {
     CXTListViewEx& sent = ShowView(view_id::kSentItems);
     ASSERT_GT(sent.GetItemCount(), 0);
     RunInView(sent, ID_FORWARD);
@@ -585,7 +585,7 @@ TEST_F(FrameFeatureTest, DISABLED_SentItemsForwardAndResubmit) {
     EXPECT_TRUE(opened);
 }
 
-TEST_F(FrameFeatureTest, DISABLED_TemplatesOpenAMessageAndTheirEditor) {
+TEST_F(FrameFeatureTest, TemplatesOpenAMessageAndTheirEditor) {
     CXTListViewEx& templates = ShowView(view_id::kTemplates);
     ASSERT_GT(templates.GetItemCount(), 0);
     RunInView(templates, listids::kCmdNewMessageFromTemplate);
@@ -612,7 +612,7 @@ TEST_F(FrameFeatureTest, DISABLED_TemplatesOpenAMessageAndTheirEditor) {
     EXPECT_NE(OpenCompose<CComposeMsgPersDlg>(), nullptr);
 }
 
-TEST_F(FrameFeatureTest, DISABLED_CustomizeChoosesTheQuickAccessBarAndKeepsIt) {
+TEST_F(FrameFeatureTest, CustomizeChoosesTheQuickAccessBarAndKeepsIt) {
     EXPECT_EQ(frame->GetQuickAccessCommands(), CFrameCustomization::DefaultQuickAccess());
     AnswerNextDialog<CCustomizeDlg>(
         [](CCustomizeDlg& dialog) {
@@ -638,7 +638,7 @@ TEST_F(FrameFeatureTest, DISABLED_CustomizeChoosesTheQuickAccessBarAndKeepsIt) {
     EXPECT_EQ(frame->GetQuickAccessCommands(), expected);
 }
 
-TEST_F(FrameFeatureTest, DISABLED_StatusBarPanesAreShownAndHiddenFromItsMenuAndKept) {
+TEST_F(FrameFeatureTest, StatusBarPanesAreShownAndHiddenFromItsMenuAndKept) {
     CMainStatusPanes& panes = frame->GetStatusPanes();
     auto menu = panes.BuildPaneMenu();
     EXPECT_EQ(menu->GetMenuItemCount(), static_cast<std::size_t>(CMainStatusPanes::kFieldCount));
@@ -658,7 +658,7 @@ TEST_F(FrameFeatureTest, DISABLED_StatusBarPanesAreShownAndHiddenFromItsMenuAndK
     EXPECT_TRUE(CFrameCustomization::LoadHiddenPanes(GetSettingsFile()).empty());
 }
 
-TEST_F(FrameFeatureTest, DISABLED_MinimiseAtStartUpHidesTheWindowInsteadOfShowingIt) {
+TEST_F(FrameFeatureTest, MinimiseAtStartUpHidesTheWindowInsteadOfShowingIt) {
     frame->Hide();
     frame->ShowAtStartUp(true);
     EXPECT_EQ(frame->GetLastCommand().id, ID_MINIMIZE_TO_TRAY);

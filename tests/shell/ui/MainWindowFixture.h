@@ -15,10 +15,13 @@
 #include <string>
 
 #include "account/AccountTestSupport.h"
+#include "gateway/InboxManager.h"
+#include "gateway/OutboxManager.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/ServiceContextSource.h"
 #include "gateway/SimFixture.h"
 #include "platform/ui/WxDispatcher.h"
+#include "res/Commands.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/MainFrame.h"
@@ -38,6 +41,21 @@ inline bool PumpUntil(const std::function<bool()>& done, int ceilingMs = 60'000,
 
 class MainWindowFixture : public ::testing::Test {
 protected:
+    static constexpr const char* kInboxSender = "447700900123";
+    static constexpr const char* kInboxText = "Hello from the service";
+
+    // Simulator options with `count` messages from kInboxSender waiting in the inbox,
+    // numbered above the id a new client asks after.
+    static sim::SimOptions WaitingInbox(int count) {
+        sim::SimOptions options;
+        options.firstInboxId = sim::kDemoFirstInboxId;
+        sim::InboxMessage message;
+        message.sender = kInboxSender;
+        message.text = kInboxText;
+        message.time = sim::SimAccount::NowText();
+        options.seedInbox.assign(static_cast<std::size_t>(count), message);
+        return options;
+    }
     // The simulator with `options` for user "demo" with a fresh password, the service
     // reached through it and on line, scripted message boxes, and the "demo" profile
     // written with its password remembered, plus `more` settings.
@@ -90,6 +108,25 @@ protected:
         GetServiceContext().SetSource(nullptr);
         unsetenv(kServiceUrlVariable);
         GetServiceContext().Reset();
+    }
+    // Send/Receive once, then waits until the Inbox holds `count` messages, the frame
+    // announced them, nothing waits to be sent and no transfer thread runs. (Running
+    // Send/Receive again before the announcement would start a new retrieval and put
+    // the announcement off.)
+    void ReceiveInbox(int count) {
+        frame->RunCommand(res::ID_SEND_RECEIVE);
+        CInboxManager& inbox = session.GetInbox();
+        const auto stored = [&] {
+            auto lock = inbox.LockFile();
+            return inbox.GetFile().IsOpen() ? inbox.GetFile().GetRowCount() : 0;
+        };
+        const auto received = [&] {
+            return Idle() && stored() >= count && inbox.GetNewMessageCount() == 0 &&
+                   session.GetOutbox().IsSendPending() == 0;
+        };
+        ASSERT_TRUE(PumpUntil(received, 120'000))
+            << stored() << " stored, " << inbox.GetNewMessageCount() << " not announced, "
+            << session.GetOutbox().IsSendPending() << " to send";
     }
     std::filesystem::path Folder() const { return home.ProfilesRoot() / "demo"; }
     // No transfer thread runs.

@@ -7,7 +7,7 @@
 
 namespace missivant {
 
-CTransferReporter::CTransferReporter() : environment_(GetTransferEnvironment()) {}
+CTransferReporter::CTransferReporter() : environment_(GetTransferEnvironment()), followsInstalled_(true) {}
 
 CTransferReporter::CTransferReporter(CTransferEnvironment environment)
     : environment_(std::move(environment)) {}
@@ -15,7 +15,12 @@ CTransferReporter::CTransferReporter(CTransferEnvironment environment)
 void CTransferReporter::Notify(const std::function<void(ITransferNotices&)>& notice) const {
     ITransferNotices* notices = environment_.notices;
     if (notices == nullptr || notices == &CNullTransferNotices::Instance()) return;
-    SendToUi([&] { notice(*notices); });
+    SendToUi([&] {
+        // Windows are closed on the UI thread, after they were uninstalled: checked here,
+        // the ones still installed cannot go while the notice runs.
+        if (followsInstalled_ && GetTransferEnvironment().notices != notices) return;
+        notice(*notices);
+    });
 }
 
 void CTransferReporter::Raise(const CEventItem& item, bool stopSchedule) const {

@@ -21,7 +21,9 @@ public:
     const CTransferEnvironment& Environment() const { return environment_; }
 
     // Runs `notice` with the window notices on the UI thread and waits; nothing when
-    // no notices are installed or the dispatcher is closing.
+    // no notices are installed or the dispatcher is closing. A reporter of the installed
+    // environment reaches the windows only while they are still the installed ones:
+    // they may have closed since its thread started.
     void Notify(const std::function<void(ITransferNotices&)>& notice) const;
 
     // Appends an event to the event list (nothing without one); with `stopSchedule` the
@@ -32,6 +34,7 @@ public:
 
 private:
     CTransferEnvironment environment_;
+    bool followsInstalled_ = false;  // taken from the installed environment
 };
 
 }  // namespace missivant

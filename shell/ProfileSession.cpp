@@ -50,6 +50,8 @@ CProfileSession::~CProfileSession() {
 
 void CProfileSession::SetWindows(IProfileWindows* windows) {
     windows_ = windows;
+    // Transfers of an open profile reach the new windows (or none) from now on.
+    if (environmentInstalled_) InstallTransferEnvironment();
 }
 
 IProfileWindows& CProfileSession::Windows() {

@@ -4,11 +4,18 @@
 // request it was making, without starting the next message, page or report.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include "gateway/DeliveryStatusThread.h"
 #include "gateway/ReceiveThread.h"
 #include "gateway/SendThread.h"
 #include "gateway/SenderIDManager.h"
 #include "gateway/TransferFixture.h"
+#include "gateway/TransferNotices.h"
+#include "gateway/TransferReporter.h"
+#include "platform/Dispatcher.h"
 
 namespace missivant {
 namespace {
@@ -92,6 +99,47 @@ TEST_F(TransferShutdownTest, SenderIdThreadIsJoinedWhenItsManagerGoes) {
     RequestTransferStop(true);
     manager.reset();  // joins the fetch, which still saves its file
     EXPECT_TRUE(std::filesystem::exists(profile / CSenderIDManager::kFileName));
+}
+
+// Windows closed while a thread runs: the thread's reporter, taken at its start, no
+// longer reaches them, while a reporter taken after the change reaches the new ones
+// and one given its own environment keeps to it.
+TEST(TransferReporterTest, ANoticeReachesOnlyTheWindowsStillInstalled) {
+    QueueDispatcher ui;
+    ScopedUiDispatcher scopedUi(&ui);
+    struct CountingNotices : ITransferNotices {
+        int changes = 0;
+        void OnOutboxChanged() override { ++changes; }
+    };
+    CountingNotices closed, current, own;
+    CTransferEnvironment environment;
+    environment.notices = &closed;
+    ScopedTransferEnvironment installed(environment);
+    const auto notice = [](ITransferNotices& n) { n.OnOutboxChanged(); };
+
+    std::promise<void> taken, changed;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        const CTransferReporter started;  // before the windows closed
+        taken.set_value();
+        changed.get_future().wait();
+        started.Notify(notice);
+        const CTransferReporter later;
+        later.Notify(notice);
+        CTransferEnvironment mine;
+        mine.notices = &own;
+        CTransferReporter(mine).Notify(notice);
+        done = true;
+    });
+    taken.get_future().wait();
+    environment.notices = &current;
+    SetTransferEnvironment(environment);
+    changed.set_value();
+    EXPECT_TRUE(ui.RunUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(closed.changes, 0);
+    EXPECT_EQ(current.changes, 1);
+    EXPECT_EQ(own.changes, 1);
 }
 
 }  // namespace

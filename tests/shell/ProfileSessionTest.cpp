@@ -245,6 +245,20 @@ TEST_F(ProfileSessionTest, TheUpdateCheckerJoinsTheEnvironmentAndTheBusyTest) {
     EXPECT_EQ(GetTransferEnvironment().updates, nullptr);
 }
 
+// Windows that go while the profile stays open are no longer reached by its transfers.
+TEST_F(ProfileSessionTest, WindowsThatGoLeaveTheTransferEnvironment) {
+    ASSERT_TRUE(session->OpenProfile(index, false));
+    ASSERT_EQ(GetTransferEnvironment().notices, &windows.notices);
+    session->SetWindows(nullptr);
+    const CTransferEnvironment environment = GetTransferEnvironment();
+    EXPECT_NE(environment.notices, &windows.notices);
+    EXPECT_NE(environment.events, &windows.events);
+    EXPECT_NE(environment.schedule, &windows.schedule);
+    EXPECT_EQ(environment.senderIds, &session->GetSenderIds());
+    session->SetWindows(&windows);
+    EXPECT_EQ(GetTransferEnvironment().notices, &windows.notices);
+}
+
 TEST_F(ProfileSessionTest, LogInAsksBeforeSigningOut) {
     ASSERT_TRUE(session->OpenProfile(index, false));
     boxes.answers = {BoxAnswer::No};

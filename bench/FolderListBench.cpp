@@ -28,8 +28,8 @@
 #include "gateway/ContactLookup.h"
 #include "gateway/InboxManager.h"
 #include "gateway/InboxRow.h"
-#include "shell/kit/FolderListModel.h"
-#include "shell/kit/MessageListRows.h"
+#include "kit/FolderListModel.h"
+#include "kit/MessageListRows.h"
 #include "storage/InboxFile.h"
 
 namespace missivant {

@@ -30,8 +30,8 @@
 #include "gateway/InboxManager.h"
 #include "gateway/OutboxManager.h"
 #include "gateway/SentboxManager.h"
-#include "shell/kit/FolderListModel.h"
-#include "shell/kit/MessageListRows.h"
+#include "kit/FolderListModel.h"
+#include "kit/MessageListRows.h"
 #include "storage/SettingsFile.h"
 
 namespace {

@@ -1,6 +1,6 @@
 # One static library per folder half: <folder>/*.cpp is the engine library
 # <folder>, <folder>/ui/*.cpp the wxWidgets library <folder>_ui. DIR names the
-# folder when it differs from the library name (shell_kit lives in shell/kit).
+# folder when it differs from the library name.
 # Sources are picked up by glob so that adding a file needs no CMake change.
 
 add_library(missivant_all_engine INTERFACE)

@@ -9,7 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
-#include "shell/kit/MessageListRows.h"
+#include "kit/MessageListRows.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"

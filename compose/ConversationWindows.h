@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/kit/ConversationLayout.h"
+#include "kit/ConversationLayout.h"
 #include "storage/ContactEntry.h"
 
 class wxWindow;

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "shell/kit/MessageListRows.h"
+#include "kit/MessageListRows.h"
 #include "storage/TemplateManager.h"
 #include "storage/TextUtils.h"
 

@@ -1,5 +1,5 @@
 // The rows of the contact and group list views, without any window. A contact
-// view's rows live in a CFolderListModel (shell/kit/FolderListModel.h) whose row
+// view's rows live in a CFolderListModel (kit/FolderListModel.h) whose row
 // key ("position") is the contact id; CContactRows builds, inserts, rewrites and
 // removes them and fills a model from the contact store or from one group's
 // member file. CContactSelectionWalk hands the selected rows out as contacts, top
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "contacts/Collections.h"
-#include "shell/kit/FolderListModel.h"
+#include "kit/FolderListModel.h"
 #include "storage/ContactEntry.h"
 #include "storage/GroupEntry.h"
 

@@ -13,7 +13,7 @@
 
 #include "contacts/Collections.h"
 #include "contacts/LinkedSources.h"
-#include "shell/kit/FolderListModel.h"
+#include "kit/FolderListModel.h"
 #include "storage/ContactEntry.h"
 
 namespace missivant {

@@ -2,7 +2,7 @@
 
 #include "gateway/InboxManager.h"
 #include "gateway/InboxRow.h"
-#include "shell/kit/MessageListRows.h"
+#include "kit/MessageListRows.h"
 #include "storage/TextUtils.h"
 
 namespace missivant {

@@ -1,7 +1,7 @@
 #include "shell/LinkWords.h"
 
 #include "res/Commands.h"
-#include "shell/kit/BrowserRules.h"
+#include "kit/BrowserRules.h"
 
 namespace missivant {
 

@@ -1,7 +1,7 @@
 // The country and time-zone lists of the drop-down lists in the settings pages
 // and the set-up and import wizards. This is the list logic: it reads the list
 // files and works out the items and the selection, so that it runs headless;
-// the wx adapters (shell/kit/ui/ComboFill) put the result into a combo box.
+// the wx adapters (kit/ui/ComboFill) put the result into a combo box.
 //
 // Countries come from "countries.dat" beside the program, unless the list
 // downloaded at start-up, "countries_updated.dat" in the profiles root, holds

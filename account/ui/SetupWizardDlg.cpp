@@ -18,7 +18,7 @@
 #include "gateway/ui/ResourceBitmap.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
-#include "shell/kit/ui/ControlHelpers.h"
+#include "kit/ui/ControlHelpers.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 #include "storage/SystemUtils.h"

@@ -15,7 +15,7 @@
 #include "account/ui/SetupWizardDlg.h"
 #include "gateway/ui/ResourceBitmap.h"
 #include "platform/ui/WxText.h"
-#include "shell/kit/ui/ComboFill.h"
+#include "kit/ui/ComboFill.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 

@@ -14,7 +14,7 @@
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
 #include "res/StringTable.h"
-#include "shell/kit/ui/ControlHelpers.h"
+#include "kit/ui/ControlHelpers.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 #include "storage/TemplateManager.h"

@@ -7,8 +7,8 @@
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
-#include "shell/kit/Markup.h"
-#include "shell/kit/ui/ExtendedControls.h"
+#include "kit/Markup.h"
+#include "kit/ui/ExtendedControls.h"
 #include "storage/TextUtils.h"
 
 namespace missivant {

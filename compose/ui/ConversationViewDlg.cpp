@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "compose/ui/RichEditCtrlEx.h"
-#include "shell/kit/ui/ViewConversation.h"
+#include "kit/ui/ViewConversation.h"
 #include "storage/FileUtils.h"
 #include "storage/SettingsFile.h"
 

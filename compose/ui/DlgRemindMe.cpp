@@ -15,7 +15,7 @@
 
 #include "compose/ComposeOpeners.h"
 #include "compose/ui/RichEditCtrlEx.h"
-#include "shell/kit/ui/ResourceBitmap.h"
+#include "kit/ui/ResourceBitmap.h"
 #include "storage/ResourceLibrary.h"
 
 namespace missivant {

@@ -16,7 +16,7 @@
 #include "contacts/ui/GroupItemSinks.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
-#include "shell/kit/ui/ComboFill.h"
+#include "kit/ui/ComboFill.h"
 
 namespace missivant {
 

@@ -8,7 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "shell/kit/ui/ControlHelpers.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 

@@ -14,7 +14,7 @@
 #include "contacts/ContactDialogs.h"
 #include "contacts/ContactStores.h"
 #include "platform/UiServices.h"
-#include "shell/kit/ui/DropFilesTarget.h"
+#include "kit/ui/DropFilesTarget.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {

@@ -19,9 +19,9 @@
 
 #include "contacts/ContactRows.h"
 #include "contacts/DropOnTree.h"
-#include "shell/kit/DropFiles.h"
-#include "shell/kit/ui/ManagedView.h"
-#include "shell/kit/ui/XTListViewEx.h"
+#include "kit/DropFiles.h"
+#include "kit/ui/ManagedView.h"
+#include "kit/ui/XTListViewEx.h"
 
 class wxImageList;
 

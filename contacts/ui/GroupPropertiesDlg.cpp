@@ -11,7 +11,7 @@
 #include "contacts/ContactStores.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
-#include "shell/kit/ui/ControlHelpers.h"
+#include "kit/ui/ControlHelpers.h"
 #include "storage/TextUtils.h"
 
 namespace missivant {

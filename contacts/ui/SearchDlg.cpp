@@ -26,8 +26,8 @@
 #include "gateway/ui/SentItemResultsDlg.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
-#include "shell/kit/ui/ComboFill.h"
-#include "shell/kit/ui/ReportManager.h"
+#include "kit/ui/ComboFill.h"
+#include "kit/ui/ReportManager.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {

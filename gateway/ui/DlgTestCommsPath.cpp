@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "shell/kit/ui/ControlHelpers.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 

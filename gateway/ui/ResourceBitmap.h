@@ -1,4 +1,4 @@
 // The resource bitmaps moved to the shell's kit, which every subsystem's windows use.
 #pragma once
 
-#include "shell/kit/ui/ResourceBitmap.h"
+#include "kit/ui/ResourceBitmap.h"

@@ -19,7 +19,7 @@
 #include "gateway/SentboxManager.h"
 #include "gateway/ui/ResourceBitmap.h"
 #include "platform/ui/WxText.h"
-#include "shell/kit/ui/ControlHelpers.h"
+#include "kit/ui/ControlHelpers.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {

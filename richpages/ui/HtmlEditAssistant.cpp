@@ -11,7 +11,7 @@
 #include "richpages/ui/HtmlEditDlg.h"
 #include "richpages/ui/HtmlEditView.h"
 #include "richpages/ui/RMAssistantDlg.h"
-#include "shell/kit/ui/FrameTabletDlg.h"
+#include "kit/ui/FrameTabletDlg.h"
 
 namespace missivant {
 

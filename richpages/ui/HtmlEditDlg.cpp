@@ -33,8 +33,8 @@
 #include "richpages/ui/LoadRMDlg.h"
 #include "richpages/ui/SaveRMTemplateDlg.h"
 #include "richpages/ui/StyleManagerDlg.h"
-#include "shell/kit/ui/FrameTabletDlg.h"
-#include "shell/kit/ui/UIProgressDlg.h"
+#include "kit/ui/FrameTabletDlg.h"
+#include "kit/ui/UIProgressDlg.h"
 #include "storage/TextUtils.h"
 
 namespace missivant {

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "richpages/PageEditor.h"
-#include "shell/kit/ui/HtmlCtrl.h"
+#include "kit/ui/HtmlCtrl.h"
 
 namespace missivant {
 

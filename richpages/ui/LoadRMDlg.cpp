@@ -9,7 +9,7 @@
 #include "platform/UiServices.h"
 #include "richpages/LumicardStore.h"
 #include "richpages/PageTemplates.h"
-#include "shell/kit/ui/FrameTabletDlg.h"
+#include "kit/ui/FrameTabletDlg.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/TextUtils.h"
 

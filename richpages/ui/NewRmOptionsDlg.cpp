@@ -17,8 +17,8 @@
 
 #include "richpages/Lumicard.h"
 #include "richpages/PageEditor.h"
-#include "shell/kit/ui/DlgPleaseWait.h"
-#include "shell/kit/ui/FrameTabletDlg.h"
+#include "kit/ui/DlgPleaseWait.h"
+#include "kit/ui/FrameTabletDlg.h"
 #include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"
 

@@ -16,7 +16,7 @@
 #include "platform/UiServices.h"
 #include "richpages/PageEditor.h"
 #include "richpages/ui/HtmlEditDlg.h"
-#include "shell/kit/ui/FrameTabletDlg.h"
+#include "kit/ui/FrameTabletDlg.h"
 
 namespace missivant {
 

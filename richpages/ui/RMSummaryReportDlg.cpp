@@ -19,8 +19,8 @@
 #include "contacts/ui/GroupAssignmentDlg.h"
 #include "gateway/SentboxRow.h"
 #include "platform/UiServices.h"
-#include "shell/kit/ui/ControlHelpers.h"
-#include "shell/kit/ui/UIProgressDlg.h"
+#include "kit/ui/ControlHelpers.h"
+#include "kit/ui/UIProgressDlg.h"
 #include "storage/FileUtils.h"
 
 namespace missivant {

@@ -13,7 +13,7 @@
 #include "platform/UiServices.h"
 #include "richpages/Lumicard.h"
 #include "richpages/RichPageEditor.h"
-#include "shell/kit/ui/UIProgressDlg.h"
+#include "kit/ui/UIProgressDlg.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "platform/AtomicFile.h"
 #include "richpages/Lumicard.h"
 #include "richpages/ui/HtmlEditView.h"
-#include "shell/kit/ui/HtmlCtrl.h"
+#include "kit/ui/HtmlCtrl.h"
 
 namespace missivant {
 

@@ -12,8 +12,8 @@
 
 #include "platform/ui/WxText.h"
 #include "shell/EventManager.h"
-#include "shell/kit/MessageReport.h"
-#include "shell/kit/ui/ControlHelpers.h"
+#include "kit/MessageReport.h"
+#include "kit/ui/ControlHelpers.h"
 #include "storage/ResourceLibrary.h"
 
 namespace missivant {

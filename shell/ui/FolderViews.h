@@ -10,7 +10,7 @@
 #include "gateway/InboxManager.h"
 #include "gateway/MessagePanePrinter.h"
 #include "gateway/TransferNotices.h"
-#include "shell/kit/MessagePane.h"
+#include "kit/MessagePane.h"
 #include "shell/ui/ManagedView.h"
 #include "shell/ui/ViewDeletedItems.h"
 #include "shell/ui/ViewDrafts.h"

@@ -10,7 +10,7 @@
 #include "shell/LinkCommands.h"
 #include "shell/ProfileContacts.h"
 #include "shell/ViewIds.h"
-#include "shell/kit/ui/ManagedView.h"
+#include "kit/ui/ManagedView.h"
 #include "shell/ui/FrameLinkedSources.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/ShortcutPaneMail.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shell/kit/ui/ManagedView.h"
+#include "kit/ui/ManagedView.h"
 
 namespace missivant {
 

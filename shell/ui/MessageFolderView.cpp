@@ -4,9 +4,9 @@
 
 #include "gateway/BoxViews.h"
 #include "gateway/OutboxRow.h"
-#include "shell/kit/ListIds.h"
-#include "shell/kit/MessageListRows.h"
-#include "shell/kit/MessagePane.h"
+#include "kit/ListIds.h"
+#include "kit/MessageListRows.h"
+#include "kit/MessagePane.h"
 
 namespace missivant {
 

@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/kit/ui/XTListViewEx.h"
+#include "kit/ui/XTListViewEx.h"
 
 namespace missivant {
 

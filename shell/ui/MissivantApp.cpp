@@ -23,7 +23,7 @@
 #include "res/StringTable.h"
 #include "shell/FrameTexts.h"
 #include "shell/Startup.h"
-#include "shell/kit/ui/WxPromptBoxes.h"
+#include "kit/ui/WxPromptBoxes.h"
 #include "shell/ui/AppUpdates.h"
 #include "shell/ui/DlgSplash.h"
 #include "shell/ui/FrameSession.h"

@@ -26,8 +26,8 @@
 #include "platform/ui/WxMessageBoxes.h"
 #include "richpages/RichPageSeamImpl.h"
 #include "shell/ProfileSession.h"
-#include "shell/kit/ui/ProgressDisplay.h"
-#include "shell/kit/ui/WxPumpMessages.h"
+#include "kit/ui/ProgressDisplay.h"
+#include "kit/ui/WxPumpMessages.h"
 #include "storage/SecretStore.h"
 
 class wxSingleInstanceChecker;

@@ -18,7 +18,7 @@
 #include "richpages/ui/VantiroPropertiesDlg.h"
 #include "shell/ProfileContacts.h"
 #include "shell/ProfileSession.h"
-#include "shell/kit/ui/FrameTabletDlg.h"
+#include "kit/ui/FrameTabletDlg.h"
 #include "storage/FileUtils.h"
 #include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"

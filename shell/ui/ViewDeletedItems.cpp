@@ -9,10 +9,10 @@
 #include "gateway/InboxManager.h"
 #include "gateway/OutboxManager.h"
 #include "gateway/SentboxManager.h"
-#include "shell/kit/ListIds.h"
-#include "shell/kit/MessageListRows.h"
-#include "shell/kit/MessagePane.h"
-#include "shell/kit/SentItemsActions.h"
+#include "kit/ListIds.h"
+#include "kit/MessageListRows.h"
+#include "kit/MessagePane.h"
+#include "kit/SentItemsActions.h"
 
 namespace missivant {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "shell/kit/DeletedItemsActions.h"
+#include "kit/DeletedItemsActions.h"
 #include "shell/ui/MessageFolderView.h"
 
 namespace missivant {

@@ -7,10 +7,10 @@
 #include "compose/ComposeOpeners.h"
 #include "gateway/BoxViews.h"
 #include "gateway/OutboxManager.h"
-#include "shell/kit/DraftsActions.h"
-#include "shell/kit/ListIds.h"
-#include "shell/kit/MessageListRows.h"
-#include "shell/kit/MessagePane.h"
+#include "kit/DraftsActions.h"
+#include "kit/ListIds.h"
+#include "kit/MessageListRows.h"
+#include "kit/MessagePane.h"
 
 namespace missivant {
 

@@ -18,9 +18,9 @@
 #include "gateway/ServiceContext.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
-#include "shell/kit/ListIds.h"
-#include "shell/kit/MessageListRows.h"
-#include "shell/kit/MessagePane.h"
+#include "kit/ListIds.h"
+#include "kit/MessageListRows.h"
+#include "kit/MessagePane.h"
 #include "storage/TextUtils.h"
 
 namespace missivant {

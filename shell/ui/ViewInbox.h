@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/kit/SentReplyIndex.h"
+#include "kit/SentReplyIndex.h"
 #include "shell/ui/MessageFolderView.h"
 #include "storage/ContactCollection.h"
 

@@ -13,10 +13,10 @@
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
-#include "shell/kit/ListIds.h"
-#include "shell/kit/MessageListRows.h"
-#include "shell/kit/MessageReport.h"
-#include "shell/kit/ui/ReportPrintout.h"
+#include "kit/ListIds.h"
+#include "kit/MessageListRows.h"
+#include "kit/MessageReport.h"
+#include "kit/ui/ReportPrintout.h"
 
 namespace missivant {
 

@@ -1,6 +1,6 @@
 // CViewMessage: the message pane below the folder lists: a header band (who and
 // when; a double click collapses it to 5 pixels and back) above the read-only
-// body, built from the styled runs of shell/kit/MessageBody.h. A received reply
+// body, built from the styled runs of kit/MessageBody.h. A received reply
 // is shown with the sent message it answers. The pane also prints a report of the
 // shown message (IMessagePanePrinter, for the sent item results dialog too) and
 // carries the Sent Items toolbar (34011, 34014, 34012), whose commands go to the
@@ -23,8 +23,8 @@
 #include "gateway/MessagePanePrinter.h"
 #include "gateway/OutboxRow.h"
 #include "gateway/SentboxRow.h"
-#include "shell/kit/MessageBody.h"
-#include "shell/kit/MessagePane.h"
+#include "kit/MessageBody.h"
+#include "kit/MessagePane.h"
 
 class wxRichTextCtrl;
 class wxToolBar;

@@ -17,8 +17,8 @@
 
 #include "shell/LinkWords.h"
 #include "shell/RichContentPages.h"
-#include "shell/kit/BrowserRules.h"
-#include "shell/kit/ui/HtmlCtrl.h"
+#include "kit/BrowserRules.h"
+#include "kit/ui/HtmlCtrl.h"
 #include "shell/ui/HomePages.h"
 #include "shell/ui/ManagedView.h"
 

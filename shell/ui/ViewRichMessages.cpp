@@ -8,7 +8,7 @@
 #include "richpages/Lumicard.h"
 #include "richpages/RichPageEditor.h"
 #include "shell/ViewIds.h"
-#include "shell/kit/FolderListModel.h"
+#include "kit/FolderListModel.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/TextUtils.h"
 

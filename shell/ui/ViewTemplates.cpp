@@ -7,8 +7,8 @@
 
 #include "compose/ComposeOpeners.h"
 #include "platform/UiServices.h"
-#include "shell/kit/ListIds.h"
-#include "shell/kit/TemplateRows.h"
+#include "kit/ListIds.h"
+#include "kit/TemplateRows.h"
 #include "storage/TemplateManager.h"
 
 namespace missivant {

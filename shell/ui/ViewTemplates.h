@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "shell/kit/ui/XTListViewEx.h"
+#include "kit/ui/XTListViewEx.h"
 
 namespace missivant {
 

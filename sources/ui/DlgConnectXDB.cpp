@@ -17,7 +17,7 @@
 #include "contacts/ContactsManager.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
-#include "shell/kit/ui/ComboFill.h"
+#include "kit/ui/ComboFill.h"
 #include "sources/FieldMapping.h"
 #include "sources/XDBSnapshot.h"
 #include "sources/ui/MapFieldsDlg.h"

@@ -10,7 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "platform/ui/WxText.h"
-#include "shell/kit/ui/ComboFill.h"
+#include "kit/ui/ComboFill.h"
 #include "sources/ContactFolders.h"
 #include "sources/LinkedSourceOptions.h"
 #include "storage/SettingsFile.h"

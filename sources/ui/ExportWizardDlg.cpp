@@ -18,7 +18,7 @@
 #include "contacts/ui/GroupItemSinks.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
-#include "shell/kit/ui/ControlHelpers.h"
+#include "kit/ui/ControlHelpers.h"
 #include "sources/ExportWriters.h"
 #include "storage/FileUtils.h"
 #include "storage/ResourceLibrary.h"

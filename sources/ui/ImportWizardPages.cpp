@@ -18,7 +18,7 @@
 #include "contacts/ui/GroupItemSinks.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
-#include "shell/kit/ui/ComboFill.h"
+#include "kit/ui/ComboFill.h"
 #include "sources/ui/ImportWizardDlg.h"
 #include "sources/ui/MapFieldsDlg.h"
 #include "storage/GroupEntry.h"

@@ -8,7 +8,7 @@
 #include <wx/stattext.h>
 
 #include "compose/ui/ComposeExtMsgPreviewDlg.h"
-#include "shell/kit/ui/ExtendedControls.h"
+#include "kit/ui/ExtendedControls.h"
 
 namespace missivant {
 namespace {

@@ -25,7 +25,7 @@
 #include "gateway/ServiceContextSource.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
-#include "shell/kit/ui/ViewConversation.h"
+#include "kit/ui/ViewConversation.h"
 #include "storage/ContactEntry.h"
 #include "storage/FileUtils.h"
 #include "storage/InboxFile.h"

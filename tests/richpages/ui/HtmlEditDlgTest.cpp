@@ -23,7 +23,7 @@
 #include "richpages/ui/HtmlEditView.h"
 #include "richpages/ui/RichPageEditorOpener.h"
 #include "richpages/ui/StyleManagerDlg.h"
-#include "shell/kit/ui/UIProgressDlg.h"
+#include "kit/ui/UIProgressDlg.h"
 #include "support/ScriptedBoxes.h"
 #include "support/ServiceAddress.h"
 #include "support/TestSupport.h"

@@ -20,7 +20,7 @@
 #include "richpages/ui/HtmlEditDlg.h"
 #include "richpages/ui/HtmlEditView.h"
 #include "richpages/ui/RMAssistantDlg.h"
-#include "shell/kit/ui/FrameTabletDlg.h"
+#include "kit/ui/FrameTabletDlg.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 #include "support/WxPump.h"

@@ -15,7 +15,7 @@
 #include "platform/TextCodec.h"
 #include "platform/ui/WxDispatcher.h"
 #include "richpages/ui/RMSummaryReportDlg.h"
-#include "shell/kit/ui/UIProgressDlg.h"
+#include "kit/ui/UIProgressDlg.h"
 #include "storage/BatchFile.h"
 #include "storage/FileUtils.h"
 #include "storage/TextUtils.h"

@@ -15,7 +15,7 @@
 #include "richpages/Lumicard.h"
 #include "richpages/RichPageEditor.h"
 #include "richpages/ui/RichPageTools.h"
-#include "shell/kit/ui/UIProgressDlg.h"
+#include "kit/ui/UIProgressDlg.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 

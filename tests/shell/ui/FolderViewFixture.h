@@ -15,7 +15,7 @@
 #include "gateway/FakeBoxViews.h"
 #include "platform/Clock.h"
 #include "platform/Dispatcher.h"
-#include "shell/kit/MessagePane.h"
+#include "kit/MessagePane.h"
 #include "support/ProfileSettings.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"

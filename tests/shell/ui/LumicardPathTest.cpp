@@ -29,7 +29,7 @@
 #include "richpages/RichPageSeamImpl.h"
 #include "richpages/ui/RMSummaryReportDlg.h"
 #include "shell/ViewIds.h"
-#include "shell/kit/SentItemsActions.h"
+#include "kit/SentItemsActions.h"
 #include "sources/ui/ExportWizardDlg.h"
 #include "shell/ui/FolderViews.h"
 #include "shell/ui/MainWindowFixture.h"

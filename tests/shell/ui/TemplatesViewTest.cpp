@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/UiServices.h"
-#include "shell/kit/ListIds.h"
-#include "shell/kit/TemplateRows.h"
+#include "kit/ListIds.h"
+#include "kit/TemplateRows.h"
 #include "shell/ui/ViewTemplates.h"
 #include "storage/TemplateEntry.h"
 #include "storage/TemplateManager.h"

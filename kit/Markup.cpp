@@ -1,0 +1,9 @@
+#include "kit/Markup.h"
+
+namespace missivant {
+
+std::string MarkupImageSource(int id) {
+    return "memory:markup-image-" + std::to_string(id) + ".png";
+}
+
+}  // namespace missivant

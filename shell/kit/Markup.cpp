@@ -1,9 +1,0 @@
-#include "shell/kit/Markup.h"
-
-namespace missivant {
-
-std::string MarkupImageSource(int id) {
-    return "memory:markup-image-" + std::to_string(id) + ".png";
-}
-
-}  // namespace missivant

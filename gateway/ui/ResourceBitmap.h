@@ -1,4 +1,4 @@
-// The resource bitmaps moved to the shell's kit, which every subsystem's windows use.
+// The resource bitmaps moved to the UI kit (kit/ui), which every subsystem's windows use.
 #pragma once
 
 #include "kit/ui/ResourceBitmap.h"

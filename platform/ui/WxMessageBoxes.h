@@ -2,7 +2,7 @@
 // (string 25005) unless a caption is given. Called from a worker thread, a box
 // is shown on the UI thread through SendToUi; when that is cancelled (the
 // program is closing) nothing is shown and a question answers No / Cancel.
-// Prompts are rich message boxes with a check box; the shell's kit derives
+// Prompts are rich message boxes with a check box; the UI kit derives
 // WxPromptBoxes, which shows the program's own prompt dialog instead.
 #pragma once
 

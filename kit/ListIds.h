@@ -6,6 +6,14 @@
 
 namespace missivant::listids {
 
+// Menu items of the toolkit take ids below kMenuIdLimit only: a command at or above it
+// stands in a menu as command - kMenuIdOffset, an id no command uses.
+inline constexpr int kMenuIdLimit = 0x7fff;
+inline constexpr int kMenuIdOffset = 0x8000;
+constexpr int MenuIdOf(int command) {
+    return command < kMenuIdLimit ? command : command - kMenuIdOffset;
+}
+
 inline constexpr int kCmdDelete = 32773;
 inline constexpr int kCmdReply = 32781;
 inline constexpr int kCmdForward = 32783;

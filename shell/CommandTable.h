@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/ListIds.h"
+
 namespace missivant {
 
 // Who handles a command. Commands go to the current view first, then the main
@@ -120,11 +122,10 @@ public:
     // "%s is not available yet." with the command's plain caption.
     static std::string UnavailableText(int id);
 
-    // Menu items of the toolkit take ids below kMenuIdLimit only; commands at or
-    // above it stand in menus as id - kMenuIdOffset, which no command uses.
-    static constexpr int kMenuIdLimit = 0x7fff;
-    static constexpr int kMenuIdOffset = 0x8000;
-    static int MenuIdOf(int command) { return command < kMenuIdLimit ? command : command - kMenuIdOffset; }
+    // Commands at or above kMenuIdLimit stand in menus as id - kMenuIdOffset.
+    static constexpr int kMenuIdLimit = listids::kMenuIdLimit;
+    static constexpr int kMenuIdOffset = listids::kMenuIdOffset;
+    static constexpr int MenuIdOf(int command) { return listids::MenuIdOf(command); }
     // The command of a menu item id (an id that is no menu stand-in comes back as it is).
     int CommandOfMenuId(int menuId) const;
 

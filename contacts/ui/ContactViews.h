@@ -51,9 +51,7 @@ inline constexpr int kReplyLinkMessage2 = 33138;
 inline constexpr int kNewGroupDialog = 2500;
 inline constexpr int kSelectAll = 57642;
 // The id a menu item carries for a command (menu ids stay below 0x7fff).
-constexpr int MenuIdOf(int command) {
-    return command < 0x7fff ? command : command - 0x8000;
-}
+using listids::MenuIdOf;
 }  // namespace contact_cmd
 
 namespace contact_view_texts {

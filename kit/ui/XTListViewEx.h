@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "kit/FolderListModel.h"
+#include "kit/ListIds.h"
 
 namespace missivant {
 
@@ -46,13 +47,10 @@ public:
     void ClearSelection();
     // Pops `menu` up at the client point.
     void ShowContextMenu(int x, int y, wxMenu& menu);
-    // Menu items take ids below kMenuIdLimit only: a command at or above it is carried
-    // by its stand-in, command - kMenuIdOffset (an id no command uses).
-    static constexpr int kMenuIdLimit = 0x7fff;
-    static constexpr int kMenuIdOffset = 0x8000;
-    static constexpr int MenuIdOf(int command) {
-        return command < kMenuIdLimit ? command : command - kMenuIdOffset;
-    }
+    // A command at or above kMenuIdLimit is carried in a menu by its stand-in id.
+    static constexpr int kMenuIdLimit = listids::kMenuIdLimit;
+    static constexpr int kMenuIdOffset = listids::kMenuIdOffset;
+    static constexpr int MenuIdOf(int command) { return listids::MenuIdOf(command); }
     // Appends the item of `command` to a context menu of this view, under its menu
     // id; the view turns the item's menu and update events into the command's, so the
     // command's handlers (the view's own, or the frame's) run and give its state.

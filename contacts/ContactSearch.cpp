@@ -263,7 +263,7 @@ bool SearchContacts(const CSearchFilterParameters& filter, const ContactSearchSt
     if (stores.sources && (all || HasScope(filter.scope, kScopeOutlook))) {
         for (int f = 0; f < stores.sources->GetFolderCount(); ++f)
             if (stores.sources->IsFolderLoaded(f))
-                searchCollection(stores.sources->GetFolderContacts(f), "Outlook", false);
+                searchCollection(stores.sources->GetFolderContacts(f), resultcol::kFolderSourceKey, false);
     }
     if (stores.sources && (all || HasScope(filter.scope, kScopeExternal))) {
         for (int s = 0; s < stores.sources->GetSourceCount(); ++s) {

@@ -41,8 +41,8 @@ bool IsFailedDeliveryStatus(int status);
 // False when the Sent Items file is not open (`counts` empty).
 bool BuildFailCounts(CSentboxManager& sent, const std::string& dataFolder, FailCounts& counts);
 
-// The contact row of a contact found in `source` ("Internal", "Outlook" or an
-// external source's name); external rows carry the formatted number and no icon.
+// The contact row of a contact found in `source` ("Internal",
+// resultcol::kFolderSourceKey or an external source's name); external rows carry the formatted number and no icon.
 CSearchResultRow MakeContactRow(CContactEntry& contact, const std::string& source, bool external);
 
 // Runs the contact search of `filter` into `sink`. Shows the progress dialog above

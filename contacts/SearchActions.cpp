@@ -327,7 +327,7 @@ void CSearchActions::DeleteContacts() {
         for (int index = model_.GetFirstRowIndex(); index >= 0;) {
             const CSearchResultRow& row = model_.GetRow(index);
             const std::string source = model_.GetCell(index, resultcol::kSource);
-            if ((source == "Internal" || source == "Outlook") && deleted.count(row.itemData)) {
+            if ((source == "Internal" || source == resultcol::kFolderSourceKey) && deleted.count(row.itemData)) {
                 model_.DeleteRow(index);
                 index = model_.GetFirstRowIndex();
             } else {

@@ -24,7 +24,7 @@ void CSearchResultWriter::Add(CSearchResultRow row) {
 bool CStoreSearchContactSource::LoadContact(const std::string& source, std::uint32_t contactId,
                                             CContactEntry& out) {
     if (source == "Internal") return contacts_.GetContacts().Lookup(contactId, out);
-    if (source == "Outlook") {
+    if (source == resultcol::kFolderSourceKey) {
         for (int f = 0; f < sources_.GetFolderCount(); ++f)
             if (sources_.IsFolderLoaded(f) && sources_.FindInFolder(f, contactId, out)) return true;
         return false;
@@ -95,6 +95,24 @@ std::string CSearchResultsModel::GetCell(int index, int column) const {
     return column < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(column)] : std::string();
 }
 
+namespace {
+
+// A row's cell as the list shows it in `mode`.
+std::string ShownCell(const CSearchResultRow& row, int column, int mode) {
+    if (column < 0 || column >= static_cast<int>(row.cells.size())) return {};
+    const std::string& text = row.cells[static_cast<std::size_t>(column)];
+    if (mode == search::kModeContacts && column == resultcol::kSource && text == resultcol::kFolderSourceKey)
+        return resultcol::kFolderSourceText;
+    return text;
+}
+
+}  // namespace
+
+std::string CSearchResultsModel::GetShownCell(int index, int column) const {
+    if (index < 0 || index >= GetRowCount()) return {};
+    return ShownCell(rows_[static_cast<std::size_t>(index)], column, mode_);
+}
+
 void CSearchResultsModel::SetCell(int index, int column, std::string text) {
     if (index < 0 || index >= GetRowCount() || column < 0) return;
     auto& cells = rows_[static_cast<std::size_t>(index)].cells;
@@ -144,11 +162,9 @@ int CSearchResultsModel::GetCheckedCount() const {
 }
 
 void CSearchResultsModel::SortByColumn(int column, bool ascending) {
-    std::stable_sort(rows_.begin(), rows_.end(), [column, ascending](const auto& a, const auto& b) {
-        const auto cell = [column](const CSearchResultRow& r) -> std::string {
-            return column >= 0 && column < static_cast<int>(r.cells.size())
-                       ? LowerCaseUtf8(r.cells[static_cast<std::size_t>(column)])
-                       : std::string();
+    std::stable_sort(rows_.begin(), rows_.end(), [this, column, ascending](const auto& a, const auto& b) {
+        const auto cell = [this, column](const CSearchResultRow& r) {
+            return LowerCaseUtf8(ShownCell(r, column, mode_));
         };
         return ascending ? cell(a) < cell(b) : cell(b) < cell(a);
     });

@@ -29,6 +29,10 @@ inline constexpr int kDisplayName = 4;
 inline constexpr int kMobile = 5;
 inline constexpr int kCustom1 = 6;  // to 10
 inline constexpr int kContactColumns = 11;
+// The Source cell of a contact found in a linked contact folder (the key by which
+// the row's contact is loaded again), and what the column shows for it.
+inline constexpr char kFolderSourceKey[] = "Outlook";
+inline constexpr char kFolderSourceText[] = "Contact Folders";
 
 inline constexpr int kType = 1;  // message rows
 inline constexpr int kToFrom = 2;
@@ -98,7 +102,8 @@ private:
 class ISearchContactSource {
 public:
     virtual ~ISearchContactSource() = default;
-    // "Internal", "Outlook" or an external source's name; false when not found.
+    // "Internal", resultcol::kFolderSourceKey or an external source's name; false
+    // when not found.
     virtual bool LoadContact(const std::string& source, std::uint32_t contactId, CContactEntry& out) = 0;
 };
 
@@ -136,6 +141,9 @@ public:
     const std::vector<CSearchResultColumn>& GetColumns() const { return columns_; }
     const CSearchResultRow& GetRow(int index) const { return rows_[static_cast<std::size_t>(index)]; }
     std::string GetCell(int index, int column) const;
+    // The text the list shows for a cell: GetCell, with a folder contact's Source
+    // key named for the user.
+    std::string GetShownCell(int index, int column) const;
     void SetCell(int index, int column, std::string text);
     bool DeleteRow(int index);
 
@@ -158,7 +166,7 @@ public:
     bool GetUseSelection() const { return useSelection_; }
     bool IsCheckBoxMode() const { return !useSelection_ && checkBoxes_; }
 
-    // Sorts the rows by the text of a column (without regard to case).
+    // Sorts the rows by the shown text of a column (without regard to case).
     void SortByColumn(int column, bool ascending);
 
     // The walk over the chosen rows; -1 at the end. One position for all walks.

@@ -265,7 +265,7 @@ CCommandTable::CCommandTable() {
          "Link",
          {Item(ID_NEW_EXTERNAL_LINK), Item(ID_REFRESH_LINKS), Item(ID_EXTERNAL_DB_OPTIONS)}},
         {ID_OUTLOOK_CONTACTS,
-         "Outlook",
+         "Contact Folders",
          {Item(ID_OUTLOOK_CONTACTS), Item(ID_RELOAD_OUTLOOK), Item(ID_OUTLOOK_OPTIONS)}},
         {ID_FIND, "Find", {Item(ID_FIND), Item(ID_FIND_FAILED_CONTACTS), Item(ID_FIND_UNALLOCATED_CONTACTS)}},
         {ID_DELETE, "Delete", {Item(ID_DELETE), Item(ID_DELETE_ALL_CONTACTS)}},

@@ -142,8 +142,10 @@ bool CImportEngine::RunImport() {
         parsed_.clear();
         return false;
     }
-    std::string question =
-        "Complete the Import?\n\n" + std::to_string(ready) + " Contacts are ready to be imported.\n";
+    const int invalid = CountInvalidNumbers();
+    std::string question = "Complete the Import?\n\n" + std::to_string(ready - invalid) +
+                           " Contacts are ready to be imported.\n";
+    if (invalid > 0) question += std::to_string(invalid) + " will fail because the mobile number is not valid.\n";
     if (blank > 0)
         question += std::to_string(blank) + " will be skipped because the mobile number field is blank.\n";
     if (cut_ > 0)
@@ -373,6 +375,13 @@ bool CImportEngine::HasValidNumber(const CContactEntry& contact) const {
     CContactEntry formatted = contact;
     ApplyNumberOptions(formatted);
     return formatted.HasValidMobileNumber();
+}
+
+int CImportEngine::CountInvalidNumbers() {
+    int invalid = 0;
+    for (CContactEntry& contact : parsed_)
+        if (contact.UpdateContactID() < 2 || !HasValidNumber(contact)) ++invalid;
+    return invalid;
 }
 
 void CImportEngine::FillNames(CContactEntry& contact) {

@@ -133,6 +133,9 @@ private:
     // Whether the number the options give the contact is a valid mobile number
     // (the contact itself is not changed).
     bool HasValidNumber(const CContactEntry& contact) const;
+    // The parsed contacts the main import will fail for their number: none that a
+    // contact ID can be made of, or not a valid mobile number with the options.
+    int CountInvalidNumbers();
     static void FillNames(CContactEntry& contact);
     bool WriteGroups(const std::vector<std::uint32_t>& imported);
 

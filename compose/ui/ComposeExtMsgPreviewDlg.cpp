@@ -4,6 +4,8 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
@@ -18,6 +20,9 @@ namespace {
 wxString Wx(const std::u16string& text) {
     return wxString::FromUTF8(Utf8FromUtf16(text));
 }
+// The Mobile No column's width with no rows.
+constexpr int kNumberWidth = 90;
+
 wxIcon RowIcon(int state) {
     const wxArtID art = state == static_cast<int>(RowState::Valid)     ? wxART_TICK_MARK
                         : state == static_cast<int>(RowState::TooLong) ? wxART_ERROR
@@ -43,13 +48,30 @@ void RegisterStatusImages() {
 void CRowListDataModel::SetRows(const std::vector<ComposeRow>* rows) {
     rows_.SetRows(rows);
     Reset(static_cast<unsigned>(rows_.Count()));
+    FitNumberColumn();
 }
 
 void CRowListDataModel::ShowIn(wxDataViewCtrl* list) {
+    list_ = list;
     list->AssociateModel(this);
     list->AppendIconTextColumn("Contact", 0, wxDATAVIEW_CELL_INERT, 110);
-    list->AppendTextColumn("Mobile No", 1, wxDATAVIEW_CELL_INERT, 90);
+    list->AppendTextColumn("Mobile No", CRowListModel::kMobileNo, wxDATAVIEW_CELL_INERT, kNumberWidth);
     list->AppendTextColumn("Personalized Message", 2, wxDATAVIEW_CELL_INERT, 1000);
+}
+
+void CRowListDataModel::FitNumberColumn() {
+    wxDataViewColumn* column = list_ ? list_->GetColumn(CRowListModel::kMobileNo) : nullptr;
+    if (column == nullptr) return;
+    // Digits are equally wide: the number with the most characters is the widest.
+    std::u16string longest;
+    for (std::size_t row = 0; row < rows_.Count(); ++row) {
+        std::u16string number = rows_.Text(row, CRowListModel::kMobileNo);
+        if (number.size() > longest.size()) longest = std::move(number);
+    }
+    constexpr int kPadding = 16;  // the cell's margins
+    const int wanted =
+        std::max(list_->GetTextExtent(column->GetTitle()).x, list_->GetTextExtent(Wx(longest)).x) + kPadding;
+    column->SetWidth(std::max(wanted, kNumberWidth));
 }
 
 wxString CRowListDataModel::GetColumnType(unsigned col) const {

@@ -29,7 +29,8 @@ public:
     CRowListDataModel() : wxDataViewVirtualListModel(0) {}
     void SetRows(const std::vector<ComposeRow>* rows);
     // Shows the rows in `list`: the model and its columns (Contact, Mobile No,
-    // Personalized Message).
+    // Personalized Message). The Mobile No column is kept as wide as its longest
+    // number.
     void ShowIn(wxDataViewCtrl* list);
     const CRowListModel& Rows() const { return rows_; }
     unsigned GetColumnCount() const override { return 3; }
@@ -38,7 +39,10 @@ public:
     bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
 
 private:
+    void FitNumberColumn();
+
     CRowListModel rows_;
+    wxDataViewCtrl* list_ = nullptr;
 };
 
 // What the preview asks of the compose window that owns it.

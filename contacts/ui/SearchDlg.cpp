@@ -136,7 +136,7 @@ void CListCtrlSearchResults::SyncSelection() {
 }
 
 wxString CListCtrlSearchResults::OnGetItemText(long item, long column) const {
-    return Wx(model_.GetCell(static_cast<int>(item), static_cast<int>(column)));
+    return Wx(model_.GetShownCell(static_cast<int>(item), static_cast<int>(column)));
 }
 
 int CListCtrlSearchResults::OnGetItemColumnImage(long item, long column) const {

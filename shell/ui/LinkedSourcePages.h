@@ -1,5 +1,5 @@
 // The two settings pages of the linked sources, hosted by the settings dialog:
-// "Outlook Contacts" (page 1113: load the linked contact folders at start-up) and
+// "Contact Folders" (page 1113: load the linked contact folders at start-up) and
 // "External Databases" (page 1114: load the external sources at start-up). Each
 // stores its flag as "1" or "0" (sources/LinkedSourceOptions.h) when the dialog's OK
 // stores the pages. RegisterLinkedSourcePages hands their makers to the dialog.

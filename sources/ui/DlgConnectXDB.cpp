@@ -18,6 +18,7 @@
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
 #include "kit/ui/ComboFill.h"
+#include "kit/ui/ControlHelpers.h"
 #include "sources/FieldMapping.h"
 #include "sources/XDBSnapshot.h"
 #include "sources/ui/MapFieldsDlg.h"
@@ -44,6 +45,8 @@ std::string StripOdbcPrefix(std::string connect) {
 }
 
 constexpr char kUnmapped[] = "Unmapped";
+// The widest a preview column grows to fit its values.
+constexpr int kPreviewColumnMaxWidth = 260;
 
 }  // namespace
 
@@ -391,6 +394,8 @@ bool CDlgConnectXDB::FillPreview(wxListCtrl* list, const std::string& statement,
         const long at = list->InsertItem(list->GetItemCount(), wxEmptyString);
         for (std::size_t c = 0; c < row.size(); ++c) list->SetItem(at, static_cast<long>(c), Wx(row[c]));
     }
+    // Each column as wide as its heading or its widest value, within bounds.
+    FitListColumns(list, kPreviewColumnMaxWidth);
     if (list == preview_) {
         columnCount_ = static_cast<int>(preview.columns.size());
         headers_.assign(preview.columns.size(), 0);

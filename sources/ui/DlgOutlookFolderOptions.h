@@ -1,4 +1,4 @@
-// CDlgOutlookFolderOptions: "Outlook Folder Options" (dialog 1044) of one linked
+// CDlgOutlookFolderOptions: "Contact Folder Options" (dialog 1044) of one linked
 // contact folder: which categories it shows and how its mobile numbers are formatted.
 // OK changes the folder record, saves its link file and reads the folder again; SAVE
 // and LOAD write and read the link file alone. The rules live in

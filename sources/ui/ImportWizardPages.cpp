@@ -106,15 +106,15 @@ CDlgIWizGetOutlook::CDlgIWizGetOutlook(wxWindow* parent, CDlgIWizMainDlg& wizard
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     Text(this, sizer, "You are about to import the contacts of your linked Contact Folders (folders of vCard files).");
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "Import Options");
-    default_ = new wxRadioButton(box->GetStaticBox(), kDefaultId, "Use Default Outlook Profile",
+    default_ = new wxRadioButton(box->GetStaticBox(), kDefaultId, "Use the Default Contact Folders Profile",
                                  wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    specify_ = new wxRadioButton(box->GetStaticBox(), kSpecifyId, "Specify Outlook Profile");
+    specify_ = new wxRadioButton(box->GetStaticBox(), kSpecifyId, "Specify a Contact Folders Profile");
     profile_ = new wxTextCtrl(box->GetStaticBox(), kProfileId);
     password_ =
         new wxTextCtrl(box->GetStaticBox(), kPasswordId, {}, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
     box->Add(default_, 0, wxALL, 3);
     box->Add(specify_, 0, wxALL, 3);
-    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, "Outlook Profile:"), 0, wxALL, 3);
+    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, "Contact Folders Profile:"), 0, wxALL, 3);
     box->Add(profile_, 0, wxALL | wxEXPAND, 3);
     box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, "Password:"), 0, wxALL, 3);
     box->Add(password_, 0, wxALL | wxEXPAND, 3);
@@ -130,7 +130,7 @@ CDlgIWizGetOutlook::CDlgIWizGetOutlook(wxWindow* parent, CDlgIWizMainDlg& wizard
         EnableEdits(true);
     } else {
         default_->SetValue(true);
-        profile_->SetValue("Outlook");
+        profile_->SetValue("Contact Folders");
         EnableEdits(false);
     }
     default_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { EnableEdits(false); });

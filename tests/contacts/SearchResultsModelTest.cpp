@@ -122,6 +122,29 @@ TEST_F(SearchResultsModelTest, ContactWalkLoadsFromTheNamedSourceAndStopsAtAMiss
     EXPECT_FALSE(model.RemoveContact(other));
 }
 
+TEST_F(SearchResultsModelTest, AFolderContactsSourceIsShownAsContactFoldersAndKeepsItsKey) {
+    model.SetResultMode(kModeContacts);
+    const auto row = [](const char* source) {
+        CSearchResultRow r;
+        r.cells = {"", source};
+        return r;
+    };
+    model.InsertRow(0, row(resultcol::kFolderSourceKey));
+    model.InsertRow(1, row("Internal"));
+    model.InsertRow(2, row("Crm"));
+    model.SortByColumn(resultcol::kSource, true);  // by what the list shows
+    EXPECT_EQ(model.GetShownCell(0, resultcol::kSource), "Contact Folders");
+    EXPECT_EQ(model.GetCell(0, resultcol::kSource), resultcol::kFolderSourceKey);
+    EXPECT_EQ(model.GetShownCell(1, resultcol::kSource), "Crm");
+    EXPECT_EQ(model.GetShownCell(2, resultcol::kSource), "Internal");
+    EXPECT_EQ(model.GetShownCell(3, resultcol::kSource), "");  // no such row
+
+    // A message row's Type column is shown as it stands.
+    Messages(1);
+    model.SetCell(0, resultcol::kType, resultcol::kFolderSourceKey);
+    EXPECT_EQ(model.GetShownCell(0, resultcol::kType), resultcol::kFolderSourceKey);
+}
+
 TEST_F(SearchResultsModelTest, SortsByColumnText) {
     Messages(3);
     model.SetCell(0, resultcol::kMessage, "b");

@@ -191,6 +191,7 @@ TEST(CommandTable, PopupMenusInOrder) {
     EXPECT_EQ(news.items[3].items[1].id, 32946);
     EXPECT_EQ(Ids(*Table().FindMenu(ID_NEW_EXTERNAL_LINK)), (std::vector<int>{3305, 33055, 3306}));
     EXPECT_EQ(Ids(*Table().FindMenu(ID_OUTLOOK_CONTACTS)), (std::vector<int>{27050, 27051, 27052}));
+    EXPECT_EQ(Table().FindMenu(ID_OUTLOOK_CONTACTS)->title, "Contact Folders");
     EXPECT_EQ(Ids(*Table().FindMenu(ID_FIND)), (std::vector<int>{27049, 3100, 33114}));
     EXPECT_EQ(Ids(*Table().FindMenu(ID_DELETE)), (std::vector<int>{32773, 32888}));
     EXPECT_EQ(Ids(*Table().FindMenu(ID_FOLDERS_POPUP)), (std::vector<int>{33130, 33131}));

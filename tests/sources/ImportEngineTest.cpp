@@ -61,8 +61,8 @@ TEST_F(ImportEngineTest, CsvWithRuleWritesContactsGroupAndTallies) {
     ASSERT_EQ(boxes.asked.size(), 1u);
     EXPECT_EQ(
         boxes.asked[0],
-        "Complete the Import?\n\n4 Contacts are ready to be imported.\n2 will be skipped because the mobile "
-        "number field is blank.\n\nClick \u2018Yes\u2019 if you want to complete the import.");
+        "Complete the Import?\n\n3 Contacts are ready to be imported.\n1 will fail because the mobile number is "
+        "not valid.\n2 will be skipped because the mobile number field is blank.\n\nClick \u2018Yes\u2019 if you want to complete the import.");
     EXPECT_TRUE(engine->GetImportResult());
     EXPECT_EQ(engine->Inserted(), 2);
     EXPECT_EQ(engine->Updated(), 0);
@@ -262,17 +262,24 @@ TEST_F(ImportEngineTest, NumbersTooShortOrTooLongAreCountedAsInvalid) {
         "Short,One,12\n"
         "\"Short, Again\",\"Two\",\"12\"\n"
         "Long,Three,1234567890123456\n"
-        "Bob,Lee,447700900124\n");
+        "Bob,Lee,447700900124\n"
+        "No,Digits,none\n");
     auto& s = engine->Settings();
     for (bool update : {false, true}) {
         SCOPED_TRACE(update ? "update" : "insert");
         s.updateExisting = update;
         boxes.answers = {BoxAnswer::Yes};
         ASSERT_TRUE(engine->RunImport());
+        // The question counts the rows that will fail apart from the ready ones.
+        ASSERT_FALSE(boxes.asked.empty());
+        EXPECT_NE(boxes.asked.back().find("\n\n2 Contacts are ready to be imported.\n4 will fail because the "
+                                          "mobile number is not valid.\n"),
+                  std::string::npos)
+            << boxes.asked.back();
         EXPECT_EQ(engine->Inserted(), update ? 0 : 2);
         EXPECT_EQ(engine->Updated(), update ? 2 : 0);
         EXPECT_EQ(engine->Skipped(), 0);
-        EXPECT_EQ(engine->Failed(), 3);
+        EXPECT_EQ(engine->Failed(), 4);
         const auto stored = Stored();
         EXPECT_EQ(stored.size(), 2u);
         EXPECT_TRUE(stored.count(1700900123) && stored.count(1700900124));
@@ -284,6 +291,8 @@ TEST_F(ImportEngineTest, NumbersTooShortOrTooLongAreCountedAsInvalid) {
     UseFile("Short,One,12\nShort,Two,012\n");
     boxes.answers = {BoxAnswer::Yes};
     ASSERT_TRUE(engine->RunImport());
+    EXPECT_NE(boxes.asked.back().find("\n\n0 Contacts are ready to be imported.\n2 will fail"), std::string::npos)
+        << boxes.asked.back();
     EXPECT_EQ(engine->Failed(), 2);
     EXPECT_EQ(Stored().size(), 2u);
 }

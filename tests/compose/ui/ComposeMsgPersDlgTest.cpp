@@ -23,6 +23,7 @@
 #include "storage/OutboxFile.h"
 #include "storage/SettingsFile.h"
 #include "storage/TemplateManager.h"
+#include "support/WxPump.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 #include "tests/compose/ui/ComposeWindowFixture.h"
@@ -166,6 +167,30 @@ TEST_F(ComposeMsgPersDlgTest, TheTotalsLineShowsWholeAfterAPreview) {
         EXPECT_FALSE(filter->GetScreenRect().Intersects(line));
     EXPECT_LE(window->GetSize().x, 1366);
     EXPECT_LE(window->GetSize().y, 768);
+}
+
+// After a Preview the Mobile No column shows the longest number whole.
+TEST_F(ComposeMsgPersDlgTest, TheMobileNoColumnShowsTheLongestNumberWhole) {
+    AddContact("Anna", "447700900001");
+    AddContact("Bob", "4915123456789");
+    ASSERT_TRUE(OpenNewMessage(ComposeWindowKind::Personalised));
+    CComposeMsgPersDlg* window = LastPersonalisedWindow();
+    ASSERT_NE(window, nullptr);
+    window->GetToLine()->SetValue("Anna; Bob");
+    window->GetBody()->SetValue("Hi {First Name}");
+    window->GetBody()->SetFocus();
+    Click(window, CComposeMsgPersDlg::IDC_PREVIEW);
+    ASSERT_EQ(window->GetRowCount(), 2u) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    wxDataViewCtrl* list = window->GetRowList();
+    wxDataViewColumn* column = list->GetColumn(1);
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->GetTitle(), "Mobile No");
+    // The text and the cell's margins on both sides.
+    const int needed = list->GetTextExtent("4915123456789").x + 8;
+    // The column's width on screen is known once the list is laid out again.
+    EXPECT_TRUE(test::PumpUntil([&] { return column->GetWidth() >= needed; }, 10'000))
+        << column->GetWidth() << " < " << needed;
+    EXPECT_LE(window->GetSize().x, 1366);
 }
 
 TEST_F(ComposeMsgPersDlgTest, TheSenderListTheCountry27LayoutAndTheIdleTimer) {

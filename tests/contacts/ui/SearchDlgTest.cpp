@@ -121,6 +121,18 @@ TEST_F(SearchDlgTest, PlainFindOpensWithDefaultsAndDoesNotSearch) {
     dlg->Close();
 }
 
+TEST_F(SearchDlgTest, AFolderContactsSourceShowsAsContactFolders) {
+    CSearchDlg* dlg = Open(nullptr);
+    CSearchResultsModel& model = dlg->GetModel();
+    model.SetResultMode(kModeContacts);
+    CSearchResultRow row;
+    row.cells = {"", resultcol::kFolderSourceKey, "Ann"};
+    model.InsertRow(0, row);
+    dlg->GetResultList()->Reload();
+    EXPECT_EQ(dlg->GetResultList()->GetItemText(0, resultcol::kSource), "Contact Folders");
+    dlg->Close();
+}
+
 TEST_F(SearchDlgTest, PresetsSearchAtOnceOnTheirCriterion) {
     CSearchFilterParameters failed;
     failed.searchType = kTypeContacts;

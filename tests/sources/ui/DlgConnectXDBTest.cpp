@@ -276,6 +276,28 @@ TEST_F(DlgConnectXDBTest, CsvThroughSelectFileGetsItsSnapshot) {
     EXPECT_EQ(d.HeaderText(1), "Mobile No");
 }
 
+// The preview's columns are as wide as their widest value: a 12-digit number and a
+// long name show whole.
+TEST_F(DlgConnectXDBTest, PreviewColumnsShowTheirValuesWhole) {
+    nextFile = dir.Write("club.csv",
+                         "Name,Cell\n"
+                         "Ann,447700900123\n"
+                         "Bartholomew Fitzgerald,27821110002\n")
+                   .string();
+    CXDBDataSource definition;
+    CDlgConnectXDB d(nullptr, definition, Hooks());
+    d.NameEdit()->SetValue("Club");
+    ASSERT_TRUE(d.SelectFile());
+    ASSERT_TRUE(d.SelectTable(TableIndex(d, "club")));
+    wxListCtrl* list = d.Preview();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    for (int column = 0; column < 2; ++column)
+        for (long row = 0; row < list->GetItemCount(); ++row) {
+            const wxString text = list->GetItemText(row, column);
+            EXPECT_GE(d.ColumnWidth(column), list->GetTextExtent(text).x + 8) << text;
+        }
+}
+
 // An SQLite database chosen with "Select File..." is linked in place: no copy, its
 // tables listed, its columns mapped by hand.
 TEST_F(DlgConnectXDBTest, AnSqliteFileThroughSelectFileIsLinkedInPlace) {

@@ -539,7 +539,9 @@ TEST_F(ImportWizardDlgTest, TheProfilePageKeepsThePasswordInMemoryOnly) {
     ASSERT_NE(password, nullptr);
     // Nothing remembered (the stored password is never read back): the default profile.
     EXPECT_TRUE(Radio(page, CDlgIWizGetOutlook::kDefaultId)->GetValue());
-    EXPECT_EQ(profile->GetValue(), "Outlook");
+    EXPECT_EQ(profile->GetValue(), "Contact Folders");
+    EXPECT_EQ(Radio(page, CDlgIWizGetOutlook::kDefaultId)->GetLabel(), "Use the Default Contact Folders Profile");
+    EXPECT_EQ(Radio(page, CDlgIWizGetOutlook::kSpecifyId)->GetLabel(), "Specify a Contact Folders Profile");
     EXPECT_FALSE(profile->IsEnabled());
     EXPECT_FALSE(password->IsEnabled());
 

@@ -791,8 +791,7 @@ bool CComposeWindows::Open(const ComposeRequest& request) {
         return true;
     }
     last_ = window;
-    window->Show();
-    window->Raise();
+    window->ShowInFront();
     return true;
 }
 

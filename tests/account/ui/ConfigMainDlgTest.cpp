@@ -8,17 +8,21 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "account/AccountTestSupport.h"
 #include "account/ui/ConfigMainDlg.h"
 #include "account/ui/ConfigPages.h"
 #include "account/ui/DlgSignOn.h"
+#include "gateway/ServiceContext.h"
 #include "storage/SettingsFile.h"
 #include "support/ScriptedBoxes.h"
+#include "support/ServiceAddress.h"
 
 namespace missivant {
 namespace {
@@ -151,6 +155,37 @@ TEST_F(ConfigMainDlgTest, CancelAfterEditsOnThreePagesChangesNothing) {
     EXPECT_EQ(dialog->GetEndCode(), wxID_CANCEL);
     EXPECT_EQ(FileBytes(), bytes);
     EXPECT_EQ(GetSettingsFile().GetAllValues(), values);
+}
+
+TEST_F(ConfigMainDlgTest, TheNetworkPageShowsTheServiceAddressOfItsOwnInsteadOfAPort) {
+    const auto shownTexts = [this] {
+        std::vector<wxString> texts;
+        const wxWindow* page = Find<wxChoice>(dialog, network_page::IDC_PORT)->GetParent();
+        for (wxWindow* w : page->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(w)) texts.push_back(text->GetLabel());
+        return texts;
+    };
+    Open();
+    dialog->SelectPage(P::Network);
+    EXPECT_TRUE(Find<wxChoice>(dialog, network_page::IDC_PORT)->IsEnabled());
+    const std::vector<wxString> before = shownTexts();
+    EXPECT_EQ(std::count(before.begin(), before.end(), "http://127.0.0.1:18155"), 0);
+    dialog->Destroy();
+    dialog = nullptr;
+    wxTheApp->ProcessIdle();
+
+    test::ServiceAddress address;
+    address.url = "http://127.0.0.1:18155";
+    GetServiceContext().SetSource(&address);
+    Open();
+    dialog->SelectPage(P::Network);
+    EXPECT_FALSE(Find<wxChoice>(dialog, network_page::IDC_PORT)->IsEnabled());
+    const std::vector<wxString> texts = shownTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "http://127.0.0.1:18155"), 1);
+    dialog->Destroy();
+    dialog = nullptr;
+    wxTheApp->ProcessIdle();
+    GetServiceContext().SetSource(nullptr);
 }
 
 TEST_F(ConfigMainDlgTest, SinglePageModesShowOnePageWithoutTheTree) {

@@ -12,7 +12,6 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "account/AccountTestSupport.h"
@@ -158,33 +157,27 @@ TEST_F(ConfigMainDlgTest, CancelAfterEditsOnThreePagesChangesNothing) {
 }
 
 TEST_F(ConfigMainDlgTest, TheNetworkPageShowsTheServiceAddressOfItsOwnInsteadOfAPort) {
-    const auto shownTexts = [this] {
-        std::vector<wxString> texts;
-        const wxWindow* page = Find<wxChoice>(dialog, network_page::IDC_PORT)->GetParent();
-        for (wxWindow* w : page->GetChildren())
-            if (auto* text = dynamic_cast<wxStaticText*>(w)) texts.push_back(text->GetLabel());
-        return texts;
+    // Without and then with a service address of its own: the port choice, and how
+    // often the address shows on the page.
+    const auto expectPage = [this](bool portChosen, long addressShown) {
+        Open();
+        dialog->SelectPage(P::Network);
+        auto* port = Find<wxChoice>(dialog, network_page::IDC_PORT);
+        EXPECT_EQ(port->IsEnabled(), portChosen);
+        long shown = 0;
+        for (wxWindow* w : port->GetParent()->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(w); text != nullptr && text->GetLabel() == "http://127.0.0.1:18155")
+                ++shown;
+        EXPECT_EQ(shown, addressShown);
+        dialog->Destroy();
+        dialog = nullptr;
+        wxTheApp->ProcessIdle();
     };
-    Open();
-    dialog->SelectPage(P::Network);
-    EXPECT_TRUE(Find<wxChoice>(dialog, network_page::IDC_PORT)->IsEnabled());
-    const std::vector<wxString> before = shownTexts();
-    EXPECT_EQ(std::count(before.begin(), before.end(), "http://127.0.0.1:18155"), 0);
-    dialog->Destroy();
-    dialog = nullptr;
-    wxTheApp->ProcessIdle();
-
+    expectPage(true, 0);
     test::ServiceAddress address;
     address.url = "http://127.0.0.1:18155";
     GetServiceContext().SetSource(&address);
-    Open();
-    dialog->SelectPage(P::Network);
-    EXPECT_FALSE(Find<wxChoice>(dialog, network_page::IDC_PORT)->IsEnabled());
-    const std::vector<wxString> texts = shownTexts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), "http://127.0.0.1:18155"), 1);
-    dialog->Destroy();
-    dialog = nullptr;
-    wxTheApp->ProcessIdle();
+    expectPage(false, 1);
     GetServiceContext().SetSource(nullptr);
 }
 

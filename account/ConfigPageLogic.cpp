@@ -91,7 +91,7 @@ std::string CConfigGeneralLogic::PasswordChangedText() {
                "changed (and in this order),\n\n- (1)  on your ")
         .append(brand)
         .append(
-            " account (using your browser)...and\n- (2)  the Missivant\n\nIf you have already changed your ")
+            " account (using your browser)...and\n- (2)  in Missivant\n\nIf you have already changed your ")
         .append(brand)
         .append(" account password then you can ignore this message, else you should log into your ")
         .append(brand)

@@ -25,7 +25,7 @@ class CNullListener final : public IContactStoreListener {};
 class CNoSources final : public ILinkedContactSources {};
 
 constexpr const char* kRebuildFailureTail =
-    "\n\nPlease report this message to support. It is strongly recommended that you close, then restart the "
+    "\n\nPlease report this message to support. It is strongly recommended that you close, then restart "
     "Missivant.";
 
 // The whole content of an open file, read-only: a private mapping of the file, or a

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "account/ProfileFolders.h"
+#include "gateway/ConnectivityTest.h"
 #include "gateway/ui/DlgTestCommsPath.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
@@ -270,6 +271,13 @@ CConfigNetworkDlg::CConfigNetworkDlg(wxWindow* parent, CConfigMainDlg& dialog)
     grid->AddSpacer(0);
     grid->Add(keepAlive_);
     AddRow(grid, this, "SMS Port:", port_);
+    if (const std::string address = ServiceUrlOverrideText(); !address.empty()) {
+        // A service address of its own carries the port the program uses: no port is
+        // chosen, and the address is shown as on the account page.
+        port_->Disable();
+        grid->AddSpacer(0);
+        grid->Add(new wxStaticText(this, wxID_ANY, Wx(address)));
+    }
     grid->AddSpacer(0);
     grid->Add(test);
     SetBoxSizer(this, grid);

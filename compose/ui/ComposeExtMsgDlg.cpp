@@ -580,7 +580,7 @@ void CComposeExtMsgDlg::InsertTokenAt(int choice) {
         form.longMessages = false;
         if (ComputeCounter(form, base_.mode).calc.GetRemaining() < 0) {
             MessageBoxes().Show(
-                "This version of the Missivant doesn't permit the simultaneous use of Long Messages and "
+                "This version of Missivant doesn't permit the simultaneous use of Long Messages and "
                 "Personalized Messages.\n\nYou should reduce the length of the Message, then try again.",
                 BoxIcon::Information, "Restriction");
         } else {
@@ -791,8 +791,7 @@ bool CComposeWindows::Open(const ComposeRequest& request) {
         return true;
     }
     last_ = window;
-    window->Show();
-    window->Raise();
+    window->ShowInFront();
     return true;
 }
 

@@ -348,8 +348,7 @@ bool OpenPersonalisedWindow(wxWindow* parent, const ComposeRequest& request,
     ComposeRequest titled = request;
     if (titled.title.empty()) titled.title = PersVariantPolicy::For(variant).caption;
     auto* window = new CComposeMsgPersDlg(parent, titled, services, variant);
-    window->Show();
-    window->Raise();
+    window->ShowInFront();
     return true;
 }
 

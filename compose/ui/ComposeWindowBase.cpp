@@ -21,6 +21,7 @@
 #include "contacts/ContactStores.h"
 #include "contacts/ui/ContactPropertiesDlg.h"
 #include "contacts/ui/ContactSelectDlg.h"
+#include "kit/ui/ControlHelpers.h"
 #include "storage/ContactEntry.h"
 #include "storage/TemplateManager.h"
 
@@ -28,10 +29,15 @@ namespace missivant {
 
 CComposeWindowBase::CComposeWindowBase(wxWindow* parent, int dialogId, const ComposeRequest& request,
                                        const ComposeServices& services)
-    : wxDialog(parent, dialogId, Wx(request.title), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX | wxRESIZE_BORDER | wxDIALOG_NO_PARENT),
-      services_(services),
-      idleTimer_(this, ID_IDLE_TIMER) {
+    : services_(services), idleTimer_(this, ID_IDLE_TIMER) {
+    // A window of its own beside the main window, not a dialog over it: created as a
+    // top-level window without the dialog mark, the window manager stacks it like the
+    // main window. Marked a dialog with no owner, it is kept above every window of the
+    // program (openbox), so the main window the user clicks, and a box or notice that
+    // opens on it, stay hidden behind it.
+    wxTopLevelWindow::Create(parent, dialogId, Wx(request.title), wxDefaultPosition, wxDefaultSize,
+                             wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX | wxRESIZE_BORDER | wxDIALOG_NO_PARENT |
+                                 wxTAB_TRAVERSAL);
     base_.mode = request.mode;
     base_.row = request.row;
 }
@@ -40,6 +46,12 @@ CComposeWindowBase::~CComposeWindowBase() {
     idleTimer_.Stop();
     // No notice of the sender-id manager reaches a window that is going.
     if (senderChoice_) senderChoice_->Release();
+}
+
+void CComposeWindowBase::ShowInFront() {
+    CentreOnOwner(this);  // a normal window is placed where the window manager likes
+    Show();
+    Raise();
 }
 
 void CComposeWindowBase::BecomeReady() {

@@ -57,6 +57,9 @@ public:
 
     ~CComposeWindowBase() override;
 
+    // Shows the new window centred on the screen, in front of the program's windows.
+    void ShowInFront();
+
     CComposeBase& GetBase() { return base_; }
     CRichEditCtrlEx* GetBody() const { return body_; }
     wxTextCtrl* GetToLine() const { return to_; }

@@ -64,7 +64,7 @@ inline constexpr char kInteract[] =
     "This group item represents a large list. Click here if you want to load and view the list. It may "
     "take a few moments to load.";
 inline constexpr char kGroupsDeleteFailed[] =
-    "Warning. An error occurred deleting one or more groups. Please restart the Missivant, then select "
+    "Warning. An error occurred deleting one or more groups. Please restart Missivant, then select "
     "Support | Compact Folders and ensure your Groups and / or Contacts have been correctly deleted.";
 inline constexpr char kDeleteTreeGroup[] = "Delete the Group: ";
 inline constexpr char kDeleteAllQuestion[] =
@@ -72,8 +72,8 @@ inline constexpr char kDeleteAllQuestion[] =
     "and empty all groups?";
 inline constexpr char kDeleteAllSure[] = "Are you sure. All your Contacts are about to be deleted?";
 inline constexpr char kDeleteAllFailed[] =
-    "All contacts were NOT successfully deleted. It is suggested that you close and then restart the "
-    "missivant. If problems persist, then please contact support.";
+    "All contacts were NOT successfully deleted. It is suggested that you close and then restart "
+    "Missivant. If problems persist, then please contact support.";
 inline constexpr char kDeleteAllDone[] = "All contacts have been deleted.";
 inline constexpr char kContactsCreated[] = "%d new Contact entries were created.";
 inline constexpr char kImportNotAvailable[] = "Importing dropped files is not available in this version.";

@@ -581,6 +581,7 @@ void CFrameSession::OnTransferActivity(int busy, int activity) {
     } else {
         panes.SetIdle();
         panes.SetMessageText("");
+        if (views_) views_->RestoreItemCount();  // the activity text stood in the count's place
     }
 }
 

@@ -213,12 +213,20 @@ void CViewManager::LoadView(int id, const std::string& name) {
     if (IManagedView* view = Managed(id, name)) view->Load();
 }
 
-void CViewManager::ShowItemCount() {
+IManagedView* CViewManager::ShownListView() const {
     const int id = model_.GetCurrentListView();
     const std::string& name =
         id == view_id::kContactsGroup ? model_.GetCurrentGroupName() : model_.GetCurrentSourceName();
-    IManagedView* view = Managed(id, name);
+    return Managed(id, name);
+}
+
+void CViewManager::ShowItemCount() {
+    IManagedView* view = ShownListView();
     host_.ShowStatusItemCount(view != nullptr ? view->GetItemCount() : 0);
+}
+
+void CViewManager::RestoreItemCount() {
+    if (IManagedView* view = ShownListView()) host_.ShowStatusItemCount(view->GetItemCount());
 }
 
 void CViewManager::ShowStatusLine(bool show) {

@@ -123,6 +123,8 @@ public:
     void LoadView(int id, const std::string& name) override;
     bool IsProfileOpen() override { return isProfileOpen_ && isProfileOpen_(); }
     void ShowItemCount() override;
+    // The item count again when a counted list shows (a transfer's text took its place).
+    void RestoreItemCount();
     void ShowStatusLine(bool show) override;
     void ClearStatusMessage() override;
     void ShowResourcePage(const std::string& page, int mode) override;
@@ -142,6 +144,8 @@ public:
 
 private:
     IManagedView* Managed(int id, const std::string& name = {}) const;
+    // The counted list view shown, or nullptr.
+    IManagedView* ShownListView() const;
     IFolderListRows* Rows(int id) const;
     void ApplyContentRow(bool listViewHasContentRow);
 

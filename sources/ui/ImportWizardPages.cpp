@@ -264,7 +264,7 @@ bool CDlgIWizSelectFile::ShowFileDetails(const std::string& path) {
 CDlgIWizMapFields::CDlgIWizMapFields(wxWindow* parent, CDlgIWizMainDlg& wizard) : CIWizPage(parent, wizard) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     Text(this, sizer,
-         "Click the [Map Fields] button to map the Imported Fields to Missivants Contact fields.");
+         "Click the [Map Fields] button to map the Imported Fields to Missivant's Contact fields.");
     auto* map = new wxButton(this, kMapId, "Map Fields...");
     sizer->Add(map, 0, wxALL, 4);
     summary_ = new wxListCtrl(this, 1414, wxDefaultPosition, wxSize(320, 220), wxLC_REPORT);

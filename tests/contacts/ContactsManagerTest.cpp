@@ -332,7 +332,7 @@ TEST_F(ContactsManagerTest, RebuildReportsAFailingStep) {
     EXPECT_EQ(
         boxes.shown[0].first,
         "Missivant was unable to load the groups.\n\nPlease report this message to support. It is strongly "
-        "recommended that you close, then restart the Missivant.");
+        "recommended that you close, then restart Missivant.");
 }
 
 TEST_F(ContactsManagerTest, DeleteAllKeepsABackup) {

@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
@@ -17,8 +18,10 @@
 #include "account/ui/ConfigMainDlg.h"
 #include "account/ui/ConfigPages.h"
 #include "account/ui/DlgSignOn.h"
+#include "gateway/ServiceContext.h"
 #include "storage/SettingsFile.h"
 #include "support/ScriptedBoxes.h"
+#include "support/ServiceAddress.h"
 
 namespace missivant {
 namespace {
@@ -151,6 +154,31 @@ TEST_F(ConfigMainDlgTest, CancelAfterEditsOnThreePagesChangesNothing) {
     EXPECT_EQ(dialog->GetEndCode(), wxID_CANCEL);
     EXPECT_EQ(FileBytes(), bytes);
     EXPECT_EQ(GetSettingsFile().GetAllValues(), values);
+}
+
+TEST_F(ConfigMainDlgTest, TheNetworkPageShowsTheServiceAddressOfItsOwnInsteadOfAPort) {
+    // Without and then with a service address of its own: the port choice, and how
+    // often the address shows on the page.
+    const auto expectPage = [this](bool portChosen, long addressShown) {
+        Open();
+        dialog->SelectPage(P::Network);
+        auto* port = Find<wxChoice>(dialog, network_page::IDC_PORT);
+        EXPECT_EQ(port->IsEnabled(), portChosen);
+        long shown = 0;
+        for (wxWindow* w : port->GetParent()->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(w); text != nullptr && text->GetLabel() == "http://127.0.0.1:18155")
+                ++shown;
+        EXPECT_EQ(shown, addressShown);
+        dialog->Destroy();
+        dialog = nullptr;
+        wxTheApp->ProcessIdle();
+    };
+    expectPage(true, 0);
+    test::ServiceAddress address;
+    address.url = "http://127.0.0.1:18155";
+    GetServiceContext().SetSource(&address);
+    expectPage(false, 1);
+    GetServiceContext().SetSource(nullptr);
 }
 
 TEST_F(ConfigMainDlgTest, SinglePageModesShowOnePageWithoutTheTree) {

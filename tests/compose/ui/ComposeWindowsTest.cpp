@@ -8,6 +8,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/datectrl.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/html/htmlwin.h>
@@ -32,6 +33,7 @@
 #include "compose/ui/ComposeDialogs.h"
 #include "compose/ui/ComposeExtMsgDlg.h"
 #include "compose/ui/ComposeExtMsgPreviewDlg.h"
+#include "compose/ui/ComposeMsgPersDlg.h"
 #include "compose/ui/ResolveRecipientDialog.h"
 #include "compose/ui/RichEditCtrlEx.h"
 #include "contacts/ContactStores.h"
@@ -262,6 +264,36 @@ TEST_F(ComposeWindowsTest, TheWindowOpensInEachModeWithItsTitleAndControls) {
     EXPECT_EQ(window->GetTitle(), "Reply to message received from 447700900123");
     EXPECT_EQ(window->GetToLine()->GetValue(), "447700900123");
     EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"\n\nReplying to >> Are you coming?...");
+}
+
+TEST_F(ComposeWindowsTest, AComposeWindowIsAWindowOfItsOwnCentredOnTheScreen) {
+    // Marked as a dialog without an owner, a window is kept above every window of the
+    // program by the window manager (openbox): the main window the user clicks, and a
+    // notice that opens on it, would stay hidden behind the compose window.
+    for (ComposeWindowKind kind : {ComposeWindowKind::Personalised, ComposeWindowKind::Extended}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        ASSERT_TRUE(OpenNewMessage(kind));
+        CComposeWindowBase* window = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* open = dynamic_cast<CComposeWindowBase*>(w); open != nullptr && !open->IsEnded()) window = open;
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->IsShown());
+        EXPECT_EQ(window->GetParent(), nullptr);
+        EXPECT_FALSE(window->HasExtraStyle(wxTOPLEVEL_EX_DIALOG));
+        const wxRect screen = wxDisplay(window).GetClientArea();
+        // Centred (the frame the desktop adds is guessed until the window is mapped).
+        const wxRect rect = window->GetScreenRect();
+        EXPECT_TRUE(screen.Contains(rect)) << rect.GetX() << "," << rect.GetY();
+        EXPECT_TRUE(rect.Contains(wxPoint(screen.GetX() + screen.GetWidth() / 2, screen.GetY() + screen.GetHeight() / 2)))
+            << rect.GetX() << "," << rect.GetY();
+        EXPECT_NEAR(rect.GetX() + rect.GetWidth() / 2, screen.GetX() + screen.GetWidth() / 2, 30);
+        EXPECT_NEAR(rect.GetY() + rect.GetHeight() / 2, screen.GetY() + screen.GetHeight() / 2, 30);
+        if (auto* personalised = dynamic_cast<CComposeMsgPersDlg*>(window)) {
+            personalised->SetOnEnded(nullptr);
+            personalised->Destroy();
+            wxTheApp->ProcessIdle();
+        }
+    }
 }
 
 TEST_F(ComposeWindowsTest, TypingUpdatesTheCounterAndTokensGoInAtTheCaret) {

@@ -213,6 +213,12 @@ TEST_F(FolderSessionTest, TheAnnouncementEndsOnTheInboxWithTreeCaptionAndPreview
     ASSERT_NE(Views().GetMessageView(), nullptr);
     EXPECT_EQ(frame->GetContentWindow(), Views().GetMessageView());
     EXPECT_EQ(frame->GetStatusPanes().GetBar()->GetStatusText(CMainStatusPanes::kMessage), "2 Items");
+    // A transfer's text takes the count's place while it runs; the count comes back after.
+    frameSession->OnTransferActivity(1, 2);
+    EXPECT_EQ(frame->GetStatusPanes().GetBar()->GetStatusText(CMainStatusPanes::kMessage),
+              "Retrieving message status reports...");
+    frameSession->OnTransferActivity(0, 0);
+    EXPECT_EQ(frame->GetStatusPanes().GetBar()->GetStatusText(CMainStatusPanes::kMessage), "2 Items");
 
     // A view shown another way than through the tree takes the highlight and caption.
     Views().SwitchAppView(view_id::kSentItems);

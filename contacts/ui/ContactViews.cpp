@@ -39,8 +39,14 @@ std::string WithCount(const char* pattern, int n) {
     return text;
 }
 
-// A popup menu of (command, text) entries; 0 is a separator.
-void AppendItems(wxMenu& menu, const std::vector<std::pair<int, const char*>>& items) {
+class CContactDragData final : public wxCustomDataObject {
+public:
+    CContactDragData() : wxCustomDataObject(wxDataFormat(kContactDragFormat)) {}
+};
+
+}  // namespace
+
+void contact_cmd::AppendItems(wxMenu& menu, const std::vector<std::pair<int, const char*>>& items) {
     for (const auto& [command, text] : items) {
         if (command == 0)
             menu.AppendSeparator();
@@ -48,26 +54,6 @@ void AppendItems(wxMenu& menu, const std::vector<std::pair<int, const char*>>& i
             menu.Append(MenuIdOf(command), wxString::FromUTF8(text));
     }
 }
-
-// Binds a command under its own id and its menu id.
-template <class Handler>
-void BindCommand(wxWindow* window, int command, Handler handler) {
-    window->Bind(wxEVT_MENU, handler, command);
-    if (MenuIdOf(command) != command) window->Bind(wxEVT_MENU, handler, MenuIdOf(command));
-}
-
-template <class Handler>
-void BindState(wxWindow* window, int command, Handler handler) {
-    window->Bind(wxEVT_UPDATE_UI, handler, command);
-    if (MenuIdOf(command) != command) window->Bind(wxEVT_UPDATE_UI, handler, MenuIdOf(command));
-}
-
-class CContactDragData final : public wxCustomDataObject {
-public:
-    CContactDragData() : wxCustomDataObject(wxDataFormat(kContactDragFormat)) {}
-};
-
-}  // namespace
 
 const char kContactDragFormat[] = "application/x-missivant-contact-rows";
 

@@ -9,12 +9,14 @@
 // above them comes in through CContactViewHooks. UI thread only.
 #pragma once
 
+#include <wx/menu.h>
 #include <wx/panel.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contacts/ContactRows.h"
@@ -52,6 +54,21 @@ inline constexpr int kNewGroupDialog = 2500;
 inline constexpr int kSelectAll = 57642;
 // The id a menu item carries for a command (menu ids stay below 0x7fff).
 using listids::MenuIdOf;
+
+// Appends (command, text) entries to a popup menu under their menu ids; 0 is a separator.
+void AppendItems(wxMenu& menu, const std::vector<std::pair<int, const char*>>& items);
+
+// Binds a command's handler, or its state, under its own id and its menu id.
+template <class Handler>
+void BindCommand(wxWindow* window, int command, Handler handler) {
+    window->Bind(wxEVT_MENU, handler, command);
+    if (MenuIdOf(command) != command) window->Bind(wxEVT_MENU, handler, MenuIdOf(command));
+}
+template <class Handler>
+void BindState(wxWindow* window, int command, Handler handler) {
+    window->Bind(wxEVT_UPDATE_UI, handler, command);
+    if (MenuIdOf(command) != command) window->Bind(wxEVT_UPDATE_UI, handler, MenuIdOf(command));
+}
 }  // namespace contact_cmd
 
 namespace contact_view_texts {

@@ -16,18 +16,6 @@ using namespace contact_cmd;
 // Rows between two turns of the progress display's message pump during a fill.
 constexpr int kPumpEvery = 256;
 
-template <class Handler>
-void BindCommand(wxWindow* window, int command, Handler handler) {
-    window->Bind(wxEVT_MENU, handler, command);
-    if (MenuIdOf(command) != command) window->Bind(wxEVT_MENU, handler, MenuIdOf(command));
-}
-
-template <class Handler>
-void BindState(wxWindow* window, int command, Handler handler) {
-    window->Bind(wxEVT_UPDATE_UI, handler, command);
-    if (MenuIdOf(command) != command) window->Bind(wxEVT_UPDATE_UI, handler, MenuIdOf(command));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -71,12 +59,7 @@ void CViewLinkedContacts::OnRightDown(wxListEvent& event) {
         {kFindMessages, "Find Messages for Contact..."},
         {0, ""},
         {kSelectAll, "&Select All"}};
-    for (const auto& [command, text] : items) {
-        if (command == 0)
-            menu.AppendSeparator();
-        else
-            menu.Append(MenuIdOf(command), wxString::FromUTF8(text));
-    }
+    AppendItems(menu, items);
     ShowContextMenu(event.GetPoint().x, event.GetPoint().y, menu);
 }
 

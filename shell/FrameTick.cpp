@@ -75,7 +75,6 @@ void CFrameTick::Tick() {
 
 void CFrameTick::Announce() {
     CSettingsFile& settings = GetSettingsFile();
-    host_.SelectNavigationRoot();
     inbox_.SetRetrievalDone(false);
     const std::string text = AnnouncementText(inbox_.GetNewMessageCount(), inbox_.IsRulesDeleted());
     const bool conversations = host_.GetConversationWindowCount() > 0;
@@ -99,7 +98,7 @@ void CFrameTick::Announce() {
 
 bool CFrameTick::SendStep() {
     if (outbox_.IsRunning()) return true;
-    if (composeWindowsOpened_ == 0 && !unsentAsked_ && outbox_.IsSendPending() != 0) {
+    if (host_.GetComposeWindowsStarted() == 0 && !unsentAsked_ && outbox_.IsSendPending() != 0) {
         host_.StopTimer();
         const BoxAnswer answer = MessageBoxes().AskYesNo(kUnsentQuestion);
         unsentAsked_ = true;

@@ -7,7 +7,8 @@
 //
 // Each tick, in order: the receive step (schedule due, on line, inbox thread
 // idle: start it), the credits pane, the announcement of new messages (inbox
-// thread idle), the send step (the unsent-messages question once per run, else
+// thread idle; the tree and list stay on the folder they show until the notice
+// is answered, then both go to the Inbox), the send step (the unsent-messages question once per run, else
 // a pending send) and the delivery-status step (on line), and the events step
 // (the status dialog once no thread runs). Threads start through
 // CThreadManager::StartThread with the three thread routines.
@@ -37,8 +38,9 @@ public:
     // The main window is shown (not hidden, not iconised).
     virtual bool IsMainWindowShown() { return true; }
     virtual int GetConversationWindowCount() { return 0; }
-    // The folder tree's root item selected without switching the list view.
-    virtual void SelectNavigationRoot() {}
+    // Compose windows opened since the program started: once one was, the unsent
+    // question is never asked.
+    virtual int GetComposeWindowsStarted() { return 0; }
     virtual void PlayNotifySound() {}
     // The modal "Inbox Message" prompt; true when "Don't tell me again" was ticked.
     virtual bool ShowInboxAnnouncement(const std::string& /*text*/) { return false; }
@@ -83,8 +85,6 @@ public:
     // The announcement text for `count` new messages.
     static std::string AnnouncementText(int count, bool rulesDeleted);
 
-    // A compose window was opened: the unsent question is never asked afterwards.
-    void NoteComposeWindowOpened() { ++composeWindowsOpened_; }
     bool WasUnsentQuestionAsked() const { return unsentAsked_; }
     // For a new profile: the unsent question may be asked again.
     void ResetUnsentQuestion() { unsentAsked_ = false; }
@@ -100,7 +100,6 @@ private:
     CEventManager& events_;
     CRunPattern& schedule_;
     IFrameTickHost& host_;
-    int composeWindowsOpened_ = 0;
     bool unsentAsked_ = false;
 };
 

@@ -508,11 +508,8 @@ bool CFrameSession::IsMainWindowShown() {
     return frame_.IsShown() && !frame_.IsIconized();
 }
 
-void CFrameSession::SelectNavigationRoot() {
-    if (!pane_) return;
-    pane_->SetIgnoreSelection(true);
-    pane_->SelectRoot();
-    pane_->SetIgnoreSelection(false);
+int CFrameSession::GetComposeWindowsStarted() {
+    return frame_.GetComposeWindowsOpened();
 }
 
 void CFrameSession::PlayNotifySound() {

@@ -130,7 +130,7 @@ public:
     void UpdateCreditsPane() override;
     int GetConversationWindowCount() override;
     bool IsMainWindowShown() override;
-    void SelectNavigationRoot() override;
+    int GetComposeWindowsStarted() override;
     void PlayNotifySound() override;
     bool ShowInboxAnnouncement(const std::string& text) override;
     void ShowPopup(const std::string& text) override;

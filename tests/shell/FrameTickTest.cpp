@@ -23,6 +23,7 @@ public:
     bool online = false;
     bool shown = true;
     int conversations = 0;
+    int composeStarted = 0;
     bool dontTellAgain = false;
     bool loggedIn = true;
     int onlineAsked = 0;
@@ -37,7 +38,7 @@ public:
     void UpdateCreditsPane() override { ++creditsShown; }
     bool IsMainWindowShown() override { return shown; }
     int GetConversationWindowCount() override { return conversations; }
-    void SelectNavigationRoot() override { log_.push_back("root"); }
+    int GetComposeWindowsStarted() override { return composeStarted; }
     void PlayNotifySound() override { log_.push_back("sound"); }
     bool ShowInboxAnnouncement(const std::string& text) override {
         log_.push_back("prompt " + text);
@@ -144,7 +145,7 @@ TEST_F(FrameTickTest, AnnouncementTable) {
          "0",
          "0",
          false,
-         {"stop-timer", "root", "sound", "prompt " + two, "unread", "view 1", "start-timer"}},
+         {"stop-timer", "sound", "prompt " + two, "unread", "view 1", "start-timer"}},
         {"shown, silent",
          true,
          0,
@@ -152,7 +153,7 @@ TEST_F(FrameTickTest, AnnouncementTable) {
          "1",
          "0",
          true,
-         {"stop-timer", "root", "prompt " + two, "unread", "view 1", "start-timer"}},
+         {"stop-timer", "prompt " + two, "unread", "view 1", "start-timer"}},
         {"hidden",
          false,
          0,
@@ -160,7 +161,7 @@ TEST_F(FrameTickTest, AnnouncementTable) {
          "0",
          "0",
          false,
-         {"stop-timer", "root", "popup " + two, "sound", "unread", "view 1", "start-timer"}},
+         {"stop-timer", "popup " + two, "sound", "unread", "view 1", "start-timer"}},
         {"notifications off",
          true,
          0,
@@ -168,7 +169,7 @@ TEST_F(FrameTickTest, AnnouncementTable) {
          "0",
          "0",
          false,
-         {"stop-timer", "root", "popup " + two, "sound", "unread", "view 1", "start-timer"}},
+         {"stop-timer", "popup " + two, "sound", "unread", "view 1", "start-timer"}},
         {"conversation open",
          true,
          1,
@@ -176,7 +177,7 @@ TEST_F(FrameTickTest, AnnouncementTable) {
          "0",
          "1",
          false,
-         {"stop-timer", "root", "unread", "view 1", "start-timer"}},
+         {"stop-timer", "unread", "view 1", "start-timer"}},
         {"conversation open, sound",
          false,
          1,
@@ -184,7 +185,7 @@ TEST_F(FrameTickTest, AnnouncementTable) {
          "1",
          "0",
          false,
-         {"stop-timer", "root", "sound", "unread", "view 1", "start-timer"}},
+         {"stop-timer", "sound", "unread", "view 1", "start-timer"}},
     };
     for (const auto& c : cases) {
         CSettingsFile& settings = GetSettingsFile();
@@ -245,6 +246,17 @@ TEST_F(FrameTickTest, TheUnsentQuestionIsAskedOnceAndNoClearsThePendingSend) {
     log.clear();
     tick.Tick();
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(FrameTickTest, AComposeWindowOpenedBeforeTheTickSuppressesTheUnsentQuestion) {
+    host.online = true;
+    host.composeStarted = 1;  // opened and already closed again
+    session.GetOutbox().SetSendPending(1);
+    tick.Tick();
+    EXPECT_TRUE(boxes.asked.empty());
+    EXPECT_FALSE(tick.WasUnsentQuestionAsked());
+    EXPECT_EQ(log, (Log{"stop-timer", "start-timer"}));  // the pending send started at once
+    session.GetOutbox().JoinThread();
 }
 
 TEST_F(FrameTickTest, YesWithoutALogInSkipsTheRestOfTheTick) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,8 @@ public:
     std::vector<std::pair<std::string, BoxIcon>> shown;
     std::deque<PromptResult> promptAnswers;
     std::vector<PromptRequest> prompted;
+    // Called with each prompt before it is answered (what the program shows behind it).
+    std::function<void(const PromptRequest&)> onPrompt;
     std::deque<BoxAnswer> okCancelAnswers;
     std::vector<std::string> okCancelAsked;
     std::deque<BoxAnswer> yesNoCancelAnswers;
@@ -54,6 +57,7 @@ public:
     }
     PromptResult Prompt(const PromptRequest& request) override {
         prompted.push_back(request);
+        if (onPrompt) onPrompt(request);
         if (promptAnswers.empty())
             return PromptResult{request.informMode ? BoxAnswer::Ok : BoxAnswer::Cancel, false};
         const PromptResult r = promptAnswers.front();

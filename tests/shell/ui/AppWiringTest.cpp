@@ -220,6 +220,54 @@ TEST_F(AppWiringTest, ReplyOnAnInboxRowOpensTheComposeWindowToItsSender) {
     EXPECT_EQ(frame->GetOpenComposeWindows(), 0);
 }
 
+// A message sent from a compose window is queued; the timer sends it without asking
+// about unsent messages (a question only for what an earlier run left unsent).
+TEST_F(AppWiringTest, AMessageFromAComposeWindowGoesWithoutTheUnsentQuestion) {
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    frame->RunCommand(res::ID_NEW_MESSAGE);
+    CComposeExtMsgDlg* compose = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<CComposeExtMsgDlg*>(window); found && !found->IsEnded())
+            compose = found;
+    ASSERT_NE(compose, nullptr);
+    compose->GetToLine()->SetValue("447700900555");
+    compose->GetBody()->SetValue("Sent by the timer");
+    compose->GetBody()->SetFocus();
+    compose->OnPreview();
+    ASSERT_TRUE(compose->IsEnded()) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    const auto sent = [&] { return !simulator->RequestsTo("/eapi/submission/send_sms/2/2.0").empty(); };
+    ASSERT_TRUE(PumpUntil(sent)) << (boxes.asked.empty() ? "" : boxes.asked.front());
+    EXPECT_TRUE(boxes.asked.empty()) << boxes.asked.front();
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+}
+
+// While the new-message notice is up, the folder tree and the list still agree on the
+// folder the user was in; once it is answered both show the Inbox.
+TEST_F(AppWiringTest, TheNewMessageNoticeLeavesTreeAndListAgreeing) {
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    CViewManager& views = frameSession->GetViewManager();
+    CShortcutPaneMail* pane = frameSession->GetNavigationPane();
+    frameSession->SwitchToView(view_id::kSentItems);
+    ASSERT_EQ(frame->GetListWindow(), views.GetSentboxView());
+    std::string treeBehind;
+    wxWindow* listBehind = nullptr;
+    boxes.onPrompt = [&](const PromptRequest& request) {
+        if (request.caption != "Inbox Message") return;
+        treeBehind = pane->GetTree()->GetItemText(pane->GetTree()->GetSelection()).utf8_string();
+        listBehind = frame->GetListWindow();
+    };
+    ReceiveInbox(2);
+    ASSERT_EQ(boxes.prompted.size(), 1u);
+    EXPECT_EQ(boxes.prompted[0].heading, "You have new incoming SMS text messages");
+    EXPECT_EQ(treeBehind, "Sent Items");
+    EXPECT_EQ(listBehind, views.GetSentboxView());
+    EXPECT_EQ(pane->GetTree()->GetItemText(pane->GetTree()->GetSelection()), InboxCaption());
+    EXPECT_EQ(InboxCaption(), "Inbox (2)");
+    EXPECT_EQ(frame->GetListWindow(), views.GetInboxView());
+}
+
 // What the Find and Manage window and the compose windows hand their work to is the
 // frame's from the start: no request of theirs reaches a null default.
 TEST_F(AppWiringTest, TheFrameInstallsWhatTheFindWindowAndComposeHandTheirWorkTo) {

@@ -156,7 +156,7 @@ void CDlgConnectXDB::BuildControls() {
     selectOdbc_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SelectOdbc(); });
     tables_->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { SelectTable(e.GetSelection()); });
     editSql_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditSql(); });
-    preview_->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { ColumnClicked(e.GetColumn()); });
+    BindHeadingClicks(preview_, [this](int column) { ColumnClicked(column); });
     autoFormat_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { AutoFormatClicked(); });
     country_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { CountryChanged(); });
     hugeList_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { HugeListClicked(); });

@@ -9,6 +9,7 @@
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -23,7 +24,39 @@ namespace missivant {
 
 namespace {
 constexpr int kPreviewWidth = 640;
+
+// Waits for the mouse buttons to be up after a heading's press, then reports the
+// column. It lives as long as its list.
+class CHeadingClickWatch final : public wxTimer {
+public:
+    CHeadingClickWatch(wxListCtrl* list, std::function<void(int column)> clicked)
+        : list_(list), clicked_(std::move(clicked)) {
+        list->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) {
+            column_ = e.GetColumn();
+            Start(kPollMs);
+        });
+        list->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+            e.Skip();
+            if (e.GetEventObject() == list_) delete this;
+        });
+    }
+    void Notify() override {
+        if (wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY)) return;
+        Stop();
+        clicked_(column_);
+    }
+
+private:
+    static constexpr int kPollMs = 20;
+    wxListCtrl* list_;
+    std::function<void(int)> clicked_;
+    int column_ = -1;
+};
 }  // namespace
+
+void BindHeadingClicks(wxListCtrl* list, std::function<void(int column)> clicked) {
+    new CHeadingClickWatch(list, std::move(clicked));
+}
 
 CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
                            const std::vector<std::string>& customNames)
@@ -35,16 +68,52 @@ CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
         if (choices_[i].first == current) list_->SetSelection(static_cast<int>(i));
     sizer->Add(list_, 1, wxEXPAND | wxALL, 4);
     SetSizerAndFit(sizer);
+    list_->SetFocus();
+    if (list_->GetSelection() != wxNOT_FOUND) list_->EnsureVisible(list_->GetSelection());
     // Only the user's own choice ends the dialog: a click on an item, or Enter or a
     // double click (the list's activation). A selection alone is no choice: the
     // toolkit selects the first row by itself while the dialog is being shown, before
     // its modal loop runs, and ending the dialog then would leave it modal but hidden.
     list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent& e) { Choose(e.GetSelection()); });
+    // The keys move from the row shown selected and Enter chooses it. (Left to the
+    // toolkit, they moved a keyboard cursor of its own that stayed on the first row
+    // while the current choice showed selected, and Enter chose that one.)
+    list_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { MoveOrChoose(e); });
     list_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
         e.Skip();
         const int index = list_->HitTest(e.GetPosition());
         if (index != wxNOT_FOUND) CallAfter([this, index] { Choose(index); });
     });
+}
+
+void CDlgFieldSel::MoveOrChoose(wxKeyEvent& e) {
+    constexpr int kPage = 8;
+    const int last = static_cast<int>(list_->GetCount()) - 1;
+    const int at = list_->GetSelection();
+    int next = at;
+    switch (e.GetKeyCode()) {
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        if (at != wxNOT_FOUND) Choose(at);
+        return;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN: next = at == wxNOT_FOUND ? 0 : at + 1; break;
+    case WXK_UP:
+    case WXK_NUMPAD_UP: next = at == wxNOT_FOUND ? 0 : at - 1; break;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN: next = at == wxNOT_FOUND ? 0 : at + kPage; break;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP: next = at == wxNOT_FOUND ? 0 : at - kPage; break;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME: next = 0; break;
+    case WXK_END:
+    case WXK_NUMPAD_END: next = last; break;
+    default: e.Skip(); return;
+    }
+    if (last < 0) return;
+    next = std::clamp(next, 0, last);
+    list_->SetSelection(next);
+    list_->EnsureVisible(next);
 }
 
 void CDlgFieldSel::Choose(int index) {
@@ -127,7 +196,7 @@ CDlgMapFieldsByRow::CDlgMapFieldsByRow(wxWindow* parent, CImportEngine& engine)
         property = dialog.chosenProperty;
         return true;
     };
-    preview_->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { ColumnClicked(e.GetColumn()); });
+    BindHeadingClicks(preview_, [this](int column) { ColumnClicked(column); });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { BestGuess(); }, kBestGuessId);
     Bind(

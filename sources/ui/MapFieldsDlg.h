@@ -24,6 +24,12 @@ namespace missivant {
 
 class CImportEngine;
 
+// A click on one of `list`'s headings calls `clicked` with its column once the mouse
+// button is up again. The list reports the press; a chooser opened from there would
+// take the release (as a click on whatever row lay under the pointer), and the list's
+// heading would wait for a release that never came and ignore the next click.
+void BindHeadingClicks(wxListCtrl* list, std::function<void(int column)> clicked);
+
 class CDlgFieldSel final : public wxDialog {
 public:
     static constexpr int kListId = 1214;
@@ -34,6 +40,8 @@ public:
     int chosenProperty = 0;
 
 private:
+    void MoveOrChoose(wxKeyEvent& e);
+
     wxListBox* list_;
     std::vector<std::pair<std::string, int>> choices_;
 };

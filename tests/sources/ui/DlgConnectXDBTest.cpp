@@ -8,7 +8,10 @@
 #include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
+#include <wx/listbox.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,10 +22,12 @@
 #include "sources/XDBConnect.h"
 #include "sources/XDBSnapshot.h"
 #include "sources/ui/DlgConnectXDB.h"
+#include "sources/ui/MapFieldsDlg.h"
 #include "sources/ui/XDBSubgroupDlg.h"
 #include "storage/SettingsFile.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
+#include "support/WxPump.h"
 
 namespace missivant::test {
 namespace {
@@ -324,6 +329,114 @@ TEST_F(DlgConnectXDBTest, AnSqliteFileThroughSelectFileIsLinkedInPlace) {
     CContactEntry found;
     ASSERT_TRUE(sources.sources.back().index.contacts.Lookup(CContactEntry::CalcContactID("0821000002"), found));
     EXPECT_EQ(found.GetFirstName(), "P2");
+}
+
+CDlgFieldSel* OpenChooser() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* chooser = dynamic_cast<CDlgFieldSel*>(w); chooser && chooser->IsModal() && chooser->IsShownOnScreen())
+            return chooser;
+    return nullptr;
+}
+
+// A column is mapped by hand in the real chooser, with the mouse and with the keyboard
+// (the keys move from the current choice): the heading shows what was chosen, and the
+// link saves exactly that.
+TEST_F(DlgConnectXDBTest, ColumnsMappedInTheChooserAreSavedAsTheirHeadingsRead) {
+    MakePeople(3);
+    CXDBDataSource definition;
+    CXDBConnectHooks hooks = Hooks();
+    hooks.chooseField = nullptr;  // the chooser the program shows
+    CDlgConnectXDB d(nullptr, definition, hooks);
+    d.NameEdit()->SetValue("Keys");
+    nextConnect = SqliteConnect(db);
+    ASSERT_TRUE(d.SelectOdbc());
+    ASSERT_TRUE(d.SelectTable(TableIndex(d, "people")));
+    d.Show();
+    ASSERT_TRUE(PumpUntil([&] { return d.IsShownOnScreen(); }));
+    wxUIActionSimulator sim;
+    // Clicks column `column`'s heading, then acts in the chooser once it is on screen.
+    const auto choose = [&](int column, const std::function<void(CDlgFieldSel&, wxListBox&)>& act) {
+        bool acted = false;
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            CDlgFieldSel* chooser = OpenChooser();
+            if (chooser == nullptr || acted) return;
+            acted = true;
+            act(*chooser, *dynamic_cast<wxListBox*>(chooser->FindWindow(CDlgFieldSel::kListId)));
+        });
+        watch.Start(50);
+        int x = 0;
+        for (int c = 0; c < column; ++c) x += d.ColumnWidth(c);
+        wxMilliSleep(500);  // not a double click with the last one
+        sim.MouseMove(d.Preview()->ClientToScreen(wxPoint(x + 12, 8)));
+        sim.MouseClick();
+        const bool done = PumpUntil([&] {
+            if (!acted) return false;
+            for (wxWindow* w : wxTopLevelWindows)
+                if (dynamic_cast<CDlgFieldSel*>(w) != nullptr) return false;
+            return true;
+        });
+        watch.Stop();
+        return done;
+    };
+    const auto click = [&](const char* text) {
+        return [&sim, text](CDlgFieldSel&, wxListBox& list) {
+            const wxSize size = list.GetClientSize();
+            for (int y = 1; y < size.y; ++y)
+                if (list.HitTest(wxPoint(8, y)) == list.FindString(text)) {
+                    sim.MouseMove(list.ClientToScreen(wxPoint(8, y + 4)));
+                    sim.MouseClick();
+                    return;
+                }
+            ADD_FAILURE() << text << " is not on screen";
+        };
+    };
+    const auto keys = [&](std::vector<int> pressed) {
+        return [&sim, pressed](CDlgFieldSel&, wxListBox&) {
+            for (int key : pressed) sim.Char(key);
+        };
+    };
+    ASSERT_TRUE(choose(1, click("Surname")));
+    EXPECT_EQ(d.HeaderText(1), "Surname");
+    EXPECT_EQ(d.Headers()[1], CONTACT_PROPERTY_SURNAME);
+    // Chosen again with the keyboard: the row below, then Enter.
+    ASSERT_TRUE(choose(1, keys({WXK_DOWN, WXK_RETURN})));
+    EXPECT_EQ(d.HeaderText(1), "Title");
+    EXPECT_EQ(d.Headers()[1], CONTACT_PROPERTY_TITLE);
+    ASSERT_TRUE(choose(1, keys({WXK_UP, WXK_RETURN})));
+    EXPECT_EQ(d.HeaderText(1), "Surname");
+    EXPECT_EQ(d.Headers()[1], CONTACT_PROPERTY_SURNAME);
+    ASSERT_TRUE(choose(2, click("Mobile Number")));
+    EXPECT_EQ(d.HeaderText(2), "Mobile Number");
+    EXPECT_TRUE(d.IsShown());  // no key reached the link's own OK
+    // A heading held down a while: the chooser comes when the button is let go, and the
+    // release chooses nothing in it.
+    bool opened = false, released = false;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CDlgFieldSel* chooser = OpenChooser();
+        if (chooser == nullptr || opened) return;
+        opened = true;
+        EXPECT_TRUE(released) << "the chooser opened while the button was down";
+        PumpUntil([] { return false; }, 300);
+        EXPECT_TRUE(chooser->chosenText.empty()) << chooser->chosenText;
+        chooser->EndModal(wxID_CANCEL);
+    });
+    watch.Start(50);
+    wxMilliSleep(500);
+    sim.MouseMove(d.Preview()->ClientToScreen(wxPoint(12, 8)));
+    sim.MouseDown();
+    PumpUntil([] { return false; }, 400);
+    released = true;
+    sim.MouseUp();
+    EXPECT_TRUE(PumpUntil([&] { return opened && OpenChooser() == nullptr; }));
+    watch.Stop();
+    EXPECT_EQ(d.HeaderText(0), "Unmapped");
+
+    ASSERT_TRUE(d.Accept());
+    EXPECT_EQ(definition.columnMap, (CContactPropertyMap{{0, CONTACT_PROPERTY_NONE},
+                                                         {1, CONTACT_PROPERTY_SURNAME},
+                                                         {2, CONTACT_PROPERTY_MOBILE_NO}}));
 }
 
 TEST_F(DlgConnectXDBTest, HugeSourceIsSavedAsHugeListAndShownBySubgroup) {

@@ -281,6 +281,10 @@ std::unique_ptr<IOutlookApplication> MakeVCardFolderApplication(const std::strin
     return std::make_unique<VCardApplication>(fs::path(root));
 }
 
+OutlookApplicationFactory ContactFoldersOfSettings() {
+    return [] { return MakeVCardFolderApplication(GetSettingsFile().GetValue(kContactFolderRootKey)); };
+}
+
 // --- COutlookCategories -------------------------------------------------------------
 
 bool COutlookCategories::GetFirstCategory(std::string& name, int& ticked) {
@@ -404,8 +408,8 @@ bool COutlookAddressBook::Open() {
         if (!application_) {
             if (beforeMessage_) beforeMessage_();
             MessageBoxes().Show(
-                "Unable to open the Contact Folders.\n\nMake sure the folder of vCard files exists and "
-                "can be read, then try again.",
+                "Unable to open the Contact Folders.\n\nChoose the folder that holds your folders of vCard "
+                "files in Settings, Contact Folder Settings, and make sure it can be read, then try again.",
                 BoxIcon::Information, ProductTitle());
             return false;
         }

@@ -105,6 +105,13 @@ using OutlookApplicationFactory = std::function<std::unique_ptr<IOutlookApplicat
 
 // The vCard folder tree under `root` as the application.
 std::unique_ptr<IOutlookApplication> MakeVCardFolderApplication(const std::string& root);
+
+// Setting: the root of the vCard folder tree that stands for the address-book
+// application's contact folders (empty: none chosen yet).
+inline constexpr const char* kContactFolderRootKey = "contact_folder_root";
+// The vCard tree named by the setting when the application is made (so a folder chosen
+// in the settings or the import wizard counts from the next opening on).
+OutlookApplicationFactory ContactFoldersOfSettings();
 // Lower-case hex of the bytes of `text`, and back (false for anything else).
 std::string HexEncode(const std::string& text);
 bool HexDecode(const std::string& hex, std::string& text);

@@ -147,7 +147,7 @@ private:
     IQVRXContactCollection* given_ = nullptr;
     std::unique_ptr<IWorkbook> workbook_;
     std::unique_ptr<IAddressBookReader> addressBook_;
-    OutlookApplicationFactory folderApplication_;
+    OutlookApplicationFactory folderApplication_ = ContactFoldersOfSettings();
     CXDBDataSources* externalSources_ = nullptr;
     // A deque: a big source is read without moving the contacts already read.
     std::deque<CContactEntry> parsed_;

@@ -39,7 +39,8 @@ inline constexpr char kManualImport[] =
     "import now?.";
 inline constexpr char kSelectType[] =
     "Select the type of import you would like to perform, then click 'Next'";
-inline constexpr char kProfileNeeded[] = "You must specify a profile name.";
+inline constexpr char kFolderNeeded[] = "You must specify a folder.";
+inline constexpr char kFolderMissing[] = "The folder \"%s\" does not exist or cannot be read.";
 inline constexpr char kGroupsNotLoaded[] =
     "Warning. There was an error loading the Contact Groups. You may import, but you will not be able to "
     "select Contact Groups.";

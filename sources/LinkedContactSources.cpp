@@ -9,8 +9,7 @@ CLinkedContactSources::CLinkedContactSources() = default;
 
 void CLinkedContactSources::Open(const std::string& dataFolder) {
     link_.SetDataFolder(dataFolder);
-    const std::string root = GetSettingsFile().GetValue(kContactFolderRootKey);
-    link_.GetAddressBook().SetApplicationFactory([root] { return MakeVCardFolderApplication(root); });
+    link_.GetAddressBook().SetApplicationFactory(ContactFoldersOfSettings());
     manager_.SetFolder(dataFolder);
 }
 

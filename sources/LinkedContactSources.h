@@ -13,10 +13,6 @@
 
 namespace missivant {
 
-// Setting: the root of the vCard folder tree that stands for the address-book
-// application's contact folders (empty: none).
-inline constexpr const char* kContactFolderRootKey = "contact_folder_root";
-
 class CLinkedContactSources final : public ILinkedContactSources {
 public:
     CLinkedContactSources();

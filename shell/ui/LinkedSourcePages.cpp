@@ -1,11 +1,18 @@
 #include "shell/ui/LinkedSourcePages.h"
 
 #include <wx/checkbox.h>
+#include <wx/filepicker.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <filesystem>
+
+#include "platform/UiServices.h"
+#include "platform/ui/WxText.h"
+#include "sources/ContactFolders.h"
 #include "sources/LinkedSourceOptions.h"
+#include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {
@@ -40,6 +47,31 @@ CConfigOutlookDlg::CConfigOutlookDlg(wxWindow* parent)
     extended_ =
         new wxCheckBox(flag_->GetParent(), linked_pages::kOutlookExtendedId, linked_pages::kOutlookExtended);
     box->Add(extended_, 0, wxALL, 6);
+    box->Add(new wxStaticText(flag_->GetParent(), wxID_ANY, linked_pages::kOutlookRoot), 0,
+             wxLEFT | wxRIGHT | wxTOP, 6);
+    root_ = new wxDirPickerCtrl(flag_->GetParent(), kRootId, {}, linked_pages::kOutlookRootPrompt,
+                                wxDefaultPosition, wxDefaultSize, wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
+    box->Add(root_, 0, wxALL | wxEXPAND, 6);
+}
+
+void CConfigOutlookDlg::LoadSettings() {
+    CConfigStartupFlagPage::LoadSettings();
+    root_->SetPath(Wx(GetSettingsFile().GetValue(kContactFolderRootKey)));
+}
+
+bool CConfigOutlookDlg::ValidateSettings() {
+    const std::string root = root_->GetPath().utf8_string();
+    std::error_code ec;
+    if (root.empty() || std::filesystem::is_directory(std::filesystem::path(root), ec)) return true;
+    std::string text = linked_pages::kOutlookRootMissing;
+    text.replace(text.find("%s"), 2, root);
+    MessageBoxes().Show(text, BoxIcon::Information, ProductTitle());
+    return false;
+}
+
+void CConfigOutlookDlg::CommitSettings() {
+    CConfigStartupFlagPage::CommitSettings();
+    GetSettingsFile().SetValue(kContactFolderRootKey, root_->GetPath().utf8_string());
 }
 
 CConfigXdbDlg::CConfigXdbDlg(wxWindow* parent)

@@ -1,5 +1,6 @@
 // The two settings pages of the linked sources, hosted by the settings dialog:
-// "Contact Folders" (page 1113: load the linked contact folders at start-up) and
+// "Contact Folders" (page 1113: the folder that holds the vCard contact folders, and
+// whether to load them at start-up) and
 // "External Databases" (page 1114: load the external sources at start-up). Each
 // stores its flag as "1" or "0" (sources/LinkedSourceOptions.h) when the dialog's OK
 // stores the pages. RegisterLinkedSourcePages hands their makers to the dialog.
@@ -11,6 +12,7 @@
 #include "account/ui/ConfigMainDlg.h"
 
 class wxCheckBox;
+class wxDirPickerCtrl;
 
 namespace missivant {
 
@@ -33,12 +35,19 @@ private:
 
 class CConfigOutlookDlg final : public CConfigStartupFlagPage {
 public:
+    static constexpr int kRootId = 1947;
     explicit CConfigOutlookDlg(wxWindow* parent);
+    void LoadSettings() override;
+    // Refused (with a message) for a folder that does not exist.
+    bool ValidateSettings() override;
+    void CommitSettings() override;
     // "Load Extended Contacts": shown, neither read from nor stored into a setting.
     wxCheckBox* ExtendedBox() const { return extended_; }
+    wxDirPickerCtrl* RootPicker() const { return root_; }
 
 private:
     wxCheckBox* extended_;
+    wxDirPickerCtrl* root_;
 };
 
 class CConfigXdbDlg final : public CConfigStartupFlagPage {

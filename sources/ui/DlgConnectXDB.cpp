@@ -97,8 +97,8 @@ void CDlgConnectXDB::BuildControls() {
     linkBox->Add(linkRow, 0, wxEXPAND);
     linkBox->Add(
         new wxStaticText(linkBox->GetStaticBox(), wxID_ANY,
-                         "Tip: Use 'Select File...' to browse and connect to MS Excel, MS Access, CSV and "
-                         "Txt files"),
+                         "Tip: Use 'Select File...' to browse and connect to MS Excel, OpenDocument, MS "
+                         "Access, CSV and Txt files and SQLite databases"),
         0, wxALL, 4);
     top->Add(linkBox, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 

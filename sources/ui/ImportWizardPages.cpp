@@ -5,6 +5,7 @@
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
+#include <wx/dirdlg.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -13,12 +14,15 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <filesystem>
+
 #include "contacts/ContactsManager.h"
 #include "contacts/GroupFill.h"
 #include "contacts/ui/GroupItemSinks.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
 #include "kit/ui/ComboFill.h"
+#include "sources/ContactFolders.h"
 #include "sources/ui/ImportWizardDlg.h"
 #include "sources/ui/MapFieldsDlg.h"
 #include "storage/GroupEntry.h"
@@ -104,60 +108,69 @@ bool CDlgIWizIntro::Validate() {
 CDlgIWizGetOutlook::CDlgIWizGetOutlook(wxWindow* parent, CDlgIWizMainDlg& wizard)
     : CIWizPage(parent, wizard) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    Text(this, sizer, "You are about to import the contacts of your linked Contact Folders (folders of vCard files).");
+    Text(this, sizer, "You are about to import the contacts of your Contact Folders (folders of vCard files).");
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "Import Options");
-    default_ = new wxRadioButton(box->GetStaticBox(), kDefaultId, "Use the Default Contact Folders Profile",
-                                 wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    specify_ = new wxRadioButton(box->GetStaticBox(), kSpecifyId, "Specify a Contact Folders Profile");
-    profile_ = new wxTextCtrl(box->GetStaticBox(), kProfileId);
-    password_ =
-        new wxTextCtrl(box->GetStaticBox(), kPasswordId, {}, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
+    wxWindow* inside = box->GetStaticBox();
+    const std::string root = GetSettingsFile().GetValue(kContactFolderRootKey);
+    default_ = new wxRadioButton(inside, kDefaultId, "Use the Contact Folders chosen in Settings", wxDefaultPosition,
+                                 wxDefaultSize, wxRB_GROUP);
+    auto* current = new wxStaticText(inside, kCurrentId, root.empty() ? wxString("(none chosen yet)") : Wx(root));
+    specify_ = new wxRadioButton(inside, kSpecifyId, "Use the Contact Folders in this folder:");
+    folder_ = new wxTextCtrl(inside, kFolderId);
+    browse_ = new wxButton(inside, kBrowseId, "Browse...");
     box->Add(default_, 0, wxALL, 3);
+    box->Add(current, 0, wxLEFT | wxBOTTOM, 24);
     box->Add(specify_, 0, wxALL, 3);
-    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, "Contact Folders Profile:"), 0, wxALL, 3);
-    box->Add(profile_, 0, wxALL | wxEXPAND, 3);
-    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, "Password:"), 0, wxALL, 3);
-    box->Add(password_, 0, wxALL | wxEXPAND, 3);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(folder_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    row->Add(browse_, 0);
+    box->Add(row, 0, wxALL | wxEXPAND, 3);
     sizer->Add(box, 0, wxALL | wxEXPAND, 4);
     SetSizer(sizer);
-    // The profile is remembered; the password lives in this run's memory only.
-    const std::string profile = GetSettingsFile().GetValue("OutlookProfile");
-    const std::string password = wizard_.Settings().profilePassword;
-    if (!TrimBlanks(profile).empty() || !TrimBlanks(password).empty()) {
+    default_->Enable(!root.empty());
+    if (root.empty()) {
         specify_->SetValue(true);
-        profile_->SetValue(Wx(profile));
-        password_->SetValue(Wx(password));
         EnableEdits(true);
     } else {
         default_->SetValue(true);
-        profile_->SetValue("Contact Folders");
+        folder_->SetValue(Wx(root));
         EnableEdits(false);
     }
     default_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { EnableEdits(false); });
     specify_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { EnableEdits(true); });
+    browse_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        wxDirDialog dialog(this, "Choose the folder of your Contact Folders", folder_->GetValue(),
+                           wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+        if (dialog.ShowModal() == wxID_OK) folder_->SetValue(dialog.GetPath());
+    });
 }
 
 void CDlgIWizGetOutlook::EnableEdits(bool enable) {
-    profile_->Enable(enable);
-    password_->Enable(enable);
+    folder_->Enable(enable);
+    browse_->Enable(enable);
 }
 
 bool CDlgIWizGetOutlook::Validate() {
-    const std::string profile = profile_->GetValue().utf8_string();
-    if (!specify_->GetValue()) {
-        GetSettingsFile().SetValue("OutlookProfile", "");
-        GetSettingsFile().SetValue("OutlookProfilePassword", "");
-        return true;
-    }
-    if (profile.empty()) {
-        MessageBoxes().Show(import_texts::kProfileNeeded, BoxIcon::None, ProductTitle());
+    // Names of an address-book profile (and a password stored by an older version) mean
+    // nothing to folders of vCard files: they are removed, never written.
+    GetSettingsFile().SetValue("OutlookProfile", "");
+    GetSettingsFile().SetValue("OutlookProfilePassword", "");
+    if (!specify_->GetValue()) return true;
+    const std::string folder = TrimBlanks(folder_->GetValue().utf8_string());
+    if (folder.empty()) {
+        MessageBoxes().Show(import_texts::kFolderNeeded, BoxIcon::None, ProductTitle());
+        folder_->SetFocus();
         return false;
     }
-    wizard_.Settings().profileName = profile;
-    wizard_.Settings().profilePassword = password_->GetValue().utf8_string();
-    GetSettingsFile().SetValue("OutlookProfile", profile);
-    // A password stored by an older version is removed, never written.
-    GetSettingsFile().SetValue("OutlookProfilePassword", "");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::path(folder), ec)) {
+        std::string text = import_texts::kFolderMissing;
+        text.replace(text.find("%s"), 2, folder);
+        MessageBoxes().Show(text, BoxIcon::Information, ProductTitle());
+        folder_->SetFocus();
+        return false;
+    }
+    GetSettingsFile().SetValue(kContactFolderRootKey, folder);
     return true;
 }
 

@@ -47,9 +47,12 @@ private:
     wxRadioButton* none_ = nullptr;
 };
 
+// Which folder of vCard contact folders to import: the one chosen in the settings, or
+// another, which becomes the profile's Contact Folders when the page is left.
 class CDlgIWizGetOutlook final : public CIWizPage {
 public:
-    static constexpr int kDefaultId = 1863, kSpecifyId = 1868, kProfileId = 1022, kPasswordId = 1026;
+    static constexpr int kDefaultId = 1863, kSpecifyId = 1868, kFolderId = 1022, kBrowseId = 1026,
+                         kCurrentId = 1027;
     CDlgIWizGetOutlook(wxWindow* parent, CDlgIWizMainDlg& wizard);
     bool Validate() override;
 
@@ -57,8 +60,8 @@ private:
     void EnableEdits(bool enable);
     wxRadioButton* default_;
     wxRadioButton* specify_;
-    wxTextCtrl* profile_;
-    wxTextCtrl* password_;
+    wxTextCtrl* folder_;
+    wxButton* browse_;
 };
 
 class CDlgIWizGetWab final : public CIWizPage {

@@ -50,8 +50,8 @@ TEST_F(ImportLinkedTest, EveryContactFolderIsReadWithTheFolderMarker) {
               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Ray;Bob\r\nTEL;TYPE=CELL:0821234568\r\nEND:VCARD\r\n");
     dir.Write("tree/Store/Contacts/Sub/b.vcf",
               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Wu;Fay\r\nTEL;TYPE=CELL:0831234567\r\nEND:VCARD\r\n");
-    const std::string r = root.string();
-    engine->SetContactFolderApplication([r] { return MakeVCardFolderApplication(r); });
+    // The folder chosen in the settings, as the program's engine reads it.
+    GetSettingsFile().SetValue(kContactFolderRootKey, root.string());
     int ready = 0, blank = 0;
     ASSERT_TRUE(engine->ReadOutlookContacts(ready, blank));
     EXPECT_EQ(ready, 3);
@@ -64,11 +64,14 @@ TEST_F(ImportLinkedTest, EveryContactFolderIsReadWithTheFolderMarker) {
     EXPECT_EQ(host.statics,
               (std::vector<std::string>{"Opening Contact Folders...", "Reading Address Book.."}));
 
+    // None chosen: nothing is read, and the message says where to choose it.
     engine->ClearParsedContacts();
-    engine->SetContactFolderApplication({});
+    GetSettingsFile().SetValue(kContactFolderRootKey, "");
     ready = 0;
     EXPECT_FALSE(engine->ReadOutlookContacts(ready, blank));
     EXPECT_EQ(ready, 0);
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_NE(boxes.shown.back().first.find("in Settings, Contact Folder Settings"), std::string::npos);
 }
 
 TEST_F(ImportLinkedTest, ASubGroupNeverOpenedIsLoadedFirstAndErrorsAreNamed) {

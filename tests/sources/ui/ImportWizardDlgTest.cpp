@@ -24,6 +24,7 @@
 
 #include "support/TestSupport.h"
 #include "contacts/ContactsFixture.h"
+#include "sources/ContactFolders.h"
 #include "sources/FieldMapping.h"
 #include "sources/ui/ImportWizardDlg.h"
 #include "sources/ui/ImportWizardPages.h"
@@ -523,71 +524,59 @@ TEST_F(ImportWizardDlgTest, TheAddressBookPageChoosesBetweenTheDefaultBookAndAFi
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(ImportWizardDlgTest, TheProfilePageKeepsThePasswordInMemoryOnly) {
-    GetSettingsFile().SetValue("OutlookProfile", "");
+// The Contact Folders page chooses the folder of vCard contact folders: the one in the
+// settings, or another that then becomes the profile's; profile names and passwords of
+// older versions are removed.
+TEST_F(ImportWizardDlgTest, TheContactFoldersPageChoosesTheFolderOfTheFolders) {
+    GetSettingsFile().SetValue(kContactFolderRootKey, "");
+    GetSettingsFile().SetValue("OutlookProfile", "Work");
     GetSettingsFile().SetValue("OutlookProfilePassword", "stored-by-an-older-version");
-    Make();
-    wizard->Begin();
-    wizard->Show();
-    static_cast<CDlgIWizIntro*>(wizard->GetPage(IMPORT_PAGE_INTRO))->TypeClicked(1402);
-    Next();
+    const auto open = [&] {
+        Make();
+        wizard->Begin();
+        wizard->Show();
+        static_cast<CDlgIWizIntro*>(wizard->GetPage(IMPORT_PAGE_INTRO))->TypeClicked(1402);
+        Next();
+        return wizard->GetPage(IMPORT_PAGE_CONTACT_FOLDERS);
+    };
+    wxWindow* page = open();
     ASSERT_EQ(Page(), IMPORT_PAGE_CONTACT_FOLDERS);
-    wxWindow* page = wizard->GetPage(IMPORT_PAGE_CONTACT_FOLDERS);
-    auto* profile = dynamic_cast<wxTextCtrl*>(page->FindWindow(CDlgIWizGetOutlook::kProfileId));
-    auto* password = dynamic_cast<wxTextCtrl*>(page->FindWindow(CDlgIWizGetOutlook::kPasswordId));
-    ASSERT_NE(profile, nullptr);
-    ASSERT_NE(password, nullptr);
-    // Nothing remembered (the stored password is never read back): the default profile.
-    EXPECT_TRUE(Radio(page, CDlgIWizGetOutlook::kDefaultId)->GetValue());
-    EXPECT_EQ(profile->GetValue(), "Contact Folders");
-    EXPECT_EQ(Radio(page, CDlgIWizGetOutlook::kDefaultId)->GetLabel(), "Use the Default Contact Folders Profile");
-    EXPECT_EQ(Radio(page, CDlgIWizGetOutlook::kSpecifyId)->GetLabel(), "Specify a Contact Folders Profile");
-    EXPECT_FALSE(profile->IsEnabled());
-    EXPECT_FALSE(password->IsEnabled());
-
-    Tick(page, CDlgIWizGetOutlook::kSpecifyId);
-    EXPECT_TRUE(profile->IsEnabled());
-    EXPECT_TRUE(password->IsEnabled());
-    profile->SetValue("");
+    auto* folder = dynamic_cast<wxTextCtrl*>(page->FindWindow(CDlgIWizGetOutlook::kFolderId));
+    ASSERT_NE(folder, nullptr);
+    // None chosen yet: only a folder of one's own can be given.
+    EXPECT_FALSE(Radio(page, CDlgIWizGetOutlook::kDefaultId)->IsEnabled());
+    EXPECT_TRUE(Radio(page, CDlgIWizGetOutlook::kSpecifyId)->GetValue());
+    EXPECT_EQ(dynamic_cast<wxStaticText*>(page->FindWindow(CDlgIWizGetOutlook::kCurrentId))->GetLabel(),
+              "(none chosen yet)");
+    EXPECT_TRUE(folder->IsEnabled());
     Next();
     EXPECT_EQ(Page(), IMPORT_PAGE_CONTACT_FOLDERS);
     ASSERT_FALSE(boxes.shown.empty());
-    EXPECT_EQ(boxes.shown.back().first, import_texts::kProfileNeeded);
-
-    profile->SetValue("Work");
-    password->SetValue("s3cret");
+    EXPECT_EQ(boxes.shown.back().first, import_texts::kFolderNeeded);
+    folder->SetValue((dir / "missing").string());
+    Next();
+    EXPECT_EQ(Page(), IMPORT_PAGE_CONTACT_FOLDERS);
+    EXPECT_NE(boxes.shown.back().first.find("does not exist"), std::string::npos);
+    const std::filesystem::path tree = dir / "tree";
+    std::filesystem::create_directories(tree);
+    folder->SetValue(tree.string());
     Next();
     EXPECT_EQ(Page(), IMPORT_PAGE_TAG_GROUPS);
-    EXPECT_EQ(wizard->Settings().profileName, "Work");
-    EXPECT_EQ(wizard->Settings().profilePassword, "s3cret");
-    EXPECT_EQ(GetSettingsFile().GetValue("OutlookProfile"), "Work");
+    EXPECT_EQ(GetSettingsFile().GetValue(kContactFolderRootKey), tree.string());
+    EXPECT_EQ(GetSettingsFile().GetValue("OutlookProfile"), "");
     EXPECT_EQ(GetSettingsFile().GetValue("OutlookProfilePassword"), "");
 
-    // Back to the default profile: nothing is remembered any more.
-    Back();
-    ASSERT_EQ(Page(), IMPORT_PAGE_CONTACT_FOLDERS);
-    Tick(page, CDlgIWizGetOutlook::kDefaultId);
-    EXPECT_FALSE(profile->IsEnabled());
+    // A wizard made later offers the chosen folder first.
+    wizard->Destroy();
+    page = open();
+    EXPECT_TRUE(Radio(page, CDlgIWizGetOutlook::kDefaultId)->IsEnabled());
+    EXPECT_TRUE(Radio(page, CDlgIWizGetOutlook::kDefaultId)->GetValue());
+    EXPECT_EQ(dynamic_cast<wxStaticText*>(page->FindWindow(CDlgIWizGetOutlook::kCurrentId))->GetLabel(),
+              tree.string());
+    EXPECT_FALSE(page->FindWindow(CDlgIWizGetOutlook::kFolderId)->IsEnabled());
     Next();
     EXPECT_EQ(Page(), IMPORT_PAGE_TAG_GROUPS);
-    EXPECT_EQ(GetSettingsFile().GetValue("OutlookProfile"), "");
-
-    // A wizard made later shows the remembered profile, never a password.
-    GetSettingsFile().SetValue("OutlookProfile", "Work");
-    wizard->Destroy();
-    Make();
-    wizard->Begin();
-    wizard->Show();
-    static_cast<CDlgIWizIntro*>(wizard->GetPage(IMPORT_PAGE_INTRO))->TypeClicked(1402);
-    Next();
-    page = wizard->GetPage(IMPORT_PAGE_CONTACT_FOLDERS);
-    EXPECT_TRUE(Radio(page, CDlgIWizGetOutlook::kSpecifyId)->GetValue());
-    profile = dynamic_cast<wxTextCtrl*>(page->FindWindow(CDlgIWizGetOutlook::kProfileId));
-    password = dynamic_cast<wxTextCtrl*>(page->FindWindow(CDlgIWizGetOutlook::kPasswordId));
-    ASSERT_NE(profile, nullptr);
-    ASSERT_NE(password, nullptr);
-    EXPECT_EQ(profile->GetValue(), "Work");
-    EXPECT_EQ(password->GetValue(), "");
+    EXPECT_EQ(GetSettingsFile().GetValue(kContactFolderRootKey), tree.string());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
+#include <wx/filepicker.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -356,10 +357,19 @@ TEST_F(StartupPagesTest, BothPagesStoreTheirFlagsAsOneOrZero) {
     EXPECT_EQ(outlook->FlagBox()->GetId(), linked_pages::kOutlookAutoloadId);
     xdb->FlagBox()->SetValue(false);
     outlook->FlagBox()->SetValue(true);
-    ASSERT_TRUE(dialog->ClickOk()) << (boxes.shown.empty() ? "" : boxes.shown[0].first);
+    // The folder of the contact folders: one that does not exist is refused.
+    EXPECT_EQ(outlook->RootPicker()->GetPath(), "");
+    outlook->RootPicker()->SetPath((folder / "missing").string());
+    EXPECT_FALSE(dialog->ClickOk());
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_NE(boxes.shown.back().first.find("does not exist"), std::string::npos);
+    fs::create_directories(folder / "vcards");
+    outlook->RootPicker()->SetPath((folder / "vcards").string());
+    ASSERT_TRUE(dialog->ClickOk()) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
     const auto stored = ReadSettings(folder);
     EXPECT_EQ(stored.at("xdb_autoload"), "0");
     EXPECT_EQ(stored.at("outlook_autoload"), "1");
+    EXPECT_EQ(stored.at("contact_folder_root"), (folder / "vcards").string());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "kit/ui/ControlHelpers.h"
 
+#include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -123,12 +124,23 @@ void FitListColumns(wxListCtrl* list, int maxWidth) {
 }
 
 void CentreOnOwner(wxWindow* window) {
-    const wxWindow* owner = window->GetParent();
+    // The owner is the window the parent lies in (a dialog opened from a settings page
+    // centres on the settings window, not on the page).
+    wxWindow* owner = window->GetParent() != nullptr ? wxGetTopLevelParent(window->GetParent()) : nullptr;
     const auto* frame = dynamic_cast<const wxTopLevelWindow*>(owner);
-    if (owner != nullptr && owner->IsShown() && (frame == nullptr || !frame->IsIconized()))
-        window->CentreOnParent();
-    else
+    if (owner == nullptr || !owner->IsShown() || (frame != nullptr && frame->IsIconized())) {
         window->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+        return;
+    }
+    const wxRect area = owner->GetScreenRect();
+    const wxSize size = window->GetSize();
+    wxPoint at(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
+    // Kept on the owner's screen.
+    const int display = wxDisplay::GetFromWindow(owner);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    at.x = std::max(screen.x, std::min(at.x, screen.GetRight() + 1 - size.x));
+    at.y = std::max(screen.y, std::min(at.y, screen.GetBottom() + 1 - size.y));
+    window->Move(at);
 }
 
 void FitAndCentre(wxWindow* dialog) {

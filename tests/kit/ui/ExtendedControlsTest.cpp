@@ -11,6 +11,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -221,6 +222,21 @@ TEST_F(ControlsTest, MenuItemsAreFoundAndRemovedByCommand) {
     ASSERT_EQ(menu.GetMenuItemCount(), 3u);
     EXPECT_EQ(menu.FindItemByPosition(2)->GetId(), 30773);
     EXPECT_EQ(FindMenuItemByCommand(&menu, 30772), -1);
+}
+
+// A dialog whose parent is a page inside a window centres on that window, not on the page.
+TEST_F(ControlsTest, ADialogOpenedFromAPageCentresOnThePagesWindow) {
+    frame->SetSize(100, 80, 600, 400);
+    auto* page = new wxPanel(panel, wxID_ANY, wxPoint(0, 0), wxSize(150, 100));
+    wxTheApp->Yield(true);
+    wxDialog dialog(page, wxID_ANY, "Child", wxDefaultPosition, wxSize(200, 120));
+    CentreOnOwner(&dialog);
+    const wxRect owner = frame->GetScreenRect();
+    const wxRect placed = dialog.GetScreenRect();
+    const wxPoint ownerCentre(owner.x + owner.width / 2, owner.y + owner.height / 2);
+    const wxPoint centre(placed.x + placed.width / 2, placed.y + placed.height / 2);
+    EXPECT_LE(std::abs(centre.x - ownerCentre.x), 2) << placed.x << " in " << owner.x << "+" << owner.width;
+    EXPECT_LE(std::abs(centre.y - ownerCentre.y), 2) << placed.y << " in " << owner.y << "+" << owner.height;
 }
 
 TEST_F(ControlsTest, ControlsAreFoundMovedAndGrownInTheDialogsCoordinates) {

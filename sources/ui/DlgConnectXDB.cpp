@@ -429,6 +429,7 @@ void CDlgConnectXDB::SetColumnHeader(int column, const std::string& text, int pr
     item.SetMask(wxLIST_MASK_TEXT);
     item.SetText(Wx(property == 0 ? std::string(kUnmapped) : text));
     preview_->SetColumn(column, item);
+    preview_->Refresh();  // the heading row is not redrawn by SetColumn alone
     headers_[static_cast<std::size_t>(column)] = property;
 }
 

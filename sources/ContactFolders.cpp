@@ -285,6 +285,12 @@ OutlookApplicationFactory ContactFoldersOfSettings() {
     return [] { return MakeVCardFolderApplication(GetSettingsFile().GetValue(kContactFolderRootKey)); };
 }
 
+std::string ContactFolderRootProblem(const std::string& folder) {
+    std::error_code ec;
+    if (fs::is_directory(fs::path(folder), ec)) return {};
+    return std::string("The folder \"").append(folder).append("\" does not exist or cannot be read.");
+}
+
 // --- COutlookCategories -------------------------------------------------------------
 
 bool COutlookCategories::GetFirstCategory(std::string& name, int& ticked) {

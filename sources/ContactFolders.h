@@ -112,6 +112,9 @@ inline constexpr const char* kContactFolderRootKey = "contact_folder_root";
 // The vCard tree named by the setting when the application is made (so a folder chosen
 // in the settings or the import wizard counts from the next opening on).
 OutlookApplicationFactory ContactFoldersOfSettings();
+// Why `folder` cannot hold the contact folders (it is no folder that can be read);
+// empty when it can.
+std::string ContactFolderRootProblem(const std::string& folder);
 // Lower-case hex of the bytes of `text`, and back (false for anything else).
 std::string HexEncode(const std::string& text);
 bool HexDecode(const std::string& hex, std::string& text);

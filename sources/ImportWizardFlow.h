@@ -40,7 +40,6 @@ inline constexpr char kManualImport[] =
 inline constexpr char kSelectType[] =
     "Select the type of import you would like to perform, then click 'Next'";
 inline constexpr char kFolderNeeded[] = "You must specify a folder.";
-inline constexpr char kFolderMissing[] = "The folder \"%s\" does not exist or cannot be read.";
 inline constexpr char kGroupsNotLoaded[] =
     "Warning. There was an error loading the Contact Groups. You may import, but you will not be able to "
     "select Contact Groups.";

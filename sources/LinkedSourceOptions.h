@@ -72,7 +72,6 @@ inline constexpr const char* kOutlookAutoload = "Load Contact Folders at Startup
 inline constexpr const char* kOutlookExtended = "Load Extended Contacts";
 inline constexpr const char* kOutlookRoot = "Folder that holds your Contact Folders (folders of vCard files):";
 inline constexpr const char* kOutlookRootPrompt = "Choose the folder of your Contact Folders";
-inline constexpr const char* kOutlookRootMissing = "The folder \"%s\" does not exist or cannot be read.";
 inline constexpr const char* kXdbTitle = "External Database Options";
 inline constexpr const char* kXdbAutoload = "Load External Databases at Startup";
 }  // namespace linked_pages

@@ -6,8 +6,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include <filesystem>
-
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
 #include "sources/ContactFolders.h"
@@ -61,11 +59,9 @@ void CConfigOutlookDlg::LoadSettings() {
 
 bool CConfigOutlookDlg::ValidateSettings() {
     const std::string root = root_->GetPath().utf8_string();
-    std::error_code ec;
-    if (root.empty() || std::filesystem::is_directory(std::filesystem::path(root), ec)) return true;
-    std::string text = linked_pages::kOutlookRootMissing;
-    text.replace(text.find("%s"), 2, root);
-    MessageBoxes().Show(text, BoxIcon::Information, ProductTitle());
+    const std::string problem = root.empty() ? std::string() : ContactFolderRootProblem(root);
+    if (problem.empty()) return true;
+    MessageBoxes().Show(problem, BoxIcon::Information, ProductTitle());
     return false;
 }
 

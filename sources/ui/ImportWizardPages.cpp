@@ -14,8 +14,6 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include <filesystem>
-
 #include "contacts/ContactsManager.h"
 #include "contacts/GroupFill.h"
 #include "contacts/ui/GroupItemSinks.h"
@@ -162,11 +160,8 @@ bool CDlgIWizGetOutlook::Validate() {
         folder_->SetFocus();
         return false;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(std::filesystem::path(folder), ec)) {
-        std::string text = import_texts::kFolderMissing;
-        text.replace(text.find("%s"), 2, folder);
-        MessageBoxes().Show(text, BoxIcon::Information, ProductTitle());
+    if (const std::string problem = ContactFolderRootProblem(folder); !problem.empty()) {
+        MessageBoxes().Show(problem, BoxIcon::Information, ProductTitle());
         folder_->SetFocus();
         return false;
     }

@@ -75,9 +75,10 @@ CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
     // toolkit selects the first row by itself while the dialog is being shown, before
     // its modal loop runs, and ending the dialog then would leave it modal but hidden.
     list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent& e) { Choose(e.GetSelection()); });
-    // The keys move from the row shown selected and Enter chooses it. (Left to the
-    // toolkit, they moved a keyboard cursor of its own that stayed on the first row
-    // while the current choice showed selected, and Enter chose that one.)
+    // The arrow, page, Home and End keys move from the row shown selected, which Enter
+    // (the activation above) then chooses. Left to the toolkit, they moved a keyboard
+    // cursor of its own that stayed on the first row while the current choice showed
+    // selected.
     list_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { MoveOrChoose(e); });
     list_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
         e.Skip();
@@ -92,10 +93,6 @@ void CDlgFieldSel::MoveOrChoose(wxKeyEvent& e) {
     const int at = list_->GetSelection();
     int next = at;
     switch (e.GetKeyCode()) {
-    case WXK_RETURN:
-    case WXK_NUMPAD_ENTER:
-        if (at != wxNOT_FOUND) Choose(at);
-        return;
     case WXK_DOWN:
     case WXK_NUMPAD_DOWN: next = at == wxNOT_FOUND ? 0 : at + 1; break;
     case WXK_UP:

@@ -221,8 +221,11 @@ IManagedView* CViewManager::ShownListView() const {
 }
 
 void CViewManager::ShowItemCount() {
-    IManagedView* view = ShownListView();
-    host_.ShowStatusItemCount(view != nullptr ? view->GetItemCount() : 0);
+    // A page without a list (a home page) has no count to show.
+    if (IManagedView* view = ShownListView())
+        host_.ShowStatusItemCount(view->GetItemCount());
+    else
+        host_.ClearStatusMessage();
 }
 
 void CViewManager::RestoreItemCount() {

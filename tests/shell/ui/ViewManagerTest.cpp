@@ -52,6 +52,8 @@ class RecordingHost final : public CSplitterViewHost {
 public:
     using CSplitterViewHost::CSplitterViewHost;
     void ShowStatusItemCount(int count) override { counts.push_back(count); }
+    void ClearStatusMessage() override { counts.push_back(kCleared); }
+    static constexpr int kCleared = -1;
     void SetCurrentListView(int viewId, wxWindow* view) override {
         currentId = viewId;
         currentView = view;
@@ -206,6 +208,20 @@ TEST_F(ViewManagerTest, AListViewBringsItsOwnContentView) {
     manager->SwitchAppView(view_id::kRichMessages);
     EXPECT_EQ(host->GetContentView(), manager->GetRichMessageContentView());
     EXPECT_TRUE(host->IsContentRowShown());
+}
+
+// Over a page without a list (a contacts import ending on the Contact Folders page) the
+// item count is cleared, not shown as "0 Items".
+TEST_F(ViewManagerTest, APageWithoutAListClearsTheItemCount) {
+    manager->SwitchAppView(1);
+    manager->SwitchAppView(view_id::kHomePage);
+    host->counts.clear();
+    manager->ShowItemCount();
+    EXPECT_EQ(host->counts, (std::vector<int>{RecordingHost::kCleared}));
+    manager->SwitchAppView(1);
+    host->counts.clear();
+    manager->ShowItemCount();
+    EXPECT_EQ(host->counts, (std::vector<int>{11}));
 }
 
 TEST_F(ViewManagerTest, BoxViewCallsReachTheViewsTreeAndStatusBar) {

@@ -13,7 +13,10 @@ public:
     virtual void Load() = 0;
     // Marks it not filled (it is filled again when next shown).
     virtual void MarkNotLoaded() {}
+    // The rows the view shows; kNotAList for a page that shows no list (the status
+    // bar then shows no count).
     virtual int GetItemCount() = 0;
+    static constexpr int kNotAList = -1;
     // Clears the list's selection (a list view shown again starts unselected).
     virtual void ClearSelection() {}
     // Empties the view (the message view, before another list view is shown).

@@ -222,14 +222,16 @@ IManagedView* CViewManager::ShownListView() const {
 
 void CViewManager::ShowItemCount() {
     // A page without a list (a home page) has no count to show.
-    if (IManagedView* view = ShownListView())
-        host_.ShowStatusItemCount(view->GetItemCount());
+    IManagedView* view = ShownListView();
+    const int count = view != nullptr ? view->GetItemCount() : IManagedView::kNotAList;
+    if (count >= 0)
+        host_.ShowStatusItemCount(count);
     else
         host_.ClearStatusMessage();
 }
 
 void CViewManager::RestoreItemCount() {
-    if (IManagedView* view = ShownListView()) host_.ShowStatusItemCount(view->GetItemCount());
+    if (ShownListView() != nullptr) ShowItemCount();
 }
 
 void CViewManager::ShowStatusLine(bool show) {

@@ -65,7 +65,7 @@ public:
     // IManagedView.
     bool IsLoaded() override { return true; }
     void Load() override {}
-    int GetItemCount() override { return 0; }
+    int GetItemCount() override { return kNotAList; }
 
 protected:
     bool OnBeforeNavigate(const std::string& url) override;
@@ -97,7 +97,7 @@ public:
 
     bool IsLoaded() override { return true; }
     void Load() override {}
-    int GetItemCount() override { return 0; }
+    int GetItemCount() override { return kNotAList; }
 
 protected:
     bool OnBeforeNavigate(const std::string& url) override;

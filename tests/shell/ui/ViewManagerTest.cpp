@@ -37,7 +37,8 @@ public:
         ++loads;
     }
     void MarkNotLoaded() override { loaded = false; }
-    int GetItemCount() override { return 10 + id_; }
+    // A home page shows no list.
+    int GetItemCount() override { return id_ == view_id::kHomePage ? kNotAList : 10 + id_; }
     void ClearSelection() override { ++selectionClears; }
     void ClearList() override { loaded = false; }
     bool loaded = false;
@@ -53,7 +54,7 @@ public:
     using CSplitterViewHost::CSplitterViewHost;
     void ShowStatusItemCount(int count) override { counts.push_back(count); }
     void ClearStatusMessage() override { counts.push_back(kCleared); }
-    static constexpr int kCleared = -1;
+    static constexpr int kCleared = -100;  // no count shown
     void SetCurrentListView(int viewId, wxWindow* view) override {
         currentId = viewId;
         currentView = view;
@@ -214,10 +215,11 @@ TEST_F(ViewManagerTest, AListViewBringsItsOwnContentView) {
 // item count is cleared, not shown as "0 Items".
 TEST_F(ViewManagerTest, APageWithoutAListClearsTheItemCount) {
     manager->SwitchAppView(1);
-    manager->SwitchAppView(view_id::kHomePage);
+    builtIds.insert(view_id::kHomePage);
     host->counts.clear();
+    manager->SwitchAppView(view_id::kHomePage);
     manager->ShowItemCount();
-    EXPECT_EQ(host->counts, (std::vector<int>{RecordingHost::kCleared}));
+    EXPECT_EQ(host->counts, (std::vector<int>{RecordingHost::kCleared, RecordingHost::kCleared}));
     manager->SwitchAppView(1);
     host->counts.clear();
     manager->ShowItemCount();

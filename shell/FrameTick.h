@@ -8,9 +8,10 @@
 // Each tick, in order: the receive step (schedule due, on line, inbox thread
 // idle: start it), the credits pane, the announcement of new messages (inbox
 // thread idle; the tree and list stay on the folder they show until the notice
-// is answered, then both go to the Inbox), the send step (the unsent-messages question once per run, else
-// a pending send) and the delivery-status step (on line), and the events step
-// (the status dialog once no thread runs). Threads start through
+// is answered, then both go to the Inbox), the send step (the unsent-messages
+// question once per run, never after a compose window was opened, else a pending
+// send) and the delivery-status step (on line), and the events step (the status
+// dialog once no thread runs). Threads start through
 // CThreadManager::StartThread with the three thread routines.
 #pragma once
 

@@ -115,6 +115,7 @@ OutlookApplicationFactory ContactFoldersOfSettings();
 // Why `folder` cannot hold the contact folders (it is no folder that can be read);
 // empty when it can.
 std::string ContactFolderRootProblem(const std::string& folder);
+
 // Lower-case hex of the bytes of `text`, and back (false for anything else).
 std::string HexEncode(const std::string& text);
 bool HexDecode(const std::string& hex, std::string& text);

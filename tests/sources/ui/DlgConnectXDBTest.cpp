@@ -392,7 +392,9 @@ TEST_F(DlgConnectXDBTest, ColumnsMappedInTheChooserAreSavedAsTheirHeadingsRead) 
         };
     };
     const auto keys = [&](std::vector<int> pressed) {
-        return [&sim, pressed](CDlgFieldSel&, wxListBox&) {
+        return [&sim, pressed](CDlgFieldSel&, wxListBox& list) {
+            // The keys go to the window with the focus: the chooser's list, once it has it.
+            ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == &list; }, 10'000));
             for (int key : pressed) sim.Char(key);
         };
     };

@@ -123,6 +123,22 @@ void FitListColumns(wxListCtrl* list, int maxWidth) {
     }
 }
 
+void SetColumnHeading(wxListCtrl* list, int column, const std::string& text) {
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT);
+    item.SetText(wxString::FromUTF8(text));
+    list->SetColumn(column, item);
+    list->Refresh();
+}
+
+std::string GetColumnHeading(const wxListCtrl* list, int column) {
+    if (column < 0 || column >= list->GetColumnCount()) return {};
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT);
+    if (!list->GetColumn(column, item)) return {};
+    return item.GetText().utf8_string();
+}
+
 void CentreOnOwner(wxWindow* window) {
     // The owner is the window the parent lies in (a dialog opened from a settings page
     // centres on the settings window, not on the page).

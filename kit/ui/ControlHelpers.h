@@ -8,6 +8,7 @@
 
 #include <wx/gdicmn.h>
 
+#include <string>
 #include <vector>
 
 #include "kit/ListBoxMove.h"
@@ -57,6 +58,12 @@ void GrowControlHeight(wxWindow* dialog, int controlId, int amount);
 // Widens each shown column of a report list to its caption and its widest text, to
 // `maxWidth` at the most (a column of width 0 stays hidden; none gets narrower).
 void FitListColumns(wxListCtrl* list, int maxWidth = 400);
+
+// A report list's column heading, read and written as UTF-8. Writing redraws the
+// heading row (changing a column's text alone leaves the old heading on screen);
+// reading a column the list does not have gives an empty text.
+void SetColumnHeading(wxListCtrl* list, int column, const std::string& text);
+std::string GetColumnHeading(const wxListCtrl* list, int column);
 
 // Sizes a dialog from its sizer's content and makes that its minimum size, so that
 // no window manager squeezes it; then places it centred on its owner, or on the

@@ -412,11 +412,7 @@ void CDlgConnectXDB::ShowRowCount() {
 }
 
 std::string CDlgConnectXDB::HeaderText(int column) const {
-    if (column < 0 || column >= preview_->GetColumnCount()) return {};
-    wxListItem item;
-    item.SetMask(wxLIST_MASK_TEXT);
-    preview_->GetColumn(column, item);
-    return Std(item.GetText());
+    return GetColumnHeading(preview_, column);
 }
 
 int CDlgConnectXDB::ColumnWidth(int column) const {
@@ -425,11 +421,7 @@ int CDlgConnectXDB::ColumnWidth(int column) const {
 
 void CDlgConnectXDB::SetColumnHeader(int column, const std::string& text, int property) {
     if (column < 0 || column >= static_cast<int>(headers_.size())) return;
-    wxListItem item;
-    item.SetMask(wxLIST_MASK_TEXT);
-    item.SetText(Wx(property == 0 ? std::string(kUnmapped) : text));
-    preview_->SetColumn(column, item);
-    preview_->Refresh();  // the heading row is not redrawn by SetColumn alone
+    SetColumnHeading(preview_, column, property == 0 ? std::string(kUnmapped) : text);
     headers_[static_cast<std::size_t>(column)] = property;
 }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "contacts/ContactsManager.h"
+#include "kit/ui/ControlHelpers.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
 #include "sources/ImportEngine.h"
@@ -294,19 +295,12 @@ void CDlgMapFieldsByRow::ShowMappedHeaders() {
 
 void CDlgMapFieldsByRow::SetColumnHeader(int column, const std::string& text, int property) {
     if (column < 0 || column >= static_cast<int>(headers_.size())) return;
-    wxListItem item;
-    item.SetMask(wxLIST_MASK_TEXT);
-    item.SetText(Wx(property == 0 && text.empty() ? UnmappedCaption(column + 1) : text));
-    preview_->SetColumn(column, item);
-    preview_->Refresh();  // the heading row is not redrawn by SetColumn alone
+    SetColumnHeading(preview_, column, property == 0 && text.empty() ? UnmappedCaption(column + 1) : text);
     headers_[static_cast<std::size_t>(column)] = property;
 }
 
 std::string CDlgMapFieldsByRow::HeaderText(int column) const {
-    wxListItem item;
-    item.SetMask(wxLIST_MASK_TEXT);
-    if (!preview_->GetColumn(column, item)) return {};
-    return item.GetText().utf8_string();
+    return GetColumnHeading(preview_, column);
 }
 
 int CDlgMapFieldsByRow::ColumnWidth(int column) const {

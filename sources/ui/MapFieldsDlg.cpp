@@ -80,7 +80,7 @@ CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
     // (the activation above) then chooses. Left to the toolkit, they moved a keyboard
     // cursor of its own that stayed on the first row while the current choice showed
     // selected.
-    list_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { MoveOrChoose(e); });
+    list_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { MoveSelection(e); });
     list_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
         e.Skip();
         const int index = list_->HitTest(e.GetPosition());
@@ -88,7 +88,7 @@ CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
     });
 }
 
-void CDlgFieldSel::MoveOrChoose(wxKeyEvent& e) {
+void CDlgFieldSel::MoveSelection(wxKeyEvent& e) {
     constexpr int kPage = 8;
     const int last = static_cast<int>(list_->GetCount()) - 1;
     const int at = list_->GetSelection();

@@ -26,8 +26,7 @@ class CImportEngine;
 
 // A click on one of `list`'s headings calls `clicked` with its column once the mouse
 // button is up again. The list reports the press; a chooser opened from there would
-// take the release (as a click on whatever row lay under the pointer), and the list's
-// heading would wait for a release that never came and ignore the next click.
+// take the release, as a click on whatever row lay under the pointer.
 void BindHeadingClicks(wxListCtrl* list, std::function<void(int column)> clicked);
 
 class CDlgFieldSel final : public wxDialog {
@@ -40,7 +39,7 @@ public:
     int chosenProperty = 0;
 
 private:
-    void MoveOrChoose(wxKeyEvent& e);
+    void MoveSelection(wxKeyEvent& e);
 
     wxListBox* list_;
     std::vector<std::pair<std::string, int>> choices_;

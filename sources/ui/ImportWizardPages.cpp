@@ -5,7 +5,7 @@
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
-#include <wx/dirdlg.h>
+#include <wx/filepicker.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -114,38 +114,25 @@ CDlgIWizGetOutlook::CDlgIWizGetOutlook(wxWindow* parent, CDlgIWizMainDlg& wizard
                                  wxDefaultSize, wxRB_GROUP);
     auto* current = new wxStaticText(inside, kCurrentId, root.empty() ? wxString("(none chosen yet)") : Wx(root));
     specify_ = new wxRadioButton(inside, kSpecifyId, "Use the Contact Folders in this folder:");
-    folder_ = new wxTextCtrl(inside, kFolderId);
-    browse_ = new wxButton(inside, kBrowseId, "Browse...");
+    folder_ = new wxDirPickerCtrl(inside, kFolderId, {}, "Choose the folder of your Contact Folders",
+                                  wxDefaultPosition, wxDefaultSize, wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
     box->Add(default_, 0, wxALL, 3);
     box->Add(current, 0, wxLEFT | wxBOTTOM, 24);
     box->Add(specify_, 0, wxALL, 3);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(folder_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    row->Add(browse_, 0);
-    box->Add(row, 0, wxALL | wxEXPAND, 3);
+    box->Add(folder_, 0, wxALL | wxEXPAND, 3);
     sizer->Add(box, 0, wxALL | wxEXPAND, 4);
     SetSizer(sizer);
     default_->Enable(!root.empty());
     if (root.empty()) {
         specify_->SetValue(true);
-        EnableEdits(true);
+        folder_->Enable(true);
     } else {
         default_->SetValue(true);
-        folder_->SetValue(Wx(root));
-        EnableEdits(false);
+        folder_->SetPath(Wx(root));
+        folder_->Enable(false);
     }
-    default_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { EnableEdits(false); });
-    specify_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { EnableEdits(true); });
-    browse_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        wxDirDialog dialog(this, "Choose the folder of your Contact Folders", folder_->GetValue(),
-                           wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-        if (dialog.ShowModal() == wxID_OK) folder_->SetValue(dialog.GetPath());
-    });
-}
-
-void CDlgIWizGetOutlook::EnableEdits(bool enable) {
-    folder_->Enable(enable);
-    browse_->Enable(enable);
+    default_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { folder_->Enable(false); });
+    specify_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { folder_->Enable(true); });
 }
 
 bool CDlgIWizGetOutlook::Validate() {
@@ -154,7 +141,7 @@ bool CDlgIWizGetOutlook::Validate() {
     GetSettingsFile().SetValue("OutlookProfile", "");
     GetSettingsFile().SetValue("OutlookProfilePassword", "");
     if (!specify_->GetValue()) return true;
-    const std::string folder = TrimBlanks(folder_->GetValue().utf8_string());
+    const std::string folder = TrimBlanks(folder_->GetPath().utf8_string());
     if (folder.empty()) {
         MessageBoxes().Show(import_texts::kFolderNeeded, BoxIcon::None, ProductTitle());
         folder_->SetFocus();

@@ -11,6 +11,7 @@
 class wxButton;
 class wxCheckBox;
 class wxCheckListBox;
+class wxDirPickerCtrl;
 class wxChoice;
 class wxListCtrl;
 class wxRadioButton;
@@ -51,17 +52,14 @@ private:
 // another, which becomes the profile's Contact Folders when the page is left.
 class CDlgIWizGetOutlook final : public CIWizPage {
 public:
-    static constexpr int kDefaultId = 1863, kSpecifyId = 1868, kFolderId = 1022, kBrowseId = 1026,
-                         kCurrentId = 1027;
+    static constexpr int kDefaultId = 1863, kSpecifyId = 1868, kFolderId = 1022, kCurrentId = 1027;
     CDlgIWizGetOutlook(wxWindow* parent, CDlgIWizMainDlg& wizard);
     bool Validate() override;
 
 private:
-    void EnableEdits(bool enable);
     wxRadioButton* default_;
     wxRadioButton* specify_;
-    wxTextCtrl* folder_;
-    wxButton* browse_;
+    wxDirPickerCtrl* folder_;
 };
 
 class CDlgIWizGetWab final : public CIWizPage {

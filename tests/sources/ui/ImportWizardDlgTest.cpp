@@ -9,6 +9,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/evtloop.h>
+#include <wx/filepicker.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
@@ -541,7 +542,7 @@ TEST_F(ImportWizardDlgTest, TheContactFoldersPageChoosesTheFolderOfTheFolders) {
     };
     wxWindow* page = open();
     ASSERT_EQ(Page(), IMPORT_PAGE_CONTACT_FOLDERS);
-    auto* folder = dynamic_cast<wxTextCtrl*>(page->FindWindow(CDlgIWizGetOutlook::kFolderId));
+    auto* folder = dynamic_cast<wxDirPickerCtrl*>(page->FindWindow(CDlgIWizGetOutlook::kFolderId));
     ASSERT_NE(folder, nullptr);
     // None chosen yet: only a folder of one's own can be given.
     EXPECT_FALSE(Radio(page, CDlgIWizGetOutlook::kDefaultId)->IsEnabled());
@@ -553,13 +554,13 @@ TEST_F(ImportWizardDlgTest, TheContactFoldersPageChoosesTheFolderOfTheFolders) {
     EXPECT_EQ(Page(), IMPORT_PAGE_CONTACT_FOLDERS);
     ASSERT_FALSE(boxes.shown.empty());
     EXPECT_EQ(boxes.shown.back().first, import_texts::kFolderNeeded);
-    folder->SetValue((dir / "missing").string());
+    folder->SetPath((dir / "missing").string());
     Next();
     EXPECT_EQ(Page(), IMPORT_PAGE_CONTACT_FOLDERS);
     EXPECT_NE(boxes.shown.back().first.find("does not exist"), std::string::npos);
     const std::filesystem::path tree = dir / "tree";
     std::filesystem::create_directories(tree);
-    folder->SetValue(tree.string());
+    folder->SetPath(tree.string());
     Next();
     EXPECT_EQ(Page(), IMPORT_PAGE_TAG_GROUPS);
     EXPECT_EQ(GetSettingsFile().GetValue(kContactFolderRootKey), tree.string());

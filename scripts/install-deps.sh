@@ -13,7 +13,7 @@ PACKAGES=(
     unixodbc libsqliteodbc odbc-postgresql odbc-mdbtools postgresql sqlite3 libsecret-1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libexpat1-dev libcairo2-dev uuid-dev
-    libzip-dev libfreexl-dev libcsv-dev python3-openpyxl python3-xlwt python3-vobject libxml2-utils
+    libzip-dev libfreexl-dev libcsv-dev libphonenumber-dev python3-openpyxl python3-xlwt python3-vobject libxml2-utils
     xvfb xauth tinyproxy desktop-file-utils
     dbus-daemon gnome-keyring
 )

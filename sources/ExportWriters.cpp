@@ -52,24 +52,21 @@ bool CDelimitedTextWriter::AddField(const std::string& value) {
     if (!inLine_) return false;
     if (!firstField_) line_ += separator_;
     firstField_ = false;
-    // In CSV a value holding a comma or a quote is quoted, its quotes doubled, so that
-    // it reads back whole.
-    // The usual value holds none of the characters written otherwise: it goes in whole.
-    if (value.find_first_of(separator_ == ',' ? ",\"\r\n" : "\t\r\n") == std::string::npos) {
+    // A value holding the separator, a quote or a line break is quoted, its quotes
+    // doubled (RFC 4180, with a tab in place of the comma in text files), so that it
+    // reads back whole, line breaks included.
+    // The usual value holds none of them: it goes in whole.
+    const char special[] = {separator_, '"', '\r', '\n', '\0'};
+    if (value.find_first_of(special) == std::string::npos) {
         line_ += value;
         return true;
     }
-    const bool quoted = separator_ == ',' && value.find_first_of(",\"") != std::string::npos;
-    if (quoted) line_ += '"';
+    line_ += '"';
     for (char c : value) {
-        if (c == '\r' || c == '\n' || (c == '\t' && separator_ == '\t'))
-            line_ += ' ';
-        else if (c == '"' && quoted)
-            line_ += "\"\"";
-        else
-            line_ += c;
+        if (c == '"') line_ += '"';
+        line_ += c;
     }
-    if (quoted) line_ += '"';
+    line_ += '"';
     return true;
 }
 

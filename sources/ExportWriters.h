@@ -5,11 +5,11 @@
 // collects its file in memory and puts it in place in one crash-safe step at Close
 // (temporary file, rename), so a failed export never leaves a half-written file.
 //
-// Delimited files: a header line, then one line per item. In CSV a value holding a
-// ',' or a '"' is written in quotes with its quotes doubled (RFC 4180), so that it
-// reads back whole; in text files a TAB inside a value is written as a space; CR and
-// LF inside a value are written as a space in both. An
-// empty value gives an empty field, so every line has the same number of separators.
+// Delimited files: a header line, then one line per item. A value holding the
+// separator (',' in CSV, TAB in text files), a '"', a CR or a LF is written in quotes
+// with its quotes doubled (RFC 4180), so that the import reads it back byte for
+// byte, line breaks included. An empty value gives an empty field, so every line has
+// the same number of separators.
 //
 // XML files: "<?xml version='1.0' encoding='UTF-8'?>", a comment, the root element
 // "export" and one item element per contact or message, each value escaped once.

@@ -162,7 +162,17 @@ std::vector<int> BestGuess(const std::vector<std::string>& columnNames, std::vec
         }
         if (Contains(name, "surname")) map(i, 6);
         if (Contains(name, "display_name")) map(i, 7);
-        if (Contains(name, "mobile_no") || Contains(name, "formatted_no")) map(i, 2);
+        if (Contains(name, "mobile_no")) {
+            // The number as the user stored it wins over the formatted one of an export.
+            for (std::size_t k = 0; k < i; ++k)
+                if (headers[k] == 2 && Contains(Lower(columnNames[k]), "formatted_no")) {
+                    headers[k] = 0;
+                    taken.erase(2);
+                }
+            map(i, 2);
+        } else if (Contains(name, "formatted_no")) {
+            map(i, 2);
+        }
         if (Contains(name, "country_code")) map(i, 3);
         for (int k = 1; k <= 5; ++k) {
             const std::string custom = static_cast<std::size_t>(k - 1) < customNames.size()

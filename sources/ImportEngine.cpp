@@ -13,6 +13,7 @@
 #include "storage/ContactCapacity.h"
 #include "storage/FileUtils.h"
 #include "storage/IdSet.h"
+#include "storage/PhoneNumbers.h"
 #include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"
 
@@ -142,10 +143,16 @@ bool CImportEngine::RunImport() {
         parsed_.clear();
         return false;
     }
-    const int invalid = CountInvalidNumbers();
+    int formatted = 0;
+    std::string example;
+    const int invalid = CountInvalidNumbers(formatted, example);
     std::string question = "Complete the Import?\n\n" + std::to_string(ready - invalid) +
                            " Contacts are ready to be imported.\n";
     if (invalid > 0) question += std::to_string(invalid) + " will fail because the mobile number is not valid.\n";
+    if (formatted > 0)
+        question += std::to_string(formatted) +
+                    (formatted == 1 ? " mobile number will be" : " mobile numbers will be") +
+                    " formatted with the country's dialling code, for example " + example + ".\n";
     if (blank > 0)
         question += std::to_string(blank) + " will be skipped because the mobile number field is blank.\n";
     if (cut_ > 0)
@@ -359,9 +366,23 @@ void CImportEngine::ApplyNumberOptions(CContactEntry& contact) const {
     const bool ownCode = !Trim(contact.GetCountryCode()).empty();
     if (info_.autoFormat) {
         contact.SetInternational(false);
-        if (!ownCode) {
+        if (ownCode) {
+            const std::string code = DigitsOnly(contact.GetCountryCode());
+            contact.SetCountryShortCode(code == DigitsOnly(info_.diallingCode) ? info_.isoCountryCode
+                                                                              : MainCountryOfDiallingCode(code));
+        } else {
             contact.SetCountryCode(info_.diallingCode);
             contact.SetCountryShortCode(info_.isoCountryCode);
+            // A number that carries another country's code belongs to that country.
+            std::string iso;
+            const std::string formatted = NormalizeMobileNumber(info_.diallingCode, contact.GetMobileNumber());
+            const std::string chosen = DigitsOnly(info_.diallingCode);
+            if (!formatted.empty() && !(!chosen.empty() && formatted.starts_with(chosen))) {
+                if (const std::string own = InternationalDiallingCode(formatted, &iso); !own.empty()) {
+                    contact.SetCountryCode(own);
+                    contact.SetCountryShortCode(iso);
+                }
+            }
         }
     } else {
         contact.SetInternational(true);
@@ -377,10 +398,29 @@ bool CImportEngine::HasValidNumber(const CContactEntry& contact) const {
     return formatted.HasValidMobileNumber();
 }
 
-int CImportEngine::CountInvalidNumbers() {
+int CImportEngine::CountInvalidNumbers(int& formatted, std::string& example) {
     int invalid = 0;
-    for (CContactEntry& contact : parsed_)
-        if (contact.UpdateContactID() < 2 || !HasValidNumber(contact)) ++invalid;
+    formatted = 0;
+    example.clear();
+    for (CContactEntry& contact : parsed_) {
+        if (contact.UpdateContactID() < 2) {
+            ++invalid;
+            continue;
+        }
+        CContactEntry copy = contact;
+        ApplyNumberOptions(copy);
+        if (!copy.HasValidMobileNumber()) {
+            ++invalid;
+            continue;
+        }
+        // The number sent to differs from the digits the source gives (an
+        // international prefix dropped is no change).
+        if (!info_.autoFormat) continue;
+        std::string digits = DigitsOnly(contact.GetMobileNumber());
+        if (digits.starts_with("00")) digits.erase(0, 2);
+        if (copy.GetFormattedNumber() == digits) continue;
+        if (formatted++ == 0) example = Trim(contact.GetMobileNumber()) + " \u2192 " + copy.GetFormattedNumber();
+    }
     return invalid;
 }
 
@@ -469,6 +509,7 @@ bool CImportEngine::ImportContacts(int* inserted, int* updated, int* skipped, in
             ++nFailed;
             continue;
         }
+        CContactEntry before = stored;
         const bool codeCarried =
             std::find(carried_.begin(), carried_.end(), CONTACT_PROPERTY_COUNTRY_CODE) != carried_.end();
         for (tagQVRX_CONTACT_PROPERTY p : carried_) stored.SetProperty(p, contact.GetProperty(p));
@@ -481,6 +522,14 @@ bool CImportEngine::ImportContacts(int* inserted, int* updated, int* skipped, in
         }
         FillNames(stored);
         stored.SetFilePosition(position);
+        // A contact that the source gives as it is stored is left alone: not
+        // rewritten, and counted with the skipped ones rather than the updated.
+        CContactEntry after = stored;
+        if (before.ToRecord() == after.ToRecord()) {
+            imported.push_back(id);
+            ++nSkipped;
+            continue;
+        }
         if (contacts_.UpdateContact(stored, false)) {
             imported.push_back(id);
             ++nUpdated;

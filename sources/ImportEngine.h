@@ -135,7 +135,10 @@ private:
     bool HasValidNumber(const CContactEntry& contact) const;
     // The parsed contacts the main import will fail for their number: none that a
     // contact ID can be made of, or not a valid mobile number with the options.
-    int CountInvalidNumbers();
+    // `formatted` counts the valid ones whose number the country formatting changes
+    // (a national number given the dialling code), `example` shows the first
+    // ("07700 900123 → 447700900123").
+    int CountInvalidNumbers(int& formatted, std::string& example);
     static void FillNames(CContactEntry& contact);
     bool WriteGroups(const std::vector<std::uint32_t>& imported);
 

@@ -54,9 +54,8 @@ struct CTextRecordReader::Parser {
 
 CTextRecordReader::CTextRecordReader(std::istream& in, std::uint8_t separator)
     : in_(in), parser_(std::make_unique<Parser>()), separator_(static_cast<char>(separator)) {
-    // Empty unquoted values come as null data, so that a separator ending a line can
-    // be told from a quoted empty value; every line break is reported, so that an
-    // empty line still counts as a record (a stray quote inside an unquoted value is
+    // Empty unquoted values come as null data (an empty value all the same); every
+    // line break is reported, so that an empty line still counts as a record (a stray quote inside an unquoted value is
     // kept as written).
     if (csv_init(&parser_->csv, CSV_REPALL_NL | CSV_EMPTY_IS_NULL) == 0) {
         parser_->initialised = true;
@@ -73,22 +72,20 @@ CTextRecordReader::~CTextRecordReader() = default;
 void CTextRecordReader::EndValue(const char* data, std::size_t size) {
     if (data == nullptr) {
         current_.emplace_back();
-        lastValueEmpty_ = true;
         return;
     }
     current_.push_back(TrimBlanks(std::string_view(data, size)));
-    lastValueEmpty_ = false;
 }
 
 void CTextRecordReader::EndRecord(int terminator) {
     const int previous = lastTerminator_;
     lastTerminator_ = terminator;
+    // A separator ending a line is followed by an empty value (RFC 4180), as the
+    // mapping preview and the import both read it.
     if (current_.empty()) {
         // A line break of its own: an empty line, except the LF of a CR LF pair and
         // the end of the file.
         if (terminator == -1 || (terminator == '\n' && previous == '\r')) return;
-    } else if (current_.size() > 1 && lastValueEmpty_) {
-        current_.pop_back();  // the separator ending the line
     }
     ready_.push_back(std::move(current_));
     current_.clear();

@@ -1,8 +1,9 @@
 // The records of a delimited text file (CSV or tab separated), read as RFC 4180
 // reads them through libcsv: a quoted value may hold the separator, doubled quotes
 // and line breaks. A file without quotes reads line by line as always: every line is
-// a record (an empty line an empty one), values are trimmed of blanks, and a
-// separator at the end of a line ends the line rather than adding an empty value.
+// a record (an empty line an empty one) and values are trimmed of blanks. A
+// separator at the end of a line is followed by an empty value, as RFC 4180 reads it
+// ("a,b," holds three values), in the mapping preview and the import alike.
 // The separator 0 is found on the first record, outside quotes (a tab, else a comma,
 // else none). A byte order mark at the start is skipped. A quote never closed (or a
 // value over 1 MB, which only that can give) stops the reading with kOpenQuote.
@@ -58,7 +59,7 @@ private:
     std::istream& in_;
     std::unique_ptr<Parser> parser_;
     char separator_;
-    bool started_ = false, finished_ = false, readFailed_ = false, lastValueEmpty_ = false;
+    bool started_ = false, finished_ = false, readFailed_ = false;
     int lastTerminator_ = 0;
     std::int64_t bytes_ = 0;
     std::string error_;

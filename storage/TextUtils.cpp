@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
 #include "res/StringTable.h"
+#include "storage/PhoneNumbers.h"
 #include "storage/ResourceLibrary.h"
 
 namespace missivant {
@@ -102,6 +103,10 @@ std::string NormalizeMobileNumber(std::string_view diallingCode, std::string_vie
     // digits after the zero happen to begin with the code.
     if (digits[0] == '0') return digits.size() > 1 ? code + digits.substr(1) : std::string();
     if (!code.empty() && digits.starts_with(code)) return digits;
+    // Digits that are no number of this country but a valid international number
+    // (an export's "33612345678", a spreadsheet cell holding 2348031234567) already
+    // carry their own country code.
+    if (!code.empty() && CarriesOwnCountryCode(code, digits)) return digits;
     return code + digits;
 }
 

@@ -25,6 +25,8 @@ std::string DigitsOnly(std::string_view text);
 //  - a number typed with an international prefix ("+" or "00") already carries
 //    its country code: the prefix goes and no code is added;
 //  - a national number with a trunk "0" loses the zero and always gets the code;
+//  - digits that are no valid number of the code's country but a valid number
+//    once read as international ("+" in front) keep their own country code;
 //  - any other number gets the code unless it already begins with it.
 // A number without digits (or only a trunk zero) gives an empty text.
 std::string NormalizeMobileNumber(std::string_view diallingCode, std::string_view number);

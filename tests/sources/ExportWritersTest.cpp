@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../contacts/ContactsFixture.h"
 #include "sources/ExportWriters.h"
+#include "sources/TextRecords.h"
 
 namespace missivant::test {
 namespace {
@@ -77,20 +79,20 @@ TEST_F(ExportTest, ContactsAsCsvTextAndXml) {
     ASSERT_TRUE(out.ExportContacts(contacts, EXPORT_FILE_CSV, error)) << error;
     EXPECT_EQ(
         ReadFile(out.filePath),
-        "title,first_name,surname\r\n,Ann,Lee\r\nMr,\"Bob \"\"B\"\"\",\"Smith, Jr\"\r\n,Tab\there,#$$#\r\n,Line  "
-        "break,\r\n");
+        "title,first_name,surname\r\n,Ann,Lee\r\nMr,\"Bob \"\"B\"\"\",\"Smith, Jr\"\r\n,Tab\there,#$$#\r\n,\"Line\r\n"
+        "break\",\r\n");
     EXPECT_EQ(out.GetResultText(), "4 Contacts were successfully exported to the file\n\n" + out.filePath);
     EXPECT_TRUE(RunCommand(
         "/usr/bin/python3 -c \"import csv,sys; r=list(csv.reader(open(sys.argv[1],newline='')));"
         " sys.exit(0 if len(r)==5 and all(len(x)==3 for x in r) and r[1]==['','Ann','Lee']"
-        " and r[2]==['Mr','Bob \\\"B\\\"','Smith, Jr'] else 1)\" " +
+        " and r[2]==['Mr','Bob \\\"B\\\"','Smith, Jr'] and r[4]==['','Line\\r\\nbreak',''] else 1)\" " +
         out.filePath));
 
     out.filePath = (dir / "c.txt").string();
     ASSERT_TRUE(out.ExportContacts(contacts, EXPORT_FILE_TEXT, error)) << error;
     EXPECT_EQ(ReadFile(out.filePath),
-              "title\tfirst_name\tsurname\r\n\tAnn\tLee\r\nMr\tBob \"B\"\tSmith, Jr\r\n\tTab here\t#$$#\r\n"
-              "\tLine  break\t\r\n");
+              "title\tfirst_name\tsurname\r\n\tAnn\tLee\r\nMr\t\"Bob \"\"B\"\"\"\tSmith, Jr\r\n\t\"Tab\there\"\t#$$#\r\n"
+              "\t\"Line\r\nbreak\"\t\r\n");
 
     contacts.items = {Person("", "Andr\u00e9", "Lee", "A & <B>")};
     out.fieldMap = {{5, "first_name"}, {7, "display_name"}, {4, "title"}};
@@ -101,6 +103,30 @@ TEST_F(ExportTest, ContactsAsCsvTextAndXml) {
               "\t<contact>\r\n\t\t<title></title>\r\n\t\t<first_name>Andr\u00e9</first_name>\r\n"
               "\t\t<display_name>A &amp; &lt;B&gt;</display_name>\r\n\t</contact>\r\n</export>\r\n");
     EXPECT_TRUE(RunCommand("xmllint --noout " + out.filePath));
+}
+
+// What the CSV and text exports write, the import's reader reads back byte for byte:
+// separators, quotes, line breaks (CR LF and LF) and accents inside values.
+TEST_F(ExportTest, DelimitedExportsReadBackByteForByte) {
+    VectorContacts contacts;
+    contacts.items = {Person("Mr", "Bob \"B\"", "Smith, Jr"), Person("", "Tab\there", "\"q\""),
+                      Person("Dr", "Line\r\nbreak", "one\ntwo"), Person("", "Zo\u00eb, \u00c5sa", "")};
+    for (const int type : {EXPORT_FILE_CSV, EXPORT_FILE_TEXT}) {
+        SCOPED_TRACE(type);
+        out.filePath = (dir / (type == EXPORT_FILE_CSV ? "r.csv" : "r.txt")).string();
+        ASSERT_TRUE(out.ExportContacts(contacts, type, error)) << error;
+        std::ifstream in(out.filePath, std::ios::binary);
+        CTextRecordReader reader(in, 0);
+        std::vector<std::string> values;
+        ASSERT_TRUE(reader.Next(values));
+        EXPECT_EQ(values, (std::vector<std::string>{"title", "first_name", "surname"}));
+        for (CContactEntry& c : contacts.items) {
+            ASSERT_TRUE(reader.Next(values));
+            EXPECT_EQ(values, (std::vector<std::string>{c.GetTitle(), c.GetFirstName(), c.GetSurname()}));
+        }
+        EXPECT_FALSE(reader.Next(values));
+        EXPECT_EQ(reader.Error(), "");
+    }
 }
 
 TEST_F(ExportTest, EmptyCollectionsAndFailures) {

@@ -59,6 +59,8 @@ TEST(FieldMappingTest, TextPreviewSeparatorsAndCleaning) {
         {"a;b\n1;2\n", 0, false, {"a;b"}, {{"a;b"}, {"1;2"}}},
         {"a;b\n1;2\n", ';', false, {"a", "b"}, {{"a", "b"}, {"1", "2"}}},
         {"a,b\n1\n", ',', false, {"a", "b"}, {{"a", "b"}, {"1", ""}}},
+        // A separator ending a line is followed by an empty field, as the import reads it.
+        {"a,b,\nx,y,z\n", 0, false, {"a", "b", ""}, {{"a", "b", ""}, {"x", "y", "z"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -137,6 +139,9 @@ TEST(FieldMappingTest, BestGuessTable) {
         {{"title", "first_name", "surname", "mobile_no"}, {4, 5, 6, 2}, mapping_texts::kGuessDone},
         {{"full_name", "Name", "MOBILE_NO"}, {0, 5, 2}, mapping_texts::kGuessDone},
         {{"mobile_no", "mobile_no_2", "formatted_no"}, {2, 0, 0}, mapping_texts::kGuessNoName},
+        // An export's columns: the number as stored, not the formatted one.
+        {{"formatted_no", "mobile_no", "country_code", "first_name"}, {0, 2, 3, 5}, mapping_texts::kGuessDone},
+        {{"formatted_no", "first_name"}, {2, 5}, mapping_texts::kGuessDone},
         {{"display_name", "Country_Code", "company", "custom_2"},
          {7, 3, 8, 9},
          mapping_texts::kGuessNoMobile},

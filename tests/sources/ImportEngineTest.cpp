@@ -62,7 +62,9 @@ TEST_F(ImportEngineTest, CsvWithRuleWritesContactsGroupAndTallies) {
     EXPECT_EQ(
         boxes.asked[0],
         "Complete the Import?\n\n3 Contacts are ready to be imported.\n1 will fail because the mobile number is "
-        "not valid.\n2 will be skipped because the mobile number field is blank.\n\nClick \u2018Yes\u2019 if you want to complete the import.");
+        "not valid.\n2 mobile numbers will be formatted with the country's dialling code, for example 07700 900123 "
+        "\u2192 447700900123.\n2 will be skipped because the mobile number field is blank.\n\nClick \u2018Yes\u2019 if "
+        "you want to complete the import.");
     EXPECT_TRUE(engine->GetImportResult());
     EXPECT_EQ(engine->Inserted(), 2);
     EXPECT_EQ(engine->Updated(), 0);
@@ -276,9 +278,10 @@ TEST_F(ImportEngineTest, NumbersTooShortOrTooLongAreCountedAsInvalid) {
                                           "mobile number is not valid.\n"),
                   std::string::npos)
             << boxes.asked.back();
+        // The same rows again change no stored contact: none is counted as updated.
         EXPECT_EQ(engine->Inserted(), update ? 0 : 2);
-        EXPECT_EQ(engine->Updated(), update ? 2 : 0);
-        EXPECT_EQ(engine->Skipped(), 0);
+        EXPECT_EQ(engine->Updated(), 0);
+        EXPECT_EQ(engine->Skipped(), update ? 2 : 0);
         EXPECT_EQ(engine->Failed(), 4);
         const auto stored = Stored();
         EXPECT_EQ(stored.size(), 2u);

@@ -38,9 +38,12 @@ TEST(TextRecordsTest, QuotedAndUnquotedValues) {
         {"a;b\n", 0, {{"a;b"}}},
         {"a;b\n", ';', {{"a", "b"}}},
         {"5\" screen,x\n", 0, {{"5\" screen", "x"}}},
-        // A separator ending a line adds no value; a quoted empty value stays.
-        {"First,Mobile,\nAnn,0770,\n", 0, {{"First", "Mobile"}, {"Ann", "0770"}}},
-        {"a,,\n", 0, {{"a", ""}}},
+        // A separator ending a line is followed by an empty value (RFC 4180); a
+        // quoted empty value stays.
+        {"First,Mobile,\nAnn,0770,\n", 0, {{"First", "Mobile", ""}, {"Ann", "0770", ""}}},
+        {"a,,\n", 0, {{"a", "", ""}}},
+        {"a,b,\r\n", 0, {{"a", "b", ""}}},
+        {"a\tb\t\n", 0, {{"a", "b", ""}}},
         {"a,\"\"\n", 0, {{"a", ""}}},
         // Quoted: separators, doubled quotes and line breaks inside the quotes.
         {"\"Smith, Jones & Co\",07700900123\n", 0, {{"Smith, Jones & Co", "07700900123"}}},

@@ -40,6 +40,14 @@ TEST(NormalizeMobileNumber, Table) {
         {"39", "3931234567", "3931234567"},  // no trunk zero: "begins with the code" is trusted
         {"+44", "07700900123", "447700900123"},
         {"", "07700900123", "7700900123"},
+        // Digits that are no number of the country but a valid international number
+        // keep their own code; a valid national number still takes the code.
+        {"44", "33612345678", "33612345678"},
+        {"44", "2348031234567", "2348031234567"},
+        {"44", "4520123456", "4520123456"},
+        {"44", "7911 123456", "447911123456"},
+        {"39", "33612345678", "3933612345678"},
+        {"45", "20123456", "4520123456"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NormalizeMobileNumber(c.code, c.number), c.expected) << c.code << " / " << c.number;

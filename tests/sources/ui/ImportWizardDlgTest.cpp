@@ -215,7 +215,9 @@ TEST_F(ImportWizardDlgTest, DroppedCsvImportsAndItsRuleImportsAgainInTwoSteps) {
     boxes.answers = {BoxAnswer::Yes};
     Next();
     ASSERT_EQ(Page(), IMPORT_PAGE_DONE);
-    EXPECT_EQ(DoneText(&CDlgIWizDone::updated_), "Updated: 2 ");
+    // The same rows again: the stored contacts stay as they are, none is updated.
+    EXPECT_EQ(DoneText(&CDlgIWizDone::updated_), "Updated: 0 ");
+    EXPECT_EQ(DoneText(&CDlgIWizDone::skipped_), "Skipped: 2 ");
     EXPECT_FALSE(Shown(CDlgIWizMainDlg::kRuleId));
     EXPECT_FALSE(DoneText(&CDlgIWizDone::ruleNote_).empty());
     EXPECT_FALSE(static_cast<CDlgIWizDone*>(wizard->GetPage(IMPORT_PAGE_DONE))->ruleNote_->IsShown());

@@ -148,7 +148,8 @@ bool CImportEngine::RunImport() {
     const int invalid = CountInvalidNumbers(formatted, example);
     std::string question = "Complete the Import?\n\n" + std::to_string(ready - invalid) +
                            " Contacts are ready to be imported.\n";
-    if (invalid > 0) question += std::to_string(invalid) + " will fail because the mobile number is not valid.\n";
+    if (invalid > 0)
+        question += std::to_string(invalid) + " will fail because the mobile number is not valid.\n";
     if (formatted > 0)
         question += std::to_string(formatted) +
                     (formatted == 1 ? " mobile number will be" : " mobile numbers will be") +
@@ -368,14 +369,16 @@ void CImportEngine::ApplyNumberOptions(CContactEntry& contact) const {
         contact.SetInternational(false);
         if (ownCode) {
             const std::string code = DigitsOnly(contact.GetCountryCode());
-            contact.SetCountryShortCode(code == DigitsOnly(info_.diallingCode) ? info_.isoCountryCode
-                                                                              : MainCountryOfDiallingCode(code));
+            contact.SetCountryShortCode(code == DigitsOnly(info_.diallingCode)
+                                            ? info_.isoCountryCode
+                                            : MainCountryOfDiallingCode(code));
         } else {
             contact.SetCountryCode(info_.diallingCode);
             contact.SetCountryShortCode(info_.isoCountryCode);
             // A number that carries another country's code belongs to that country.
             std::string iso;
-            const std::string formatted = NormalizeMobileNumber(info_.diallingCode, contact.GetMobileNumber());
+            const std::string formatted =
+                NormalizeMobileNumber(info_.diallingCode, contact.GetMobileNumber());
             const std::string chosen = DigitsOnly(info_.diallingCode);
             if (!formatted.empty() && !(!chosen.empty() && formatted.starts_with(chosen))) {
                 if (const std::string own = InternationalDiallingCode(formatted, &iso); !own.empty()) {
@@ -419,7 +422,8 @@ int CImportEngine::CountInvalidNumbers(int& formatted, std::string& example) {
         std::string digits = DigitsOnly(contact.GetMobileNumber());
         if (digits.starts_with("00")) digits.erase(0, 2);
         if (copy.GetFormattedNumber() == digits) continue;
-        if (formatted++ == 0) example = Trim(contact.GetMobileNumber()) + " \u2192 " + copy.GetFormattedNumber();
+        if (formatted++ == 0)
+            example = Trim(contact.GetMobileNumber()) + " \u2192 " + copy.GetFormattedNumber();
     }
     return invalid;
 }

@@ -55,8 +55,8 @@ struct CTextRecordReader::Parser {
 CTextRecordReader::CTextRecordReader(std::istream& in, std::uint8_t separator)
     : in_(in), parser_(std::make_unique<Parser>()), separator_(static_cast<char>(separator)) {
     // Empty unquoted values come as null data (an empty value all the same); every
-    // line break is reported, so that an empty line still counts as a record (a stray quote inside an unquoted value is
-    // kept as written).
+    // line break is reported, so that an empty line still counts as a record (a stray quote inside an
+    // unquoted value is kept as written).
     if (csv_init(&parser_->csv, CSV_REPALL_NL | CSV_EMPTY_IS_NULL) == 0) {
         parser_->initialised = true;
         // The value buffer grows in large steps: a long value costs few copies.

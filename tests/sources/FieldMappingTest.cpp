@@ -140,7 +140,9 @@ TEST(FieldMappingTest, BestGuessTable) {
         {{"full_name", "Name", "MOBILE_NO"}, {0, 5, 2}, mapping_texts::kGuessDone},
         {{"mobile_no", "mobile_no_2", "formatted_no"}, {2, 0, 0}, mapping_texts::kGuessNoName},
         // An export's columns: the number as stored, not the formatted one.
-        {{"formatted_no", "mobile_no", "country_code", "first_name"}, {0, 2, 3, 5}, mapping_texts::kGuessDone},
+        {{"formatted_no", "mobile_no", "country_code", "first_name"},
+         {0, 2, 3, 5},
+         mapping_texts::kGuessDone},
         {{"formatted_no", "first_name"}, {2, 5}, mapping_texts::kGuessDone},
         {{"display_name", "Country_Code", "company", "custom_2"},
          {7, 3, 8, 9},

@@ -60,7 +60,8 @@ protected:
     std::map<std::uint32_t, CContactEntry> Stored() {
         std::map<std::uint32_t, CContactEntry> out;
         CContactEntry e;
-        for (bool ok = contacts().GetFile().GetFirstContact(e); ok; ok = contacts().GetFile().GetNextContact(e))
+        for (bool ok = contacts().GetFile().GetFirstContact(e); ok;
+             ok = contacts().GetFile().GetNextContact(e))
             if (!e.IsDeleted()) out[e.GetContactID()] = e;
         return out;
     }
@@ -130,11 +131,11 @@ TEST_F(ForeignNumbersTest, ImportWithAutoFormatStoresTheNumberAndItsCountry) {
         // The confirmation names a number the import formats, with the example.
         ASSERT_EQ(boxes.asked.size(), 1u);
         const bool changes = DigitsOnly(c.number) != c.expected;
-        EXPECT_EQ(boxes.asked[0].find("1 mobile number will be formatted with the country's dialling code, for "
-                                      "example " +
-                                      std::string(c.number) + " \u2192 " + c.expected + ".\n") !=
-                      std::string::npos,
-                  changes)
+        EXPECT_EQ(
+            boxes.asked[0].find("1 mobile number will be formatted with the country's dialling code, for "
+                                "example " +
+                                std::string(c.number) + " \u2192 " + c.expected + ".\n") != std::string::npos,
+            changes)
             << boxes.asked[0];
         ASSERT_TRUE(contacts().DeleteAll());
     }
@@ -319,8 +320,9 @@ TEST_F(ForeignNumbersTest, AnExportImportedAgainWithBestGuessGivesEveryContactBa
             EXPECT_EQ(boxes.asked.size(), 1u);
             if (!boxes.asked.empty()) {
                 const std::string& q = boxes.asked[0];
-                const std::string line = "\n2 mobile numbers will be formatted with the country's dialling code, for "
-                                         "example ";
+                const std::string line =
+                    "\n2 mobile numbers will be formatted with the country's dialling code, for "
+                    "example ";
                 EXPECT_TRUE(q.find(line + "07700 900123 \u2192 447700900123.\n") != std::string::npos ||
                             q.find(line + "7911123456 \u2192 447911123456.\n") != std::string::npos)
                     << q;

@@ -113,7 +113,8 @@ private:
             }
             if (page == IMPORT_PAGE_FINAL_OPTIONS) {
                 auto* options = wizard->GetPage(IMPORT_PAGE_FINAL_OPTIONS);
-                auto* box = dynamic_cast<wxCheckBox*>(options->FindWindow(CDlgIWizFinalOptions::kAutoFormatId));
+                auto* box =
+                    dynamic_cast<wxCheckBox*>(options->FindWindow(CDlgIWizFinalOptions::kAutoFormatId));
                 autoFormatOn = box != nullptr && box->GetValue();
             }
             if (page == IMPORT_PAGE_DONE)
@@ -236,7 +237,8 @@ TEST_F(ContactsRoundTripTest, ExportDeleteAllAndImportGiveEveryContactBackAndThe
                           "2348031234567", "33698765432", "46709876543", "447700900123", "447911123456"})
         EXPECT_EQ(sendTo.count(n), 1u) << n;
 
-    for (const auto& [type, name] : std::vector<std::pair<int, std::string>>{{0, "all.csv"}, {1, "all.txt"}}) {
+    for (const auto& [type, name] :
+         std::vector<std::pair<int, std::string>>{{0, "all.csv"}, {1, "all.txt"}}) {
         SCOPED_TRACE(name);
         {
             WizardDriver driver;
@@ -258,9 +260,10 @@ TEST_F(ContactsRoundTripTest, ExportDeleteAllAndImportGiveEveryContactBackAndThe
         EXPECT_NE(boxes.asked.back().find("20 Contacts are ready to be imported.\n"), std::string::npos)
             << boxes.asked.back();
         // Only the national numbers are formatted, and the question says so.
-        EXPECT_NE(boxes.asked.back().find("\n4 mobile numbers will be formatted with the country's dialling code, "
-                                          "for example 07"),
-                  std::string::npos)
+        EXPECT_NE(
+            boxes.asked.back().find("\n4 mobile numbers will be formatted with the country's dialling code, "
+                                    "for example 07"),
+            std::string::npos)
             << boxes.asked.back();
         const auto after = Stored();
         ASSERT_EQ(after.size(), before.size());
@@ -287,13 +290,15 @@ TEST_F(ContactsRoundTripTest, ExportDeleteAllAndImportGiveEveryContactBackAndThe
     frame->RunCommand(res::ID_NEW_PERSONALIZED);
     CComposeMsgPersDlg* compose = nullptr;
     for (wxWindow* window : wxTopLevelWindows)
-        if (auto* found = dynamic_cast<CComposeMsgPersDlg*>(window); found && !found->IsEnded()) compose = found;
+        if (auto* found = dynamic_cast<CComposeMsgPersDlg*>(window); found && !found->IsEnded())
+            compose = found;
     ASSERT_NE(compose, nullptr);
     compose->GetGroupLine()->SetValue("Round trip");
     compose->GetBody()->SetValue("Hi {First Name}");
     compose->GetBody()->SetFocus();
     compose->OnPreview();
-    ASSERT_EQ(compose->GetRowCount(), std::size(kPeople)) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    ASSERT_EQ(compose->GetRowCount(), std::size(kPeople))
+        << (boxes.shown.empty() ? "" : boxes.shown.back().first);
     boxes.answers = {BoxAnswer::Yes, BoxAnswer::Yes};
     compose->OnSend();
     ASSERT_TRUE(compose->IsEnded()) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
@@ -302,8 +307,7 @@ TEST_F(ContactsRoundTripTest, ExportDeleteAllAndImportGiveEveryContactBackAndThe
     ASSERT_TRUE(PumpUntil([&] { return !simulator->Account().Batches().empty() && Idle(); }));
     std::set<std::pair<std::string, std::string>> sent, expected;
     const auto batches = simulator->Account().Batches();
-    for (const sim::SentRecipient& r : batches.back().recipients)
-        sent.emplace(r.number, r.text);
+    for (const sim::SentRecipient& r : batches.back().recipients) sent.emplace(r.number, r.text);
     for (auto [id, c] : before) expected.emplace(c.GetFormattedNumber(), "Hi " + c.GetFirstName());
     EXPECT_EQ(sent, expected);
 }

@@ -99,7 +99,7 @@ std::string CConfigGeneralLogic::PasswordChangedText() {
 }
 
 std::string CConfigGeneralLogic::FormattedNumber(const std::string& diallingCode, const std::string& mobile) {
-    return std::string(" ").append(NormalizeMobileNumber(TrimBlanks(diallingCode), mobile));
+    return NormalizeMobileNumber(TrimBlanks(diallingCode), mobile);
 }
 
 std::string CConfigGeneralLogic::DiallingCodeFor(long data) {

@@ -69,7 +69,7 @@ public:
     // context and has the host read the connection settings again.
     static void Commit(const Form& form, IConfigHost& host);
 
-    // " " and the number in international form.
+    // The number in international form.
     static std::string FormattedNumber(const std::string& diallingCode, const std::string& mobile);
     // The dialling-code edit after choosing a country of item data `data` (empty for 0).
     static std::string DiallingCodeFor(long data);

@@ -31,7 +31,7 @@ ISetupWizardHost& NullSetupWizardHost();
 
 inline constexpr int kExistingUserEventCode = 5000;
 inline constexpr const char* kExistingUserEventArea = "Information";
-inline constexpr const char* kExistingUserEventText = "Click Send/Receieve to get your available credits";
+inline constexpr const char* kExistingUserEventText = "Click Send/Receive to get your available credits";
 inline constexpr const char* kExistingUserEventAdvice =
     "Your Quorvex Missivant needs to synchronize with the server to fetch your Inbox messages and available "
     "credits.\r\n\r\nEnsure you are connected to the Internet, then click the Send/Receive button on the "

@@ -32,9 +32,8 @@ void StoreCountry(const CCountryFields& country) {
 }  // namespace
 
 std::string FormattedNumberText(std::string_view diallingCode, std::string_view mobile) {
-    std::string text(" ");
-    if (!mobile.empty()) text.append(NormalizeMobileNumber(diallingCode, mobile));
-    return text;
+    if (mobile.empty()) return {};
+    return NormalizeMobileNumber(diallingCode, mobile);
 }
 
 std::string DiallingCodeText(long itemData) {

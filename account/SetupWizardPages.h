@@ -109,8 +109,8 @@ struct CRegisterPageForm {
     std::string confirmation;
 };
 
-// The formatted-number edit: a blank and the international form of `mobile`
-// (empty form when no number is typed).
+// The formatted-number edit: the international form of `mobile` (empty when no
+// number is typed).
 std::string FormattedNumberText(std::string_view diallingCode, std::string_view mobile);
 // The dialling-code edit's text for a country item's data ("" for 0).
 std::string DiallingCodeText(long itemData);

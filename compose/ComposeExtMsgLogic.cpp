@@ -205,7 +205,7 @@ bool CComposeExtMsgLogic::QueueChecks(COutboxRow& row, int memberTotal) {
         const bool failedBefore = stored.sentFlag != 0 || stored.lastHttpStatus != 0 ||
                                   stored.attemptCount > 2 || stored.IsExpired();
         if (failedBefore && !duplicateAnswered_ &&
-            !ComposeAskYes("Would you like to try and send this message again?")) {
+            !ComposeAskYes("Would you like to try to send this message again?")) {
             row.sentFlag = stored.sentFlag;
             row.attemptCount = stored.attemptCount;
             row.lastHttpStatus = stored.lastHttpStatus;
@@ -396,7 +396,7 @@ bool CComposeExtMsgLogic::QueuePreviewedRow(COutboxRow& row, bool duplicateAnswe
     const bool failedBefore = stored.sentFlag != 0 || stored.lastHttpStatus != 0 || stored.attemptCount > 2 ||
                               (!wasDraft && stored.IsExpired());
     if (!failedBefore || duplicateAnsweredYes ||
-        ComposeAskYes("Would you like to try and send this message again?")) {
+        ComposeAskYes("Would you like to try to send this message again?")) {
         row.sentFlag = 0;
         row.attemptCount = 0;
         row.lastHttpStatus = 0;
@@ -481,7 +481,7 @@ bool CComposeExtMsgLogic::SaveDraft(const ComposeExtForm& form) {
     } else {
         if (!outbox.AddRow(row)) return false;
         ComposeInform(
-            "This message has been saved as a Draft.\n\nGo the Drafts folder if you want to continue working "
+            "This message has been saved as a Draft.\n\nGo to the Drafts folder if you want to continue working "
             "on "
             "the message.");
     }

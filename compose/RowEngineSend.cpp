@@ -231,7 +231,7 @@ bool CRowEngine::QueueRow(COutboxRow& row, ComposeMode mode, bool duplicateAnswe
     const bool failedBefore = row.sentFlag != 0 || row.lastHttpStatus != 0 || row.attemptCount > 2 ||
                               (row.draftFlag == 0 && row.IsExpired());
     if (!failedBefore || duplicateAnsweredYes ||
-        ComposeAskYes("Would you like to try and send this message again?")) {
+        ComposeAskYes("Would you like to try to send this message again?")) {
         row.sentFlag = 0;
         row.attemptCount = 0;
         row.lastHttpStatus = 0;

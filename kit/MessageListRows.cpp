@@ -266,7 +266,20 @@ std::string OutboxStatusText(const COutboxRow& row, bool inserted) {
 }
 
 std::string ToColumnText(const std::string& recipients, const std::string& groups) {
-    return TrimBlanks(recipients) + " " + TrimBlanks(groups);
+    // The compose window keeps each list as it shows it ("Ann; Bob; "): the cell
+    // names every entry once, separated like the lists, with no separator at an end.
+    std::string text;
+    for (const std::string* list : {&recipients, &groups}) {
+        std::size_t start = 0;
+        while (start <= list->size()) {
+            std::size_t end = list->find(';', start);
+            if (end == std::string::npos) end = list->size();
+            const std::string entry = TrimBlanks(std::string_view(*list).substr(start, end - start));
+            if (!entry.empty()) text.append(text.empty() ? "" : "; ").append(entry);
+            start = end + 1;
+        }
+    }
+    return text;
 }
 
 std::string InboxDisplayName(const std::string& senderNumber, IContactLookup& contacts) {

@@ -46,7 +46,8 @@ int GetSentRowImage(int summaryCode);
 // "Status" of an Outbox or Drafts row; `inserted` picks the wording of a new list
 // row ("HTTP/Extended Error %d") or of an update ("HTTP Error %d").
 std::string OutboxStatusText(const COutboxRow& row, bool inserted);
-// Recipients and groups, each trimmed, joined by a blank.
+// The "To" cell: the entries of the recipients and groups lists (each list as the
+// compose window keeps it, entries ended by ";"), trimmed, joined by "; ".
 std::string ToColumnText(const std::string& recipients, const std::string& groups);
 // The Inbox's "Display Name" of a sender: the contact's display text when the
 // sender's contact id (ContactIdFromNumber) is above 1 and names a contact; else empty.

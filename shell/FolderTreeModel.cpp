@@ -269,7 +269,7 @@ CMenuDefinition CFolderTreeModel::MenuForKind(int kind, std::int32_t itemData) {
         case view_id::kContactsGroup:
             return {menu_id::kGroupItem,
                     {{kGroupMessage, "Message to Group..."},
-                     {kPersonalisedGroupMessage, "Personalised Message to Group..."},
+                     {kPersonalisedGroupMessage, "Personalized Message to Group..."},
                      {kNewGroup, "New Group..."},
                      {kEditTreeGroup, "Edit Group..."},
                      {kDeleteViewedGroup, "Delete Group"},
@@ -280,7 +280,7 @@ CMenuDefinition CFolderTreeModel::MenuForKind(int kind, std::int32_t itemData) {
         case view_id::kTemplates:
             return {menu_id::kTemplatesFolder,
                     {{kStandardTemplate, "Standard Template..."},
-                     {kPersonalisedTemplate, "Personalised Template..."}}};
+                     {kPersonalisedTemplate, "Personalized Template..."}}};
         case folder_kind::kExternalRoot:
             return {menu_id::kExternalRoot,
                     {{kNewExternalLink, "Create a Link..."}, {kRefreshItem, "Refresh All Links"}}};
@@ -292,7 +292,7 @@ CMenuDefinition CFolderTreeModel::MenuForKind(int kind, std::int32_t itemData) {
                          {kRemoveLink, "Remove Link"}}};
             return {menu_id::kExternalSource,
                     {{kMessageToExternalGroup, "Message to Group..."},
-                     {kPersonalisedExternalMessage, "Personalised Message to Group..."},
+                     {kPersonalisedExternalMessage, "Personalized Message to Group..."},
                      {kItemProperties, "Properties..."},
                      {kRefreshItem, "Refresh"},
                      {kImportFolderContacts, "Import These Contacts..."},
@@ -300,7 +300,7 @@ CMenuDefinition CFolderTreeModel::MenuForKind(int kind, std::int32_t itemData) {
         case folder_kind::kExternalSubgroup:
             return {menu_id::kExternalSubgroup,
                     {{kMessageToExternalGroup, "Message to Group..."},
-                     {kPersonalisedExternalMessage, "Personalised Message to Group..."},
+                     {kPersonalisedExternalMessage, "Personalized Message to Group..."},
                      {kViewSubgroupContacts, "View Contacts in this Group..."},
                      {kImportFolderContacts, "Import These Contacts..."}}};
         case folder_kind::kOutlookRoot:
@@ -309,7 +309,7 @@ CMenuDefinition CFolderTreeModel::MenuForKind(int kind, std::int32_t itemData) {
         case folder_kind::kOutlookFolder:
             return {menu_id::kOutlookFolder,
                     {{kMessageToExternalGroup, "Message to Group..."},
-                     {kPersonalisedExternalMessage, "Personalised Message to Group..."},
+                     {kPersonalisedExternalMessage, "Personalized Message to Group..."},
                      {kItemProperties, "Properties..."},
                      {kRefreshItem, "Refresh"},
                      {kImportFolderContacts, "Import These Contacts..."}}};

@@ -53,8 +53,10 @@ void CFrameTick::Tick() {
     if (!schedule_.IsFinished() && schedule_.Tick() && isOnline() && !inbox_.IsRunning()) StartReceive();
     // 2. Credits.
     host_.UpdateCreditsPane();
-    // 3. Announcement (the counts are only moved by the inbox thread while it runs).
-    if (!inbox_.IsRunning() && inbox_.IsRetrievalDone() && inbox_.GetNewMessageCount() > 0) {
+    // 3. Announcement (the counts are only moved by the inbox thread while it runs);
+    // put off while the user clicks or answers a dialog.
+    if (!inbox_.IsRunning() && inbox_.IsRetrievalDone() && inbox_.GetNewMessageCount() > 0 &&
+        !host_.IsUserBusy()) {
         host_.StopTimer();
         Announce();
         host_.StartTimer();

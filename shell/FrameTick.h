@@ -50,6 +50,10 @@ public:
     // Tray tool tip and new-message icon, or the window's attention request.
     virtual void ShowUnreadState() {}
     virtual void SwitchToView(int /*viewId*/) {}
+    // The user is in the middle of something the announcement must not cut into: a
+    // mouse button is held down, or a modal dialog of the program is open. The
+    // announcement waits for a later tick.
+    virtual bool IsUserBusy() { return false; }
     // Whether a profile is open afterwards (the log-in runs when none is).
     virtual bool EnsureLoggedIn() { return true; }
     // CDlgSendReceiveStatus, modal; the tick has set the event list's open flag.

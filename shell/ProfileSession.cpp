@@ -233,6 +233,7 @@ bool CProfileSession::CloseProfile() {
     IProfileWindows& windows = Windows();
     windows.StopTimer();
     windows.SetTransfersEnabled(false);
+    windows.StoreWindowPlacement();
     if (!GetSettingsFile().Save(false)) MessageBoxes().Show(kSettingsSaveWarning, BoxIcon::Warning);
     // Running transfers end after their current request; then every thread is joined.
     RequestTransferStop(true);

@@ -67,6 +67,9 @@ public:
     // of the closed profile emptied (Contacts, Groups, Templates, Lumi-cards).
     virtual void ClearProfileDisplay() {}
     virtual void ShowMainWindow() {}
+    // Writes what the windows keep in the profile (the main window's place and size)
+    // into its settings, just before they are saved as the profile closes.
+    virtual void StoreWindowPlacement() {}
     virtual void ShowLoggedInLayout() {}
     // The signed-out layout; also empties the event list.
     virtual void ShowLoggedOutLayout() {}

@@ -1,4 +1,4 @@
-// CSendReceiveStatus: what the send/receive status window ("Text Missivant
+// CSendReceiveStatus: what the send/receive status window ("Missivant
 // Information") shows and does, without the window: one row per item of the event
 // list with its icon, code, type and description (a number at the end of a code-24
 // description is shown with its contact's name), the advice of a chosen row, the

@@ -50,7 +50,7 @@ inline constexpr char kNoFileFolder[] =
     "then "
     "click 'Next'";
 inline constexpr char kExtensionMismatch[] =
-    "Warning. The export type and file name extention do not match. Continue anyway?";
+    "Warning. The export type and file name extension do not match. Continue anyway?";
 inline constexpr char kOverwrite[] = "The selected file already exists. Overwrite?";
 inline constexpr char kFolderMissing[] =
     "The specified path does not exist or you might not have the required permissions.\n\nWould you still "

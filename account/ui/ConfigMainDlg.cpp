@@ -12,6 +12,7 @@
 #include "platform/UiServices.h"
 #include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -72,6 +73,7 @@ CConfigMainDlg::CConfigMainDlg(wxWindow* parent, IConfigHost* host)
     main->Add(top, 1, wxEXPAND);
     main->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(main);
+    CentreOnOwner(this);
 
     tree_->Bind(wxEVT_TREE_SEL_CHANGED, &CConfigMainDlg::OnSelChanged, this);
     ok_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ClickOk(); });

@@ -10,6 +10,7 @@
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
 #include "storage/TextUtils.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -37,6 +38,7 @@ CDlgDownloadProgress::CDlgDownloadProgress(wxWindow* parent, CDownloadJob& job)
     sizer->Add(gauge_, 0, wxEXPAND | wxALL, 10);
     sizer->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALIGN_RIGHT | wxALL, 10);
     SetSizerAndFit(sizer);
+    CentreOnOwner(this);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { RequestCancel(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { RequestCancel(); });

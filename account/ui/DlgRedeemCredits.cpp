@@ -8,6 +8,7 @@
 
 #include "account/ProfileFolders.h"
 #include "gateway/ui/ResourceBitmap.h"
+#include "kit/ui/ControlHelpers.h"
 #include "platform/UiServices.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
@@ -65,8 +66,7 @@ CDlgRedeemCredits::CDlgRedeemCredits(wxWindow* parent, std::function<CInternetSe
             event.Skip();
     });
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PollClaim(); });
-    Fit();
-    Centre();
+    FitAndCentre(this);
     code_->SetFocus();
 }
 

@@ -99,6 +99,18 @@ CDlgSignOn::CDlgSignOn(wxWindow* parent, CProfileManager& profiles, CSignOnLogic
     cancel->Bind(wxEVT_BUTTON, &CDlgSignOn::OnCancel, this);
     Bind(wxEVT_CLOSE_WINDOW, &CDlgSignOn::OnClose, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PollCheck(); });
+    // Enter signs on from the user list too (the list would only drop down).
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers() &&
+            FindFocus() == profile_ && logIn_->IsEnabled()) {
+            wxCommandEvent click(wxEVT_BUTTON, IDC_LOG_IN);
+            click.SetEventObject(logIn_);
+            logIn_->GetEventHandler()->ProcessEvent(click);
+            return;
+        }
+        event.Skip();
+    });
 
     userName_->Hide();
     FillProfiles();

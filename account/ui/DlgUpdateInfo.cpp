@@ -12,6 +12,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -58,6 +59,7 @@ CDlgUpdateInfo::CDlgUpdateInfo(wxWindow* parent, CUpdateCheck& checker, const CU
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 10);
     if (answer_.exactBytes == 0) updateNow_->Hide();
     SetSizerAndFit(sizer);
+    CentreOnOwner(this);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnUpdateNow(); }, IDC_UPDATE_NOW);
     Bind(

@@ -197,6 +197,8 @@ void CSetupWizardDlg::ShowCurrentPage() {
     ApplyButtons();
     if (currentPage_ == kPageRegisterOnline) GetRegisterPage()->OnShow();
     Layout();
+    // Typing goes to the new page's first field, not to the button that turned the page.
+    FocusFirstControl(pages_[static_cast<std::size_t>(currentPage_)]);
 }
 
 void CSetupWizardDlg::ApplyButtons() {

@@ -16,6 +16,7 @@
 #include "gateway/ui/ResourceBitmap.h"
 #include "platform/ui/WxText.h"
 #include "kit/ui/ComboFill.h"
+#include "kit/ui/ControlHelpers.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 
@@ -97,6 +98,7 @@ void CCountryControls::Create(wxWindow* parent, int diallingId) {
     FillCountryCombo(kCountriesFile, country, settings.GetCountryCode(), settings.GetCountryShortCode(),
                      Folders());
     country->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnCountryChanged(); });
+    EnableTypeAhead(country);  // some 240 countries
     mobile->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { RefreshNumber(); });
     RefreshNumber();
 }

@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include "account/OptInPage.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -26,7 +27,7 @@ CUSAOptinDlg::CUSAOptinDlg(wxWindow* parent, std::string pageFolder)
     sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     SetSizer(sizer);
     Fit();
-    Centre();
+    CentreOnOwner(this);
     SetMobileNumber({});
 }
 

@@ -81,7 +81,7 @@ CDlgSchedule::CDlgSchedule(wxWindow* parent, const ScheduleChoice& choice)
     time_->Enable(choice_.PickersEnabled());
     Bind(wxEVT_CHECKBOX, &CDlgSchedule::OnScheduled, this, IDC_SCHEDULED);
     Bind(wxEVT_BUTTON, &CDlgSchedule::OnOk, this, wxID_OK);
-    CentreOnParent();
+    CentreOnOwner(this);
 }
 
 void CDlgSchedule::OnScheduled(wxCommandEvent&) {
@@ -148,7 +148,7 @@ CDlgSelectTemplate::CDlgSelectTemplate(wxWindow* parent, CTemplateManager& templ
     FitListColumns(list_);
     Bind(wxEVT_BUTTON, &CDlgSelectTemplate::OnOk, this, wxID_OK);
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CDlgSelectTemplate::OnActivated, this);
-    CentreOnParent();
+    CentreOnOwner(this);
 }
 
 bool CDlgSelectTemplate::Accept() {
@@ -197,7 +197,7 @@ CDlgTemplateName::CDlgTemplateName(wxWindow* parent, CTemplateManager& templates
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 10);
     SetSizerAndFit(top);
     Bind(wxEVT_BUTTON, &CDlgTemplateName::OnOk, this, wxID_OK);
-    CentreOnParent();
+    CentreOnOwner(this);
 }
 
 bool CDlgTemplateName::Accept() {

@@ -12,6 +12,7 @@
 #include "kit/Markup.h"
 #include "kit/ui/ExtendedControls.h"
 #include "storage/TextUtils.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -171,7 +172,7 @@ void CComposeExtMsgPreviewDlg::ClearRows() {
 void CComposeExtMsgPreviewDlg::ShowNearOwner() {
     const bool rich = owner_ != nullptr && owner_->HasRichPage();
     SetSize(rich ? wxSize(681, 398) : wxSize(560, 310));
-    CentreOnParent();
+    CentreOnOwner(this);
     Show();
 }
 

@@ -17,6 +17,7 @@
 #include "compose/ui/RichEditCtrlEx.h"
 #include "kit/ui/ResourceBitmap.h"
 #include "storage/ResourceLibrary.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -33,7 +34,8 @@ CDlgRemindMe::CDlgRemindMe(wxWindow* parent, RemindMeServices services)
         when_->SetSelection(1);
         ChoosePreset(1);
     }
-    body_->SetFocus();
+    FitAndCentre(this);  // sized with the presets in their list
+    FocusWhenShown(this, body_);  // the reminder's text, not the first field of the time
 }
 
 CDlgRemindMe::~CDlgRemindMe() {

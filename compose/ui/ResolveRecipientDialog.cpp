@@ -16,6 +16,7 @@
 #include "storage/ContactEntry.h"
 #include "storage/GroupEntry.h"
 #include "storage/ResourceLibrary.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -70,7 +71,7 @@ CResolveRecipientDialog::CResolveRecipientDialog(wxWindow* parent, CContactStore
     Bind(wxEVT_BUTTON, &CResolveRecipientDialog::OnOk, this, wxID_OK);
     Bind(wxEVT_BUTTON, &CResolveRecipientDialog::OnMore, this, IDC_MORE);
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { Accept(); });
-    CentreOnParent();
+    CentreOnOwner(this);
 }
 
 void CResolveRecipientDialog::Fill(const std::vector<RecipientCandidate>& rows) {

@@ -17,6 +17,7 @@
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
 #include "kit/ui/ComboFill.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -111,6 +112,7 @@ CContactPropertiesDlg::CContactPropertiesDlg(wxWindow* parent, CContactStores& s
     buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(top);
+    CentreOnOwner(this);
 
     Bind(wxEVT_BUTTON, &CContactPropertiesDlg::OnOk, this, wxID_OK);
     Bind(wxEVT_CHECKBOX, &CContactPropertiesDlg::OnAutoFormat, this, IDC_AUTO_FORMAT);
@@ -271,6 +273,7 @@ CContactDuplicateDlg::CContactDuplicateDlg(wxWindow* parent, CContactStores& sto
     buttons->Add(ok);
     top->Add(buttons, 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
+    CentreOnOwner(this);
     SetEscapeId(wxID_CANCEL);  // Escape or the close box: no choice (the save takes it as Cancel)
     Bind(wxEVT_BUTTON, &CContactDuplicateDlg::OnOk, this, wxID_OK);
     Bind(wxEVT_BUTTON, &CContactDuplicateDlg::OnMore, this, IDC_MORE);

@@ -108,7 +108,7 @@ void CContactSelectDlg::Init() {
     wxBusyCursor busy;
     model_.Init();
     Refresh();
-    CentreOnParent();
+    CentreOnOwner(this);
 }
 
 void CContactSelectDlg::Refresh() {

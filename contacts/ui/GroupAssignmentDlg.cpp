@@ -9,6 +9,7 @@
 
 #include "contacts/ContactStores.h"
 #include "platform/UiServices.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -82,7 +83,7 @@ CContactGroupAssignmentDlg::CContactGroupAssignmentDlg(wxWindow* parent, CContac
     list_->Bind(wxEVT_TREELIST_ITEM_CHECKED, &CContactGroupAssignmentDlg::OnChecked, this);
     if (!model_.Fill()) MessageBoxes().Show("Warning - unable to load Groups.", BoxIcon::Warning);
     ShowRows();
-    CentreOnParent();
+    CentreOnOwner(this);
 }
 
 void CContactGroupAssignmentDlg::ShowRows() {

@@ -104,7 +104,7 @@ CGroupPropertiesDlg::CGroupPropertiesDlg(wxWindow* parent, CContactStores& store
     SetEscapeId(nameOnly ? static_cast<int>(IDC_NAME_CANCEL) : static_cast<int>(wxID_CANCEL));
     SetSizerAndFit(top);
     if (nameOnly) SetSize(wxSize(std::max(GetSize().GetWidth(), 360), GetSize().GetHeight()));
-    CentreOnParent();
+    CentreOnOwner(this);
     name_->SetFocus();
     name_->SelectAll();
 }
@@ -242,7 +242,7 @@ CGroupSplitDlg::CGroupSplitDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "S
         if (auto* text = dynamic_cast<wxStaticText*>(child)) text->Wrap(420);
     SetSizerAndFit(top);
     Bind(wxEVT_BUTTON, &CGroupSplitDlg::OnOk, this, wxID_OK);
-    CentreOnParent();
+    CentreOnOwner(this);
     size_->SetFocus();
 }
 

@@ -27,6 +27,7 @@
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
 #include "kit/ui/ComboFill.h"
+#include "kit/ui/ControlHelpers.h"
 #include "kit/ui/ReportManager.h"
 #include "storage/SettingsFile.h"
 
@@ -488,7 +489,7 @@ CSearchDlg::CSearchDlg(wxWindow* parent, const SearchDlgContext& context,
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* upper = new wxBoxSizer(wxHORIZONTAL);
-    tabs_ = new wxNotebook(this, IDC_TABS, wxDefaultPosition, wxSize(-1, 200));
+    tabs_ = new wxNotebook(this, IDC_TABS);  // as high as its tallest page needs
     // The task page, then the options page, then the criteria page, whose own set-up
     // fills the scopes and the task buttons.
     tasks_ = new CPP3(tabs_, *this);
@@ -501,6 +502,7 @@ CSearchDlg::CSearchDlg(wxWindow* parent, const SearchDlgContext& context,
     auto* buttons = new wxBoxSizer(wxVERTICAL);
     find_ = new wxButton(this, IDC_FIND, "Find");
     close_ = new wxButton(this, wxID_CLOSE, "Close");
+    SetEscapeId(wxID_CLOSE);  // Escape presses Close
     buttons->Add(find_, 0, wxBOTTOM, 4);
     buttons->Add(close_, 0);
     upper->Add(buttons, 0, wxTOP | wxRIGHT, 10);
@@ -516,6 +518,12 @@ CSearchDlg::CSearchDlg(wxWindow* parent, const SearchDlgContext& context,
     });
     // The pages were made before each other: fill what depends on the others now.
     criteria_->OnChangeSearchType(false);
+    // Never smaller than its controls need (a squeezed page draws them cut and makes the
+    // toolkit complain); at first larger, for the results.
+    top->SetSizeHints(this);
+    wxSize size = GetSize();
+    size.IncTo(wxSize(860, 600));
+    SetSize(size);
 
     find_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFind(); });
     close_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
@@ -548,7 +556,7 @@ CSearchDlg* CSearchDlg::Open(wxWindow* parent, const SearchDlgContext& context,
                              const CSearchFilterParameters* preset) {
     wxBusyCursor busy;
     auto* dialog = new CSearchDlg(parent, context, preset);
-    dialog->CentreOnParent();
+    CentreOnOwner(dialog);
     dialog->Show();
     return dialog;
 }
@@ -568,7 +576,7 @@ void CSearchDlg::EnableControls(bool enable) {
 void CSearchDlg::ShowResultCount() {
     const int n = model_.GetRowCount();
     if (n == 0)
-        status_->SetLabel("Nothing found for search critaria");
+        status_->SetLabel("Nothing found for search criteria");
     else
         status_->SetLabel(wxString::Format(n == 1 ? "Found %d item" : "Found %d items", n));
 }

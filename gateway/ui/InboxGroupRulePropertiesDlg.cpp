@@ -8,6 +8,7 @@
 
 #include "gateway/InboxRulesEditor.h"
 #include "platform/UiServices.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 namespace {
@@ -56,7 +57,7 @@ CInboxGroupRulePropertiesDlg::CInboxGroupRulePropertiesDlg(wxWindow* parent, ICo
     SetValues(form_.Show(rule_));
     Bind(wxEVT_BUTTON, &CInboxGroupRulePropertiesDlg::OnOk, this, wxID_OK);
     action_->Bind(wxEVT_CHOICE, &CInboxGroupRulePropertiesDlg::OnActionChanged, this);
-    Centre();
+    CentreOnOwner(this);
 }
 
 CInboxRuleFormValues CInboxGroupRulePropertiesDlg::GetValues() const {

@@ -10,6 +10,7 @@
 
 #include "gateway/ui/InboxGroupRulePropertiesDlg.h"
 #include "platform/UiServices.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 namespace {
@@ -74,7 +75,7 @@ CInboxGroupRulesDlg::CInboxGroupRulesDlg(wxWindow* parent, IInboxRulesHost& host
 
     editor_.Load();
     FillList();
-    Centre();
+    CentreOnOwner(this);
 }
 
 void CInboxGroupRulesDlg::FillList() {

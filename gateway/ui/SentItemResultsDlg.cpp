@@ -118,7 +118,7 @@ CSentItemResultsDlg::CSentItemResultsDlg(wxWindow* parent)
     printAll_->SetValue(true);
 
     SetSizerAndFit(top);
-    Centre();
+    CentreOnOwner(this);
 
     filter_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnFilterChanged(); });
     list_->Bind(wxEVT_LIST_ITEM_SELECTED, &CSentItemResultsDlg::OnListSelected, this);

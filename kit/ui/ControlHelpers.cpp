@@ -1,15 +1,22 @@
 #include "kit/ui/ControlHelpers.h"
 
+#include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/time.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/TypeAhead.h"
 
 namespace missivant {
 
@@ -157,6 +164,76 @@ void CentreOnOwner(wxWindow* window) {
     at.x = std::max(screen.x, std::min(at.x, screen.GetRight() + 1 - size.x));
     at.y = std::max(screen.y, std::min(at.y, screen.GetBottom() + 1 - size.y));
     window->Move(at);
+}
+
+void EnableTypeAhead(wxChoice* choice) {
+    constexpr long kPauseMs = 1000;  // a longer pause starts a new word
+    struct Typed {
+        std::string text;
+        wxLongLong at = 0;
+    };
+    auto typed = std::make_shared<Typed>();
+    choice->Bind(wxEVT_CHAR, [choice, typed](wxKeyEvent& event) {
+        const wxChar key = event.GetUnicodeKey();
+        const wxLongLong now = wxGetLocalTimeMillis();
+        if (now - typed->at > kPauseMs) typed->text.clear();
+        // Keys that are no letters, and a space that starts no word, keep their own work.
+        if (key == WXK_NONE || key < 32 || key == 127 || event.HasModifiers() || (key == ' ' && typed->text.empty())) {
+            event.Skip();
+            return;
+        }
+        typed->at = now;
+        const std::string letter = wxString(key).utf8_string();
+        typed->text += letter;
+        std::vector<std::string> rows;
+        rows.reserve(choice->GetCount());
+        for (unsigned i = 0; i < choice->GetCount(); ++i) rows.push_back(choice->GetString(i).utf8_string());
+        int row = TypeAheadRow(rows, choice->GetSelection(), typed->text);
+        if (row < 0) {  // a new word with this letter
+            typed->text = letter;
+            row = TypeAheadRow(rows, choice->GetSelection(), typed->text);
+        }
+        if (row < 0 || row == choice->GetSelection()) return;
+        choice->SetSelection(row);
+        wxCommandEvent changed(wxEVT_CHOICE, choice->GetId());
+        changed.SetEventObject(choice);
+        changed.SetInt(row);
+        changed.SetString(choice->GetString(static_cast<unsigned>(row)));
+        choice->ProcessWindowEvent(changed);
+    });
+}
+
+void DropToolTip(wxWindow* window) {
+    if (window != nullptr && window->GetToolTip() != nullptr) window->UnsetToolTip();
+}
+
+void DropToolTipOnClick(wxWindow* window) {
+    const auto drop = [window](wxMouseEvent& event) {
+        DropToolTip(window);
+        event.Skip();
+    };
+    window->Bind(wxEVT_LEFT_DOWN, drop);
+    window->Bind(wxEVT_RIGHT_DOWN, drop);
+    window->Bind(wxEVT_MIDDLE_DOWN, drop);
+}
+
+void FocusWhenShown(wxWindow* dialog, wxWindow* control) {
+    dialog->Bind(wxEVT_SHOW, [dialog, control](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) dialog->CallAfter([control] { control->SetFocus(); });
+    });
+}
+
+bool FocusFirstControl(wxWindow* page) {
+    for (wxWindow* child : page->GetChildren()) {
+        if (!child->IsShown() || !child->IsEnabled() || child->IsTopLevel()) continue;
+        if (child->AcceptsFocusFromKeyboard()) {
+            child->SetFocus();
+            return true;
+        }
+        if (FocusFirstControl(child)) return true;  // a box or a panel holding controls
+    }
+    return false;
 }
 
 void FitAndCentre(wxWindow* dialog) {

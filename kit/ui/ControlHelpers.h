@@ -13,6 +13,7 @@
 
 #include "kit/ListBoxMove.h"
 
+class wxChoice;
 class wxListBox;
 class wxListCtrl;
 class wxMenu;
@@ -71,5 +72,23 @@ std::string GetColumnHeading(const wxListCtrl* list, int column);
 void FitAndCentre(wxWindow* dialog);
 // Only the placement of FitAndCentre.
 void CentreOnOwner(wxWindow* window);
+
+// Takes the tool tip away from `window`, which hides it when it is shown: a click on
+// the window opened a dialog or a menu, which the tip must not stay drawn over. A
+// window that sets its tip as the mouse moves over its items (a ribbon's buttons, a
+// tree) shows one again when the mouse reaches another item.
+void DropToolTip(wxWindow* window);
+// The same at every mouse button pressed on `window` (the click goes on as before).
+void DropToolTipOnClick(wxWindow* window);
+
+// Gives `control` (a child of `dialog`) the focus each time `dialog` comes on screen:
+// a focus given before the dialog shows is lost to the control the toolkit picks.
+void FocusWhenShown(wxWindow* dialog, wxWindow* control);
+// Type-ahead in a drop-down list: letters typed on it choose the row they lead to
+// (TypeAheadRow; a pause starts a new word), as a choice of the user would.
+void EnableTypeAhead(wxChoice* choice);
+// Gives the focus to the first control of `page` that takes it from the keyboard
+// (shown and enabled, in tab order); false when it has none.
+bool FocusFirstControl(wxWindow* page);
 
 }  // namespace missivant

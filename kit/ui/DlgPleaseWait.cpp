@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "kit/GenericDialogRules.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 namespace {
@@ -91,7 +92,7 @@ CDlgPleaseWait::CDlgPleaseWait(wxWindow* parent)
     box_ = new CPleaseWaitBox(this, IDC_MESSAGE);
     sizer->Add(box_, 1, wxEXPAND);
     SetSizerAndFit(sizer);
-    CentreOnParent();
+    CentreOnOwner(this);
     SetEscapeId(wxID_NONE);
     // The user cannot close the window; only its owner destroys it.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {

@@ -10,6 +10,7 @@
 #include "platform/ui/WxText.h"
 #include "kit/ui/ResourceBitmap.h"
 #include "storage/ResourceLibrary.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 namespace {
@@ -102,7 +103,7 @@ void CDlgPrompt::ApplyMembers() {
     (layout.firstButtonShown ? first_ : second_)->SetDefault();
     GetSizer()->SetSizeHints(this);
     Fit();
-    CentreOnParent();
+    CentreOnOwner(this);
 }
 
 int CDlgPrompt::ShowModal() {

@@ -7,6 +7,7 @@
 #include "kit/GenericDialogRules.h"
 #include "kit/ui/ResourceBitmap.h"
 #include "storage/ResourceLibrary.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -23,7 +24,7 @@ CDlgStaticMessage::CDlgStaticMessage(wxWindow* owner, const std::string& text)
     sizer->Add(logo_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 12);
     sizer->Add(text_, 1, wxALIGN_CENTER_VERTICAL | wxALL, 12);
     SetSizerAndFit(sizer);
-    CentreOnParent();
+    CentreOnOwner(this);
     SetEscapeId(wxID_NONE);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         if (event.CanVeto())

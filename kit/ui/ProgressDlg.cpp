@@ -1,4 +1,5 @@
 #include "kit/ui/ProgressDlg.h"
+#include "kit/ui/ControlHelpers.h"
 
 #include <wx/evtloop.h>
 #include <wx/gauge.h>
@@ -27,7 +28,7 @@ CProgressDlg::CProgressDlg(wxWindow* parent)
     sizer->Add(text_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 12);
     sizer->Add(bar_, 0, wxEXPAND | wxALL, 12);
     SetSizerAndFit(sizer);
-    Centre();
+    CentreOnOwner(this);
     // The dialog goes when its operation closes it, never by the user's hand.
     Bind(wxEVT_CLOSE_WINDOW, &CProgressDlg::OnClose, this);
 }

@@ -1,4 +1,5 @@
 #include "kit/ui/UIProgressDlg.h"
+#include "kit/ui/ControlHelpers.h"
 
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -21,7 +22,7 @@ CUIProgressDlg::CUIProgressDlg(wxWindow* parent)
     sizer->Add(gauge_, 0, wxEXPAND | wxALL, 12);
     sizer->Add(cancel_, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 12);
     SetSizerAndFit(sizer);
-    CentreOnParent();
+    CentreOnOwner(this);
     state_.Open();
 
     cancel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); });

@@ -36,6 +36,7 @@
 #include "kit/ui/FrameTabletDlg.h"
 #include "kit/ui/UIProgressDlg.h"
 #include "storage/TextUtils.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -283,7 +284,7 @@ bool CHtmlEditDlg::Open() {
             pagePath.clear();
         }
     }
-    CentreOnParent();
+    CentreOnOwner(this);
     CallAfter([this] { StartUp(); });
     return true;
 }

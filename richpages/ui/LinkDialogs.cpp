@@ -17,6 +17,7 @@
 
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -75,7 +76,7 @@ int RunLinkDialog(CLinkDialog& dialog) {
         return Runner()(dialog);
     }
     dialog.Fit();
-    dialog.CentreOnParent();
+    CentreOnOwner(&dialog);
     return dialog.ShowModal();
 }
 

@@ -12,6 +12,7 @@
 #include "kit/ui/FrameTabletDlg.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/TextUtils.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -47,6 +48,7 @@ CLoadRMDlg::CLoadRMDlg(wxWindow* parent, CLumicardStore& store)
     buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(sizer);
+    CentreOnOwner(this);
 
     Bind(
         wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { PreviewRow(e.GetIndex()); }, IDC_LIST);

@@ -21,6 +21,7 @@
 #include "kit/ui/FrameTabletDlg.h"
 #include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -84,6 +85,7 @@ CNewRmOptionsDlg::CNewRmOptionsDlg(wxWindow* parent, std::string richMessagesFol
     row->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0);
     sizer->Add(row, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(sizer);
+    CentreOnOwner(this);
 
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);

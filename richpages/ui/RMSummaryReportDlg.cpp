@@ -222,7 +222,7 @@ void CRMSummaryReportDlg::BuildControls() {
 void CRMSummaryReportDlg::Open() {
     if (opened_) return;
     opened_ = true;
-    CentreOnParent();
+    CentreOnOwner(this);
     FillRows();
     RefreshReport();
 }

@@ -8,6 +8,7 @@
 #include "platform/UiServices.h"
 #include "richpages/PageTemplates.h"
 #include "storage/ResourceLibrary.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -23,6 +24,7 @@ CSaveRMTemplateDlg::CSaveRMTemplateDlg(std::string commonDataFolder)
     buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0);
     sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     SetSizerAndFit(sizer);
+    CentreOnOwner(this);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); }, wxID_OK);
 }

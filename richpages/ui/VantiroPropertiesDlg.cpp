@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "platform/UiServices.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -33,6 +34,7 @@ CVantiroPropertiesDlg::CVantiroPropertiesDlg(wxWindow* parent, std::shared_ptr<R
     top->Add(gauge_, 0, wxALL | wxEXPAND, 10);
     top->Add(buttons, 0, wxALL | wxEXPAND, 10);
     SetSizerAndFit(top);
+    CentreOnOwner(this);
 
     resubmit_->Bind(wxEVT_BUTTON, &CVantiroPropertiesDlg::OnResubmit, this);
     cancel_->Bind(wxEVT_BUTTON, &CVantiroPropertiesDlg::OnCancel, this);

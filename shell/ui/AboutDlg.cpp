@@ -11,6 +11,7 @@
 #include "res/StringTable.h"
 #include "shell/AboutTexts.h"
 #include "storage/ResourceLibrary.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -36,7 +37,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
         top->Add(new wxStaticBitmap(this, res::IDC_ABOUT_BANNER, banner), 0, wxALL, 8);
     top->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_RIGHT | wxALL, 8);
     SetSizerAndFit(top);
-    Centre();
+    CentreOnOwner(this);
 }
 
 wxString CAboutDlg::GetVersionLine() const {

@@ -12,6 +12,7 @@
 
 #include "platform/ui/WxText.h"
 #include "shell/CommandTable.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -78,7 +79,7 @@ CCustomizeDlg::CCustomizeDlg(wxWindow* parent, std::vector<int> quickAccess)
     category_->SetSelection(0);
     ShowCategory(0);
     FillChosen(quickAccess_.empty() ? -1 : 0);
-    CentreOnParent();
+    CentreOnOwner(this);
 }
 
 void CCustomizeDlg::ShowCategory(int index) {

@@ -99,7 +99,7 @@ CDlgSendReceiveStatus::CDlgSendReceiveStatus(wxWindow* parent, CEventManager& ev
     SetSizerAndFit(top);
     // The "Description" column grows and shrinks with the window from here on.
     keptWidth_ = GetSize().x;
-    Centre();
+    CentreOnOwner(this);
 
     list_->Bind(wxEVT_LIST_ITEM_SELECTED, &CDlgSendReceiveStatus::OnListSelected, this);
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnRowActivated(); });

@@ -1,4 +1,4 @@
-// CDlgSendReceiveStatus: the modal "Text Missivant Information" window that shows
+// CDlgSendReceiveStatus: the modal "Missivant Information" window that shows
 // what background work has reported: every item of the event list with an icon of
 // its kind, its code, type and description, and the advice of the chosen item
 // below the list. OK empties the event list; Escape and the close box leave it as
@@ -41,7 +41,7 @@ class CDlgSendReceiveStatus : public wxDialog {
 public:
     enum { IDD = 1076, IDOK_BUTTON = 1, IDC_EVENT_LIST = 1007, IDC_ADVICE = 1605 };
 
-    static constexpr const char* kCaption = "Text Missivant Information";
+    static constexpr const char* kCaption = "Missivant Information";
     static constexpr const char* kNumberColumn = "No";
     static constexpr const char* kTypeColumn = "Type";
     static constexpr const char* kDescriptionColumn = "Description";

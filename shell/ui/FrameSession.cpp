@@ -1,8 +1,10 @@
 #include "shell/ui/FrameSession.h"
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/ribbon/bar.h>
 #include <wx/sound.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <optional>
@@ -25,6 +27,7 @@
 #include "shell/FrameRules.h"
 #include "shell/ViewIds.h"
 #include "kit/ui/DlgStaticMessage.h"
+#include "kit/ui/ModalWatch.h"
 #include "kit/ui/SplitterWndEx2.h"
 #include "shell/ui/DlgSendReceiveStatus.h"
 #include "shell/ui/FolderViews.h"
@@ -63,6 +66,15 @@ constexpr int kViewCommands[] = {
     command_id::kNewInboxRule,
     command_id::kEmptyDeletedItems,
 };
+
+// The main window's place and size when the profile last closed (screen pixels).
+namespace keys {
+constexpr std::string_view kMainWindowLeft = "MainWindowLeft";
+constexpr std::string_view kMainWindowTop = "MainWindowTop";
+constexpr std::string_view kMainWindowWidth = "MainWindowWidth";
+constexpr std::string_view kMainWindowHeight = "MainWindowHeight";
+constexpr std::string_view kMainWindowMaximized = "MainWindowMaximized";
+}  // namespace keys
 
 // The frame's "please wait" window over the kit's static message dialog.
 class CStaticMessageWindow final : public IStaticMessageWindow {
@@ -111,6 +123,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
       session_(session),
       timer_(this),
       views_(std::make_unique<CViewManager>(*this)),
+      modals_(std::make_unique<CModalWatch>()),
       tick_(session.GetOutbox(), session.GetSentbox(), session.GetInbox(), frame.GetEventManager(),
             frame.GetRunPattern(), *this) {
     Bind(wxEVT_TIMER, &CFrameSession::OnTimer, this, timer_.GetId());
@@ -241,7 +254,7 @@ void CFrameSession::InstallCommands() {
     });
     frame_.SetCommandHandler(res::ID_TEST_CONNECTIVITY, [this] { TestConnectivity(); });
     frame_.SetCommandHandler(res::ID_CLAIM_CREDITS, [this] {
-        CDlgRedeemCredits dialog(nullptr);
+        CDlgRedeemCredits dialog(&frame_);
         if (dialog.ShowModal() == wxID_OK && session_.IsOpen()) UpdateCreditsPane();
     });
     for (const int id : {res::ID_NEW_MESSAGE, res::ID_NEW_MESSAGE_ALT, res::ID_NEW_SMS_MESSAGE}) {
@@ -360,12 +373,12 @@ void CFrameSession::SendReceive() {
 void CFrameSession::CompactFolders() {
     if (!session_.IsOpen()) return;
     std::string failure;
-    if (session_.CompactFolders(true, &failure) == CProfileSession::CompactResult::Failed)
-        MessageBoxes().Show(
-            failure +
-                "\n\nCompaction has been stopped and Missivant should ideally exit to preserve "
-                "data integrity.",
-            BoxIcon::Warning);
+    if (session_.CompactFolders(true, &failure) != CProfileSession::CompactResult::Failed) return;
+    MessageBoxes().Show(failure +
+                            "\n\nCompaction has been stopped and Missivant should ideally exit to preserve "
+                            "data integrity.\n\nPlease contact support if errors persist.",
+                        BoxIcon::Warning);
+    frame_.GetAppCommands().OnAppExit();  // asks whether to shut down now
 }
 
 void CFrameSession::ShowSettings() {
@@ -456,6 +469,52 @@ void CFrameSession::ShowMainWindow() {
     if (!frame_.IsShown()) frame_.Show();
 }
 
+void CFrameSession::StoreWindowPlacement() {
+    // A window hidden in the tray or iconised keeps the place it was last seen at.
+    if (!frame_.IsShown() || frame_.IsIconized()) return;
+    CSettingsFile& settings = GetSettingsFile();
+    settings.SetInt(keys::kMainWindowMaximized, frame_.IsMaximized() ? 1 : 0);
+    if (frame_.IsMaximized()) return;  // the size it comes back to stays
+    const wxRect rect = frame_.GetRect();
+    settings.SetInt(keys::kMainWindowLeft, rect.x);
+    settings.SetInt(keys::kMainWindowTop, rect.y);
+    settings.SetInt(keys::kMainWindowWidth, rect.width);
+    settings.SetInt(keys::kMainWindowHeight, rect.height);
+}
+
+bool CFrameSession::RestoreWindowPlacement() {
+    if (!session_.IsOpen()) return false;
+    const CSettingsFile& settings = GetSettingsFile();
+    const wxRect kept(settings.GetInt(keys::kMainWindowLeft), settings.GetInt(keys::kMainWindowTop),
+                      settings.GetInt(keys::kMainWindowWidth), settings.GetInt(keys::kMainWindowHeight));
+    if (kept.width <= 0 || kept.height <= 0) return false;
+    std::vector<wxRect> areas;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) areas.push_back(wxDisplay(i).GetClientArea());
+    const std::optional<wxRect> place = FitToScreens(kept, areas);
+    if (!place) return false;
+    frame_.SetSize(*place);
+    if (settings.GetInt(keys::kMainWindowMaximized) != 0) frame_.Maximize(true);
+    return true;
+}
+
+std::optional<wxRect> FitToScreens(const wxRect& kept, const std::vector<wxRect>& areas) {
+    const wxRect* best = nullptr;
+    long bestShown = 0;
+    for (const wxRect& area : areas) {
+        const wxRect shown = area.Intersect(kept);
+        const long size = shown.IsEmpty() ? 0 : static_cast<long>(shown.width) * shown.height;
+        if (size > bestShown) {
+            bestShown = size;
+            best = &area;
+        }
+    }
+    if (best == nullptr) return std::nullopt;
+    wxRect place(kept.GetPosition(), wxSize(std::min(kept.width, best->width), std::min(kept.height, best->height)));
+    place.x = std::clamp(place.x, best->x, best->GetRight() + 1 - place.width);
+    place.y = std::clamp(place.y, best->y, best->GetBottom() + 1 - place.height);
+    return place;
+}
+
 void CFrameSession::ShowLoggedInLayout() {
     OpenLumicardStore();
     // The user's quick-access bar and status-bar panes, as the profile keeps them.
@@ -544,6 +603,13 @@ void CFrameSession::SwitchToView(int viewId) {
     // Through the folder's item, as a click on it: the list filled, its preview row
     // and its count, the tree and the caption on it.
     if (pane_ == nullptr || !pane_->ShowView(viewId)) views_->SwitchAppView(viewId);
+}
+
+bool CFrameSession::IsUserBusy() {
+    // A switch of the view or a box under a held button would take the click the user
+    // meant for what was there (in any window of the desktop).
+    if (wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY)) return true;
+    return modals_->IsModalOpen();
 }
 
 bool CFrameSession::EnsureLoggedIn() {

@@ -14,7 +14,9 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "gateway/TransferNotices.h"
 #include "shell/FrameTick.h"
@@ -42,6 +44,7 @@ class ISearchComposeOpeners;
 class CRichViewFactory;
 class CFrameViewCommands;
 class CLumicardStore;
+class CModalWatch;
 class CNewRmOptions;
 class CSettingsFrameCommandsHost;
 class CShortcutPaneMail;
@@ -103,6 +106,9 @@ public:
     // the frame closes without a question.
     void OnQueryEndSession();
     void OnEndSession();
+    // The main window where the open profile last kept it (StoreWindowPlacement), when
+    // that still fits a screen; false (the window untouched) when there is none.
+    bool RestoreWindowPlacement();
 
     // IProfileWindows.
     void StopTimer() override;
@@ -116,6 +122,7 @@ public:
     void ShowUserName(const std::string& name) override;
     void ClearProfileDisplay() override;
     void ShowMainWindow() override;
+    void StoreWindowPlacement() override;
     void ShowLoggedInLayout() override;
     void ShowLoggedOutLayout() override;
     void ExitApplication() override;
@@ -136,6 +143,7 @@ public:
     void ShowPopup(const std::string& text) override;
     void ShowUnreadState() override;
     void SwitchToView(int viewId) override;
+    bool IsUserBusy() override;
     bool EnsureLoggedIn() override;
     void ShowEventsDialog() override;
 
@@ -232,11 +240,16 @@ private:
     std::shared_ptr<CFrameLinkCommands> linkCommands_;     // the tree's link commands
     std::unique_ptr<CLumicardStore> lumicards_;             // opened and closed with the profile
     std::unique_ptr<CNewRmOptions> newPageOptions_;         // the editor's first question
+    std::unique_ptr<CModalWatch> modals_;  // the dialogs the announcement waits for
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;
     int lastProfile_ = -1;  // preselected in the log-in dialog
 };
+
+// `kept` on the screen whose work area (one of `areas`) holds most of it, made no
+// larger than that area and moved into it; nothing when no area holds any of it.
+std::optional<wxRect> FitToScreens(const wxRect& kept, const std::vector<wxRect>& areas);
 
 // The open profile's account, connection and folders for the rich-page editor and
 // tools; false while no profile is open.

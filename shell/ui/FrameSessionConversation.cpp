@@ -18,6 +18,7 @@
 #include "storage/ContactEntry.h"
 #include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -80,7 +81,7 @@ void CFrameSession::RemindMe() {
     services.stores = &session_.GetContactStores().Stores();
     services.dataFolder = GetSettingsFile().GetDataFolder();
     CDlgRemindMe dialog(&frame_, services);
-    dialog.CentreOnParent();
+    CentreOnOwner(&dialog);
     dialog.ShowModal();
 }
 

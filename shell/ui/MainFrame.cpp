@@ -2,6 +2,7 @@
 
 #include <wx/artprov.h>
 #include <wx/hyperlink.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/notifmsg.h>
 #include <wx/panel.h>
@@ -9,6 +10,7 @@
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stdpaths.h>
 #include <wx/taskbar.h>
@@ -30,6 +32,7 @@
 #include "res/StringTable.h"
 #include "shell/FrameCustomization.h"
 #include "shell/FrameTexts.h"
+#include "kit/ui/ControlHelpers.h"
 #include "kit/ui/PopupControlEx.h"
 #include "kit/ui/SplitterWndEx2.h"
 #include "shell/ui/CustomizeDlg.h"
@@ -40,6 +43,28 @@ namespace missivant {
 namespace {
 
 constexpr char kCustomizeToolTip[] = "Customize Quick Access Toolbar...";
+
+// The Customize button's glyph, in the text colour of buttons: a bar over an arrow
+// pointing down, plain to see beside the quick-access buttons.
+wxBitmap CustomizeArrow() {
+    constexpr int kSize = 16;
+    const wxColour ink = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
+    wxImage image(kSize, kSize);
+    image.InitAlpha();
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) image.SetAlpha(x, y, wxIMAGE_ALPHA_TRANSPARENT);
+    const auto dot = [&](int x, int y) {
+        image.SetRGB(x, y, ink.Red(), ink.Green(), ink.Blue());
+        image.SetAlpha(x, y, wxIMAGE_ALPHA_OPAQUE);
+    };
+    for (int x = 4; x <= 11; ++x) {
+        dot(x, 4);
+        dot(x, 5);
+    }
+    for (int row = 0; row < 4; ++row)
+        for (int x = 4 + row; x <= 11 - row; ++x) dot(x, 8 + row);
+    return wxBitmap(image);
+}
 
 wxBitmap ArtBitmap(int id, int size) {
     const auto art = res::ArtIdFor(id);
@@ -174,18 +199,20 @@ void CMainFrame::BuildStrip() {
                     Wx(CCommandTable::ToolTip(res::ID_FILE_BUTTON)), wxITEM_NORMAL);
     strip_->AddSeparator();
     // The quick-access buttons go in here (SetQuickAccessCommands), then the one that customises them.
-    strip_->AddTool(res::ID_CUSTOMIZE, wxEmptyString,
-                    wxArtProvider::GetBitmap(wxART_GO_DOWN, wxART_TOOLBAR, wxSize(16, 16)),
-                    kCustomizeToolTip);
+    strip_->AddTool(res::ID_CUSTOMIZE, wxEmptyString, CustomizeArrow(), kCustomizeToolTip);
     strip_->AddStretchableSpace();
     strip_->AddTool(res::ID_APP_ABOUT, wxEmptyString, ArtBitmap(res::ID_APP_ABOUT, 16),
                     Wx(CCommandTable::ToolTip(res::ID_APP_ABOUT)));
     strip_->Realize();
-    strip_->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent&) {
+    // A right click on the strip, and on any of its buttons (which the toolkit reports
+    // as a tool event, not as a mouse event of the strip), offers Customize.
+    const auto offerCustomize = [this] {
         wxMenu menu;
         menu.Append(CCommandTable::MenuIdOf(res::ID_CUSTOMIZE), kCustomizeToolTip);
         PopupFrameMenu(res::ID_CUSTOMIZE, menu);
-    });
+    };
+    strip_->Bind(wxEVT_RIGHT_UP, [offerCustomize](wxMouseEvent&) { offerCustomize(); });
+    strip_->Bind(wxEVT_TOOL_RCLICKED, [offerCustomize](wxCommandEvent&) { offerCustomize(); });
     SetQuickAccessCommands(CFrameCustomization::DefaultQuickAccess());
 }
 
@@ -529,6 +556,7 @@ void LeaveRibbonButton(const wxWeakRef<wxRibbonButtonBar>& bar) {
 
 void CMainFrame::OnRibbonClick(wxRibbonButtonBarEvent& event) {
     const wxWeakRef<wxRibbonButtonBar> bar = event.GetBar();
+    DropToolTip(bar.get());  // the command may open a window over it
     RunCommand(event.GetId());
     LeaveRibbonButton(bar);
 }
@@ -537,6 +565,7 @@ void CMainFrame::OnRibbonDropdown(wxRibbonButtonBarEvent& event) {
     const CommandInfo* info = CCommandTable::Get().Find(event.GetId());
     if (!info || !info->popupMenu) return;
     const wxWeakRef<wxRibbonButtonBar> bar = event.GetBar();
+    DropToolTip(bar.get());
     auto menu = MenuOf(info->popupMenu);
     if (hooks_.popupMenu)
         hooks_.popupMenu(info->popupMenu, *menu);

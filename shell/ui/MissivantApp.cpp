@@ -134,13 +134,14 @@ wxRect CMissivantApp::MainWindowRect(const wxRect& area, int scalePercent) {
     return {x, y, w, h};
 }
 
-void CMissivantApp::PlaceMainWindow() {
+void CMissivantApp::PlaceMainWindow(CFrameSession& frameSession) {
     int index = wxDisplay::GetFromWindow(mainFrame_);
     if (index == wxNOT_FOUND) index = 0;
     const wxDisplay display(static_cast<unsigned>(index));
     const int scale = static_cast<int>(display.GetScaleFactor() * 100.0 + 0.5);
     GetServiceContext().SetScreenScale(scale);  // the pages ask the service for images of this scale
     mainFrame_->SetSize(MainWindowRect(display.GetClientArea(), scale));
+    frameSession.RestoreWindowPlacement();
 }
 
 bool CMissivantApp::IsAnotherInstanceRunning() {
@@ -285,7 +286,7 @@ bool CMissivantApp::OnInit() {
     const bool minimised = GetSettingsFile().GetInt(settings_keys::kMinimizeAtStartup) != 0;
     if (!profiles_.IsProfileOpen()) frameSession->OpenProfile(index, minimised);
 
-    PlaceMainWindow();
+    PlaceMainWindow(*frameSession);
     // The tray icon, before the window may hide into it; a desktop without a tray is
     // no failure (the window then iconises instead of hiding), only a tray that
     // refuses the icon is reported.

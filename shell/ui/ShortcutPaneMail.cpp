@@ -14,6 +14,7 @@
 
 #include "platform/UiServices.h"
 #include "res/Commands.h"
+#include "kit/ui/ControlHelpers.h"
 #include "shell/ViewIds.h"
 
 namespace missivant {
@@ -113,6 +114,7 @@ CShortcutPaneMail::CShortcutPaneMail(wxWindow* parent, IFolderNavigator* navigat
     tree_->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, &CShortcutPaneMail::OnRightClick, this);
     tree_->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CShortcutPaneMail::OnActivated, this);
     tree_->Bind(wxEVT_TREE_KEY_DOWN, &CShortcutPaneMail::OnKeyDown, this);
+    DropToolTipOnClick(tree_);  // a click may open a view, a dialog or a menu
 }
 
 CShortcutPaneMail::~CShortcutPaneMail() {

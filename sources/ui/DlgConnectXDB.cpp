@@ -150,6 +150,7 @@ void CDlgConnectXDB::BuildControls() {
     buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
     top->Add(buttons, 0, wxEXPAND | wxALL, 4);
     SetSizerAndFit(top);
+    CentreOnOwner(this);
 
     name_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { NameChanged(); });
     selectFile_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SelectFile(); });

@@ -13,6 +13,7 @@
 #include "sources/SqlEditor.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/TextUtils.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -53,6 +54,7 @@ CDlgEditSQL::CDlgEditSQL(wxWindow* parent, COdbcConnection& connection, const st
     buttons->Realize();
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(sizer);
+    CentreOnOwner(this);
 
     run->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RunQuery(); });
     sqlEdit_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { SqlChanged(); });

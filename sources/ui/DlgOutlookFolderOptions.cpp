@@ -15,6 +15,7 @@
 #include "sources/LinkedSourceOptions.h"
 #include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -67,6 +68,7 @@ CDlgOutlookFolderOptions::CDlgOutlookFolderOptions(wxWindow* parent, COutlookLin
     buttons->Add(cancel, 0);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(sizer);
+    CentreOnOwner(this);
 
     for (const auto& [name, ticked] : form.categories) {
         const int at = categories_->Append(Wx(name));

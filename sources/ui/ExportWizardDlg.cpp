@@ -379,8 +379,9 @@ CDlgExportWizard::CDlgExportWizard(wxWindow* parent, CContactsManager& contactSt
     buttons->Add(finish_);
     sizer->Add(buttons, 0, wxALL | wxEXPAND, 8);
     SetSizerAndFit(sizer);
+    CentreOnOwner(this);
     next_->SetDefault();
-    SetEscapeId(wxID_CANCEL);
+    SetEscapeId(kFinishId);  // Escape presses Cancel (Finish on the last page)
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { Next(); }, kNextId);
     Bind(

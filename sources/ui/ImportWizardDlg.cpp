@@ -14,6 +14,7 @@
 #include "sources/ui/ImportWizardPages.h"
 #include "storage/GroupEntry.h"
 #include "storage/ResourceLibrary.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -69,6 +70,7 @@ CDlgIWizMainDlg::CDlgIWizMainDlg(wxWindow* parent, CContactsManager& contacts, C
     buttons->Add(cancel_);
     sizer->Add(buttons, 0, wxALL | wxEXPAND, 8);
     SetSizerAndFit(sizer);
+    CentreOnOwner(this);
     back_->Hide();
     next_->SetDefault();
     SetEscapeId(wxID_CANCEL);

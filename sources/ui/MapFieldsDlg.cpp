@@ -136,7 +136,7 @@ CDlgMapFieldsByRow::CDlgMapFieldsByRow(wxWindow* parent, CImportEngine& engine)
     guidance->Wrap(kPreviewWidth);
     sizer->Add(guidance, 0, wxALL | wxEXPAND, 6);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* sepLabel = new wxStaticText(this, 1417, "Column Seperator:");
+    auto* sepLabel = new wxStaticText(this, 1417, "Column Separator:");
     separator_ = new wxComboBox(this, kSeparatorId);
     auto* sheetLabel = new wxStaticText(this, 1419, "Worksheet to Import:");
     worksheet_ = new wxChoice(this, kWorksheetId);
@@ -170,7 +170,7 @@ CDlgMapFieldsByRow::CDlgMapFieldsByRow(wxWindow* parent, CImportEngine& engine)
     wxSize size = GetSize();
     size.DecTo(area.GetSize());
     SetSize(size);
-    CentreOnParent();
+    CentreOnOwner(this);
 
     ignoreFirstRow_->SetValue(info.firstRowHoldsNames);
     generateNames_->SetValue(info.generateNames);

@@ -9,6 +9,7 @@
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
 #include "storage/ResourceLibrary.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -52,6 +53,7 @@ CXDBNewConnectionDlg::CXDBNewConnectionDlg(wxWindow* parent)
     }
     SetMinSize(wxSize(420, 260));
     Fit();
+    CentreOnOwner(this);
 }
 
 bool CXDBNewConnectionDlg::SelectDriver(const std::string& name) {

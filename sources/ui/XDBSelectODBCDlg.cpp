@@ -15,6 +15,7 @@
 #include "sources/ui/XDBNewConnectionDlg.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/TextUtils.h"
+#include "kit/ui/ControlHelpers.h"
 
 namespace missivant {
 
@@ -68,6 +69,7 @@ CXDBSelectODBCDlg::CXDBSelectODBCDlg(wxWindow* parent, const std::string& connec
     buttons->Realize();
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(sizer);
+    CentreOnOwner(this);
 
     std::vector<std::string> names;
     EnumDataSources(names);

@@ -303,7 +303,7 @@ TEST_F(ConfigTest, AccountPageStoresCountryNumberAndToldPasswordChange) {
 }
 
 TEST_F(ConfigTest, AccountPageFormatsTheNumberAndShowsTheRegionalHost) {
-    EXPECT_EQ(CConfigGeneralLogic::FormattedNumber("44", "07700 900123"), " 447700900123");
+    EXPECT_EQ(CConfigGeneralLogic::FormattedNumber("44", "07700 900123"), "447700900123");
     EXPECT_EQ(CConfigGeneralLogic::DiallingCodeFor(0), "");
     EXPECT_EQ(CConfigGeneralLogic::DiallingCodeFor(353), "353");
     const auto items = CConfigGeneralLogic::ServerItems();

@@ -280,8 +280,8 @@ TEST_F(SetupWizardPagesTest, TimeZoneAndRegistrationPage) {
 }
 
 TEST_F(SetupWizardPagesTest, LiveNumber) {
-    EXPECT_EQ(FormattedNumberText("44", "07700900123"), " 447700900123");
-    EXPECT_EQ(FormattedNumberText("44", ""), " ");
+    EXPECT_EQ(FormattedNumberText("44", "07700900123"), "447700900123");
+    EXPECT_EQ(FormattedNumberText("44", ""), "");
     EXPECT_EQ(DiallingCodeText(0), "");
     EXPECT_EQ(DiallingCodeText(27), "27");
 }

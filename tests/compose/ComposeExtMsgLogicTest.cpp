@@ -336,7 +336,7 @@ TEST_F(ComposeExtMsgLogicTest, ADraftIsSavedReopenedAndSent) {
     ASSERT_TRUE(logic.SaveDraft(Form(u"Draft text \u0416")));  // a Unicode draft keeps its UTF-16 text
     EXPECT_EQ(
         LastShown(),
-        "This message has been saved as a Draft.\n\nGo the Drafts folder if you want to continue working on "
+        "This message has been saved as a Draft.\n\nGo to the Drafts folder if you want to continue working on "
         "the message.");
     EXPECT_TRUE(Queued().empty());
     const COutboxRow saved = base.row;
@@ -493,7 +493,7 @@ TEST_F(ComposeExtMsgLogicTest, AFailedOutboxMessageSentAgainFromThePreviewKeepsI
     ASSERT_EQ(logic.BuildRows(form, chooser, false, false), RowBuildOutcome::Built);
     boxes.answers = {BoxAnswer::No};
     ASSERT_EQ(logic.SendPreviewed(form, false, false), RowSendOutcome::Queued);
-    EXPECT_EQ(boxes.asked.back(), "Would you like to try and send this message again?");
+    EXPECT_EQ(boxes.asked.back(), "Would you like to try to send this message again?");
     COutboxRow reread = *stored;
     ASSERT_TRUE(Reload(reread));
     EXPECT_EQ(reread.messageId, stored->messageId);

@@ -127,7 +127,7 @@ TEST_P(DeletedItemsActionsTest, FillsOutboxFirstThenInboxThenSentWithTheRowConve
     EXPECT_EQ(list.GetCell(2, deletedcol::kFrom), "447700900222");
     EXPECT_EQ(list.GetCell(2, deletedcol::kTo), "");
     EXPECT_EQ(list.GetCell(3, deletedcol::kFrom), "");
-    EXPECT_EQ(list.GetCell(3, deletedcol::kTo), "447700900111 ");
+    EXPECT_EQ(list.GetCell(3, deletedcol::kTo), "447700900111");
     EXPECT_EQ(list.GetCell(3, deletedcol::kMessageId), "1");
     EXPECT_EQ(list.GetCell(3, deletedcol::kDateTime), "Sun 2025/06/15 15:06:40");
     EXPECT_EQ(list.GetRow(2).image, 1);  // unread

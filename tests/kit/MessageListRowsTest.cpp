@@ -153,7 +153,7 @@ TEST_F(MessageListRowsTest, OutboxAndSentColumns) {
     o.serverMessageId = 4000000000u;
     o.lastHttpStatus = 500;
     FolderListRow r = MakeOutboxListRow(o, true, "");
-    EXPECT_EQ(r.Cell(outboxcol::kTo), "447700900123 Team");
+    EXPECT_EQ(r.Cell(outboxcol::kTo), "447700900123; Team");
     EXPECT_EQ(r.Cell(outboxcol::kCreated), "Sun 2025/06/15 15:06:40");
     EXPECT_EQ(r.Cell(outboxcol::kStatus), "HTTP/Extended Error 500");
     EXPECT_EQ(r.Cell(outboxcol::kMessageId), "7");
@@ -180,10 +180,28 @@ TEST_F(MessageListRowsTest, OutboxAndSentColumns) {
     s.timeStamp = kThursday;
     r = MakeSentListRow(s, "");
     EXPECT_EQ(r.image, 8);
-    EXPECT_EQ(r.Cell(sentcol::kTo), "447700900123 ");
+    EXPECT_EQ(r.Cell(sentcol::kTo), "447700900123");
     EXPECT_EQ(r.Cell(sentcol::kSent), "Thr 2025/06/12 00:00:00");
     EXPECT_EQ(r.Cell(sentcol::kServerId), "123");
     EXPECT_EQ(r.Cell(sentcol::kMessageId), "9");
+}
+
+// The lists come as the compose window keeps them; the cell has no blank or
+// separator at either end.
+TEST_F(MessageListRowsTest, TheToCellJoinsTheEntriesOfBothLists) {
+    const struct {
+        const char* recipients;
+        const char* groups;
+        const char* cell;
+    } cases[] = {
+        {"Ann Lee; ", "", "Ann Lee"},
+        {"", "Customers; ", "Customers"},
+        {"Ann Lee; 447700900123; ", "Customers; Staff; ", "Ann Lee; 447700900123; Customers; Staff"},
+        {" 447700900123 ", "Team ", "447700900123; Team"},
+        {";  ; ", " ", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToColumnText(c.recipients, c.groups), c.cell) << c.recipients << "|" << c.groups;
 }
 
 TEST_F(MessageListRowsTest, InboxUpdateKeepsNameAndKey) {

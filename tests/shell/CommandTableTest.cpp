@@ -81,7 +81,7 @@ TEST(CommandTable, KindCaptionAndPopupOfEachCommand) {
         {33178, CommandRoute::Frame, true, "", 0},
         {33180, CommandRoute::Frame, true, "", 0},
         {34005, CommandRoute::Frame, true, "New Lumi-card", 0},
-        {32778, CommandRoute::Frame, true, "Send\\Receive", 0},
+        {32778, CommandRoute::Frame, true, "Send/Receive", 0},
         {32908, CommandRoute::Frame, false, "&Minimize to Tray", 0},
         {32806, CommandRoute::Frame, false, "&Open Missivant", 0},
         {3305, CommandRoute::Frame, true, "New External Link", 3305},

@@ -28,6 +28,7 @@ public:
     bool loggedIn = true;
     int onlineAsked = 0;
     int creditsShown = 0;
+    bool userBusy = false;
 
     bool IsOnline() override {
         ++onlineAsked;
@@ -47,6 +48,7 @@ public:
     void ShowPopup(const std::string& text) override { log_.push_back("popup " + text); }
     void ShowUnreadState() override { log_.push_back("unread"); }
     void SwitchToView(int view) override { log_.push_back("view " + std::to_string(view)); }
+    bool IsUserBusy() override { return userBusy; }
     bool EnsureLoggedIn() override {
         log_.push_back("ensure");
         return loggedIn;
@@ -233,6 +235,22 @@ TEST_F(FrameTickTest, NothingIsAnnouncedWhileTheInboxThreadRuns) {
     tick.Tick();
     EXPECT_NE(std::find(log.begin(), log.end(), "prompt You have 1 new incoming SMS text message"),
               log.end());
+}
+
+// A click in progress or an open dialog puts the announcement (and its switch to the
+// Inbox) off to the first tick after it.
+TEST_F(FrameTickTest, TheAnnouncementWaitsWhileTheUserIsBusy) {
+    NewMessages(2, false);
+    host.userBusy = true;
+    tick.Tick();
+    tick.Tick();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(session.GetInbox().GetNewMessageCount(), 2);
+    host.userBusy = false;
+    tick.Tick();
+    EXPECT_NE(std::find(log.begin(), log.end(), "prompt You have new incoming SMS text messages"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "view 1"), log.end());
+    EXPECT_EQ(session.GetInbox().GetNewMessageCount(), 0);
 }
 
 TEST_F(FrameTickTest, TheUnsentQuestionIsAskedOnceAndNoClearsThePendingSend) {

@@ -138,6 +138,28 @@ TEST_F(DlgSignOnTest, TheChooserLoadsTheChosenProfile) {
     EXPECT_TRUE(std::filesystem::is_directory(home.ProfilesRoot() / "amy" / "Backup"));
 }
 
+// Enter signs on, also while the user list has the focus (it does not drop the list).
+TEST_F(DlgSignOnTest, EnterOnTheUserListSignsOn) {
+    test::WriteSettings(home.ProfilesRoot() / "amy",
+                        {{"Username", "amy"}, {"Password", "kept"}, {"RememberPassword", "1"}});
+    ASSERT_TRUE(profiles.LoadProfiles());
+    DefaultAccountStore().SetDefaultAccount("amy");
+    Create(Answer(200));
+    wxChoice* choice = Find<wxChoice>(dlg, 1881);
+    choice->SetFocus();
+    ASSERT_TRUE(test::WaitUntil([&] {
+        wxTheApp->Yield(true);
+        return wxWindow::FindFocus() == choice;
+    }, std::chrono::milliseconds(60'000)));
+    wxKeyEvent enter(wxEVT_CHAR_HOOK);  // as the toolkit hands the key to the dialog first
+    enter.m_keyCode = WXK_RETURN;
+    enter.SetEventObject(choice);
+    choice->GetEventHandler()->ProcessEvent(enter);
+    WaitForCheck();
+    EXPECT_EQ(checkedUser, "amy");
+    EXPECT_EQ(dlg->GetEndCode(), wxID_OK);
+}
+
 TEST_F(DlgSignOnTest, TheProfileChosenAtTheStartOffersItsRememberedPassword) {
     test::WriteSettings(home.ProfilesRoot() / "amy",
                         {{"Username", "amy"}, {"Password", "kept"}, {"RememberPassword", "1"}});

@@ -11,8 +11,10 @@
 #include <wx/tglbtn.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "support/TestSupport.h"
 #include "account/AccountTestSupport.h"
@@ -72,6 +74,23 @@ void Choose(wxWindow* page, int id, const char* text) {
     wxCommandEvent event(wxEVT_CHOICE, id);
     event.SetEventObject(choice);
     choice->ProcessWindowEvent(event);
+}
+
+// Runs the UI until `done` holds (at most a minute).
+bool PumpUntil(const std::function<bool()>& done) {
+    return test::WaitUntil([&] {
+        wxTheApp->Yield(true);
+        return done();
+    }, std::chrono::milliseconds(60'000));
+}
+
+// A letter typed on `window`, as the toolkit hands it on.
+void TypeOn(wxWindow* window, wxChar letter) {
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_keyCode = letter;
+    key.m_uniChar = letter;
+    key.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(key);
 }
 
 // Points the service context (and with it every host) at the simulator.
@@ -215,6 +234,32 @@ TEST_F(SetupWizardDlgTest, NewUserWalksNextAndBackAndRegisters) {
     EXPECT_EQ(profiles.FindProfile("newbie"), wizard->GetProfileIndex());
 }
 
+// The keyboard: the page Next turned to takes the typing in its first field, and the
+// long country list goes to the country whose first letter is typed on it.
+TEST_F(SetupWizardDlgTest, KeysGoToTheNewPageAndTheCountryListTakesLetters) {
+    Create();
+    Toggle(Page(), CSetupwizIntroDlg::IDC_EXISTING_USER);
+    Click(wizard, CSetupWizardDlg::IDC_NEXT);
+    ASSERT_EQ(wizard->GetCurrentPage(), kPageAccount);
+    wxWindow* userName = Page()->FindWindow(CSetupwizAccDlg::IDC_USER_NAME);
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == userName; }));
+
+    auto* country = Find<wxChoice>(Page(), CCountryControls::IDC_COUNTRY);
+    ASSERT_NE(country, nullptr);
+    ASSERT_GT(country->GetCount(), 200u);
+    country->SetSelection(0);
+    std::vector<int> rowsWithU;
+    for (unsigned i = 0; i < country->GetCount(); ++i)
+        if (country->GetString(i).StartsWith("U")) rowsWithU.push_back(static_cast<int>(i));
+    ASSERT_GE(rowsWithU.size(), 2u);
+    TypeOn(country, 'u');
+    EXPECT_EQ(country->GetSelection(), rowsWithU[0]);
+    const wxString dialling = Find<wxTextCtrl>(Page(), CSetupwizAccDlg::IDC_DIALLING)->GetValue();
+    EXPECT_FALSE(dialling.empty());  // chosen as a click would choose it
+    TypeOn(country, 'U');  // the same letter again: the next country with it
+    EXPECT_EQ(country->GetSelection(), rowsWithU[1]);
+}
+
 TEST_F(SetupWizardDlgTest, ExistingUserChecksTheAccountWhileTheUiRuns) {
     sim_->AddFault(sim::SimFault::SlowReply(800, "/v1/messages"));
     Create();
@@ -226,7 +271,7 @@ TEST_F(SetupWizardDlgTest, ExistingUserChecksTheAccountWhileTheUiRuns) {
     Choose(Page(), CCountryControls::IDC_COUNTRY, "United Kingdom (GB)");
     EXPECT_EQ(Find<wxTextCtrl>(Page(), CSetupwizAccDlg::IDC_DIALLING)->GetValue(), "44");
     SetText(Page(), CCountryControls::IDC_MOBILE, "07700900123");
-    EXPECT_EQ(Find<wxTextCtrl>(Page(), CCountryControls::IDC_FORMATTED)->GetValue(), " 447700900123");
+    EXPECT_EQ(Find<wxTextCtrl>(Page(), CCountryControls::IDC_FORMATTED)->GetValue(), "447700900123");
     Click(wizard, CSetupWizardDlg::IDC_NEXT);
     ASSERT_TRUE(wizard->IsWaiting());
     EXPECT_FALSE(Enabled(CSetupWizardDlg::IDC_NEXT));

@@ -62,7 +62,7 @@ protected:
 
 TEST_F(DlgSendReceiveStatusTest, ListsTheEventsWithTheirIconsAndTheFirstAdvice) {
     CDlgSendReceiveStatus dlg(nullptr, events, contacts);
-    EXPECT_EQ(dlg.GetTitle(), "Text Missivant Information");
+    EXPECT_EQ(dlg.GetTitle(), "Missivant Information");
     EXPECT_EQ(dlg.GetId(), 1076);
     auto* list = Find<wxListCtrl>(&dlg, CDlgSendReceiveStatus::IDC_EVENT_LIST);
     ASSERT_EQ(list->GetColumnCount(), 3);

@@ -65,7 +65,7 @@ protected:
 TEST_F(DraftsViewTest, FillsWithItsColumnTextsShowsAndDeletes) {
     ASSERT_EQ(view->GetItemCount(), 2);
     ASSERT_EQ(view->GetColumnCount(), 7);
-    EXPECT_EQ(Text(0, 2), "447700900123 ");
+    EXPECT_EQ(Text(0, 2), "447700900123");
     EXPECT_EQ(Text(0, 3), "draft 3");
     EXPECT_EQ(Text(0, 4), "Sun 2025/06/15 15:06:37");
     EXPECT_EQ(Text(0, 5), "Unsent");

@@ -285,7 +285,7 @@ TEST_F(OutboxViewTest, FillsByCreationTimeWithItsColumnTexts) {
                 OutRow(13, kNow - 20, "447700900125")});
     ASSERT_EQ(out->GetItemCount(), 3);
     ASSERT_EQ(out->GetColumnCount(), 8);
-    EXPECT_EQ(Text(out, 0, 2), "447700900123 ");
+    EXPECT_EQ(Text(out, 0, 2), "447700900123");
     EXPECT_EQ(Text(out, 0, 3), "text 12");
     EXPECT_EQ(Text(out, 0, 4), "Sun 2025/06/15 15:06:30");
     EXPECT_EQ(Text(out, 0, 5), "Unsent");

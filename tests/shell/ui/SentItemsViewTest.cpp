@@ -125,7 +125,7 @@ TEST_F(SentItemsViewTest, FillsNewestFirstWithItsColumnTextsAndSortsSentByServer
     column.SetMask(wxLIST_MASK_TEXT);
     ASSERT_TRUE(view->GetColumn(5, column));
     EXPECT_EQ(column.GetText().utf8_string(), "Message Status (double click the message to see detail)");
-    EXPECT_EQ(Text(0, 2), "447700900122 ");
+    EXPECT_EQ(Text(0, 2), "447700900122");
     EXPECT_EQ(Text(0, 3), "text 2");
     EXPECT_EQ(Text(0, 4), "Sun 2025/06/15 15:06:40");
     CSentboxRow shown = Row(2, 2, kDone, kNow);

@@ -1,4 +1,4 @@
-// The folder tree's "Message to Group..." and "Personalised Message to Group..." on a
+// The folder tree's "Message to Group..." and "Personalized Message to Group..." on a
 // linked SQLite source, one of its sub-groups, a split source and a linked vCard
 // folder, through the program's own wiring: the compose window opens with that
 // source addressed and resolved, and its message reaches the simulator with the
@@ -185,7 +185,7 @@ TEST_F(TreeLinkedMessagesTest, MessageToGroupOnASourceASplitSourceAndAFolderReac
 TEST_F(TreeLinkedMessagesTest, PersonalisedMessageToASubGroupTakesEachRowsMappedColumns) {
     const FolderItemId item = FindTreeItem(folder_kind::kExternalSubgroup, "Split: Group 1 (1 to 2)");
     ASSERT_NE(item, 0);
-    ASSERT_NO_FATAL_FAILURE(RunTreeMenu(item, "Personalised Message to Group..."));
+    ASSERT_NO_FATAL_FAILURE(RunTreeMenu(item, "Personalized Message to Group..."));
     auto* compose = dynamic_cast<CComposeMsgPersDlg*>(ComposeWindow());
     ASSERT_NE(compose, nullptr) << LastShown();
     EXPECT_EQ(compose->GetGroupLine()->GetValue(), "Split: Group 1 (1 to 2); ");

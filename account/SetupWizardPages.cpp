@@ -63,6 +63,9 @@ PageCheck CheckAccountCredentials(CAccountPageForm& form) {
 }
 
 std::string VerifyFailureText(int code, const std::string& text) {
+    // The service was not reached (code -1): the text says what failed, and
+    // neither the code nor the sentence about the service's sign-in apply.
+    if (code == -1) return "Unable to LogIn.\r\n\r\n" + text;
     return std::string("Unable to LogIn.\r\n\r\n")
         .append(text)
         .append(" (")

@@ -234,8 +234,10 @@ bool IsMessageRecipient(const std::string& dataFolder, std::uint32_t messageId, 
 }
 
 std::string OutboxStatusText(const COutboxRow& row) {
-    if (row.lastHttpStatus != 200 && row.lastHttpStatus != 0)
+    if (row.lastHttpStatus != 200 && row.lastHttpStatus != 0) {
+        if (std::string words = GetSendFailureText(row.lastHttpStatus); !words.empty()) return words;
         return std::string("HTTP/Extended Error ").append(std::to_string(row.lastHttpStatus));
+    }
     // An answer that carried neither a batch id nor a reply code sent nothing.
     if (row.sentFlag == 0 && row.serverMessageId == 0 && row.serviceReplyCode == 0) return "Unsent";
     return GetMessageStatusText(row.serviceReplyCode);

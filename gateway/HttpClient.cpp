@@ -192,6 +192,7 @@ struct SendResult {
     bool statusUnreadable = false;  // the server answered, but not with an HTTP status line
     bool tunnelRefused = false;     // the proxy answered the CONNECT with this status
     bool sinkRefused = false;       // the body sink of a streamed GET stopped the transfer
+    std::string curlError;          // libcurl's words for a failed transfer
     std::string raw;
     std::string proxyAuthenticate;
 };
@@ -236,6 +237,8 @@ public:
         CURL* h = handle_;
         curl_easy_reset(h);
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -268,7 +271,9 @@ public:
         }
 
         const CURLcode code = curl_easy_perform(h);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
         result.curlCode = code;
+        if (code != CURLE_OK) result.curlError = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
         long verify = 0;
         curl_easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verify);
         result.verifyResult = verify;
@@ -414,6 +419,22 @@ int SystemError(const SendResult& r) {
     return InternetErrorFromCurl(r.curlCode, r.verifyResult);
 }
 
+// What failed, in words: libcurl's error and the server (host and port) asked.
+std::string FailureText(const CInternetSettings& s, const SendResult& r, const std::string& url) {
+    std::string server = url.substr(url.find("://") + 3);
+    server = server.substr(0, server.find('/'));
+    if (r.tooLarge)
+        return "the reply from " + server + " is larger than " + std::to_string(s.maxBodyBytes) + " bytes";
+    if (r.timedOut)
+        return "no answer from " + server + " for " + std::to_string(s.timeoutMs / 1000) + " seconds";
+    if (r.curlCode == CURLE_ABORTED_BY_CALLBACK) return "the request to " + server + " was stopped";
+    std::string text = r.curlError.empty() ? "no reply could be read" : r.curlError;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '.')) text.pop_back();
+    const std::string hostName = server.substr(0, server.rfind(':'));
+    if (text.find(hostName) == std::string::npos) text += " (" + server + ")";
+    return text;
+}
+
 long AuthMethodsFor(const std::string& challenge) {
     if (challenge.find("digest") != std::string::npos) return CURLAUTH_DIGEST;
     if (challenge.find("basic") != std::string::npos) return CURLAUTH_BASIC;
@@ -476,6 +497,7 @@ bool HttpPostForm(CInternetSettings settings, CHttpFormRequest request, CHttpRes
     const SendResult r = SendAnsweringProxy(settings, transfer, url, &request.formBody, headers);
 
     response.httpStatus = r.status;
+    response.errorText.clear();
     if (r.status == 200) {
         if (r.curlCode == CURLE_OK) {
             response.errorCode = 0;
@@ -483,9 +505,13 @@ bool HttpPostForm(CInternetSettings settings, CHttpFormRequest request, CHttpRes
         } else {
             response.body.clear();
             response.errorCode = SystemError(r);
+            response.errorText = FailureText(settings, r, url);
         }
     } else if (r.status == 0 && !r.statusUnreadable && r.curlCode != CURLE_OK) {
         response.errorCode = SystemError(r);
+        response.errorText = FailureText(settings, r, url);
+    } else if (r.status == 0) {
+        response.errorText = FailureText(settings, r, url);
     }
     return response.httpStatus == 200 && response.errorCode == 0;
 }
@@ -523,16 +549,19 @@ bool HttpGetBasicAuth(CInternetSettings settings, CHttpFormRequest request, CHtt
     if (!credentials.empty()) headers.Add("Authorization: Basic " + std::string(credentials));
     const SendResult r = SendAnsweringProxy(settings, transfer, url, nullptr, headers);
 
+    response.errorText.clear();
     if (r.status == 0) {
         // Nothing was read: the request could not be sent, or the answer was no HTTP reply.
         response.httpStatus = 0;
         response.errorCode =
             r.statusUnreadable || r.curlCode == CURLE_OK ? kErrorNoBetterCode : SystemError(r);
+        response.errorText = FailureText(settings, r, url);
         response.body.clear();
     } else if (r.curlCode != CURLE_OK && !r.tunnelRefused) {
         // The status was read but the body was not.
         response.httpStatus = 0;
         response.errorCode = SystemError(r);
+        response.errorText = FailureText(settings, r, url);
         response.body.clear();
     } else {
         response.body = CutAtNulPerBlock(r.raw, kGetChunk);

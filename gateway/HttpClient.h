@@ -78,6 +78,9 @@ struct CHttpResponse {
     std::string body;
     int httpStatus = 0;
     int errorCode = 0;
+    // When the transfer failed: what failed, in words (libcurl's error and the
+    // server, "Failed to connect to 127.0.0.1 port 8080 ..."); empty otherwise.
+    std::string errorText;
 };
 
 // POSTs the form body to the object path of the settings' host. True only when

@@ -104,7 +104,12 @@ void CReceiveRun::PageInbox() {
         Activity(0, kActivityIdle);
 
         if (result != 200) {
-            RaiseInbox(kEventNetworkError, result, transfer_texts::kInboxNetworkError,
+            // A failed transfer's reply says what failed in words (libcurl's error and
+            // the server); an answer of the service with an error status gives only its
+            // numbers, which the event's code already shows.
+            std::string description = transfer_texts::kInboxNetworkError;
+            if (!reply.empty() && reply.front() != '(') description += " " + reply;
+            RaiseInbox(kEventNetworkError, result, description,
                        result == kCodeNoConnection ? std::string(transfer_texts::kAdviceConnectOnline)
                                                    : GetErrorAdvice(result));
             return;

@@ -20,11 +20,20 @@ std::string Printf(const char* format, int a, int b, const std::string& text) {
     return out;
 }
 
+// The outcome of a failed request: the service's status and answer when it
+// answered; what failed, in words (libcurl's error and the server), when the
+// request went wrong on the way.
+std::string Outcome(const char* format, const CHttpResponse& response) {
+    if (response.httpStatus == 0 && !response.errorText.empty())
+        return "The service could not be reached: " + response.errorText + ".";
+    return Printf(format, response.httpStatus, response.errorCode, response.body);
+}
+
 std::string ConnectionAdvice(const char* opening, const CHttpResponse& response) {
     return std::string(opening) +
            " Are you connected to the Internet?\r\n\r\nPlease try again when ready.\r\n\r\nContact " +
            ServiceString(kSupportEmailId) + " if errors persist.\r\n\r\n" +
-           Printf("Code : (%d,%d) %s", response.httpStatus, response.errorCode, response.body);
+           Outcome("Code : (%d,%d) %s", response);
 }
 
 std::string HostOrOverride(int stringId) {
@@ -87,7 +96,7 @@ CServerStatus CheckLogin(CInternetSettings settings, std::string_view userName, 
     } else if (response.errorCode == kErrorInternetNameNotResolved) {
         result.Set(-1, ConnectionAdvice("Unable to Log In.", response));
     } else {
-        result.Set(-1, Printf("(%d,%d) %s", response.httpStatus, response.errorCode, response.body));
+        result.Set(-1, Outcome("(%d,%d) %s", response));
     }
     return result;
 }
@@ -115,8 +124,8 @@ CServerStatus FetchCountries(CInternetSettings settings, std::vector<CCountry>& 
     } else if (response.errorCode == kErrorInternetNameNotResolved) {
         result.Set(-1, ConnectionAdvice("Unable to retrieve list of countries.", response));
     } else {
-        result.Set(-1, Printf("Unable to retrieve list of countries. Error (%d,%d) %s", response.httpStatus,
-                              response.errorCode, response.body));
+        result.Set(-1, "Unable to retrieve list of countries. " +
+                           Outcome("Error (%d,%d) %s", response));
     }
     return result;
 }

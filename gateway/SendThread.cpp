@@ -6,6 +6,7 @@
 
 #include "gateway/ConnectivityTest.h"
 #include "gateway/CreditCheck.h"
+#include "gateway/InternetErrors.h"
 #include "gateway/OutboxManager.h"
 #include "gateway/RichMessageClient.h"
 #include "gateway/SendReply.h"
@@ -68,6 +69,7 @@ private:
         reporter_.Notify([=](ITransferNotices& n) { n.OnTransferActivity(busy, what); });
     }
     void LocalFailure(const COutboxRow& row, const std::string& what) const;
+    void ReplyNotReadable(const COutboxRow& row) const;
 
     // Returns false when the run must end (the service refused the message).
     bool Handle(COutboxRow& row);
@@ -118,13 +120,31 @@ bool CSendRun::Handle(COutboxRow& row) {
     }
     if (row.sentFlag != 0 || row.attemptCount >= kMaxSendAttempts || row.lastHttpStatus == 200) return true;
 
+    const COutboxRow before = row;
     ++row.attemptCount;
     Attempt attempt = row.batchFlag != 0 ? SendBatchRow(row) : SendSingleRow(row);
+    if (attempt.posted && attempt.result == kErrorInternetOperationCancelled && IsTransferAbortRequested()) {
+        // Ended by Exit: the row stays queued as it was; whether the service took
+        // the post or not, the next run posts it again and the service drops a repeat.
+        row = before;
+        return false;
+    }
+    const CSendReply reply(attempt.posted && attempt.result == 200 ? FirstLine(attempt.reply) : std::string());
+    const bool replyBroken = attempt.result == kErrorInternetConnectionAborted ||
+                             attempt.result == kErrorInternetConnectionReset ||
+                             attempt.result == kErrorHttpInvalidServerResponse;
+    if (attempt.posted && ((attempt.result == 200 && reply.GetCode() < 0) || replyBroken)) {
+        // The service answered, but nothing of a reply could be read: it may have
+        // taken the message. The row is posted again by a later run under the same
+        // duplicate-stop number, so the service answers a repeat as it answered the
+        // first post and does not send the message twice.
+        attempt.result = kErrorHttpInvalidServerResponse;
+        ReplyNotReadable(row);
+    }
     if (attempt.posted) row.lastHttpStatus = attempt.result;
     outbox_.StoreSendState(row);
     if (!attempt.posted || attempt.result != 200) return true;  // tried again by a later run
 
-    const CSendReply reply(FirstLine(attempt.reply));
     row.sentFlag = 1;
     row.serviceReplyCode = reply.GetCode();
     row.serverMessageId = reply.GetBatchId();
@@ -139,6 +159,12 @@ bool CSendRun::Handle(COutboxRow& row) {
     }
     MoveToSentItems(row, &attempt);
     return true;
+}
+
+void CSendRun::ReplyNotReadable(const COutboxRow& row) const {
+    reporter_.Raise(kEventNetworkError, 0, transfer_texts::kTypeOutbox,
+                    "Message " + std::to_string(row.messageId) + " " + transfer_texts::kReplyNotReadable,
+                    transfer_texts::kReplyNotReadableAdvice, false);
 }
 
 void CSendRun::LocalFailure(const COutboxRow& row, const std::string& what) const {

@@ -9,8 +9,12 @@
 //
 // Send state lives in the row: attempts (at most three), last HTTP status, sent
 // flag, reply code and server batch id. A transfer failure only counts an
-// attempt; a refusal by the service raises one event, stops the receive schedule
-// and ends the run. The run clears the send request when it starts, so a message
+// attempt; a reply that cannot be read (cut, short, garbled) counts one too, is
+// stored as status 12152 and raises an event saying the message was sent and will
+// be sent again: every post carries the message id as the service's duplicate
+// stop, so the repeat is dropped by the service. A refusal by the service raises
+// one event, stops the receive schedule and ends the run. A stop that aborts
+// (Exit) ends the post under way and leaves its row as it was. The run clears the send request when it starts, so a message
 // queued while it runs asks for the next run. An accepted message is never lost:
 // when Sent Items cannot take it, it stays queued and listed (and is moved by a
 // later run) and a kind-4 event says so.
@@ -23,7 +27,8 @@ namespace missivant {
 class COutboxManager;
 
 inline constexpr int kMaxSendAttempts = 3;
-// A queued message older than this (seconds) is not sent any more.
+// A queued message older than this (seconds) is not sent by a run any more
+// until Send/Receive stamps it anew (ResetQueuedRowsForResend).
 inline constexpr std::int64_t kSendExpirySeconds = 60;
 
 // Worker-thread entry; returns 0.

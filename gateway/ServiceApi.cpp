@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "gateway/InternetErrors.h"
 #include "gateway/ServiceContext.h"
 
 namespace missivant {
@@ -13,6 +14,8 @@ enum class ErrorWording { Connected, Register };
 std::string ErrorText(const CHttpResponse& response, ErrorWording wording) {
     const char* tail = wording == ErrorWording::Register ? "There was a problem connecting to the Internet."
                                                          : "Please ensure you are connected to the Internet.";
+    // What failed, in words, in place of the system's error number.
+    if (!response.errorText.empty()) return response.errorText + ". " + tail;
     char buffer[160];
     if (response.httpStatus != 0)
         std::snprintf(buffer, sizeof buffer, "(%d:%d): %s", response.errorCode, response.httpStatus, tail);
@@ -31,6 +34,8 @@ int Post(CInternetSettings settings, int defaultPort, const char* path, std::str
         return 200;
     }
     reply = ErrorText(response, wording);
+    // A 200 whose body could not be read whole is the transfer's failure, not a reply.
+    if (response.httpStatus == 200) return response.errorCode != 0 ? response.errorCode : kErrorNoBetterCode;
     return response.httpStatus != 0 ? response.httpStatus : response.errorCode;
 }
 

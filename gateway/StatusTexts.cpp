@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "gateway/InternetErrors.h"
 #include "gateway/SentboxRow.h"
 #include "gateway/ServiceStrings.h"
+#include "gateway/TransferTexts.h"
 #include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"
 
@@ -97,6 +99,45 @@ std::string GetMessageStatusText(int code, bool registered) {
             return "Message too large. Reduce the number of recpients and/or the size of the message.";
         default:
             return FormatText("Undefined status %d.", code);
+    }
+}
+
+std::string GetSendFailureText(int errorCode) {
+    switch (errorCode) {
+        case kErrorHttpInvalidServerResponse:
+        case kErrorInternetConnectionAborted:
+        case kErrorInternetConnectionReset:
+            return transfer_texts::kSentReplyNotReadable;
+        case kErrorInternetTimeout:
+            return "No reply from the service in time: it will be sent again and the service drops repeats.";
+        case kErrorInternetOperationCancelled:
+            return "Stopped before the reply came: it will be sent again and the service drops repeats.";
+        case kErrorInternetCannotConnect:
+            return "Not sent: the service could not be reached (connection refused). It will be sent again.";
+        case kErrorInternetNameNotResolved:
+            return "Not sent: the service's host name could not be found. It will be sent again.";
+        case kErrorInternetInvalidCa:
+        case kErrorInternetSecCertDateInvalid:
+        case kErrorInternetSecCertCnInvalid:
+        case kErrorInternetSecCertErrors:
+        case kErrorInternetSecCertRevFailed:
+        case kErrorInternetSecCertRevoked:
+            return "Not sent: the service's certificate is not trusted.";
+        case kErrorInternetSecurityChannelError:
+            return "Not sent: no secure connection could be made to the service.";
+        case kErrorNotEnoughMemory:
+            return "Sent, but the service's reply was too large to read: it will be sent again and the "
+                   "service drops repeats.";
+        case kErrorInsufficientBuffer:
+            return "Not sent: the proxy settings are too long.";
+        case kErrorInternetInvalidUrl:
+        case kErrorInternetUnrecognizedScheme:
+            return "Not sent: the service's address is not valid.";
+        case kErrorNoBetterCode:
+        case kErrorInternetInternalError:
+            return "Not sent: the request failed. It will be sent again.";
+        default:
+            return {};
     }
 }
 

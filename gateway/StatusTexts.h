@@ -16,6 +16,10 @@ std::string GetMessageStatusText(int code, bool registered);
 // The same, with the registration state of the open profile's settings.
 std::string GetMessageStatusText(int code);
 
+// What became of a send whose last attempt ended with a network error number
+// (InternetErrors.h), in words; empty for an HTTP status or any other number.
+std::string GetSendFailureText(int errorCode);
+
 // Advice for an error code (service code, HTTP status or network error).
 std::string GetErrorAdvice(int code, bool registered);
 std::string GetErrorAdvice(int code);

@@ -17,11 +17,16 @@ CTransferEnvironment& Environment() {
 }
 
 std::atomic<bool> g_stopRequested{false};
+std::atomic<bool> g_abortRequested{false};
 
 }  // namespace
 
 CInternetSettings CTransferEnvironment::ConnectionSettings() const {
-    return connectionSettings ? connectionSettings() : CInternetSettings();
+    CInternetSettings settings = connectionSettings ? connectionSettings() : CInternetSettings();
+    settings.abortRequested = [previous = std::move(settings.abortRequested)] {
+        return IsTransferAbortRequested() || (previous && previous());
+    };
+    return settings;
 }
 
 void SetTransferEnvironment(const CTransferEnvironment& environment) {
@@ -34,12 +39,18 @@ CTransferEnvironment GetTransferEnvironment() {
     return Environment();
 }
 
-void RequestTransferStop(bool stop) {
+void RequestTransferStop(bool stop, bool abortRequests) {
+    // A stop without the abort keeps an abort already asked for.
+    if (!stop || abortRequests) g_abortRequested.store(stop);
     g_stopRequested.store(stop);
 }
 
 bool IsTransferStopRequested() {
     return g_stopRequested.load();
+}
+
+bool IsTransferAbortRequested() {
+    return g_abortRequested.load();
 }
 
 ScopedTransferEnvironment::ScopedTransferEnvironment(const CTransferEnvironment& environment)

@@ -9,7 +9,10 @@
 //
 // The stop request: set at profile close before the managers join their
 // threads, so that a thread ends after the request it is making instead of going
-// on to the next message or page.
+// on to the next message or page. A stop that also aborts (Exit, the end of the
+// desktop session) ends the request under way as well: every request made with
+// the environment's connection settings asks for it while it waits, so a post
+// that hangs ends within a second and its message stays queued.
 #pragma once
 
 #include <functional>
@@ -36,16 +39,21 @@ struct CTransferEnvironment {
     std::function<CInternetSettings()> connectionSettings;
 
     // The copy every request starts from; a default record when none is installed.
+    // Its `abortRequested` also answers true once the requests are to be aborted
+    // (RequestTransferStop with `abortRequests`).
     CInternetSettings ConnectionSettings() const;
 };
 
 void SetTransferEnvironment(const CTransferEnvironment& environment);
 CTransferEnvironment GetTransferEnvironment();
 
-// Asks running transfer threads to end after their current request (true), or
-// allows new runs again (false).
-void RequestTransferStop(bool stop);
+// Asks running transfer threads to end after their current request (true), with
+// `abortRequests` at once, ending the requests under way as failures; or allows
+// new runs and requests again (false, which clears both). A stop without the
+// abort leaves an abort already asked for in place.
+void RequestTransferStop(bool stop, bool abortRequests = false);
 bool IsTransferStopRequested();
+bool IsTransferAbortRequested();
 
 // Installs an environment for the lifetime of a scope (tests); the previous one
 // comes back at its end.

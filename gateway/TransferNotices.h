@@ -19,7 +19,7 @@ enum SendPhase : int {
     kSendBuilding = 1,  // the side file is being read
     kSendSending = 2,   // the request is about to go out
     kSendDone = 3,      // the request came back, whatever its outcome
-    kSendExpired = 4,   // the queued message is older than 60 s and is not sent
+    kSendExpired = 4,   // queued over 60 s ago: left for Send/Receive, not sent
 };
 
 // What a transfer thread is doing (the main frame's status-bar activity).

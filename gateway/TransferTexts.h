@@ -26,6 +26,16 @@ inline constexpr char kInboxUnreadable[] = "Return data could not be processed."
 inline constexpr char kAdviceContactSupport[] =
     "If you are unable to resolve this problem, then please contact support.";
 
+// A send whose reply could not be read: the service may have taken the message.
+// The Outbox status of such a row, and the event (after "Message <id> ").
+inline constexpr char kSentReplyNotReadable[] =
+    "Sent, reply not readable: it will be sent again and the service drops repeats.";
+inline constexpr char kReplyNotReadable[] =
+    "was sent, but the reply could not be read: it will be sent again and the service drops repeats.";
+inline constexpr char kReplyNotReadableAdvice[] =
+    "Nothing needs to be done: the message stays in the Outbox and is posted again with the next send. "
+    "The service recognises a repeat of a message it has taken and neither sends nor charges it twice.";
+
 inline constexpr char kLowCreditDescription[] = "Your SMS credit level is low (%s remaining credits)";
 inline constexpr char kLowCreditAdvice[] =
     "Your SMS credit level is low and you should top-up your credits for uninterrupted use.\r\n\r\nTo "

@@ -256,12 +256,14 @@ int GetSentRowImage(const CSentboxRow& row) {
 }
 
 std::string OutboxStatusText(const COutboxRow& row, bool inserted) {
-    if (row.IsExpired()) return "Message Expired. Delete, or Double Click to open and re-send.";
+    if (row.IsExpired()) return kHeldBackText;
     if (row.lastHttpStatus == 0 || row.lastHttpStatus == 200) {
         // An answer that carried neither a batch id nor a reply code sent nothing.
         if (row.sentFlag == 0 && row.serverMessageId == 0 && row.serviceReplyCode == 0) return "Unsent";
         return GetMessageStatusText(row.serviceReplyCode);
     }
+    // A network failure in words; an HTTP status as the service gave it.
+    if (std::string words = GetSendFailureText(row.lastHttpStatus); !words.empty()) return words;
     return (inserted ? "HTTP/Extended Error " : "HTTP Error ") + std::to_string(row.lastHttpStatus);
 }
 
@@ -592,7 +594,7 @@ SendPhaseShown SendPhaseDisplay(int phase) {
         case 2:
             return {"Sending message...", 5};
         case 4:
-            return {"Message Expired. Delete, or Double Click to open and re-send.", 2};
+            return {kHeldBackText, 2};
         default:
             return {"", 9};
     }

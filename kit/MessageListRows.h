@@ -43,8 +43,16 @@ int GetOutboxRowImage(int lastHttpStatus, int serviceReplyCode);
 int GetSentRowImage(const CSentboxRow& row);
 int GetSentRowImage(int summaryCode);
 
+// "Status" of a queued row older than a minute: automatic sends leave it alone
+// (the send thread sends a row only within 60 s of its queuing); Send/Receive
+// stamps it anew and sends it.
+inline constexpr char kHeldBackText[] =
+    "Not sent within a minute of queuing, so no longer sent automatically: Send/Receive sends it now. Or "
+    "Delete, or Double Click to open and re-send.";
+
 // "Status" of an Outbox or Drafts row; `inserted` picks the wording of a new list
-// row ("HTTP/Extended Error %d") or of an update ("HTTP Error %d").
+// row ("HTTP/Extended Error %d") or of an update ("HTTP Error %d") of an HTTP
+// status; a network failure is said in words (GetSendFailureText).
 std::string OutboxStatusText(const COutboxRow& row, bool inserted);
 // The "To" cell: the entries of the recipients and groups lists (each list as the
 // compose window keeps it, entries ended by ";"), trimmed, joined by "; ".

@@ -229,14 +229,15 @@ void CProfileSession::SetUpdateServices(IUpdateServices* updates) {
     if (environmentInstalled_) InstallTransferEnvironment();
 }
 
-bool CProfileSession::CloseProfile() {
+bool CProfileSession::CloseProfile(bool abortTransfers) {
     IProfileWindows& windows = Windows();
     windows.StopTimer();
     windows.SetTransfersEnabled(false);
     windows.StoreWindowPlacement();
+    // Running transfers end after their current request (or at once when aborted),
+    // before the settings box below can keep a request waiting; then every thread is joined.
+    RequestTransferStop(true, abortTransfers);
     if (!GetSettingsFile().Save(false)) MessageBoxes().Show(kSettingsSaveWarning, BoxIcon::Warning);
-    // Running transfers end after their current request; then every thread is joined.
-    RequestTransferStop(true);
     outbox_.JoinThread();
     sent_.JoinThread();
     inbox_.JoinThread();

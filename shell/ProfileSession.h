@@ -112,8 +112,10 @@ public:
     // file is not already pointed at it). True at once while a profile is open.
     bool OpenProfile(int index, bool minimised);
     // Closes the open profile; false when a store failed to close (one box lists
-    // them). The signed-out layout is shown in every case.
-    bool CloseProfile();
+    // them). The signed-out layout is shown in every case. Transfers under way end
+    // after their current request; with `abortTransfers` (Exit) that request is
+    // ended too, so the close never waits for a reply (the message stays queued).
+    bool CloseProfile(bool abortTransfers = false);
     bool IsOpen() const;
     // The open profile is the placeholder "unregistered" (no service call, no timer).
     bool IsPlaceholder() const { return placeholder_; }
@@ -143,6 +145,8 @@ public:
     // Background work runs: a box manager's thread, or what `SetExtraBusyCheck`
     // adds (the update checker). With `tell` the user is told.
     bool CheckBusy(bool tell);
+    // Background work that a stop of the transfers does not end (the update checker).
+    bool IsBusyBeyondTransfers() const { return extraBusy_ && extraBusy_(); }
     void SetExtraBusyCheck(std::function<bool()> check) { extraBusy_ = std::move(check); }
     // The update checker the receive thread calls (daily check, first-run report);
     // null: none. Takes effect at once when a profile is open.

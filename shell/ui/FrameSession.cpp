@@ -332,14 +332,16 @@ bool CFrameSession::OpenProfile(int index, bool minimised) {
 }
 
 void CFrameSession::Exit() {
+    // A send, receive or status run does not hold Exit up: it is stopped in the
+    // middle of its request (the message stays queued) as the profile closes.
     const std::string refusal =
-        CFrameRules::CloseRefusal(frame_.GetOpenComposeWindows(), session_.CheckBusy(false));
+        CFrameRules::CloseRefusal(frame_.GetOpenComposeWindows(), session_.IsBusyBeyondTransfers());
     if (!refusal.empty()) {
         MessageBoxes().Show(refusal, BoxIcon::Information);
         return;
     }
     conversations_->Close();
-    if (session_.IsOpen()) session_.CloseProfile();
+    if (session_.IsOpen()) session_.CloseProfile(true);
     frame_.CloseForExit();
 }
 
@@ -351,7 +353,7 @@ void CFrameSession::OnQueryEndSession() {
 void CFrameSession::OnEndSession() {
     timer_.Stop();
     conversations_->Close();
-    if (session_.IsOpen()) session_.CloseProfile();
+    if (session_.IsOpen()) session_.CloseProfile(true);
     frame_.Close(true);  // forced: no compose-window refusal, the frame goes
 }
 

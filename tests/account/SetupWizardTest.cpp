@@ -212,6 +212,10 @@ TEST_F(SetupWizardPagesTest, VerifyFailureNamesTextAndCode) {
         "Unable to LogIn.\r\n\r\nLogin Failed (401)\r\n\r\nThis product doesn't currently support multi "
         "factor authentication (MFA). Please contact support@missivant.example to discuss possible "
         "solutions");
+    // The service was not reached: what failed, without a code or the sign-in sentence.
+    EXPECT_EQ(VerifyFailureText(-1, "The service could not be reached: SSL certificate problem (127.0.0.1:443)."),
+              "Unable to LogIn.\r\n\r\nThe service could not be reached: SSL certificate problem "
+              "(127.0.0.1:443).");
 }
 
 TEST_F(SetupWizardPagesTest, NewAccountChecksInOrder) {

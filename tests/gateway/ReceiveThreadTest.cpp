@@ -164,8 +164,14 @@ TEST_F(ReceiveThreadTest, NetworkFailureRaisesANetworkEvent) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, kEventNetworkError);
     EXPECT_EQ(events[0].code, 12029);
-    EXPECT_EQ(events[0].description,
-              "An error was returned from the Network. See below for a suggested solution.");
+    // The Part's sentence, then what failed in words: libcurl's error and the server.
+    const std::string& description = events[0].description;
+    EXPECT_EQ(description.rfind("An error was returned from the Network. See below for a suggested solution. ",
+                                0),
+              0u)
+        << description;
+    EXPECT_NE(description.find("127.0.0.1"), std::string::npos) << description;
+    EXPECT_EQ(description.find("12029"), std::string::npos) << description;
     EXPECT_TRUE(schedule.IsFinished());
 }
 

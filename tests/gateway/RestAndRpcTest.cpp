@@ -152,6 +152,25 @@ TEST(EncodeBasicCredentials, WindowsBytesOrRefusal) {
     }
 }
 
+// A service that could not be reached is said in words (libcurl's error and the
+// server), never as system error numbers such as "(0,12045)".
+TEST_F(RestAndRpcTest, AnUntrustedCertificateIsSaidInWords) {
+    ASSERT_TRUE(test::Pki().ok);
+    sim::ServiceSimulator secure(test::SimOptionsWith(test::Pki().untrusted));
+    std::string error;
+    ASSERT_TRUE(secure.Start(&error)) << error;
+    address_.url = "https://127.0.0.1:" + std::to_string(secure.HttpsPort());
+    CInternetSettings settings = test::SettingsFor(secure, true);
+    const CServerStatus status = CheckLogin(settings, User(), Password());
+    EXPECT_EQ(status.GetCode(), -1);
+    const std::string& text = status.GetText();
+    EXPECT_EQ(text.find("12045"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("The service could not be reached: ", 0), 0u) << text;
+    EXPECT_NE(text.find("certificate"), std::string::npos) << text;
+    EXPECT_NE(text.find("127.0.0.1:" + std::to_string(secure.HttpsPort())), std::string::npos) << text;
+    EXPECT_TRUE(secure.Requests().empty());  // refused before any request
+}
+
 TEST_F(RestAndRpcTest, UnresolvableHostsGiveTheConnectionAdvice) {
     address_.url = "http://no-such-host.invalid";
     CServerStatus status = CheckLogin(Settings(), User(), Password());
@@ -159,14 +178,16 @@ TEST_F(RestAndRpcTest, UnresolvableHostsGiveTheConnectionAdvice) {
     EXPECT_EQ(
         status.GetText(),
         "Unable to Log In. Are you connected to the Internet?\r\n\r\nPlease try again when ready.\r\n\r\n"
-        "Contact support@missivant.example if errors persist.\r\n\r\nCode : (0,12007) ");
+        "Contact support@missivant.example if errors persist.\r\n\r\nThe service could not be reached: "
+        "Could not resolve host: no-such-host.invalid.");
     std::vector<CCountry> countries;
     status = FetchCountries(Settings(), countries);
     EXPECT_EQ(status.GetCode(), -1);
     EXPECT_EQ(status.GetText(),
               "Unable to retrieve list of countries. Are you connected to the Internet?\r\n\r\nPlease try "
               "again when "
-              "ready.\r\n\r\nContact support@missivant.example if errors persist.\r\n\r\nCode : (0,12007) ");
+              "ready.\r\n\r\nContact support@missivant.example if errors persist.\r\n\r\nThe service could "
+              "not be reached: Could not resolve host: no-such-host.invalid.");
     EXPECT_TRUE(countries.empty());
 }
 

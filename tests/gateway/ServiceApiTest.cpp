@@ -452,12 +452,22 @@ TEST_F(ServiceApiTest, FailedRequestsGiveTheErrorTexts) {
     EXPECT_EQ(ApiRegister(Settings(), "a=1", reply), 404);
     EXPECT_EQ(reply, "(1610:404): There was a problem connecting to the Internet.");
 
+    // A failed transfer says what failed in words (libcurl's error and the server),
+    // never a system error number.
+    const auto saysWhatFailed = [](const std::string& text, int port, const std::string& tail) {
+        return text.find("127.0.0.1") != std::string::npos &&
+               text.find(std::to_string(port)) != std::string::npos &&
+               text.find("12029") == std::string::npos && text.size() > tail.size() &&
+               text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    };
     ASSERT_TRUE(sim_->SetRefusing(5567, true));
     EXPECT_EQ(ApiGetInbox(Settings(), User(), Password(), 1, reply), kErrorInternetCannotConnect);
-    EXPECT_EQ(reply, "(12029): Please ensure you are connected to the Internet.");
+    EXPECT_TRUE(saysWhatFailed(reply, sim_->Port(5567), ". Please ensure you are connected to the Internet."))
+        << reply;
     ASSERT_TRUE(sim_->SetRefusing(7512, true));
     EXPECT_EQ(ApiRegister(Settings(), "a=1", reply), kErrorInternetCannotConnect);
-    EXPECT_EQ(reply, "(12029): There was a problem connecting to the Internet.");
+    EXPECT_TRUE(saysWhatFailed(reply, sim_->Port(7512), ". There was a problem connecting to the Internet."))
+        << reply;
 }
 
 TEST_F(ServiceApiTest, TheServiceRefusesBodiesThatBreakItsGrammar) {

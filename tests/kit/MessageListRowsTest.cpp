@@ -53,9 +53,16 @@ TEST_F(MessageListRowsTest, OutboxStatusAndImage) {
         const char* status;
         int image;
     } cases[] = {
-        {61, 200, 0, 0, 0, true, "Message Expired. Delete, or Double Click to open and re-send.", 9},
-        {61, 500, 0, 0, 0, true, "Message Expired. Delete, or Double Click to open and re-send.", 2},
+        // Queued over a minute ago: automatic sends leave it; nothing expired.
+        {61, 200, 0, 0, 0, true, kHeldBackText, 9},
+        {61, 500, 0, 0, 0, true, kHeldBackText, 2},
         {10, 500, 0, 0, 0, true, "HTTP/Extended Error 500", 2},
+        // Network failures in words, never a system error number.
+        {10, 12029, 0, 0, 0, true,
+         "Not sent: the service could not be reached (connection refused). It will be sent again.", 2},
+        {10, 12152, 0, 0, 0, false,
+         "Sent, reply not readable: it will be sent again and the service drops repeats.", 2},
+        {10, 12045, 0, 0, 0, true, "Not sent: the service's certificate is not trusted.", 2},
         {10, 500, 0, 0, 0, false, "HTTP Error 500", 2},
         {10, 0, 0, 0, 0, true, "Unsent", 9},
         {60, 0, 0, 0, 0, true, "Unsent", 9},

@@ -98,9 +98,52 @@ TEST_F(ServiceSimTest, SendSmsRefusals) {
     EXPECT_TRUE(sim_->Account().Batches().empty());
 }
 
-std::string BatchBody(const std::string& auth, const std::string& dca, const std::string& lines) {
+// The service's duplicate stop: a send repeating the stop_dup_id of an accepted
+// send gets the first reply and is neither charged nor stored again; a refused
+// send is not kept, so its repeat is judged afresh; another number is a new send.
+struct DuplicateCase {
+    const char* path;
+    const char* body;  // after the credentials; "%ID%" takes the number
+    double cost;
+};
+
+class DuplicateStopTest : public ServiceSimTest, public ::testing::WithParamInterface<DuplicateCase> {
+protected:
+    std::string Send(const std::string& id) {
+        std::string body = GetParam().body;
+        body.replace(body.find("%ID%"), 4, id);
+        return Post(GetParam().path, "source_id=QVRLN.QVRX.07.05.03&msg_class=2&" + Auth() + "&" + body);
+    }
+};
+
+TEST_P(DuplicateStopTest, ARepeatOfAnAcceptedSendIsAnsweredAsTheFirstAndChargedNothing) {
+    const double cost = GetParam().cost;
+    sim_->Account().SetCredits(cost - 1);
+    EXPECT_EQ(Send("41"), "25|insufficient credits|\n");
+    sim_->Account().SetCredits(10 * cost);
+    EXPECT_EQ(Send("41"), "0|IN_PROGRESS|10000001\n");  // the refusal was not kept
+    EXPECT_EQ(Send("41"), "0|IN_PROGRESS|10000001\n");
+    EXPECT_EQ(Send("41"), "0|IN_PROGRESS|10000001\n");
+    EXPECT_DOUBLE_EQ(sim_->Account().Credits(), 9 * cost);
+    EXPECT_EQ(sim_->Account().Batches().size(), 1u);
+    EXPECT_EQ(sim_->Account().DuplicatesDropped(), 2);
+    EXPECT_EQ(Send("42"), "0|IN_PROGRESS|10000002\n");
+    EXPECT_DOUBLE_EQ(sim_->Account().Credits(), 8 * cost);
+    EXPECT_EQ(sim_->Account().DuplicateStopsKept(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sends, DuplicateStopTest,
+    ::testing::Values(DuplicateCase{kSendSms, "stop_dup_id=%ID%&message=Hi&msisdn=27821234567,27821234568", 2},
+                      DuplicateCase{kSendBatch,
+                                    "stop_dup_id=%ID%&batch_data=msisdn,message\n\"27821234567\",\"Hi\"\n"
+                                    "\"27821234568\",\"Yo\"\n\"27821234569\",\"Ok\"\n",
+                                    3}));
+
+// `stop` is the send's duplicate-stop number: each new send needs its own.
+std::string BatchBody(const std::string& auth, const std::string& dca, const std::string& lines, int stop = 7) {
     return "source_id=QVRLN.QVRX.07.05.03&repliable=1&want_report=1&dca=" + dca +
-           "&msg_class=2&stop_dup_id=7&" + auth + "&strict_sender_validation=0&batch_data=msisdn,message\n" +
+           "&msg_class=2&stop_dup_id=" + std::to_string(stop) + "&" + auth + "&strict_sender_validation=0&batch_data=msisdn,message\n" +
            lines;
 }
 
@@ -122,7 +165,7 @@ TEST_F(ServiceSimTest, SendBatchReadsOneLinePerRecipient) {
     EXPECT_DOUBLE_EQ(sim_->Account().Credits(), 98);
 
     // A Unicode batch: each text is hexadecimal UTF-16, a line break inside it too.
-    EXPECT_EQ(Post(kSendBatch, BatchBody(Auth(), "16bit", "\"27821234567\",\"0048000a263a\"\n")),
+    EXPECT_EQ(Post(kSendBatch, BatchBody(Auth(), "16bit", "\"27821234567\",\"0048000a263a\"\n", 8)),
               "0|IN_PROGRESS|10000002\n");
     ASSERT_TRUE(sim_->Account().Batch(10000002));
     EXPECT_EQ(sim_->Account().Batch(10000002)->recipients[0].text, "H\n\u263A");

@@ -3,7 +3,9 @@
 // account's user name and password (sent GSM-encoded in every body) and
 // answers in the service's reply lines: "code|text" for a status, with
 // "|batch id" for a send, and a header line with one line per entry for the
-// inbox and the delivery reports.
+// inbox and the delivery reports. The two send calls honour the duplicate stop
+// ("stop_dup_id"): a repeat of an accepted send is answered as the first was and
+// charged nothing (SimAccount::SendOnce says what is kept and for how long).
 #include <cmath>
 #include <cstdio>
 
@@ -87,6 +89,28 @@ std::string DecodedMessage(const FormFields& form, bool unicode, bool& ok) {
     return DecodeGsmText(raw);
 }
 
+// Charges and stores a valid send, once per duplicate-stop number (SimAccount::SendOnce):
+// a repeat of an accepted send gets the first reply and costs nothing. A body
+// without the number (the grammar check off) is taken as new every time.
+std::string Accept(ServiceSimulator& sim, const FormFields& form, double cost, SentBatch batch) {
+    const auto take = [&](std::string& reply) {
+        if (!sim.Account().Spend(cost)) {
+            reply = Line(kCodeNoCredits, "insufficient credits") + "|\n";
+            return false;
+        }
+        const auto id = sim.Account().AddBatch(std::move(batch));
+        reply = Line(kCodeOk, "IN_PROGRESS") + "|" + std::to_string(id) + "\n";
+        return true;
+    };
+    const std::string stop = Field(form, "stop_dup_id");
+    if (stop.empty() || stop.find_first_not_of("0123456789") != std::string::npos || stop.size() > 19) {
+        std::string reply;
+        take(reply);
+        return reply;
+    }
+    return sim.Account().SendOnce(std::stoull(stop), take);
+}
+
 void SendSms(ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res) {
     const FormFields form = Form(req);
     if (!Authenticated(sim, form))
@@ -105,10 +129,8 @@ void SendSms(ServiceSimulator& sim, const httplib::Request& req, httplib::Respon
     batch.sendTime = PercentDecode(Field(form, "send_time"));
     batch.parts = PartsOf(batch.text, batch.unicode);
     for (auto& n : numbers) batch.recipients.push_back({n, 0});
-    if (!sim.Account().Spend(static_cast<double>(batch.parts) * static_cast<double>(numbers.size())))
-        return ReplyText(res, Line(kCodeNoCredits, "insufficient credits") + "|\n");
-    const auto id = sim.Account().AddBatch(std::move(batch));
-    ReplyText(res, Line(kCodeOk, "IN_PROGRESS") + "|" + std::to_string(id) + "\n");
+    const double cost = static_cast<double>(batch.parts) * static_cast<double>(numbers.size());
+    ReplyText(res, Accept(sim, form, cost, std::move(batch)));
 }
 
 // A batch line as the service reads it: "\"number\",\"text\"" (or the two fields
@@ -161,7 +183,7 @@ void SendBatch(ServiceSimulator& sim, const httplib::Request& req, httplib::Resp
     batch.sendTime = PercentDecode(Field(form, "send_time"));
     std::size_t start = 0;
     bool header = true;
-    int cost = 0;
+    double cost = 0;
     while (start < csv.size()) {
         auto end = csv.find('\n', start);
         if (end == std::string::npos) end = csv.size();
@@ -183,10 +205,7 @@ void SendBatch(ServiceSimulator& sim, const httplib::Request& req, httplib::Resp
     }
     if (batch.recipients.empty())
         return ReplyText(res, Line(kCodeValidationFailed, "invalid msisdn") + "|\n");
-    if (!sim.Account().Spend(cost))
-        return ReplyText(res, Line(kCodeNoCredits, "insufficient credits") + "|\n");
-    const auto id = sim.Account().AddBatch(std::move(batch));
-    ReplyText(res, Line(kCodeOk, "IN_PROGRESS") + "|" + std::to_string(id) + "\n");
+    ReplyText(res, Accept(sim, form, cost, std::move(batch)));
 }
 
 void GetCredits(ServiceSimulator& sim, const httplib::Request& req, httplib::Response& res) {

@@ -99,6 +99,41 @@ std::uint32_t SimAccount::AddBatch(SentBatch batch) {
     return id;
 }
 
+std::string SimAccount::SendOnce(std::uint64_t duplicateStop,
+                                 const std::function<bool(std::string& reply)>& accept) {
+    std::lock_guard sending(sendMutex_);
+    const std::time_t now = std::time(nullptr);
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = acceptedSends_.begin(); it != acceptedSends_.end();) {
+            if (now - it->second.acceptedAt >= kDuplicateStopSeconds)
+                it = acceptedSends_.erase(it);
+            else
+                ++it;
+        }
+        if (const auto kept = acceptedSends_.find(duplicateStop); kept != acceptedSends_.end()) {
+            ++duplicatesDropped_;
+            return kept->second.reply;
+        }
+    }
+    std::string reply;
+    if (accept(reply)) {
+        std::lock_guard lock(mutex_);
+        acceptedSends_[duplicateStop] = KeptReply{reply, now};
+    }
+    return reply;
+}
+
+int SimAccount::DuplicatesDropped() const {
+    std::lock_guard lock(mutex_);
+    return duplicatesDropped_;
+}
+
+std::size_t SimAccount::DuplicateStopsKept() const {
+    std::lock_guard lock(mutex_);
+    return acceptedSends_.size();
+}
+
 std::optional<SentBatch> SimAccount::Batch(std::uint32_t batchId) const {
     std::lock_guard lock(mutex_);
     const auto it = batches_.find(batchId);

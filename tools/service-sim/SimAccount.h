@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -73,6 +75,21 @@ public:
     std::uint32_t AddBatch(SentBatch batch);
     std::optional<SentBatch> Batch(std::uint32_t batchId) const;
     std::vector<SentBatch> Batches() const;
+    // The service's duplicate stop: every send names a number of its own
+    // ("stop_dup_id", the client's message id). The account keeps, for each number
+    // whose send it accepted, the reply it gave, for kDuplicateStopSeconds (24 hours)
+    // after the acceptance, in memory only (a new simulator starts with none). A
+    // send that repeats a kept number is answered with the kept reply and is neither
+    // charged nor added as a batch; a send it refused (no credit, invalid numbers) is
+    // not kept, so its repeat is judged afresh. `accept` makes the reply of a new
+    // send (it spends and adds the batch) and tells whether it was accepted; the
+    // whole runs under one lock, so two posts of one number never both pass.
+    static constexpr std::int64_t kDuplicateStopSeconds = 24 * 60 * 60;
+    std::string SendOnce(std::uint64_t duplicateStop, const std::function<bool(std::string& reply)>& accept);
+    // Repeats answered from the kept replies, and the numbers kept now.
+    int DuplicatesDropped() const;
+    std::size_t DuplicateStopsKept() const;
+
     // Sets the delivery status of one recipient (every recipient when `number` is empty).
     bool SetDeliveryStatus(std::uint32_t batchId, const std::string& number, int status);
     // The status every new recipient starts with.
@@ -119,6 +136,13 @@ private:
     std::string autoReply_;
     std::map<std::uint32_t, SentBatch> batches_;
     std::uint32_t nextBatchId_ = 10000001;
+    struct KeptReply {
+        std::string reply;
+        std::time_t acceptedAt = 0;
+    };
+    std::mutex sendMutex_;  // held around a whole send, before mutex_
+    std::map<std::uint64_t, KeptReply> acceptedSends_;
+    int duplicatesDropped_ = 0;
     int defaultDeliveryStatus_ = 11;
     std::vector<std::string> senderIds_;
     std::map<std::string, double> registrationCodes_;

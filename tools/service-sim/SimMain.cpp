@@ -50,7 +50,14 @@ Demo:
   service-sim --http-port 18080 &
   MISSIVANT_SERVICE_URL=http://127.0.0.1:18080 missivant
 
-then sign on as "demo" with the password "demo-password". With --seed-inbox
+then sign on as "demo" with the password "demo-password".
+
+Repeated sends are charged once, as by the service: every send carries a
+duplicate-stop number (stop_dup_id, the program's message id). For each number
+whose send it accepted, the simulator keeps the reply it gave, in memory, for
+24 hours; a send repeating a kept number gets that same reply and is neither
+charged nor sent again. Refused sends are not kept. Nothing is kept across a
+restart of the simulator. With --seed-inbox
 and --auto-reply the first Send/Receive brings messages into the Inbox, and
 every message sent gets a reply. scripts/run.sh does
 this by itself when MISSIVANT_SERVICE_URL is not set. Every request of the

@@ -446,5 +446,35 @@ TEST_F(FolderSessionTest, AConversationOpenedFromTheInboxFollowsTheReplies) {
     wxTheApp->ProcessIdle();
 }
 
+// Exit while a post hangs: it is not refused as busy; the post is stopped, the
+// profile closes and the frame goes, and the message stays in the Outbox as it was.
+TEST_F(FolderSessionTest, ExitStopsAHangingPostAndTheMessageStaysQueued) {
+    const std::string path = "/eapi/submission/send_sms/2/2.0";
+    OpenProfile();
+    const std::uint32_t id = QueueMessage({"447700900123"}, kSentText);
+    simulator->AddFault(sim::SimFault::SlowReply(30'000, path));
+    frame->RunCommand(res::ID_SEND_RECEIVE);
+    ASSERT_TRUE(PumpUntil([&] { return simulator->RequestsTo(path).size() == 1; }));
+    ASSERT_TRUE(session.GetOutbox().IsRunning());
+    boxes.shown.clear();
+
+    frameSession->Exit();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().first;
+    EXPECT_FALSE(session.IsOpen());
+    EXPECT_TRUE(Idle());
+    frame = nullptr;  // Exit closed it
+    wxTheApp->ProcessIdle();
+
+    COutboxManager outbox;
+    outbox.SetFolder(Folder().string());
+    ASSERT_TRUE(outbox.Open(COutboxFile::kFileName));
+    COutboxRow row;
+    ASSERT_TRUE(outbox.GetQueue().Lookup(id, row));
+    EXPECT_EQ(row.attemptCount, 0);
+    EXPECT_EQ(row.lastHttpStatus, 0);
+    EXPECT_EQ(row.sentFlag, 0);
+    EXPECT_TRUE(outbox.Close());
+}
+
 }  // namespace
 }  // namespace missivant::test

@@ -1,7 +1,8 @@
 // Speed of a group's expansion into unique recipients before a send
-// (BuildUniqueRecipientList): one group of N contacts, its members in shuffled
-// order, half of the contacts without a dialling code of their own (the settings'
-// code applies), N = 2,500 to 20,000. Each repetition also reads the contacts file
+// (BuildUniqueRecipientList): one group of N contacts, its members in the contacts
+// file's order (second argument 0: a group filled at once from a list) or shuffled
+// (1: a group filled over time), half of the contacts without a dialling code of
+// their own (the settings' code applies), N = 2,500 to 20,000. Each repetition also reads the contacts file
 // and the member file whole with read(); "ratio_to_read" is the median of
 // expansion / read, and
 // "ns_per_member" shows the growth with N.
@@ -53,7 +54,7 @@ void BM_GroupExpansion(benchmark::State& state) {
         if (i % 2) entry.SetCountryCode("353");
         if (stores.Contacts().AddContact(entry, false)) members.push_back(entry.GetContactID());
     }
-    std::shuffle(members.begin(), members.end(), std::mt19937(3));
+    if (state.range(1) != 0) std::shuffle(members.begin(), members.end(), std::mt19937(3));
     CGroupEntry group;
     stores.Groups().SaveGroup("All", group, false, &members, 0, static_cast<int>(members.size()));
     stores.Close();
@@ -90,10 +91,7 @@ void BM_GroupExpansion(benchmark::State& state) {
     state.counters["ratio_to_read"] = bench::Median(ratios);
 }
 BENCHMARK(BM_GroupExpansion)
-    ->Arg(2500)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Arg(20000)
+    ->ArgsProduct({{2500, 5000, 10000, 20000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(9);
 

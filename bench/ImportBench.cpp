@@ -1,8 +1,10 @@
 // Speed of the import engine: a CSV of 10,000 to 100,000 rows imported into an empty
 // profile (the contacts and one tag group), as ratios to parsing the same file with
-// Python's csv module (counter "ratio_to_python_csv", the median over the runs, each
-// run timing both) and to reading it (counter "ratio_to_read"); "ns_per_row" shows
-// the growth with the file.
+// Python's csv module, the whole python3 process with its start-up (counter
+// "ratio_to_python_csv", the median over the runs, each run timing both), to the
+// import's floor: Python's parse alone (timed inside Python) plus writing the bytes
+// the import wrote, with fsync ("ratio_to_parse_and_write"), and to reading the file
+// (counter "ratio_to_read"); "ns_per_row" shows the growth with the file.
 // BM_ImportCsvThroughWizard runs the same import the way the wizard does (the file's
 // route, the mapping preview, Best Guess, the rule saved and opened again, then the
 // import) beside the engine alone: "ratio_to_engine_only" shows any extra pass.
@@ -10,8 +12,12 @@
 //   build/bench/ImportBench
 //   MISSIVANT_BENCH_DIR=/some/disk/folder to run on another file system than /tmp.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +86,49 @@ double PythonCsvSeconds(const fs::path& csv) {
     return Seconds(std::chrono::steady_clock::now() - t0);
 }
 
+// Seconds Python's csv module takes to parse `csv`, timed inside Python (its start-up
+// left out); 0 when Python cannot run.
+double PythonParseSeconds(const fs::path& csv) {
+    const std::string py = std::string(
+                               "/usr/bin/python3 -c \"import csv,sys,time; t=time.perf_counter(); "
+                               "sum(1 for _ in csv.reader(open(sys.argv[1]))); print(time.perf_counter()-t)\" ")
+                               .append(csv.string());
+    FILE* out = ::popen(py.c_str(), "r");
+    if (out == nullptr) return 0;
+    double seconds = 0;
+    if (std::fscanf(out, "%lf", &seconds) != 1) seconds = 0;
+    return ::pclose(out) == 0 ? seconds : 0;
+}
+
+// Seconds to write `bytes` bytes to a new file in 1 MiB blocks and fsync it: what the
+// import's own files cost to write, whatever makes them.
+double WriteSeconds(const fs::path& file, std::uintmax_t bytes) {
+    static const std::vector<char> block(1 << 20, 'x');
+    const auto t0 = std::chrono::steady_clock::now();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return 0;
+    for (std::uintmax_t left = bytes; left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, block.size()));
+        if (::write(fd, block.data(), n) != static_cast<ssize_t>(n)) break;
+        left -= n;
+    }
+    ::fsync(fd);
+    ::close(fd);
+    const double seconds = Seconds(std::chrono::steady_clock::now() - t0);
+    std::error_code ec;
+    fs::remove(file, ec);
+    return seconds;
+}
+
+// The bytes of every file under `folder`.
+std::uintmax_t FolderBytes(const fs::path& folder) {
+    std::uintmax_t bytes = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec)) bytes += entry.file_size(ec);
+    return bytes;
+}
+
 void BM_ImportCsv(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     const fs::path root = BenchRoot();
@@ -88,13 +137,14 @@ void BM_ImportCsv(benchmark::State& state) {
     WriteCsv(csv, rows);
     YesBoxes boxes;
     SetMessageBoxes(&boxes);
-    std::vector<double> imports, toPython, toRead;
+    std::vector<double> imports, toPython, toRead, toFloor;
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // The yardsticks of this run: reading the file, and Python's csv module parsing it.
         const double read = ReadSeconds(csv);
         const double python = PythonCsvSeconds(csv);
+        const double parse = PythonParseSeconds(csv);
         const fs::path profile = root / std::string("p").append(std::to_string(runs));
         fs::create_directories(profile);
         CContactStores stores;
@@ -119,17 +169,20 @@ void BM_ImportCsv(benchmark::State& state) {
         ++runs;
         state.PauseTiming();
         stores.Close();
+        const double written = WriteSeconds(root / "floor.bin", FolderBytes(profile));
         std::error_code removed;
         fs::remove_all(profile, removed);
         state.ResumeTiming();
         imports.push_back(seconds);
         if (read > 0) toRead.push_back(seconds / read);
         if (python > 0) toPython.push_back(seconds / python);
+        if (parse > 0 && written > 0) toFloor.push_back(seconds / (parse + written));
     }
     SetMessageBoxes(nullptr);
     state.counters["ns_per_row"] = bench::Median(imports) * 1e9 / rows;
     state.counters["ratio_to_read"] = bench::Median(toRead);
     if (!toPython.empty()) state.counters["ratio_to_python_csv"] = bench::Median(toPython);
+    if (!toFloor.empty()) state.counters["ratio_to_parse_and_write"] = bench::Median(toFloor);
     std::error_code ec;
     fs::remove_all(root, ec);
 }

@@ -72,6 +72,24 @@ public:
     // The contacts view of the named group, when it exists and was filled, is marked
     // not filled so that it is filled again when shown.
     virtual void MarkGroupViewNotLoaded(const std::string& groupName) = 0;
+    // Many rows are about to go into or out of the lists (a command over a large
+    // selection): until the matching EndRowBatch each list only takes its rows and
+    // shows them once at the end, so that a row costs the same however long the
+    // lists are. Batches nest.
+    virtual void BeginRowBatch() {}
+    virtual void EndRowBatch() {}
+};
+
+// Holds the views' row batch for a scope.
+class BoxViewsRowBatch {
+public:
+    explicit BoxViewsRowBatch(IBoxViews& views) : views_(views) { views_.BeginRowBatch(); }
+    ~BoxViewsRowBatch() { views_.EndRowBatch(); }
+    BoxViewsRowBatch(const BoxViewsRowBatch&) = delete;
+    BoxViewsRowBatch& operator=(const BoxViewsRowBatch&) = delete;
+
+private:
+    IBoxViews& views_;
 };
 
 // No view exists.

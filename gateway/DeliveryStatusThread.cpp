@@ -8,6 +8,7 @@
 #include "gateway/SentboxManager.h"
 #include "gateway/ServiceApi.h"
 #include "gateway/ServiceReplies.h"
+#include "gateway/StatusCheckNotices.h"
 #include "gateway/TransferNotices.h"
 #include "gateway/TransferReporter.h"
 #include "gateway/TransferTexts.h"
@@ -28,9 +29,17 @@ void Poll(CSentboxManager& sent) {
     CSettingsFile& settings = GetSettingsFile();
     const std::string dataFolder = settings.GetDataFolder();
 
-    const auto notifySent = [&reporter](int summary, std::int32_t id) {
-        reporter.Notify([=](ITransferNotices& n) { n.OnSentStatus(summary, id); });
-    };
+    // The reports due now, for the progress the status bar shows.
+    int due = 0;
+    const std::int64_t start = GetClock().Now();
+    for (const std::uint32_t id : ids) {
+        CSentboxIndexEntry entry;
+        if (index.LookupEntry(id, entry) && entry.nextStatusCheckTime <= start &&
+            (entry.statusSummaryCode == kSummaryAwaiting || entry.statusSummaryCode == kSummaryDueSoon))
+            ++due;
+    }
+    // The windows are told what changed a few times a second, never waited for.
+    CStatusCheckNotices notices(reporter, due);
     for (const std::uint32_t id : ids) {
         if (IsTransferStopRequested()) return;
         CSentboxRow row;
@@ -44,20 +53,19 @@ void Poll(CSentboxManager& sent) {
             if (row.nextStatusCheckTime - now <= kDueSoonSeconds) {
                 row.statusSummaryCode = kSummaryDueSoon;
                 index.SetAt(row);
-                notifySent(kSummaryDueSoon, row.messageId);
+                notices.Status(kSummaryDueSoon, row.messageId);
             }
             continue;
         }
 
         row.statusSummaryCode = kSummaryFetching;
         index.SetAt(row);
-        notifySent(kSummaryFetching, row.messageId);
-        reporter.Notify([](ITransferNotices& n) { n.OnTransferActivity(1, kActivityStatusReports); });
+        notices.Status(kSummaryFetching, row.messageId);
+        notices.Asking();
         std::string reply;
         const int result = ApiGetStatusReport(connection, settings.GetUsername(), settings.GetPassword(),
                                               row.serverMessageId, reply);
         row.httpStatus = result;
-        reporter.Notify([](ITransferNotices& n) { n.OnTransferActivity(0, kActivityIdle); });
 
         if (result == 200) {
             reply += '\n';  // so that the last line counts
@@ -76,12 +84,7 @@ void Poll(CSentboxManager& sent) {
             row.statusSummaryCode = kSummaryRequestFailed;
         }
         index.SetAt(row);
-        const int summary = row.statusSummaryCode;
-        const std::int32_t messageId = row.messageId;
-        reporter.Notify([=](ITransferNotices& n) {
-            n.OnSentStatus(summary, messageId);
-            n.OnSentStatusResult(summary, messageId);
-        });
+        notices.Result(row.statusSummaryCode, row.messageId);
         sent.StoreDeliveryStatus(row);
         index.RemoveKey(id);
     }

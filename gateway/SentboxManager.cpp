@@ -70,6 +70,11 @@ bool CSentboxManager::UpdateRow(CSentboxRow row) {
     return file_.UpdateRow(row);
 }
 
+bool CSentboxManager::FindPosition(std::uint32_t id, std::int32_t& position) {
+    std::lock_guard lock(fileMutex_);
+    return positions_.Find(id, position);
+}
+
 bool CSentboxManager::StoreDeliveryStatus(CSentboxRow row) {
     std::lock_guard lock(fileMutex_);
     CSentboxRow stored;

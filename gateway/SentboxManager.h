@@ -63,6 +63,10 @@ public:
     bool DeleteMessages(const std::vector<std::uint32_t>& ids) override;
     bool DeleteMessage(std::uint32_t id, std::int32_t position) override;
 
+    // The record position of the message `id` (deleted records included); false
+    // when the file has no such record.
+    bool FindPosition(std::uint32_t id, std::int32_t& position);
+
     CSentboxActiveIndex& GetIndex() { return index_; }
     // The file, for views that read or rewrite records directly under LockFile().
     CSentboxFile& GetFile() { return file_; }

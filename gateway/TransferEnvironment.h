@@ -37,6 +37,9 @@ struct CTransferEnvironment {
     CSenderIDManager* senderIds = nullptr;
     // A copy of the application's connection settings (its master record).
     std::function<CInternetSettings()> connectionSettings;
+    // How often at most a delivery-status check hands what it gathered to the
+    // windows, in milliseconds (besides its first request and its end).
+    int statusNoticeMs = 250;
 
     // The copy every request starts from; a default record when none is installed.
     // Its `abortRequested` also answers true once the requests are to be aborted

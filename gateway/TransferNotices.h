@@ -4,7 +4,8 @@
 // views and main frame implement it; until they exist (and headless) the threads
 // talk to the null notices, which do nothing. Every call runs on the UI thread:
 // the threads make them through SendToUi, wait for each, and hold no lock while
-// they do. Owned by the shell; the threads get a pointer through the transfer
+// they do; the delivery-status check instead posts what it gathered a few times a
+// second (CStatusCheckNotices) and never waits. Owned by the shell; the threads get a pointer through the transfer
 // environment.
 #pragma once
 
@@ -47,6 +48,9 @@ public:
     virtual void OnSentStatus(int /*summaryCode*/, std::int32_t /*messageId*/) {}
     // View manager: the outcome (summary code) of a delivery report of `messageId`.
     virtual void OnSentStatusResult(int /*summaryCode*/, std::int32_t /*messageId*/) {}
+    // Main frame: a delivery-status check has asked for `checked` of the `total`
+    // reports it is due to ask for (told a few times a second at most).
+    virtual void OnStatusCheckProgress(int /*checked*/, int /*total*/) {}
     // Main frame: secure access on (port 443) or off.
     virtual void OnSecureAccessChanged(bool /*secure*/) {}
 };

@@ -23,6 +23,15 @@ void CTransferReporter::Notify(const std::function<void(ITransferNotices&)>& not
     });
 }
 
+void CTransferReporter::Post(std::function<void(ITransferNotices&)> notice) const {
+    ITransferNotices* notices = environment_.notices;
+    if (notices == nullptr || notices == &CNullTransferNotices::Instance()) return;
+    PostToUi([notices, follows = followsInstalled_, notice = std::move(notice)] {
+        if (follows && GetTransferEnvironment().notices != notices) return;
+        notice(*notices);
+    });
+}
+
 void CTransferReporter::Raise(const CEventItem& item, bool stopSchedule) const {
     if (stopSchedule && environment_.schedule != nullptr) environment_.schedule->Stop();
     if (environment_.events != nullptr) environment_.events->Add(item);

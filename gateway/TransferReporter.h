@@ -1,6 +1,7 @@
 // CTransferReporter: how a transfer thread reaches the user. It takes a copy of
 // the transfer environment when the thread starts, sends the window notices
-// through SendToUi (waiting for each; the caller holds no lock), and raises
+// through SendToUi (waiting for each; the caller holds no lock) or posts them
+// (PostToUi, not waiting), and raises
 // events, stopping the receive schedule first where the thread's failure rules
 // say so. Lives on the worker thread's stack.
 #pragma once
@@ -25,6 +26,8 @@ public:
     // environment reaches the windows only while they are still the installed ones:
     // they may have closed since its thread started.
     void Notify(const std::function<void(ITransferNotices&)>& notice) const;
+    // The same, queued for the UI thread without waiting (PostToUi).
+    void Post(std::function<void(ITransferNotices&)> notice) const;
 
     // Appends an event to the event list (nothing without one); with `stopSchedule` the
     // receive schedule is stopped first.

@@ -236,9 +236,11 @@ bool Restore(Manager& manager, std::unique_lock<std::recursive_mutex> lock, std:
 int PurgeSelectedDeletedRows(const DeletedItemsStores& stores, CFolderListModel& list) {
     int purged = 0;
     std::vector<int> purgedRows;
-    for (const auto& [position, id] : list.SnapshotSelection()) {
-        const int index = FindDeletedRowById(list, position, id);
-        if (index < 0) continue;
+    // The selected rows by index (the list does not change until the end): rows of
+    // different files may share a position, so a position would need a search.
+    for (const int index : list.GetSelectedIndexes()) {
+        const std::int32_t position = list.GetPosition(index);
+        const std::uint32_t id = list.GetMessageId(index);
         bool done = false;
         switch (DeletedSourceOfRow(list, index)) {
             case DeletedSource::kOutbox:
@@ -267,9 +269,10 @@ int UndeleteSelectedDeletedRows(const DeletedItemsStores& stores, CFolderListMod
     int restored = 0;
     std::vector<int> restoredRows;
     bool inboxChanged = false;
-    for (const auto& [position, id] : list.SnapshotSelection()) {
-        const int index = FindDeletedRowById(list, position, id);
-        if (index < 0) continue;
+    BoxViewsRowBatch batch(views);
+    for (const int index : list.GetSelectedIndexes()) {
+        const std::int32_t position = list.GetPosition(index);
+        const std::uint32_t id = list.GetMessageId(index);
         bool done = false;
         switch (DeletedSourceOfRow(list, index)) {
             case DeletedSource::kOutbox: {

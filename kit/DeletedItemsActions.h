@@ -2,9 +2,11 @@
 // its own: each row names (Source column) the file its record lies in, with its
 // deleted flag set. Here: the rows of the three files, the Source decision, and
 // Permanently Delete (purged flag) and Undelete per Source, each re-read plus
-// rewrite under the owning manager's lock, walking a snapshot of the selection
-// (a row that fails stays selected, the others are still processed; a row whose
-// Source names no folder is never acted on). UI thread only.
+// rewrite under the owning manager's lock, walking the selected rows (a row that
+// fails stays selected, the others are still processed; a row whose Source names no
+// folder is never acted on); the rows acted on leave the list in one pass at the
+// end, and a restore puts its rows into the folder lists under one row batch of the
+// views. UI thread only.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "gateway/BoxViews.h"
 #include "gateway/OutboxManager.h"
 #include "kit/FolderListModel.h"
+#include "kit/ProgressMeter.h"
 
 namespace missivant {
 
@@ -18,8 +19,12 @@ std::vector<COutboxRow> ReadDraftRows(COutboxManager& outbox) {
 }
 
 int DeleteSelectedDrafts(COutboxManager& outbox, CFolderListModel& list, IBoxViews& views) {
-    int moved = 0;
-    for (const auto& [position, id] : list.SnapshotSelection()) {
+    const auto selection = list.SnapshotSelection();
+    CRowsProgress progress("Deleting...", static_cast<int>(selection.size()));
+    BoxViewsRowBatch batch(views);
+    std::vector<std::int32_t> moved;
+    for (const auto& [position, id] : selection) {
+        progress.Step();
         COutboxRow row;
         row.messageId = static_cast<std::int32_t>(id);
         row.recordPosition = position;
@@ -30,12 +35,13 @@ int DeleteSelectedDrafts(COutboxManager& outbox, CFolderListModel& list, IBoxVie
             row.deletedFlag = 1;
             if (!file.UpdateRow(row)) continue;
         }
-        if (!list.RemoveByPosition(position)) continue;
+        if (list.FindByPosition(position) < 0) continue;
+        moved.push_back(position);  // removed together below, in one pass
         views.AddDeletedOutboxRow(row);
-        outbox.UpdateCounters(-1);
-        ++moved;
     }
-    return moved;
+    const int removed = list.RemoveByPositions(moved);
+    if (removed > 0) outbox.UpdateCounters(-removed);
+    return removed;
 }
 
 }  // namespace missivant

@@ -483,6 +483,18 @@ void CFolderListModel::RemoveRows(std::vector<int> indexes) {
     IndexDirty();
 }
 
+int CFolderListModel::RemoveByPositions(const std::vector<std::int32_t>& positions) {
+    std::vector<int> indexes;
+    indexes.reserve(positions.size());
+    for (const std::int32_t position : positions) {
+        const int index = FindByPosition(position);
+        if (index >= 0) indexes.push_back(index);
+    }
+    const int before = GetCount();
+    RemoveRows(std::move(indexes));
+    return before - GetCount();
+}
+
 bool CFolderListModel::RemoveByPosition(std::int32_t position) {
     const int index = FindByPosition(position);
     if (index < 0) return false;
@@ -523,13 +535,30 @@ void CFolderListModel::Sort(int clickedColumn, bool ascending) {
             std::uint32_t second;
         };
         std::vector<TextKey> keys(rows_.size());
+        // The lean rows' texts in one pass over their file, when the source can.
+        std::vector<std::pair<std::int32_t, std::uint32_t>> lean;
+        std::vector<std::uint32_t> leanAt;
+        if (source_) {
+            for (std::size_t i = 0; i < rows_.size(); ++i)
+                if (rows_[i].texts == kNoTexts) {
+                    lean.emplace_back(rows_[i].position, rows_[i].messageId);
+                    leanAt.push_back(static_cast<std::uint32_t>(i));
+                }
+        }
+        std::vector<std::string> leanTexts;
+        std::vector<std::uint32_t> leanTextOf(rows_.size(), kNoTexts);
+        if (!lean.empty() && source_->MakeColumn(lean, map.key, leanTexts) && leanTexts.size() == lean.size())
+            for (std::size_t j = 0; j < leanAt.size(); ++j) leanTextOf[leanAt[j]] = static_cast<std::uint32_t>(j);
         for (std::size_t i = 0; i < rows_.size(); ++i) {
-            const std::string_view k = GetCell(static_cast<int>(i), map.key);
+            const std::string_view k = leanTextOf[i] != kNoTexts ? std::string_view(leanTexts[leanTextOf[i]])
+                                                                 : GetCell(static_cast<int>(i), map.key);
             std::uint64_t words[2] = {0, 0};
             for (std::size_t b = 0; b < 16 && b < k.size(); ++b)
                 words[b / 8] |= static_cast<std::uint64_t>(static_cast<unsigned char>(FoldAscii(k[b])))
                                 << (8 * (7 - b % 8));
-            keys[i] = {words[0], words[1], std::string(k), static_cast<std::uint32_t>(i)};
+            keys[i] = {words[0], words[1],
+                       leanTextOf[i] != kNoTexts ? std::move(leanTexts[leanTextOf[i]]) : std::string(k),
+                       static_cast<std::uint32_t>(i)};
         }
         std::sort(keys.begin(), keys.end(), [ascending](const TextKey& a, const TextKey& b) {
             int c = 0;

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace missivant {
@@ -115,6 +116,14 @@ public:
     // Appends every column's text of `row` (as FolderListRow::cells holds them) to
     // `cells`; false when its record can no longer be read (the row then shows no text).
     virtual bool MakeCells(const FolderListRow& row, std::string& cells) = 0;
+    // For a sort: the text of `column` of each row of `rows` (position, message id),
+    // in their order, into `texts` (empty for a row whose record can no longer be
+    // read), made in one pass over the file instead of one read a row. False when the
+    // source does not do it; the model then asks each row's cells.
+    virtual bool MakeColumn(const std::vector<std::pair<std::int32_t, std::uint32_t>>& /*rows*/,
+                            int /*column*/, std::vector<std::string>& /*texts*/) {
+        return false;
+    }
 };
 
 // "%d %s" with "Item" / "Items" when at most one row is selected, else
@@ -158,6 +167,10 @@ public:
     // Removes the rows at `indexes` (any order, repeats and bad indexes ignored) in
     // one pass, so that removing many rows costs one walk of the list.
     void RemoveRows(std::vector<int> indexes);
+    // Removes the first row at each of `positions` (positions no row carries are
+    // ignored) in one pass; how many rows went. Commands over many rows collect the
+    // positions and remove them at the end: the position map stays built meanwhile.
+    int RemoveByPositions(const std::vector<std::int32_t>& positions);
 
     // The row at `index`; its `cells` only when the row carries its own texts.
     FolderListRow GetRow(int index) const;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "gateway/ContactLookup.h"
@@ -15,6 +18,8 @@
 #include "gateway/StatusTexts.h"
 #include "platform/Bytes.h"
 #include "platform/TextCodec.h"
+#include "storage/InboxFile.h"
+#include "storage/InboxRecord.h"
 #include "storage/OutboxFile.h"
 #include "storage/OutboxRecord.h"
 #include "storage/TextUtils.h"
@@ -124,6 +129,30 @@ bool ReloadListRecord(Manager& manager, std::unique_lock<std::recursive_mutex> /
     return manager.GetFile().IsOpen() && manager.GetFile().ReloadRow(row);
 }
 
+// The text of `column` of each of `rows` (position, message id) in one sequential
+// pass over the manager's file under its lock: a record gets `text(record)` when a
+// row names its position and id. False when the file is closed or two rows share a
+// position (the caller then reads row by row).
+template <class Row, class Manager, class Text>
+bool ColumnInOnePass(Manager& manager, std::unique_lock<std::recursive_mutex> /*held*/,
+                     const std::vector<std::pair<std::int32_t, std::uint32_t>>& rows,
+                     std::vector<std::string>& texts, Text text) {
+    auto& file = manager.GetFile();
+    if (!file.IsOpen()) return false;
+    std::unordered_map<std::int32_t, std::size_t> wanted;
+    wanted.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!wanted.emplace(rows[i].first, i).second) return false;
+    texts.assign(rows.size(), std::string());
+    Row row;
+    for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row)) {
+        const auto it = wanted.find(row.recordPosition);
+        if (it == wanted.end() || rows[it->second].second != static_cast<std::uint32_t>(row.messageId)) continue;
+        texts[it->second] = text(row);
+    }
+    return true;
+}
+
 class InboxListTexts final : public IListRowTexts {
 public:
     InboxListTexts(CInboxManager& inbox, std::function<IContactLookup&()> contacts)
@@ -133,8 +162,53 @@ public:
         cells = MakeInboxListRow(row_, contacts_()).cells;
         return true;
     }
+    bool MakeColumn(const std::vector<std::pair<std::int32_t, std::uint32_t>>& rows, int column,
+                    std::vector<std::string>& texts) override {
+        IContactLookup& contacts = contacts_();
+        if (column == inboxcol::kFrom || column == inboxcol::kDisplayName)
+            return SenderColumn(rows, column == inboxcol::kDisplayName, contacts, texts);
+        return ColumnInOnePass<CInboxRow>(inbox_, inbox_.LockFile(), rows, texts, [&](const CInboxRow& row) {
+            // The texts MakeInboxListRow puts in these columns, without the others.
+            switch (column) {
+                case inboxcol::kFrom:
+                    return std::string(CutListView(row.senderNumber));
+                case inboxcol::kDisplayName:
+                    return std::string(CutListView(InboxDisplayName(row.senderNumber, contacts)));
+                case inboxcol::kMessage:
+                    return row.encoding == 16 ? InboxMessageColumn(row) : std::string(CutListView(row.messageText));
+                default:
+                    return std::string(MakeInboxListRow(row, contacts).Cell(column));
+            }
+        });
+    }
 
 private:
+    // The sender's number (or the name shown for it) of each row, read straight from
+    // the record images: a sort by sender need not unpack the message texts.
+    bool SenderColumn(const std::vector<std::pair<std::int32_t, std::uint32_t>>& rows, bool names,
+                      IContactLookup& contacts, std::vector<std::string>& texts) {
+        auto lock = inbox_.LockFile();
+        CInboxFile& file = inbox_.GetFile();
+        if (!file.IsOpen()) return false;
+        std::unordered_map<std::int32_t, std::size_t> wanted;
+        wanted.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (!wanted.emplace(rows[i].first, i).second) return false;
+        texts.assign(rows.size(), std::string());
+        std::string sender;
+        file.ForEachRecord([&](const std::uint8_t* image, std::int32_t position) {
+            const auto it = wanted.find(position);
+            if (it == wanted.end() ||
+                rows[it->second].second != static_cast<std::uint32_t>(GetI32(image + InboxRecord::kMessageIdAt)))
+                return true;
+            AssignNarrowField(sender, image + InboxRecord::kSenderNumberAt, InboxRecord::kNumberWidth);
+            texts[it->second] = names ? std::string(CutListView(InboxDisplayName(sender, contacts)))
+                                      : std::string(CutListView(sender));
+            return true;
+        });
+        return true;
+    }
+
     CInboxManager& inbox_;
     std::function<IContactLookup&()> contacts_;
     CInboxRow row_;
@@ -148,6 +222,14 @@ public:
         if (!ReloadListRecord(outbox_, outbox_.Lock(), shown, row_)) return false;
         cells = MakeOutboxListRow(row_, shown.variant == 0, dataFolder_).cells;
         return true;
+    }
+    bool MakeColumn(const std::vector<std::pair<std::int32_t, std::uint32_t>>& rows, int column,
+                    std::vector<std::string>& texts) override {
+        // The status text depends on the row's variant, which the rows do not carry here.
+        if (column == outboxcol::kStatus) return false;
+        return ColumnInOnePass<COutboxRow>(outbox_, outbox_.Lock(), rows, texts, [&](const COutboxRow& row) {
+            return std::string(MakeOutboxListRow(row, true, dataFolder_).Cell(column));
+        });
     }
 
 private:
@@ -164,6 +246,12 @@ public:
         if (!ReloadListRecord(sent_, sent_.LockFile(), shown, row_)) return false;
         cells = MakeSentListRow(row_, dataFolder_).cells;
         return true;
+    }
+    bool MakeColumn(const std::vector<std::pair<std::int32_t, std::uint32_t>>& rows, int column,
+                    std::vector<std::string>& texts) override {
+        return ColumnInOnePass<CSentboxRow>(sent_, sent_.LockFile(), rows, texts, [&](const CSentboxRow& row) {
+            return std::string(MakeSentListRow(row, dataFolder_).Cell(column));
+        });
     }
 
 private:

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/UiServices.h"
 
 namespace missivant {
 
@@ -28,6 +32,27 @@ private:
     std::int32_t step_ = 0;
     int previousPercentage_ = 0;
     int percentage_ = 0;
+};
+
+// The progress of a command over many list rows (delete, move, mark, restore):
+// the progress display with `text` and one step per row, shown only when there are
+// at least kShownFrom rows (fewer take well under a second), closed at the end of
+// the scope.
+class CRowsProgress {
+public:
+    static constexpr int kShownFrom = 20000;
+
+    CRowsProgress(const std::string& text, int rows) {
+        if (rows >= kShownFrom) guard_.emplace(text, rows);
+    }
+    void Step() {
+        if (guard_) Progress().Update(++step_);
+    }
+    bool IsShown() const { return guard_.has_value(); }
+
+private:
+    std::optional<ProgressGuard> guard_;
+    int step_ = 0;
 };
 
 }  // namespace missivant

@@ -1,12 +1,14 @@
 #include "kit/SentItemsActions.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "gateway/BoxViews.h"
 #include "gateway/SentboxManager.h"
 #include "gateway/StatusTexts.h"
 #include "kit/FolderListModel.h"
 #include "kit/MessageListRows.h"
+#include "kit/ProgressMeter.h"
 
 namespace missivant {
 
@@ -24,9 +26,35 @@ bool ReloadSentRow(CSentboxManager& sent, std::int32_t position, std::uint32_t i
     return sent.GetFile().IsOpen() && sent.GetFile().ReloadRow(row);
 }
 
+namespace {
+
+// The row of a message that has left the status index (its check ended before the
+// notice came): shown as its record stands.
+int ShowStoredSentStatus(CSentboxManager& sent, CFolderListModel& list, std::uint32_t id, std::int64_t now) {
+    std::int32_t position = 0;
+    if (!sent.FindPosition(id, position)) return -1;
+    const int index = list.FindByPosition(position);
+    if (index < 0 || list.GetMessageId(index) != id) return -1;
+    CSentboxRow row;
+    if (!ReloadSentRow(sent, position, id, row) || row.deletedFlag != 0) return -1;
+    const std::string text = row.statusSummaryCode == 1 ? SentCountdownText(row.nextStatusCheckTime, now)
+                                                        : GetSentStatusSummaryText(row);
+    const int image = GetSentRowImage(row);
+    if (list.GetImage(index) == image && list.GetCell(index, sentcol::kStatus) == text) return -1;  // as shown
+    if (list.HasTextSource()) {
+        list.ReplaceRow(index, LeanSentListRow(row));
+        return index;
+    }
+    list.SetImage(index, image);
+    list.SetCell(index, sentcol::kStatus, text);
+    return index;
+}
+
+}  // namespace
+
 int ApplySentStatus(CSentboxManager& sent, CFolderListModel& list, std::uint32_t id, std::int64_t now) {
     CSentboxRow row;
-    if (!sent.GetIndex().Lookup(id, row)) return -1;
+    if (!sent.GetIndex().Lookup(id, row)) return ShowStoredSentStatus(sent, list, id, now);
     std::string text;
     bool done = false;
     if (row.statusSummaryCode == 1) {
@@ -48,18 +76,22 @@ int ApplySentStatus(CSentboxManager& sent, CFolderListModel& list, std::uint32_t
 }
 
 int DeleteSelectedSentRows(CSentboxManager& sent, CFolderListModel& list, IBoxViews& views) {
-    int moved = 0;
-    for (const auto& [position, id] : list.SnapshotSelection()) {
+    const auto selection = list.SnapshotSelection();
+    CRowsProgress progress("Deleting...", static_cast<int>(selection.size()));
+    BoxViewsRowBatch batch(views);
+    std::vector<std::int32_t> moved;
+    for (const auto& [position, id] : selection) {
+        progress.Step();
         CSentboxRow row;
         if (!ReloadSentRow(sent, position, id, row)) continue;
         row.deletedFlag = 1;
         if (!sent.UpdateRow(row)) continue;
-        if (!list.RemoveByPosition(position)) continue;
+        if (list.FindByPosition(position) < 0) continue;
+        moved.push_back(position);  // removed together below, in one pass
         sent.GetIndex().RemoveKey(id);
         views.AddDeletedSentRow(row);
-        ++moved;
     }
-    return moved;
+    return list.RemoveByPositions(moved);
 }
 
 DeliveryReportOutcome RequestDeliveryReport(CSentboxManager& sent, const CFolderListModel& list, int index,

@@ -38,12 +38,17 @@ bool ReloadSentRow(CSentboxManager& sent, std::int32_t position, std::uint32_t i
 // the index holds the row: with code 1 the status column shows the countdown and
 // the row stays indexed; otherwise the row is saved, its status column shows the
 // summary text and the id leaves the index (also when no list row shows it). The
-// list row is found by its record position. Returns the list index changed, or -1.
+// list row is found by its record position. When the id has left the index already
+// (the check that told of it has saved the row and gone on), the list row shows the
+// record as the file holds it. Returns the list index changed, or -1 (also when the
+// row shows its record already).
 int ApplySentStatus(CSentboxManager& sent, CFolderListModel& list, std::uint32_t id, std::int64_t now);
 
 // Moves the selected rows to Deleted Items (deleted flag saved, list row removed,
 // id out of the index, the row handed to `views`), walking a snapshot of the
-// selection; a row that fails stays in the list, selected. The number moved.
+// selection; a row that fails stays in the list, selected. The list rows go in one
+// pass at the end, under one row batch of the views, with progress for many rows.
+// The number moved.
 int DeleteSelectedSentRows(CSentboxManager& sent, CFolderListModel& list, IBoxViews& views);
 
 // Why Get Delivery Report did or did not ask for the report.

@@ -32,17 +32,17 @@ std::string TemplateDeleteQuestion(int count) {
 }
 
 int DeleteSelectedTemplates(CTemplateManager& templates, CFolderListModel& list) {
-    int deleted = 0;
+    std::vector<std::int32_t> deleted;
     for (const auto& [position, id] : list.SnapshotSelection()) {
         CTemplateEntry entry;
         if (!ReloadListedTemplate(templates, position, id, entry)) continue;
         entry.SetDeleted(true);
         if (!templates.UpdateTemplate(entry)) continue;
-        if (!list.RemoveByPosition(position)) continue;
+        if (list.FindByPosition(position) < 0) continue;
+        deleted.push_back(position);  // removed together below, in one pass
         entry.DeleteUnicodeTextFile(templates.GetDataFolder());
-        ++deleted;
     }
-    return deleted;
+    return list.RemoveByPositions(deleted);
 }
 
 bool RenameListedTemplate(CTemplateManager& templates, CFolderListModel& list, int index,

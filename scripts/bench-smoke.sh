@@ -19,6 +19,7 @@ cmake --build "$BENCH_DIR"
 filter_for() {
     case "$1" in
         BoxManagerBench) echo '/(4000|10000)(/|$)' ;;
+        BulkActionsBench) echo 'InboxDelete|StatusCheck' ;;
         InboxReceiveBench) echo '/500' ;;
         StartupBench) echo '/(0|1000)(/|$)' ;;
         *) echo '.' ;;

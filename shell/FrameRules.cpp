@@ -1,5 +1,8 @@
 #include "shell/FrameRules.h"
 
+#include <algorithm>
+
+#include "gateway/TransferNotices.h"
 #include "res/StringTable.h"
 #include "shell/ProfileSession.h"
 #include "shell/ViewIds.h"
@@ -89,6 +92,15 @@ std::string CFrameRules::ActivityText(int activity) {
         default:
             return {};
     }
+}
+
+std::string CFrameRules::StatusCheckProgressText(int checked, int total) {
+    std::string text = ActivityText(kActivityStatusReports);
+    if (total <= 1) return text;
+    return text.append(" ")
+        .append(FormatNumberGrouped(static_cast<std::uint32_t>(std::max(0, checked))))
+        .append(" of ")
+        .append(FormatNumberGrouped(static_cast<std::uint32_t>(total)));
 }
 
 std::string CFrameRules::CreditsPaneText() {

@@ -71,6 +71,9 @@ public:
 
     // The status-bar message of a transfer activity (1, 2, 3; anything else empty).
     static std::string ActivityText(int activity);
+    // The status-bar text of a delivery-status check under way: the activity text
+    // with how many of its reports it has asked for ("... 1,200 of 100,000").
+    static std::string StatusCheckProgressText(int checked, int total);
     // "Credits: %s" while "CreditCountValid" is set, else empty.
     static std::string CreditsPaneText();
     // The sound to play for a new message.

@@ -650,6 +650,12 @@ void CFrameSession::OnTransferActivity(int busy, int activity) {
     }
 }
 
+void CFrameSession::OnStatusCheckProgress(int checked, int total) {
+    CMainStatusPanes& panes = frame_.GetStatusPanes();
+    panes.SetBusy();
+    panes.SetMessageText(CFrameRules::StatusCheckProgressText(checked, total).c_str());
+}
+
 void CFrameSession::OnOutboxRowSent(const COutboxRow& row) {
     if (ITransferNotices* view = ViewNotices(views_->GetOutboxView())) view->OnOutboxRowSent(row);
 }

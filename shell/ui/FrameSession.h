@@ -150,6 +150,7 @@ public:
     // ITransferNotices.
     void OnSendProgress(int phase, std::int32_t messageId) override;
     void OnTransferActivity(int busy, int activity) override;
+    void OnStatusCheckProgress(int checked, int total) override;
     void OnOutboxRowSent(const COutboxRow& row) override;
     void OnOutboxChanged() override;
     void OnSentStatus(int summaryCode, std::int32_t messageId) override;

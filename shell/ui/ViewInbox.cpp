@@ -18,6 +18,7 @@
 #include "gateway/ServiceContext.h"
 #include "platform/TextCodec.h"
 #include "platform/UiServices.h"
+#include "kit/InboxActions.h"
 #include "kit/ListIds.h"
 #include "kit/MessageListRows.h"
 #include "kit/MessagePane.h"
@@ -154,15 +155,7 @@ void CViewInbox::ReplyToSelected(int mode) {
 
 void CViewInbox::DeleteSelected() {
     wxBusyCursor wait;
-    BeginModelChange();
-    for (const auto& [position, id] : Model().SnapshotSelection()) {
-        CInboxRow row;
-        if (!ReloadRow(position, id, row)) continue;
-        row.deletedFlag = 1;
-        if (!inbox_.UpdateRow(row)) continue;
-        if (Model().RemoveByPosition(position)) views_->AddDeletedInboxRow(row);
-    }
-    EndModelChange();
+    ChangeRows([this] { DeleteSelectedInboxRows(inbox_, Model(), *views_); });
     pane_->ShowNoMessage();
     inbox_.Recount();
     UpdateStatusBarCount();
@@ -170,17 +163,8 @@ void CViewInbox::DeleteSelected() {
 
 void CViewInbox::MarkSelected(bool read) {
     PullSelection();
-    int delta = 0;
-    const std::int32_t wanted = read ? 1 : 0;
-    for (const auto& [position, id] : Model().SnapshotSelection()) {
-        CInboxRow row;
-        if (!ReloadRow(position, id, row)) continue;
-        if ((row.readFlag == 1 ? 1 : 0) != wanted) {
-            row.readFlag = wanted;
-            delta += read ? -1 : 1;
-        }
-        if (inbox_.UpdateRow(row)) UpdateRow(row);
-    }
+    const int delta = MarkSelectedInboxRows(inbox_, Model(), read);
+    Refresh();
     if (delta != 0) inbox_.UpdateCaption(delta);
 }
 

@@ -2,6 +2,7 @@
 
 #include <wx/panel.h>
 
+#include "kit/ui/XTListViewEx.h"
 #include "shell/ui/HomePages.h"
 #include "shell/ui/ManagedView.h"
 #include "shell/ui/ShortcutPaneMail.h"
@@ -180,6 +181,23 @@ void CViewManager::AddDeletedOutboxRow(const COutboxRow& row) {
 
 void CViewManager::AddDeletedSentRow(const CSentboxRow& row) {
     if (IFolderListRows* rows = Rows(kViewDeletedItems)) rows->AddDeletedSentRow(row);
+}
+
+void CViewManager::BeginRowBatch() {
+    if (rowBatches_++ > 0) return;
+    batchedLists_.clear();
+    for (const auto& [key, view] : listViews_) {
+        auto* list = dynamic_cast<CXTListViewEx*>(view);
+        if (list == nullptr) continue;
+        list->BeginModelChange();
+        batchedLists_.push_back(list);
+    }
+}
+
+void CViewManager::EndRowBatch() {
+    if (rowBatches_ == 0 || --rowBatches_ > 0) return;
+    for (CXTListViewEx* list : batchedLists_) list->EndModelChange();
+    batchedLists_.clear();
 }
 
 void CViewManager::ClearView(int viewId) {

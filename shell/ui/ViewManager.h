@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "gateway/BoxViews.h"
 #include "gateway/ContactGroupStore.h"
@@ -26,6 +27,7 @@ namespace missivant {
 class IViewHost;
 class IManagedView;
 class IFolderListRows;
+class CXTListViewEx;
 class CShortcutPaneMail;
 
 class CViewManager final : public IBoxViews, public IFolderNavigator {
@@ -117,6 +119,8 @@ public:
     void SetFolderCount(const std::string& folder, int count) override;
     void OnIncomingMessage(int index, std::int32_t position, std::int32_t messageId) override;
     void MarkGroupViewNotLoaded(const std::string& groupName) override;
+    void BeginRowBatch() override;
+    void EndRowBatch() override;
 
     // IFolderNavigator.
     bool IsViewLoaded(int id, const std::string& name) override;
@@ -157,6 +161,9 @@ private:
     LinkedItems linkedItems_;
     ContentViewFactory contentFactory_;
     std::map<std::string, wxWindow*> listViews_;  // by CViewManagerModel::ViewKey
+    // The lists a row batch holds (BeginRowBatch), and how deep the batches nest.
+    std::vector<CXTListViewEx*> batchedLists_;
+    int rowBatches_ = 0;
     std::map<int, wxWindow*> contentViews_;
     wxWindow* listPlaceholder_ = nullptr;
     wxWindow* contentPlaceholder_ = nullptr;

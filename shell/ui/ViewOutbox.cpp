@@ -14,6 +14,7 @@
 #include "kit/ListIds.h"
 #include "kit/MessageListRows.h"
 #include "kit/MessagePane.h"
+#include "kit/ProgressMeter.h"
 
 namespace missivant {
 
@@ -82,7 +83,12 @@ void CViewOutbox::DeleteSelected() {
                                                : "Are you sure you want to delete the selected messages?";
     if (MessageBoxes().AskYesNo(question) != BoxAnswer::Yes) return;
     RemoveSelectedRows([this] {
-        for (const auto& [position, id] : Model().SnapshotSelection()) {
+        const auto selection = Model().SnapshotSelection();
+        CRowsProgress progress("Deleting...", static_cast<int>(selection.size()));
+        BoxViewsRowBatch batch(*views_);
+        std::vector<std::int32_t> removed;
+        for (const auto& [position, id] : selection) {
+            progress.Step();
             COutboxRow row;
             if (!outbox_.GetQueue().Lookup(id, row)) continue;
             if (row.recordPosition != position || static_cast<std::uint32_t>(row.messageId) != id) continue;
@@ -92,10 +98,11 @@ void CViewOutbox::DeleteSelected() {
                 outbox_.GetFile().MarkDeleted(row.messageId, row.recordPosition);
             }
             row.deletedFlag = 1;
-            DeleteOutboxListRow(Model(), row);
-            outbox_.UpdateCounters(0);
+            removed.push_back(position);  // removed together below, in one pass
             views_->AddDeletedOutboxRow(row);
         }
+        Model().RemoveByPositions(removed);
+        if (!removed.empty()) outbox_.UpdateCounters(0);
     });
 }
 

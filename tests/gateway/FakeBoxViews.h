@@ -102,6 +102,15 @@ public:
         invalidatedGroups.push_back(groupName);
     }
 
+    void BeginRowBatch() override {
+        Check();
+        calls.push_back("BeginRowBatch");
+    }
+    void EndRowBatch() override {
+        Check();
+        calls.push_back("EndRowBatch");
+    }
+
     int CountCalls(const std::string& prefix) const {
         int n = 0;
         for (const auto& c : calls) n += c.rfind(prefix, 0) == 0 ? 1 : 0;

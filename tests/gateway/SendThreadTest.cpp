@@ -109,9 +109,14 @@ TEST_F(SendThreadTest, QueuedMessageIsPostedMovedToSentItemsAndPolledToItsFinalS
     ASSERT_EQ(rows.size(), 1u);
     const int summary = rows[0].statusSummaryCode;
     EXPECT_EQ(summary, 13);  // some delivered, the rest failed
-    const std::vector<std::string> polled = {"sent-status 2 200001", "activity 1 2", "activity 0 0",
+    // Posted, never waited for: the fetching state with the busy state and the
+    // progress as the request goes out, the outcome and the idle state at the end.
+    const std::vector<std::string> polled = {"sent-status 2 200001",
+                                             "activity 1 2",
+                                             "status-progress 1 1",
                                              "sent-status " + std::to_string(summary) + " 200001",
-                                             "sent-result " + std::to_string(summary) + " 200001"};
+                                             "sent-result " + std::to_string(summary) + " 200001",
+                                             "activity 0 0"};
     EXPECT_EQ(notices.log, polled);
     EXPECT_FALSE(sent.GetIndex().Contains(200001));
     const std::vector<std::pair<std::string, int>> statuses = {{"447700900001", 11}, {"447700900002", 51}};

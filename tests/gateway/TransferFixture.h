@@ -53,6 +53,9 @@ public:
         Add("sent-result " + N(summary) + " " + N(id));
     }
     void OnSecureAccessChanged(bool secure) override { Add(std::string("secure ") + (secure ? "1" : "0")); }
+    void OnStatusCheckProgress(int checked, int total) override {
+        Add("status-progress " + N(checked) + " " + N(total));
+    }
 
     int Count(const std::string& prefix) const {
         return static_cast<int>(std::count_if(log.begin(), log.end(),
@@ -109,6 +112,9 @@ protected:
         environment.events = &events;
         environment.schedule = &schedule;
         environment.notices = &notices;
+        // A delivery-status check posts when it asks its first report and at its end
+        // only, so that what the windows are told does not depend on timing.
+        environment.statusNoticeMs = 3'600'000;
         environment.connectionSettings = [this] { return Connection(); };
         InstallEnvironment();
     }
@@ -194,6 +200,7 @@ protected:
         ASSERT_TRUE(manager.StartThread(routine, param));
         ASSERT_TRUE(ui.RunUntil([&] { return !manager.IsRunning(); }, 60'000));
         manager.JoinThread();
+        ui.RunPending();  // what the thread posted (never waited for) before it ended
     }
 
     std::vector<CEventItem> Events() {

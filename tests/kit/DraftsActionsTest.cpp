@@ -98,5 +98,32 @@ TEST_F(DraftsActionsTest, DeleteMovesDraftsAndLowersTheCount) {
     }
 }
 
+TEST_F(DraftsActionsTest, DeleteOfManyDraftsTakesExactlyTheSelectedOnesInOnePass) {
+    std::vector<std::tuple<int, int, int, int>> rows;
+    for (int id = 1; id <= 30; ++id) rows.emplace_back(id, 1, 0, 0);
+    Open(rows);
+    std::vector<std::uint32_t> kept;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (list.GetMessageId(i) % 3 == 0)
+            list.SetSelected(i, true);
+        else
+            kept.push_back(list.GetMessageId(i));
+    }
+    views.calls.clear();
+    EXPECT_EQ(DeleteSelectedDrafts(outbox, list, views), 10);
+    std::vector<std::uint32_t> shown;
+    for (int i = 0; i < list.GetCount(); ++i) shown.push_back(list.GetMessageId(i));
+    EXPECT_EQ(shown, kept);  // the other rows, in their order
+    EXPECT_EQ(list.GetSelectedCount(), 0);
+    // The rows went to Deleted Items inside one row batch; the counts were shown once.
+    ASSERT_FALSE(views.calls.empty());
+    EXPECT_EQ(views.calls.front(), "BeginRowBatch");
+    EXPECT_EQ(views.CountCalls("AddDeleted "), 10);
+    EXPECT_EQ(views.CountCalls("EndRowBatch"), 1);
+    EXPECT_EQ(views.CountCalls("StatusBar "), 1);
+    EXPECT_EQ(outbox.GetDraftsCount(), 20);
+    EXPECT_EQ(views.labels["Drafts"], "Drafts (20)");
+}
+
 }  // namespace
 }  // namespace missivant

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,30 @@ TEST(FolderListModelTest, RemoveRowsTakesManyRowsInOnePass) {
         m.RemoveRows(c.indexes);
         EXPECT_EQ(Order(m), c.left);
         EXPECT_EQ(m.GetSelectedCount(), c.selectedLeft);
+        for (std::size_t i = 0; i < c.left.size(); ++i)
+            EXPECT_EQ(m.FindByPosition(c.left[i]), static_cast<int>(i));
+    }
+}
+
+TEST(FolderListModelTest, RemoveByPositionsTakesExactlyTheNamedRowsInOnePass) {
+    struct Case {
+        std::vector<std::int32_t> positions;
+        std::vector<std::int32_t> left;
+        int removed;
+    };
+    const Case cases[] = {
+        {{}, {100, 200, 300, 400, 500}, 0},
+        {{500, 100, 300}, {200, 400}, 3},
+        {{200, 200, 999, -1}, {100, 300, 400, 500}, 1},
+        {{100, 200, 300, 400, 500}, {}, 5},
+    };
+    for (const Case& c : cases) {
+        CFolderListModel m(InboxListTable());
+        for (int p : {100, 200, 300, 400, 500}) m.Append(Row(p, {}, m.GetTable()));
+        m.SetSelected(1, true);
+        EXPECT_EQ(m.RemoveByPositions(c.positions), c.removed);
+        EXPECT_EQ(Order(m), c.left);
+        EXPECT_EQ(m.GetSelectedCount(), std::count(c.left.begin(), c.left.end(), 200));
         for (std::size_t i = 0; i < c.left.size(); ++i)
             EXPECT_EQ(m.FindByPosition(c.left[i]), static_cast<int>(i));
     }

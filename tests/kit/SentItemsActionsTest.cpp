@@ -169,6 +169,50 @@ TEST_P(SentItemsActionsTest, DeleteMovesSelectedRowsAndLeavesAStaleOneSelected) 
     EXPECT_FALSE(sent.GetIndex().LookupEntry(1, entry));
 }
 
+TEST_P(SentItemsActionsTest, DeleteOfManyRowsTakesExactlyTheSelectedOnesUnderOneRowBatch) {
+    std::vector<std::tuple<std::int32_t, int, int>> rows;
+    for (std::int32_t id = 1; id <= 60; ++id) rows.emplace_back(id, kDone, 0);
+    Open(rows);
+    RememberPositions();
+    std::vector<std::int32_t> kept;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const auto id = static_cast<std::int32_t>(list.GetMessageId(i));
+        if (id % 3 == 0)
+            list.SetSelected(i, true);
+        else
+            kept.push_back(id);
+    }
+    EXPECT_EQ(DeleteSelectedSentRows(sent, list, views), 20);
+    std::vector<std::int32_t> shown;
+    for (int i = 0; i < list.GetCount(); ++i) shown.push_back(static_cast<std::int32_t>(list.GetMessageId(i)));
+    EXPECT_EQ(shown, kept);  // the other rows, in their order
+    EXPECT_EQ(list.GetSelectedCount(), 0);
+    for (std::int32_t id : kept) EXPECT_EQ(list.FindByPosition(positions.at(id)), IndexOf(id));
+    // The rows went to Deleted Items inside one row batch of the views.
+    ASSERT_EQ(views.calls.size(), 22u);
+    EXPECT_EQ(views.calls.front(), "BeginRowBatch");
+    EXPECT_EQ(views.calls.back(), "EndRowBatch");
+    EXPECT_EQ(views.CountCalls("AddDeleted "), 20);
+    for (std::int32_t id = 3; id <= 60; id += 3) EXPECT_EQ(Read(id).deletedFlag, 1);
+}
+
+TEST_P(SentItemsActionsTest, StatusOfARowThatLeftTheIndexShowsItsRecord) {
+    // The check saved the final state and dropped the id before the notice came.
+    Open({{1, 0, 0}, {2, 0, 0}});
+    RememberPositions();
+    CSentboxRow row = Read(1);
+    row.statusSummaryCode = kDone;
+    ASSERT_TRUE(sent.StoreDeliveryStatus(row));
+    sent.GetIndex().RemoveKey(1);
+    const int index = ApplySentStatus(sent, list, 1, kNow);
+    ASSERT_EQ(index, IndexOf(1));
+    EXPECT_EQ(std::string(list.GetCell(index, sentcol::kStatus)), GetSentStatusSummaryText(row));
+    EXPECT_EQ(list.GetImage(index), GetSentRowImage(kDone));
+    EXPECT_EQ(ApplySentStatus(sent, list, 1, kNow), -1);  // shown as stored already
+    // An id the file does not have changes nothing.
+    EXPECT_EQ(ApplySentStatus(sent, list, 77, kNow), -1);
+}
+
 TEST_P(SentItemsActionsTest, GetDeliveryReportConditions) {
     Open({{1, 0, 0}, {2, kDone, 0}, {3, kDone, 0}});
     RememberPositions();

@@ -382,6 +382,10 @@ TEST_F(FrameTickTest, StatusTextsAndSound) {
     EXPECT_EQ(CFrameRules::ActivityText(2), "Retrieving message status reports...");
     EXPECT_EQ(CFrameRules::ActivityText(3), "Sending Message...");
     EXPECT_EQ(CFrameRules::ActivityText(0), "");
+    // A status check's progress: the count once it has more than one report to ask for.
+    EXPECT_EQ(CFrameRules::StatusCheckProgressText(1, 1), "Retrieving message status reports...");
+    EXPECT_EQ(CFrameRules::StatusCheckProgressText(1200, 100000),
+              "Retrieving message status reports... 1,200 of 100,000");
     CSettingsFile& settings = GetSettingsFile();
     settings.SetValue("CreditCountValid", "0");
     EXPECT_EQ(CFrameRules::CreditsPaneText(), "");

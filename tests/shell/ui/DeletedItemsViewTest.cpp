@@ -116,7 +116,10 @@ TEST_F(DeletedItemsViewTest, UndeleteAndAddedRowsById) {
     view->GetEventHandler()->ProcessEvent(undelete);
     EXPECT_EQ(view->GetItemCount(), 3);
     EXPECT_EQ(SentFlags(), std::make_pair(0, 0));
-    EXPECT_EQ(views.calls.back(), "InsertSent 1");
+    // Put back into Sent Items inside one row batch of the views.
+    ASSERT_GE(views.calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(views.calls.end() - 3, views.calls.end()),
+              (std::vector<std::string>{"BeginRowBatch", "InsertSent 1", "EndRowBatch"}));
 
     CSentboxRow again;
     again.messageId = 1;

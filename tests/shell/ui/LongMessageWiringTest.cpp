@@ -84,7 +84,8 @@ TEST_F(LongMessageWiringTest, APastedRunOf100000CharactersIsAnalysedOnceAndWraps
 TEST_F(LongMessageWiringTest, ALongDraftSavedOnClosingReopensWhole) {
     std::string text;
     for (int i = 0; text.size() < 10000; ++i) text += "Line " + std::to_string(i) + " of a long draft.\n";
-    text.resize(10000);
+    text.resize(9000);
+    text += std::string(1000, 'y');  // wraps at characters
     frame->RunCommand(res::ID_NEW_MESSAGE);
     CComposeExtMsgDlg* compose = OpenComposeWindow();
     ASSERT_NE(compose, nullptr);
@@ -116,7 +117,8 @@ TEST_F(LongMessageWiringTest, ALongDraftSavedOnClosingReopensWhole) {
     EXPECT_EQ(shown.size(), text.size());
     EXPECT_TRUE(shown == text) << shown.substr(0, 80);
     EXPECT_EQ(reopened->GetToLine()->GetValue(), "447700900555");
-    EXPECT_TRUE(reopened->RequestClose());
+    EXPECT_TRUE(reopened->GetBody()->WrapsAtCharacters());
+    EXPECT_TRUE(reopened->RequestClose());  // nothing changed: no question
     wxTheApp->ProcessIdle();
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "compose/ComposeBoxes.h"
 #include "compose/MessageBuilder.h"
@@ -17,6 +19,7 @@
 #include "platform/UiServices.h"
 #include "res/StringTable.h"
 #include "storage/FileUtils.h"
+#include "storage/OutboxRecord.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 #include "storage/TemplateManager.h"
@@ -459,9 +462,14 @@ bool CComposeExtMsgLogic::SaveDraft(const ComposeExtForm& form) {
         row.messageId = static_cast<std::int32_t>(id);
     }
     const GsmTextAnalysis analysis = AnalyzeGsmText(form.body);
-    if (analysis.extended || analysis.unicode) {
+    // The record keeps at most 1023 bytes of text: a longer draft keeps its whole
+    // text in the side file, as a Unicode one does, and reopens from there.
+    const bool longerThanRecord = row.messageText.size() >= OutboxRecord::kMessageTextWidth;
+    if (analysis.extended || analysis.unicode || longerThanRecord) {
         const std::string base = MakeMessageBaseName(static_cast<std::uint32_t>(row.messageId));
         const std::string folder = GetMessagesFolder(services_.dataFolder);
+        std::error_code ec;  // a new profile has no Messages folder until its first message
+        std::filesystem::create_directories(folder, ec);
         if (!CWideCharacterStorageFile::WriteText(folder, MakeUnicodeTextFileName(base), form.body)) {
             MessageBoxes().Show("Unable to write the message text file.", BoxIcon::Warning, ProductTitle());
             return false;

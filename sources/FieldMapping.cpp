@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/TextCodec.h"
 #include "sources/ImportSources.h"
 #include "sources/TextRecords.h"
 
@@ -19,6 +20,29 @@ std::string Lower(std::string text) {
 
 bool Contains(const std::string& text, const std::string& part) {
     return !part.empty() && text.find(part) != std::string::npos;
+}
+
+// A value as the preview shows it: bytes that are no UTF-8 each become U+FFFD, so
+// the rest of the value still shows.
+void MakeShowable(std::string& text) {
+    if (IsValidUtf8(text)) return;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t at = pos;
+        char32_t cp = 0;
+        if (DecodeUtf8(text, pos, cp)) {
+            out.append(text, at, pos - at);
+        } else {
+            out += "\xEF\xBF\xBD";
+            pos = at + 1;
+        }
+    }
+    text = std::move(out);
+}
+
+void MakeShowable(std::vector<std::string>& values) {
+    for (std::string& value : values) MakeShowable(value);
 }
 
 }  // namespace
@@ -99,6 +123,7 @@ PreviewTable LoadTextPreview(std::istream& in, std::uint8_t separator, bool igno
             table.error = mapping_texts::kTooManyColumns;
             return table;
         }
+        MakeShowable(fields);
         if (n == 0) {
             table.columnNames = fields;
             table.columnCount = static_cast<int>(fields.size());
@@ -125,6 +150,7 @@ PreviewTable LoadWorkbookPreview(IWorkbook& workbook, int worksheetIndex, bool i
     PreviewTable table;
     if (!workbook.SelectWorksheet(worksheetIndex < 1 ? 1 : worksheetIndex)) return table;
     workbook.ReadUsedRange();
+    table.error = workbook.GetReadError();
     const int rows = workbook.GetRowCount();
     table.columnCount = workbook.GetColumnCount();
     if (rows < 2) return table;
@@ -132,6 +158,7 @@ PreviewTable LoadWorkbookPreview(IWorkbook& workbook, int worksheetIndex, bool i
         std::vector<std::string> cells;
         cells.reserve(static_cast<std::size_t>(table.columnCount));
         for (int j = 0; j < table.columnCount; ++j) cells.push_back(workbook.GetCellText(j, r));
+        MakeShowable(cells);
         if (r == 0) {
             table.columnNames = cells;
             if (ignoreFirstRow) continue;

@@ -87,7 +87,8 @@ struct PreviewTable {
 // further.
 PreviewTable LoadTextPreview(std::istream& in, std::uint8_t separator, bool ignoreFirstRow);
 PreviewTable LoadTextPreview(const std::string& path, std::uint8_t separator, bool ignoreFirstRow);
-// The first 25 rows of the selected worksheet of an open workbook.
+// The first 25 rows of the selected worksheet of an open workbook (`error`: why the
+// sheet could not be read).
 PreviewTable LoadWorkbookPreview(IWorkbook& workbook, int worksheetIndex, bool ignoreFirstRow);
 
 // Best Guess over the column names: the headers' properties (0 unmapped) after the

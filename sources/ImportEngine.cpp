@@ -282,6 +282,10 @@ bool CImportEngine::ReadWorkbook(int& ready, int& blank) {
         return false;
     }
     workbook_->ReadUsedRange();
+    if (const std::string error = workbook_->GetReadError(); !error.empty()) {
+        MessageBoxes().Show(error, BoxIcon::Warning);
+        return false;
+    }
     const int rows = workbook_->GetRowCount();
     const int columns = workbook_->GetColumnCount();
     Progress().Show("Reading Excel Worksheet...", rows);

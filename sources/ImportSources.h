@@ -32,6 +32,9 @@ public:
     // The text of the cell, both from 0; empty outside the range. A whole number is
     // written as plain digits, never in exponent form; an error value gives "".
     virtual std::string GetCellText(int column, int row) const = 0;
+    // Why the last ReadUsedRange gave no cells, for the user; empty when it read
+    // the sheet (an empty sheet included).
+    virtual std::string GetReadError() const { return {}; }
 };
 
 // One contact of an address book as read.

@@ -2,6 +2,8 @@
 
 #include <csv.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "storage/TextUtils.h"
@@ -11,8 +13,7 @@ namespace missivant {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
-// A value this long can only be the rest of a file behind a quote never closed.
-constexpr std::size_t kLongestValue = 1024 * 1024;
+constexpr std::size_t kLongestValue = kLongestTextValue;
 
 extern "C" void OnValue(void* data, std::size_t size, void* reader) {
     static_cast<CTextRecordReader*>(reader)->EndValue(static_cast<const char*>(data), size);
@@ -23,6 +24,14 @@ extern "C" void OnRecord(int terminator, void* reader) {
 }
 
 }  // namespace
+
+std::string LongValueText(std::int64_t row) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%lld", static_cast<long long>(row));
+    return std::string("Row ") + number +
+           " of the file holds a value longer than 1 MB, the longest value an import reads, so the file "
+           "cannot be imported. Shorten that value or remove the row, then import the file again.";
+}
 
 std::string CheckTextFile(const std::string& path, const std::string& cannotOpen) {
     std::ifstream in(path, std::ios::binary);
@@ -59,8 +68,6 @@ CTextRecordReader::CTextRecordReader(std::istream& in, std::uint8_t separator)
     // unquoted value is kept as written).
     if (csv_init(&parser_->csv, CSV_REPALL_NL | CSV_EMPTY_IS_NULL) == 0) {
         parser_->initialised = true;
-        // The value buffer grows in large steps: a long value costs few copies.
-        csv_set_blk_size(&parser_->csv, 64 * 1024);
     } else {
         error_ = "Out of memory.";
         finished_ = true;
@@ -72,6 +79,13 @@ CTextRecordReader::~CTextRecordReader() = default;
 void CTextRecordReader::EndValue(const char* data, std::size_t size) {
     if (data == nullptr) {
         current_.emplace_back();
+        return;
+    }
+    if (size > kLongestValue) {
+        // Not kept: the reading stops at the end of this line with the row named.
+        if (longRow_ == 0) longRow_ = records_ + 1;
+        current_.emplace_back();
+        lastValueEmpty_ = false;
         return;
     }
     current_.push_back(TrimBlanks(std::string_view(data, size)));
@@ -87,6 +101,7 @@ void CTextRecordReader::EndRecord(int terminator) {
         // the end of the file.
         if (terminator == -1 || (terminator == '\n' && previous == '\r')) return;
     }
+    ++records_;
     ready_.push_back(std::move(current_));
     current_.clear();
 }
@@ -147,8 +162,23 @@ bool CTextRecordReader::Fill() {
         csv_set_delim(&parser_->csv, static_cast<unsigned char>(separator_));
     }
     line += '\n';
-    csv_parse(&parser_->csv, line.data(), line.size(), OnValue, OnRecord, this);
-    if (csv_get_buffer_size(&parser_->csv) > kLongestValue) {
+    // In pieces, so that an unquoted value over the limit stops the reading at once;
+    // the value buffer at least doubles each time it grows, so a long value costs
+    // few copies.
+    constexpr std::size_t kPiece = 1024 * 1024;
+    for (std::size_t at = 0; at < line.size() && longRow_ == 0; at += kPiece) {
+        csv_set_blk_size(&parser_->csv, std::max<std::size_t>(64 * 1024, parser_->csv.entry_size));
+        csv_parse(&parser_->csv, line.data() + at, std::min(kPiece, line.size() - at), OnValue, OnRecord, this);
+        if (parser_->csv.quoted == 0 && parser_->csv.entry_pos > kLongestValue) longRow_ = records_ + 1;
+    }
+    if (longRow_ != 0) {
+        finished_ = true;
+        error_ = LongValueText(longRow_);
+        return false;
+    }
+    // A quoted value still open after this much can only be the rest of a file
+    // behind a quote never closed.
+    if (parser_->csv.quoted != 0 && parser_->csv.entry_pos > kLongestValue) {
         finished_ = true;
         error_ = text_record_texts::kOpenQuote;
         return false;

@@ -5,8 +5,9 @@
 // separator at the end of a line is followed by an empty value, as RFC 4180 reads it
 // ("a,b," holds three values), in the mapping preview and the import alike.
 // The separator 0 is found on the first record, outside quotes (a tab, else a comma,
-// else none). A byte order mark at the start is skipped. A quote never closed (or a
-// value over 1 MB, which only that can give) stops the reading with kOpenQuote.
+// else none). A byte order mark at the start is skipped. A quote never closed (a
+// quoted value still open after 1 MB) stops the reading with kOpenQuote; a value of
+// more than 1 MB that did end stops it with LongValueText, which names its row.
 // No wx header; any thread.
 #pragma once
 
@@ -26,6 +27,12 @@ inline constexpr char kOpenQuote[] =
     "told apart. Correct the file and import it again.";
 }  // namespace text_record_texts
 
+// The longest value a record may hold, in bytes.
+inline constexpr std::size_t kLongestTextValue = 1024 * 1024;
+// Why reading stopped at a value longer than kLongestTextValue in row `row` (from 1,
+// every record of the file counted, the column names' row included).
+std::string LongValueText(std::int64_t row);
+
 // What is wrong with a file to be imported as text: kNotText when its start holds a
 // NUL byte, kNoRows when it holds nothing but blanks; empty when it can be read.
 // `cannotOpen` is returned for a file that cannot be opened.
@@ -44,7 +51,8 @@ public:
     char Separator() const { return separator_; }
     // The bytes of the file consumed so far (for a progress bar).
     std::int64_t BytesRead() const { return bytes_; }
-    // Empty, or why reading stopped: a quoted value never closed, or a read error.
+    // Empty, or why reading stopped: a quoted value never closed, a value longer than
+    // kLongestTextValue, or a read error.
     const std::string& Error() const { return error_; }
     bool ReadFailed() const { return readFailed_; }
 
@@ -62,6 +70,8 @@ private:
     bool started_ = false, finished_ = false, readFailed_ = false;
     int lastTerminator_ = 0;
     std::int64_t bytes_ = 0;
+    std::int64_t records_ = 0;  // records ended so far
+    std::int64_t longRow_ = 0;  // the row of a value over the limit; 0: none
     std::string error_;
     std::vector<std::string> current_;
     std::vector<std::vector<std::string>> ready_;

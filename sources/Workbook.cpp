@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/UiServices.h"
 #include "storage/FileUtils.h"
 #include "storage/SystemUtils.h"
 
@@ -29,18 +30,41 @@ std::string Attribute(const XML_Char** attrs, const std::string& local) {
     return {};
 }
 
-// Runs expat over `xml` with start/end/text callbacks on local names.
+// Runs expat over one zip entry, unpacked and parsed in pieces, with start/end/text
+// callbacks on local names. A callback may stop the walk.
 struct XmlWalk {
+    enum class Outcome { Ok, NoEntry, TooLarge, Malformed, Stopped };
+
     std::function<void(const std::string&, const XML_Char**)> start;
     std::function<void(const std::string&)> end;
     std::function<void(const XML_Char*, int)> text;
 
-    bool Run(const std::string& xml) {
-        XML_Parser p = XML_ParserCreate(nullptr);
-        if (!p) return false;
-        XML_SetUserData(p, this);
+    void Stop() {
+        if (stopped_ || !parser_) return;
+        stopped_ = true;
+        XML_StopParser(parser_, XML_FALSE);
+    }
+
+    // Walks entry `name`; `unpacked` counts the bytes this import unpacked so far
+    // and may not pass kMaxWorkbookUnpackedBytes. With `progressText`, a large entry
+    // shows its unpacking on the progress display.
+    Outcome Run(zip_t* zip, const std::string& name, std::uint64_t& unpacked, const char* progressText) {
+        zip_stat_t st;
+        if (zip_stat(zip, name.c_str(), 0, &st) != 0) return Outcome::NoEntry;
+        const std::uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        if (size > kMaxWorkbookUnpackedBytes - std::min(unpacked, kMaxWorkbookUnpackedBytes))
+            return Outcome::TooLarge;  // refused before anything is unpacked
+        zip_file_t* file = zip_fopen(zip, name.c_str(), 0);
+        if (!file) return Outcome::NoEntry;
+        parser_ = XML_ParserCreate(nullptr);
+        if (!parser_) {
+            zip_fclose(file);
+            return Outcome::Malformed;
+        }
+        stopped_ = false;
+        XML_SetUserData(parser_, this);
         XML_SetElementHandler(
-            p,
+            parser_,
             [](void* u, const XML_Char* n, const XML_Char** a) {
                 auto* w = static_cast<XmlWalk*>(u);
                 if (w->start) w->start(LocalName(n), a);
@@ -49,27 +73,50 @@ struct XmlWalk {
                 auto* w = static_cast<XmlWalk*>(u);
                 if (w->end) w->end(LocalName(n));
             });
-        XML_SetCharacterDataHandler(p, [](void* u, const XML_Char* s, int len) {
+        XML_SetCharacterDataHandler(parser_, [](void* u, const XML_Char* s, int len) {
             auto* w = static_cast<XmlWalk*>(u);
             if (w->text) w->text(s, len);
         });
-        const bool ok = XML_Parse(p, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
-        XML_ParserFree(p);
-        return ok;
+        const bool progress = progressText != nullptr && size >= kSheetProgressBytes;
+        const bool progressWasShown = progress && Progress().IsShown();
+        if (progress) Progress().Show(progressText, static_cast<int>(size / 1024) + 1);
+        std::vector<char> piece(256 * 1024);
+        std::uint64_t read = 0, shown = 0;
+        Outcome outcome = Outcome::Ok;
+        for (;;) {
+            const zip_int64_t n = zip_fread(file, piece.data(), piece.size());
+            if (n < 0) {
+                outcome = Outcome::Malformed;
+                break;
+            }
+            unpacked += static_cast<std::uint64_t>(n);
+            read += static_cast<std::uint64_t>(n);
+            if (unpacked > kMaxWorkbookUnpackedBytes) {
+                outcome = Outcome::TooLarge;  // an entry larger than it said
+                break;
+            }
+            const bool last = n == 0;
+            if (XML_Parse(parser_, piece.data(), static_cast<int>(n), last ? 1 : 0) != XML_STATUS_OK) {
+                outcome = stopped_ ? Outcome::Stopped : Outcome::Malformed;
+                break;
+            }
+            if (last) break;
+            if (progress && read - shown >= 1024 * 1024) {
+                shown = read;
+                Progress().Update(static_cast<int>(std::min(read, size) / 1024) + 1);
+            }
+        }
+        XML_ParserFree(parser_);
+        parser_ = nullptr;
+        zip_fclose(file);
+        if (progress && !progressWasShown) Progress().Close();
+        return outcome;
     }
-};
 
-bool ReadEntry(zip_t* zip, const std::string& name, std::string& out) {
-    zip_stat_t st;
-    if (zip_stat(zip, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
-    if (st.size > 512u * 1024u * 1024u) return false;  // no worksheet part is that large
-    zip_file_t* f = zip_fopen(zip, name.c_str(), 0);
-    if (!f) return false;
-    out.assign(static_cast<std::size_t>(st.size), '\0');
-    const zip_int64_t n = zip_fread(f, out.data(), st.size);
-    zip_fclose(f);
-    return n == static_cast<zip_int64_t>(st.size);
-}
+private:
+    XML_Parser parser_ = nullptr;
+    bool stopped_ = false;
+};
 
 // The largest worksheet of the format: 16,384 columns (A to XFD), 1,048,576 rows.
 constexpr long kMaxSheetColumns = 16384;
@@ -109,6 +156,11 @@ bool ParseRowNumber(const std::string& text, int& row) {
     return true;
 }
 
+struct ZipCloser {
+    zip_t* zip;
+    ~ZipCloser() { zip_close(zip); }
+};
+
 }  // namespace
 
 // --- shared ------------------------------------------------------------------------------
@@ -138,27 +190,86 @@ bool CWorkbookBase::SelectWorksheet(int index) {
     return true;
 }
 
+bool CWorkbookBase::Add(const Cell& cell) {
+    if (cells_.size() >= kMaxWorksheetCells) {
+        readError_ = workbook_texts::kTooManyCells;
+        return false;
+    }
+    cells_.push_back(cell);
+    return true;
+}
+
+bool CWorkbookBase::AddCell(int row, int column, std::string_view text) {
+    // Numbers may give longer texts than their XML; what is held stays within the cap.
+    if (text.size() > kMaxWorkbookUnpackedBytes - texts_.size()) {
+        readError_ = workbook_texts::kTooLarge;
+        return false;
+    }
+    Cell cell;
+    cell.row = row;
+    cell.column = column;
+    cell.offset = static_cast<std::uint32_t>(texts_.size());
+    cell.length = static_cast<std::uint32_t>(text.size());
+    if (!Add(cell)) return false;
+    texts_.append(text);
+    return true;
+}
+
+bool CWorkbookBase::RepeatLastCell(int row, int column) {
+    if (cells_.empty()) return false;
+    Cell cell = cells_.back();
+    cell.row = row;
+    cell.column = column;
+    return Add(cell);
+}
+
+bool CWorkbookBase::AddSharedCell(int row, int column, std::uint32_t offset, std::uint32_t length) {
+    Cell cell;
+    cell.row = row;
+    cell.column = column;
+    cell.offset = offset;
+    cell.length = length;
+    cell.shared = true;
+    return Add(cell);
+}
+
+void CWorkbookBase::ClearCells() {
+    cells_.clear();
+    cells_.shrink_to_fit();
+    texts_.clear();
+    texts_.shrink_to_fit();
+}
+
 int CWorkbookBase::ReadUsedRange() {
     rows_ = columns_ = firstRow_ = firstColumn_ = 0;
+    readError_.clear();
     if (selected_ < 1) return 0;
-    cells_.clear();
+    ClearCells();
     if (!LoadCells() || cells_.empty()) {
-        cells_.clear();
+        ClearCells();
         return 0;
     }
-    int minR = cells_.begin()->first.first, maxR = minR, minC = cells_.begin()->first.second, maxC = minC;
-    for (const auto& [rc, text] : cells_) {
-        (void)text;
-        minR = std::min(minR, rc.first);
-        maxR = std::max(maxR, rc.first);
-        minC = std::min(minC, rc.second);
-        maxC = std::max(maxC, rc.second);
+    // In row and column order; of two cells at one place the later one stays.
+    const auto before = [](const Cell& a, const Cell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    };
+    std::stable_sort(cells_.begin(), cells_.end(), before);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (i + 1 < cells_.size() && !before(cells_[i], cells_[i + 1])) continue;
+        cells_[kept++] = cells_[i];
+    }
+    cells_.resize(kept);
+    int minR = cells_.front().row, maxR = cells_.back().row, minC = cells_.front().column, maxC = minC;
+    for (const Cell& cell : cells_) {
+        minC = std::min(minC, cell.column);
+        maxC = std::max(maxC, cell.column);
     }
     const int rows = maxR - minR + 1, columns = maxC - minC + 1;
     if (rows <= 1 && columns <= 1) return 0;  // a single cell counts as no range
     const long long area = static_cast<long long>(rows) * columns;
     if (area > std::max(kFreeRangeCells, kRangeCellsPerCell * static_cast<long long>(cells_.size()))) {
-        cells_.clear();  // a few cells far apart: refused rather than walked
+        ClearCells();  // a few cells far apart: refused rather than walked
         return 0;
     }
     firstRow_ = minR;
@@ -170,8 +281,15 @@ int CWorkbookBase::ReadUsedRange() {
 
 std::string CWorkbookBase::GetCellText(int column, int row) const {
     if (row < 0 || column < 0 || row >= rows_ || column >= columns_) return {};
-    auto it = cells_.find({row + firstRow_, column + firstColumn_});
-    return it == cells_.end() ? std::string() : it->second;
+    Cell key;
+    key.row = row + firstRow_;
+    key.column = column + firstColumn_;
+    const auto it = std::lower_bound(cells_.begin(), cells_.end(), key, [](const Cell& a, const Cell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    if (it == cells_.end() || it->row != key.row || it->column != key.column) return {};
+    const std::string& texts = it->shared ? sharedTexts_ : texts_;
+    return texts.substr(it->offset, it->length);
 }
 
 // --- xlsx --------------------------------------------------------------------------------
@@ -184,15 +302,8 @@ bool CXlsxWorkbook::Open(const std::string& path, std::string& error) {
         error = "The file is not a readable .xlsx workbook.";
         return false;
     }
-    std::string workbook, rels, shared;
-    if (!ReadEntry(zip, "xl/workbook.xml", workbook) || !ReadEntry(zip, "xl/_rels/workbook.xml.rels", rels)) {
-        zip_close(zip);
-        error = "The file is not a readable .xlsx workbook.";
-        return false;
-    }
-    const bool haveShared = ReadEntry(zip, "xl/sharedStrings.xml", shared);
-    zip_close(zip);
-
+    const ZipCloser closer{zip};
+    std::uint64_t unpacked = 0;
     std::map<std::string, std::string> targets;
     XmlWalk relWalk;
     relWalk.start = [&](const std::string& n, const XML_Char** a) {
@@ -203,9 +314,21 @@ bool CXlsxWorkbook::Open(const std::string& path, std::string& error) {
     bookWalk.start = [&](const std::string& n, const XML_Char** a) {
         if (n == "sheet") sheets.emplace_back(Attribute(a, "name"), Attribute(a, "id"));
     };
-    if (!relWalk.Run(rels) || !bookWalk.Run(workbook)) {
-        error = "The workbook's structure could not be read.";
-        return false;
+    for (const auto& [walk, part] : {std::pair<XmlWalk*, const char*>{&relWalk, "xl/_rels/workbook.xml.rels"},
+                                     std::pair<XmlWalk*, const char*>{&bookWalk, "xl/workbook.xml"}}) {
+        switch (walk->Run(zip, part, unpacked, nullptr)) {
+            case XmlWalk::Outcome::Ok:
+                continue;
+            case XmlWalk::Outcome::NoEntry:
+                error = "The file is not a readable .xlsx workbook.";
+                return false;
+            case XmlWalk::Outcome::TooLarge:
+                error = workbook_texts::kTooLarge;
+                return false;
+            default:
+                error = "The workbook's structure could not be read.";
+                return false;
+        }
     }
     for (const auto& [name, id] : sheets) {
         std::string target = targets[id];
@@ -214,38 +337,49 @@ bool CXlsxWorkbook::Open(const std::string& path, std::string& error) {
         sheetNames_.push_back(name);
         sheetParts_.push_back(target);
     }
-    if (haveShared) {
-        bool inSi = false, inT = false, inPhonetic = false;
-        std::string current;
-        XmlWalk walk;
-        walk.start = [&](const std::string& n, const XML_Char**) {
-            if (n == "si") {
-                inSi = true;
-                current.clear();
-            } else if (n == "rPh") {
-                inPhonetic = true;
-            } else if (n == "t") {
-                inT = true;
-            }
-        };
-        walk.end = [&](const std::string& n) {
-            if (n == "si") {
-                shared_.push_back(current);
-                inSi = false;
-            } else if (n == "rPh") {
-                inPhonetic = false;
-            } else if (n == "t") {
-                inT = false;
-            }
-        };
-        walk.text = [&](const XML_Char* s, int len) {
-            if (inSi && inT && !inPhonetic) current.append(s, static_cast<std::size_t>(len));
-        };
-        if (!walk.Run(shared)) {
+    // The shared strings, one after the other in the shared texts.
+    std::string& texts = SharedTexts();
+    bool inSi = false, inT = false, inPhonetic = false;
+    std::size_t current = 0;
+    XmlWalk walk;
+    walk.start = [&](const std::string& n, const XML_Char**) {
+        if (n == "si") {
+            inSi = true;
+            current = texts.size();
+        } else if (n == "rPh") {
+            inPhonetic = true;
+        } else if (n == "t") {
+            inT = true;
+        }
+    };
+    walk.end = [&](const std::string& n) {
+        if (n == "si") {
+            shared_.emplace_back(static_cast<std::uint32_t>(current),
+                                 static_cast<std::uint32_t>(texts.size() - current));
+            inSi = false;
+        } else if (n == "rPh") {
+            inPhonetic = false;
+        } else if (n == "t") {
+            inT = false;
+        }
+    };
+    walk.text = [&](const XML_Char* s, int len) {
+        if (inSi && inT && !inPhonetic) texts.append(s, static_cast<std::size_t>(len));
+    };
+    switch (walk.Run(zip, "xl/sharedStrings.xml", unpacked, nullptr)) {
+        case XmlWalk::Outcome::Ok:
+        case XmlWalk::Outcome::NoEntry:
+            break;
+        case XmlWalk::Outcome::TooLarge:
+            Close();
+            error = workbook_texts::kTooLarge;
+            return false;
+        default:
+            Close();
             error = "The workbook's shared strings could not be read.";
             return false;
-        }
     }
+    openUnpacked_ = unpacked;
     path_ = path;
     open_ = true;
     return true;
@@ -256,7 +390,10 @@ void CXlsxWorkbook::Close() {
     sheetNames_.clear();
     sheetParts_.clear();
     shared_.clear();
-    cells_.clear();
+    SharedTexts().clear();
+    SharedTexts().shrink_to_fit();
+    ClearCells();
+    openUnpacked_ = 0;
     selected_ = 0;
     rows_ = columns_ = 0;
 }
@@ -270,16 +407,16 @@ bool CXlsxWorkbook::SelectWorksheet(int index) {
 bool CXlsxWorkbook::LoadCells() {
     int code = 0;
     zip_t* zip = zip_open(path_.c_str(), ZIP_RDONLY, &code);
-    if (!zip) return false;
-    std::string xml;
-    const bool read = ReadEntry(zip, sheetParts_[static_cast<std::size_t>(selected_ - 1)], xml);
-    zip_close(zip);
-    if (!read) return false;
+    if (!zip) {
+        readError_ = workbook_texts::kUnreadableSheet;
+        return false;
+    }
+    const ZipCloser closer{zip};
 
     // A row or cell outside the sheet's limits makes the worksheet unreadable: the
     // rest of the part is skipped and the sheet gives no cells.
     int row = -1, nextColumn = 0, column = 0;
-    bool outside = false;
+    bool outside = false, full = false;
     std::string type, value;
     bool inCell = false, inValue = false, inInline = false, inT = false;
     XmlWalk walk;
@@ -309,6 +446,7 @@ bool CXlsxWorkbook::LoadCells() {
         } else if (inInline && n == "t") {
             inT = true;
         }
+        if (outside) walk.Stop();
     };
     walk.end = [&](const std::string& n) {
         if (n == "v") {
@@ -319,29 +457,49 @@ bool CXlsxWorkbook::LoadCells() {
             inInline = false;
         } else if (n == "c" && inCell) {
             inCell = false;
-            std::string text;
+            if (row < 0 || outside) return;
+            bool added = true;
             if (type == "s") {
                 const long i = std::strtol(value.c_str(), nullptr, 10);
-                if (i >= 0 && static_cast<std::size_t>(i) < shared_.size())
-                    text = shared_[static_cast<std::size_t>(i)];
+                if (i >= 0 && static_cast<std::size_t>(i) < shared_.size()) {
+                    const auto [offset, length] = shared_[static_cast<std::size_t>(i)];
+                    if (length > 0) added = AddSharedCell(row, column, offset, length);
+                }
             } else if (type == "str" || type == "inlineStr") {
-                text = value;
+                if (!value.empty()) added = AddCell(row, column, value);
             } else if (type == "b") {
-                text = value == "1" ? "TRUE" : value.empty() ? "" : "FALSE";
-            } else if (type == "e") {
-                text.clear();
-            } else if (!value.empty()) {
+                if (!value.empty()) added = AddCell(row, column, value == "1" ? "TRUE" : "FALSE");
+            } else if (type != "e" && !value.empty()) {
                 char* end = nullptr;
                 const double d = std::strtod(value.c_str(), &end);
-                text = (end && *end == '\0') ? NumberText(d) : value;
+                const std::string text = (end && *end == '\0') ? NumberText(d) : value;
+                if (!text.empty()) added = AddCell(row, column, text);
             }
-            if (!text.empty() && row >= 0 && !outside) cells_[{row, column}] = text;
+            if (!added) {
+                full = true;
+                walk.Stop();
+            }
         }
     };
     walk.text = [&](const XML_Char* s, int len) {
         if (inValue || inT) value.append(s, static_cast<std::size_t>(len));
     };
-    return walk.Run(xml) && !outside;
+    std::uint64_t unpacked = openUnpacked_;
+    const XmlWalk::Outcome outcome =
+        walk.Run(zip, sheetParts_[static_cast<std::size_t>(selected_ - 1)], unpacked, workbook_texts::kReadingSheet);
+    if (full) return false;  // the cap's text is set
+    switch (outcome) {
+        case XmlWalk::Outcome::Ok:
+            return true;
+        case XmlWalk::Outcome::Stopped:
+            return false;  // a row or cell outside the sheet
+        case XmlWalk::Outcome::TooLarge:
+            readError_ = workbook_texts::kTooLarge;
+            return false;
+        default:
+            readError_ = workbook_texts::kUnreadableSheet;
+            return false;
+    }
 }
 
 // --- xls ---------------------------------------------------------------------------------
@@ -371,7 +529,7 @@ void CXlsWorkbook::Close() {
     handle_ = nullptr;
     open_ = false;
     sheetNames_.clear();
-    cells_.clear();
+    ClearCells();
     selected_ = 0;
     rows_ = columns_ = 0;
 }
@@ -410,7 +568,7 @@ bool CXlsWorkbook::LoadCells() {
                 default:
                     break;
             }
-            if (!text.empty()) cells_[{static_cast<int>(r), static_cast<int>(c)}] = text;
+            if (!text.empty() && !AddCell(static_cast<int>(r), static_cast<int>(c), text)) return false;
         }
     }
     return true;
@@ -424,7 +582,6 @@ constexpr char kNotOds[] = "The file is not a readable OpenDocument spreadsheet.
 // A spreadsheet application's own bounds; repeated rows and cells beyond them (saved
 // to fill a sheet's empty rest) are never expanded.
 constexpr long kOdsRows = 1048576, kOdsColumns = 16384;
-constexpr std::size_t kOdsCells = 5'000'000;
 
 long RepeatCount(const XML_Char** attrs, const std::string& name) {
     const long n = std::strtol(Attribute(attrs, name).c_str(), nullptr, 10);
@@ -441,13 +598,7 @@ bool COdsWorkbook::Open(const std::string& path, std::string& error) {
         error = kNotOds;
         return false;
     }
-    std::string content;
-    const bool read = ReadEntry(zip, "content.xml", content);
-    zip_close(zip);
-    if (!read) {
-        error = kNotOds;
-        return false;
-    }
+    const ZipCloser closer{zip};
     int depth = 0;  // tables inside a cell are part of that cell
     XmlWalk walk;
     walk.start = [&](const std::string& n, const XML_Char** a) {
@@ -456,9 +607,13 @@ bool COdsWorkbook::Open(const std::string& path, std::string& error) {
     walk.end = [&](const std::string& n) {
         if (n == "table") --depth;
     };
-    if (!walk.Run(content) || sheetNames_.empty()) {
+    std::uint64_t unpacked = 0;
+    const XmlWalk::Outcome outcome = walk.Run(zip, "content.xml", unpacked, workbook_texts::kReadingSheet);
+    if (outcome != XmlWalk::Outcome::Ok || sheetNames_.empty()) {
         sheetNames_.clear();
-        error = "The workbook's structure could not be read.";
+        error = outcome == XmlWalk::Outcome::NoEntry    ? kNotOds
+                : outcome == XmlWalk::Outcome::TooLarge ? workbook_texts::kTooLarge
+                                                        : "The workbook's structure could not be read.";
         return false;
     }
     path_ = path;
@@ -469,7 +624,7 @@ bool COdsWorkbook::Open(const std::string& path, std::string& error) {
 void COdsWorkbook::Close() {
     open_ = false;
     sheetNames_.clear();
-    cells_.clear();
+    ClearCells();
     selected_ = 0;
     rows_ = columns_ = 0;
 }
@@ -477,19 +632,27 @@ void COdsWorkbook::Close() {
 bool COdsWorkbook::LoadCells() {
     int code = 0;
     zip_t* zip = zip_open(path_.c_str(), ZIP_RDONLY, &code);
-    if (!zip) return false;
-    std::string content;
-    const bool read = ReadEntry(zip, "content.xml", content);
-    zip_close(zip);
-    if (!read) return false;
+    if (!zip) {
+        readError_ = workbook_texts::kUnreadableSheet;
+        return false;
+    }
+    const ZipCloser closer{zip};
 
     // Row and column of the next cell; a repeat count says how many rows or cells
     // one element stands for.
     int table = 0, depth = 0, annotation = 0, paragraphs = 0;
     long row = 0, column = 0, rowRepeat = 1, cellRepeat = 1;
-    bool inSheet = false, inCell = false, inParagraph = false, tooMany = false;
+    bool inSheet = false, inCell = false, inParagraph = false, full = false;
     std::string type, value, text;
     XmlWalk walk;
+    // Spaces written as a count may make a cell's text far longer than its XML.
+    const auto tooLong = [&] {
+        if (text.size() <= kMaxWorkbookUnpackedBytes) return false;
+        readError_ = workbook_texts::kTooLarge;
+        full = true;
+        walk.Stop();
+        return true;
+    };
     walk.start = [&](const std::string& n, const XML_Char** a) {
         if (n == "table") {
             if (depth++ == 0) {
@@ -517,6 +680,7 @@ bool COdsWorkbook::LoadCells() {
                 inParagraph = true;
             } else if (inParagraph && n == "s") {
                 text.append(static_cast<std::size_t>(std::min(RepeatCount(a, "c"), 1000L)), ' ');
+                tooLong();
             } else if (inParagraph && n == "tab") {
                 text += '\t';
             } else if (inParagraph && n == "line-break") {
@@ -547,14 +711,14 @@ bool COdsWorkbook::LoadCells() {
                 cell = text;  // strings, dates and times as the sheet shows them
             }
             if (!cell.empty()) {
-                for (long r = row; r < row + rowRepeat && r < kOdsRows && !tooMany; ++r)
-                    for (long c = column; c < column + cellRepeat && c < kOdsColumns; ++c) {
-                        cells_[{static_cast<int>(r), static_cast<int>(c)}] = cell;
-                        if (cells_.size() > kOdsCells) {
-                            tooMany = true;
-                            break;
-                        }
+                bool first = true;
+                for (long r = row; r < row + rowRepeat && r < kOdsRows && !full; ++r)
+                    for (long c = column; c < column + cellRepeat && c < kOdsColumns && !full; ++c) {
+                        const int ri = static_cast<int>(r), ci = static_cast<int>(c);
+                        full = !(first ? AddCell(ri, ci, cell) : RepeatLastCell(ri, ci));
+                        first = false;
                     }
+                if (full) walk.Stop();
             }
             column = std::min(column + cellRepeat, kOdsColumns);
         } else if (n == "table-row") {
@@ -562,9 +726,17 @@ bool COdsWorkbook::LoadCells() {
         }
     };
     walk.text = [&](const XML_Char* s, int len) {
-        if (inSheet && inCell && inParagraph && annotation == 0) text.append(s, static_cast<std::size_t>(len));
+        if (inSheet && inCell && inParagraph && annotation == 0 && !full) {
+            text.append(s, static_cast<std::size_t>(len));
+            tooLong();
+        }
     };
-    return walk.Run(content) && !tooMany;
+    std::uint64_t unpacked = 0;
+    const XmlWalk::Outcome outcome = walk.Run(zip, "content.xml", unpacked, workbook_texts::kReadingSheet);
+    if (full) return false;  // the cap's text is set
+    if (outcome == XmlWalk::Outcome::Ok) return true;
+    readError_ = outcome == XmlWalk::Outcome::TooLarge ? workbook_texts::kTooLarge : workbook_texts::kUnreadableSheet;
+    return false;
 }
 
 // --- routing -----------------------------------------------------------------------------

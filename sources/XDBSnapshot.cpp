@@ -60,6 +60,11 @@ bool ReadWorkbookSheets(const std::string& path, std::vector<Sheet>& sheets, std
         Sheet sheet;
         sheet.name = book->GetWorksheetName();
         book->ReadUsedRange();
+        if (const std::string why = book->GetReadError(); !why.empty()) {
+            error = why;
+            book->Close();
+            return false;
+        }
         const int rows = book->GetRowCount();
         const int columns = book->GetColumnCount();
         for (int r = 0; r < rows && columns > 0; ++r) {

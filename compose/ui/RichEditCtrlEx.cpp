@@ -19,6 +19,24 @@ CRichEditCtrlEx::CRichEditCtrlEx(wxWindow* parent, wxWindowID id, long extraStyl
         Bind(wxEVT_MENU, &CRichEditCtrlEx::OnMenu, this, id2);
         Bind(wxEVT_UPDATE_UI, &CRichEditCtrlEx::OnUpdateMenu, this, id2);
     }
+    // Before the text is laid out: a paste or typing changed it.
+    Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        FitWrapping(GetValue());
+        event.Skip();
+    });
+}
+
+void CRichEditCtrlEx::FitWrapping(const wxString& text) {
+    std::size_t run = 0, longest = 0;
+    for (const wxUniChar c : text) {
+        const wxUniChar::value_type v = c.GetValue();
+        run = v == ' ' || v == '\t' || v == '\n' || v == '\r' || v == 0x3000 ? 0 : run + 1;
+        if (run > longest) longest = run;
+        if (longest > kLongestWordWrappedRun) break;
+    }
+    const bool characters = longest > kLongestWordWrappedRun;
+    if (characters == WrapsAtCharacters()) return;
+    SetWindowStyleFlag(characters ? GetWindowStyleFlag() | wxTE_CHARWRAP : GetWindowStyleFlag() & ~wxTE_CHARWRAP);
 }
 
 std::u16string CRichEditCtrlEx::GetUnicodeText() const {
@@ -35,15 +53,17 @@ std::u16string CRichEditCtrlEx::AnalyzeText(int& byteLength, GsmTextAnalysis& an
 }
 
 void CRichEditCtrlEx::SetUnicodeText(const std::u16string& text) {
-    const std::string utf8 = Utf8FromUtf16(text);
-    ChangeValue(wxString::FromUTF8(utf8.data(), utf8.size()));
+    SetAnsiText(Utf8FromUtf16(text));
 }
 
 void CRichEditCtrlEx::SetAnsiText(const std::string& utf8) {
-    ChangeValue(wxString::FromUTF8(utf8.data(), utf8.size()));
+    const wxString text = wxString::FromUTF8(utf8.data(), utf8.size());
+    FitWrapping(text);
+    ChangeValue(text);
 }
 
 bool CRichEditCtrlEx::ClearAndSetPlainText() {
+    FitWrapping(wxString());
     ChangeValue(wxString());
     return true;
 }

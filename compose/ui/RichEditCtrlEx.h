@@ -4,11 +4,15 @@
 // a context menu of clipboard and undo commands (without the editing ones while
 // read-only), a right-click notice to an owner and an optional repaint of the
 // parent on focus changes. The control counts a line break as one position and
-// hands "\n" line breaks over. UI thread only.
+// hands "\n" line breaks over. A text holding a run of more than
+// kLongestWordWrappedRun characters without a blank wraps at any character (word
+// wrapping lays such a run out again for each line it fills, which takes seconds
+// for a long one); any other text wraps at words. UI thread only.
 #pragma once
 
 #include <wx/textctrl.h>
 
+#include <cstddef>
 #include <string>
 
 #include "compose/MessageLength.h"
@@ -23,6 +27,8 @@ wxDECLARE_EVENT(EVT_RICHEDIT_RIGHT_CLICK, wxCommandEvent);
 
 class CRichEditCtrlEx : public wxTextCtrl {
 public:
+    static constexpr std::size_t kLongestWordWrappedRun = 500;
+
     CRichEditCtrlEx(wxWindow* parent, wxWindowID id, long extraStyle = 0);
 
     // The whole text, and its analysis (extended, Unicode, escape count); the byte
@@ -45,8 +51,12 @@ public:
     void OnEditSelectAll() { SelectAll(); }
     // Copy and Cut need a selection; Paste something to paste; Undo and Select All always.
     bool CanCopyNow() const;
+    // Whether the text wraps at any character (it holds a run too long for word wrapping).
+    bool WrapsAtCharacters() const { return HasFlag(wxTE_CHARWRAP); }
 
 private:
+    // Word or character wrapping, as `text` needs.
+    void FitWrapping(const wxString& text);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnFocus(wxFocusEvent& event);

@@ -183,7 +183,9 @@ CDlgMapFieldsByRow::CDlgMapFieldsByRow(wxWindow* parent, CImportEngine& engine)
     sheetLabel->Show(workbook);
     worksheet_->Show(workbook);
     if (workbook && !FillWorksheetList())
-        MessageBoxes().Show(mapping_texts::kNoWorksheets, BoxIcon::Warning, ProductTitle());
+        MessageBoxes().Show(openError_.empty() ? std::string(mapping_texts::kNoWorksheets)
+                                               : std::string(mapping_texts::kNoWorksheets) + "\n\n" + openError_,
+                            BoxIcon::Warning, ProductTitle());
     ReloadPreview();
     ShowMappedHeaders();
 
@@ -231,6 +233,7 @@ bool CDlgMapFieldsByRow::FillWorksheetList() {
     IWorkbook* book = engine_.GetWorkbook();
     std::string error;
     if (!book->IsOpen() && !book->Open(info.filePath, error)) {
+        openError_ = error;
         engine_.CloseWorkbook();
         return false;
     }
@@ -258,8 +261,10 @@ void CDlgMapFieldsByRow::ReloadPreview() {
                 table.error == mapping_texts::kCannotOpen ? BoxIcon::Information : BoxIcon::Warning,
                 ProductTitle());
     } else if (info.importType == IMPORT_TYPE_WORKBOOK) {
-        if (IWorkbook* book = engine_.GetWorkbook(); book && book->IsOpen())
+        if (IWorkbook* book = engine_.GetWorkbook(); book && book->IsOpen()) {
             table = LoadWorkbookPreview(*book, info.worksheetIndex, ignoreFirstRow_->GetValue());
+            if (!table.error.empty()) MessageBoxes().Show(table.error, BoxIcon::Warning, ProductTitle());
+        }
     } else if (info.importType != IMPORT_TYPE_ADDRESS_BOOK &&
                info.importType != IMPORT_TYPE_CONTACT_FOLDERS) {
         MessageBoxes().Show("Warning. Unknown import type.", BoxIcon::Warning, ProductTitle());

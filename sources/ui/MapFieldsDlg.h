@@ -88,6 +88,7 @@ private:
     wxChoice* worksheet_;
     std::vector<int> headers_;
     std::vector<std::string> columnNames_;
+    std::string openError_;  // why the workbook could not be opened
 };
 
 }  // namespace missivant

@@ -365,6 +365,37 @@ TEST_F(ComposeExtMsgLogicTest, ADraftIsSavedReopenedAndSent) {
     EXPECT_EQ(BatchTexts(), Texts{"Draft now sent"});
 }
 
+// A plain draft longer than the record's text field keeps its whole text in the
+// side file, the first save and an update alike; the record keeps its start.
+TEST_F(ComposeExtMsgLogicTest, ADraftLongerThanTheRecordIsKeptWhole) {
+    std::u16string text;
+    for (int i = 0; text.size() < 100000; ++i) text += u"line " + Utf16FromUtf8(std::to_string(i)) + u" of the draft\n";
+    text.resize(100000);
+    CComposeBase base = NewWindow("Anna");
+    CComposeExtMsgLogic logic(base, Services());
+    ASSERT_TRUE(logic.SaveDraft(Form(text)));
+    const COutboxRow saved = base.row;
+    for (const std::u16string& expected : {text, text + u" and more"}) {
+        COutboxRow row;
+        row.messageId = saved.messageId;
+        row.recordPosition = saved.recordPosition;
+        ASSERT_TRUE(Reload(row));
+        EXPECT_EQ(row.sideFileFlag, 1);
+        EXPECT_EQ(row.unicodeFlag, 0);
+        EXPECT_EQ(row.messageText, Utf8FromUtf16(text).substr(0, 1023));
+        const std::u16string* whole = row.GetUnicodeText(data);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(whole->size(), expected.size());
+        EXPECT_TRUE(*whole == expected);
+        if (expected != text) break;
+        // Opened again and saved with more text: the side file follows.
+        CComposeBase again = ReopenWindow(kComposeEditDraft, row, row.recipientsText);
+        CComposeExtMsgLogic update(again, Services());
+        ASSERT_TRUE(update.SaveDraft(Form(text + u" and more")));
+        EXPECT_EQ(LastShown(), "This Draft message has been updated.");
+    }
+}
+
 TEST_F(ComposeExtMsgLogicTest, AnEditedOutboxMessageLeavesTheQueueUntilSentOrReleased) {
     const std::optional<COutboxRow> stored = QueuePlain("Anna", u"First text");
     ASSERT_TRUE(stored);

@@ -8,6 +8,7 @@
 
 #include "sources/FieldMapping.h"
 #include "sources/ImportSources.h"
+#include "sources/TextRecords.h"
 #include "support/TestSupport.h"
 
 namespace missivant::test {
@@ -73,6 +74,32 @@ TEST(FieldMappingTest, TextPreviewSeparatorsAndCleaning) {
     std::istringstream wide(std::string(600, ','));
     EXPECT_EQ(LoadTextPreview(wide, ',', false).error, mapping_texts::kTooManyColumns);
     EXPECT_EQ(LoadTextPreview("/nonexistent/x.csv", 0, false).error, mapping_texts::kCannotOpen);
+}
+
+// Bytes that are no UTF-8 show as U+FFFD, the rest of the value as it stands.
+TEST(FieldMappingTest, TextPreviewShowsBytesThatAreNoUtf8AsReplacementCharacters) {
+    std::istringstream in("Name,Mobile\nJos\xE9 \xFF\xFEM\xC3\xBCller,07700900123\nZo\xC3\xAB\xC3,0770\n");
+    const PreviewTable t = LoadTextPreview(in, 0, true);
+    EXPECT_TRUE(t.error.empty());
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.rows[0][0], "Jos\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBDM\xC3\xBCller");
+    EXPECT_EQ(t.rows[1][0], "Zo\xC3\xAB\xEF\xBF\xBD");
+    EXPECT_EQ(t.rows[1][1], "0770");
+}
+
+// A value over the reader's limit: the rows before it show, and the message names
+// its row (not a quote never closed, nor too many columns).
+TEST(FieldMappingTest, TextPreviewOfAValueOverTheLimitNamesItsRow) {
+    std::string text = "Name,Mobile\nAnn,07700900123\n";
+    text.append(kLongestTextValue + 1, 'x');
+    text += ",07700900124\nCy,07700900125\n";
+    for (const std::uint8_t separator : {std::uint8_t(0), std::uint8_t(','), std::uint8_t('\t')}) {
+        SCOPED_TRACE(int(separator));
+        std::istringstream in(text);
+        const PreviewTable t = LoadTextPreview(in, separator, true);
+        EXPECT_EQ(t.error, LongValueText(3));
+        EXPECT_EQ(t.rows.size(), 1u);
+    }
 }
 
 // A worksheet of `rows` rows; reading a row at or past 25 fails the test.

@@ -140,6 +140,20 @@ TEST_F(ImportEngineTest, EmptyBinaryAndBrokenFilesImportNothingAndSayWhy) {
     }
 }
 
+// One value over the reader's limit among normal rows: the file is refused whole
+// with the reason and its row, and nothing is asked or stored.
+TEST_F(ImportEngineTest, AValueOverTheLimitRefusesTheFileNamingItsRow) {
+    engine->Settings().firstRowHoldsNames = true;
+    engine->Settings().columnMap = {{0, CONTACT_PROPERTY_FIRST_NAME}, {1, CONTACT_PROPERTY_MOBILE_NO}};
+    UseFile("Name,Mobile\nAnn,07700900123\n" + std::string(10 * 1024 * 1024, 'x') +
+            ",07700900124\nCy,07700900125\n");
+    EXPECT_FALSE(engine->RunImport());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, LongValueText(3));
+    EXPECT_TRUE(boxes.asked.empty());
+    EXPECT_TRUE(Stored().empty());
+}
+
 TEST_F(ImportEngineTest, DecliningTheConfirmationChangesNoFile) {
     const std::uint32_t group = AddGroup("Club");
     Add("07700900001", "Old");

@@ -71,6 +71,33 @@ TEST(TextRecordsTest, AQuoteNeverClosedIsAnErrorAndNotOneHugeValue) {
     EXPECT_EQ(error, text_record_texts::kOpenQuote);
 }
 
+// A value that ended but is longer than the limit stops the reading with its row
+// named, quoted or not; the rows before it were read.
+TEST(TextRecordsTest, AValueOverTheLimitNamesItsRow) {
+    const std::string huge(kLongestTextValue + 1, 'x');
+    const struct {
+        const char* what;
+        std::string text;
+        std::int64_t row;
+        std::size_t before;
+    } cases[] = {
+        {"unquoted", "name,mobile\nAnn,0770\n" + huge + ",0771\nCy,0772\n", 3, 2},
+        {"quoted", "name,mobile\nAnn,0770\n\"" + huge + "\",0771\nCy,0772\n", 3, 2},
+        {"last, no line break", "name,mobile\nAnn,0770\nBob," + huge, 3, 2},
+        {"the column names", huge + ",mobile\nAnn,0770\n", 1, 0},
+        {"after an empty line", "a,b\n\nc," + huge + "\n", 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_EQ(ReadAll(c.text, 0, &error).size(), c.before);
+        EXPECT_EQ(error, LongValueText(c.row));
+    }
+    std::string error;
+    EXPECT_EQ(ReadAll("a,b\n" + std::string(kLongestTextValue, 'x') + ",y\n", 0, &error).size(), 2u);
+    EXPECT_EQ(error, "");
+}
+
 TEST(TextRecordsTest, TheSeparatorFoundAndTheBytesCounted) {
     std::istringstream in("a\tb\n1\t2\n");
     CTextRecordReader reader(in, 0);

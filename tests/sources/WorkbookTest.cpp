@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "../contacts/ContactsFixture.h"
+#include "platform/UiServices.h"
+#include "sources/FieldMapping.h"
 #include "sources/ImportEngine.h"
 #include "sources/Workbook.h"
 
@@ -230,6 +234,208 @@ TEST_F(WorkbookTest, CellReferencesOutsideTheSheetAreRefused) {
         if (c.rows > 0) EXPECT_EQ(book.GetCellText(0, 0), "name") << c.what;
         else EXPECT_EQ(book.GetCellText(0, 0), "") << c.what;
     }
+}
+
+// A part of `head`, `fill` bytes of blanks and `tail`, made while libzip packs it:
+// never held whole, here or there.
+struct BlankFilledPart {
+    std::string head, tail;
+    std::uint64_t fill = 0;
+    std::uint64_t at = 0;
+
+    std::uint64_t Size() const { return head.size() + fill + tail.size(); }
+    static zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        auto* part = static_cast<BlankFilledPart*>(state);
+        switch (cmd) {
+            case ZIP_SOURCE_OPEN:
+                part->at = 0;
+                return 0;
+            case ZIP_SOURCE_READ: {
+                auto* out = static_cast<char*>(data);
+                zip_uint64_t n = 0;
+                while (n < len && part->at < part->Size()) {
+                    const std::uint64_t i = part->at;
+                    const std::uint64_t fillEnd = part->head.size() + part->fill;
+                    if (i < part->head.size()) {
+                        out[n] = part->head[i];
+                    } else if (i < fillEnd) {
+                        const std::uint64_t run = std::min<std::uint64_t>(len - n, fillEnd - i);
+                        std::memset(out + n, ' ', run);
+                        n += run;
+                        part->at += run;
+                        continue;
+                    } else {
+                        out[n] = part->tail[i - fillEnd];
+                    }
+                    ++n;
+                    ++part->at;
+                }
+                return static_cast<zip_int64_t>(n);
+            }
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* st = static_cast<zip_stat_t*>(data);
+                zip_stat_init(st);
+                st->size = part->Size();
+                st->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return 2 * sizeof(int);
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                return -1;
+        }
+    }
+};
+
+// A one-sheet .xlsx whose sheet part holds `sheetData` followed by `blanks` blanks.
+std::string MakeBlankFilledSheet(const TempDir& dir, const std::string& sheetData, std::uint64_t blanks) {
+    const std::string path = (dir / "filled.xlsx").string();
+    BlankFilledPart sheet{"<worksheet><sheetData>" + sheetData, "</sheetData></worksheet>", blanks};
+    const std::vector<std::pair<const char*, std::string>> parts = {
+        {"xl/workbook.xml",
+         R"(<workbook xmlns:r="r"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+    };
+    int code = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip) return {};
+    for (const auto& [part, text] : parts) {
+        zip_source_t* source = zip_source_buffer(zip, text.data(), text.size(), 0);
+        if (!source || zip_file_add(zip, part, source, ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(source);
+            zip_discard(zip);
+            return {};
+        }
+    }
+    zip_source_t* source = zip_source_function(zip, &BlankFilledPart::Callback, &sheet);
+    const zip_int64_t index = source ? zip_file_add(zip, "xl/worksheets/sheet1.xml", source, ZIP_FL_OVERWRITE) : -1;
+    if (index < 0) {
+        zip_source_free(source);
+        zip_discard(zip);
+        return {};
+    }
+    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+    return zip_close(zip) == 0 ? path : std::string();
+}
+
+class RecordedProgress final : public IProgressDisplay {
+public:
+    void Show(const std::string& text, int steps) override {
+        shown = true;
+        log.push_back("show " + text + " " + std::to_string(steps));
+    }
+    void Update(int step, const std::string&) override {
+        shown = true;
+        ++updates;
+        last = step;
+    }
+    void Close() override {
+        shown = false;
+        log.push_back("close");
+    }
+    bool IsShown() const override { return shown; }
+
+    std::vector<std::string> log;
+    int updates = 0, last = 0;
+    bool shown = false;
+};
+
+// A sheet part that unpacks to more than an import reads is refused before it is
+// unpacked, with the reason, in the preview and in the import alike.
+TEST_F(WorkbookTest, ASheetThatUnpacksPastTheCapIsRefusedWithTheReason) {
+    const std::string path =
+        MakeBlankFilledSheet(dir, "<row>" + Cell("A1", "name") + Cell("B1", "mobile") + "</row><row>" +
+                                      Cell("A2", "Ann") + Cell("B2", "447700900123") + "</row>",
+                             kMaxWorkbookUnpackedBytes);
+    ASSERT_FALSE(path.empty());
+    CXlsxWorkbook book;
+    std::string error;
+    ASSERT_TRUE(book.Open(path, error)) << error;
+    const PreviewTable table = LoadWorkbookPreview(book, 1, true);
+    EXPECT_EQ(table.error, workbook_texts::kTooLarge);
+    EXPECT_TRUE(table.rows.empty());
+    EXPECT_EQ(book.GetRowCount(), 0);
+
+    CImportEngine engine(contacts(), groups());
+    auto& s = engine.Settings();
+    s.importType = IMPORT_TYPE_WORKBOOK;
+    s.filePath = path;
+    s.worksheetIndex = 1;
+    s.firstRowHoldsNames = true;
+    s.columnMap = {{0, CONTACT_PROPERTY_FIRST_NAME}, {1, CONTACT_PROPERTY_MOBILE_NO}};
+    EXPECT_FALSE(engine.RunImport());
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().first, workbook_texts::kTooLarge);
+    EXPECT_TRUE(boxes.asked.empty());
+    EXPECT_FALSE(contacts().HasContact(1700900123));
+}
+
+// A large sheet part is read in pieces (cells across the pieces' borders whole)
+// with its unpacking on the progress display, which closes after.
+TEST_F(WorkbookTest, ALargeSheetIsReadInPiecesWithProgress) {
+    std::string rows = "<row>" + Cell("A1", "name") + Cell("B1", "mobile") + "</row>";
+    constexpr int kRows = 60000;
+    for (int r = 2; r <= kRows; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Name " + n +
+                "</t></is></c><c r=\"B" + n + "\"><v>447700" + std::to_string(900000 + r) + "</v></c></row>";
+    }
+    const std::string path = MakeBlankFilledSheet(dir, rows, kSheetProgressBytes);
+    ASSERT_FALSE(path.empty());
+    RecordedProgress progress;
+    SetProgressDisplay(&progress);
+    CXlsxWorkbook book;
+    std::string error;
+    ASSERT_TRUE(book.Open(path, error)) << error;
+    ASSERT_TRUE(book.SelectWorksheet(1));
+    EXPECT_EQ(book.ReadUsedRange(), kRows - 1);
+    SetProgressDisplay(nullptr);
+    EXPECT_EQ(book.GetReadError(), "");
+    ASSERT_EQ(book.GetRowCount(), kRows);
+    for (int r = 2; r <= kRows; r += 997) {
+        EXPECT_EQ(book.GetCellText(0, r - 1), "Name " + std::to_string(r));
+        EXPECT_EQ(book.GetCellText(1, r - 1), "447700" + std::to_string(900000 + r));
+    }
+    ASSERT_EQ(progress.log.size(), 2u);
+    EXPECT_EQ(progress.log[0].rfind(std::string("show ") + workbook_texts::kReadingSheet, 0), 0u) << progress.log[0];
+    EXPECT_EQ(progress.log[1], "close");
+    EXPECT_GE(progress.updates, 4);
+}
+
+// Repeated cells that would stand for more cells than a sheet may hold: refused
+// with the reason rather than expanded.
+TEST_F(WorkbookTest, MoreCellsThanASheetMayHoldAreRefusedWithTheReason) {
+    const std::string path = (dir / "many.ods").string();
+    const std::string content =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )"
+        R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+        R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" )"
+        R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet>)"
+        R"(<table:table table:name="Many"><table:table-row table:number-rows-repeated="5001">)"
+        R"(<table:table-cell table:number-columns-repeated="1000" office:value-type="string"><text:p>x</text:p>)"
+        R"(</table:table-cell></table:table-row></table:table></office:spreadsheet></office:body>)"
+        R"(</office:document-content>)";
+    int code = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(zip, nullptr);
+    zip_source_t* source = zip_source_buffer(zip, content.data(), content.size(), 0);
+    ASSERT_GE(zip_file_add(zip, "content.xml", source, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    COdsWorkbook book;
+    std::string error;
+    ASSERT_TRUE(book.Open(path, error)) << error;
+    ASSERT_TRUE(book.SelectWorksheet(1));
+    EXPECT_EQ(book.ReadUsedRange(), 0);
+    EXPECT_EQ(book.GetRowCount(), 0);
+    EXPECT_EQ(book.GetReadError(), workbook_texts::kTooManyCells);
 }
 
 }  // namespace

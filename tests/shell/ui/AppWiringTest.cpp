@@ -40,6 +40,7 @@
 #include "shell/ui/MainWindowFixture.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
+#include "storage/SettingsFile.h"
 
 namespace missivant::test {
 namespace {
@@ -317,6 +318,27 @@ TEST_F(AppWiringTest, HelpLinksOpenTheAddressesOfTheFrameCommands) {
         << urls[0];
     EXPECT_EQ(urls[1].rfind("http", 0), 0u);
     EXPECT_EQ(urls[2].rfind("http", 0), 0u);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().first;
+}
+
+// Purchase and Web Portal open the account pages on the service's own address: with
+// the service at http://127.0.0.1:<port>, that scheme, host and port.
+TEST_F(AppWiringTest, AccountPagesOpenOnTheServiceAddress) {
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    GetSettingsFile().SetRegistered(1);
+    std::vector<std::string> urls;
+    frameSession->GetLauncher().SetUrlSink([&](const std::string& url) {
+        urls.push_back(url);
+        return true;
+    });
+    boxes.shown.clear();
+    frame->RunCommand(res::ID_PURCHASE_CREDITS);
+    frame->RunCommand(res::ID_WEB_PORTAL);
+    ASSERT_EQ(urls.size(), 2u) << (boxes.shown.empty() ? "" : boxes.shown.front().first);
+    const std::string service = "http://127.0.0.1:" + std::to_string(simulator->HttpPort());
+    EXPECT_EQ(urls[0].rfind(service + "/home/commerce?sess_id=", 0), 0u) << urls[0];
+    EXPECT_EQ(urls[1].rfind(service + "/home?sess_id=", 0), 0u) << urls[1];
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().first;
 }
 

@@ -223,7 +223,15 @@ bool ServeRichPage(ServiceSimulator& sim, const httplib::Request& req, httplib::
 std::vector<SimEndpoint> ReplyLinkEndpoints() {
     return {
         ReplyLinkEndpoint("/vantiro_api.asmx/add_sentbox_item", "pipeDelimitedMobileNumbers"),
-        ReplyLinkEndpoint("/vantiro_api.asmx/add_sentbox_batch", "pipeDelimitedMobileNumberMessagePairs")};
+        ReplyLinkEndpoint("/vantiro_api.asmx/add_sentbox_batch", "pipeDelimitedMobileNumberMessagePairs"),
+        // The page a reply link leads to: the service's address itself.
+        {"GET", "/", [](ServiceSimulator&, const httplib::Request&, httplib::Response& res) {
+             res.status = 200;
+             res.set_content(
+                 "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Internet reply</title></head>"
+                 "<body><h1>Internet reply</h1><p>The reply page of the service simulator.</p></body></html>",
+                 "text/html; charset=utf-8");
+         }}};
 }
 
 }  // namespace missivant::sim

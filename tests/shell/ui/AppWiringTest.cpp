@@ -8,6 +8,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
@@ -340,6 +341,48 @@ TEST_F(AppWiringTest, AccountPagesOpenOnTheServiceAddress) {
     EXPECT_EQ(urls[0].rfind(service + "/home/commerce?sess_id=", 0), 0u) << urls[0];
     EXPECT_EQ(urls[1].rfind(service + "/home?sess_id=", 0), 0u) << urls[1];
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().first;
+}
+
+// Get Delivery Report (Online) acts on a sent message: offered in Sent Items with a
+// message selected, greyed in the Inbox, as the ribbon asks for it.
+TEST_F(AppWiringTest, GetDeliveryReportIsGreyedInTheInbox) {
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    ASSERT_NO_FATAL_FAILURE(ReceiveInbox(2));
+    // The ribbon's button bar that carries the command asks its state, as on idle.
+    wxRibbonButtonBar* bar = nullptr;
+    std::function<void(wxWindow*)> find = [&](wxWindow* window) {
+        for (wxWindow* child : window->GetChildren()) {
+            if (auto* buttons = dynamic_cast<wxRibbonButtonBar*>(child);
+                buttons && buttons->GetItemById(res::ID_GET_DELIVERY_REPORT) != nullptr)
+                bar = buttons;
+            if (bar == nullptr) find(child);
+        }
+    };
+    find(frame);
+    ASSERT_NE(bar, nullptr);
+    const auto enabled = [&] {
+        wxUpdateUIEvent update(res::ID_GET_DELIVERY_REPORT);
+        update.SetEventObject(bar);
+        bar->ProcessWindowEvent(update);
+        return !update.GetSetEnabled() || update.GetEnabled();
+    };
+    CViewManager& views = frameSession->GetViewManager();
+    views.SwitchAppView(view_id::kInbox);
+    views.LoadView(view_id::kInbox, {});
+    auto* inbox = dynamic_cast<CInboxListView*>(views.GetInboxView());
+    ASSERT_NE(inbox, nullptr);
+    ASSERT_GE(inbox->GetItemCount(), 1);
+    EXPECT_FALSE(enabled());
+    inbox->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    ASSERT_TRUE(PumpUntil([&] { return views.GetMessageView() != nullptr; }));
+    inbox->SetFocus();
+    wxTheApp->Yield(true);
+    EXPECT_FALSE(enabled()) << "an Inbox message selected";
+    views.GetMessageView()->SetFocus();
+    wxTheApp->Yield(true);
+    EXPECT_FALSE(enabled()) << "the Inbox message pane focused";
 }
 
 TEST_F(AppWiringTest, DestroyingTheFrameTakesTheViewsBack) {

@@ -8,6 +8,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/ribbon/art.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
@@ -343,8 +344,9 @@ TEST_F(AppWiringTest, AccountPagesOpenOnTheServiceAddress) {
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().first;
 }
 
-// Get Delivery Report (Online) acts on a sent message: offered in Sent Items with a
-// message selected, greyed in the Inbox, as the ribbon asks for it.
+// Get Delivery Report (Online) acts on a sent message: greyed in the Inbox, as the
+// ribbon asks for it, and drawn greyed (its monochrome picture looks the same either
+// way, so the caption shows it).
 TEST_F(AppWiringTest, GetDeliveryReportIsGreyedInTheInbox) {
     ASSERT_TRUE(frameSession->OpenProfile(index));
     ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
@@ -361,6 +363,11 @@ TEST_F(AppWiringTest, GetDeliveryReportIsGreyedInTheInbox) {
     };
     find(frame);
     ASSERT_NE(bar, nullptr);
+    // A greyed button reads as greyed: its caption too, whatever its picture.
+    wxRibbonArtProvider* art = bar->GetArtProvider();
+    ASSERT_NE(art, nullptr);
+    EXPECT_NE(art->GetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_DISABLED_COLOUR),
+              art->GetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR));
     const auto enabled = [&] {
         wxUpdateUIEvent update(res::ID_GET_DELIVERY_REPORT);
         update.SetEventObject(bar);

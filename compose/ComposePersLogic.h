@@ -73,7 +73,7 @@ PersEstimate EstimatePersCounter(std::u16string_view body, const CPersonalisatio
 // from the text around the first occurrence (none when the token starts the text);
 // an empty address removes the token.
 std::u16string ReplaceReplyLink(std::u16string_view text, std::u16string_view address);
-// The reply-link page's address, "https://.../": the rich-page library's, or the
+// The reply-link page's address, ending in "/": the rich-page library's, or the
 // setting ReplyLinkBaseAddress while none is installed. Empty: no reply link.
 std::string CurrentReplyLinkAddress();
 

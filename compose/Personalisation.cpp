@@ -113,7 +113,7 @@ std::u16string_view FieldValue(std::u16string_view text) {
 CPersonaliser::CPersonaliser(std::u16string_view templ, const CPersonalisationTokens& tokens, bool tagline)
     : templ_(templ),
       signature_(tokens.signature),
-      host_(Utf16FromUtf8(tagline ? tokens.clickLinkHost : tokens.shortLinkHost)) {
+      linkBase_(Utf16FromUtf8(ServiceLinkAddress(tagline ? tokens.clickLinkHost : tokens.shortLinkHost, "/"))) {
     // The tokens in replacement order: the first that matches at a position wins, so
     // the order settles a custom name equal to a standard one. What a field brings in
     // is never looked at again, so the pieces depend on the template alone.
@@ -190,7 +190,7 @@ void CPersonaliser::Apply(const CContactEntryW& contact, std::u16string& out) {
     // The click links are placed last, once the text on both sides of each is known.
     const std::u16string_view code = contact.linkCodeW;
     linked_.clear();
-    linked_.reserve(out.size() + links_.size() * (host_.size() + code.size() + 12));
+    linked_.reserve(out.size() + links_.size() * (linkBase_.size() + code.size() + 2));
     std::size_t from = 0;
     for (const std::size_t at : links_) {
         linked_.append(out, from, at - from);
@@ -199,7 +199,7 @@ void CPersonaliser::Apply(const CContactEntryW& contact, std::u16string& out) {
         // blank on each side (the end of the text counts as no blank).
         const bool atStart = linked_.empty();
         if (!atStart && linked_.back() != u' ') linked_.push_back(u' ');
-        linked_.append(u"https://").append(host_).append(u"/").append(code);
+        linked_.append(linkBase_).append(code);
         if (!atStart && !(from < out.size() && out[from] == u' ')) linked_.push_back(u' ');
     }
     linked_.append(out, from, std::u16string::npos);

@@ -58,8 +58,9 @@ void FillMissingField(std::u16string& text);
 
 // The text one contact receives. Every token of `templ` is replaced in one pass (a
 // contact field that holds a token's text stays as it is); empty fields become
-// "[???]"; the click-link placeholder of the tagline state becomes
-// "https://<host>/<contact's link code>", set off by blanks from the text around it.
+// "[???]"; the click-link placeholder of the tagline state becomes the contact's
+// click link, ServiceLinkAddress(<host>, "/<contact's link code>"), set off by blanks
+// from the text around it.
 std::u16string PersonalizeForContact(std::u16string_view templ, const CContactEntryW& contact,
                                      const CPersonalisationTokens& tokens, bool tagline);
 
@@ -85,7 +86,7 @@ private:
     std::u16string templ_;
     std::vector<Piece> pieces_;
     std::u16string signature_;
-    std::u16string host_;  // of the click links
+    std::u16string linkBase_;  // the click links' address before the contact's code
     std::u16string display_;
     std::u16string linked_;
     std::vector<std::size_t> links_;

@@ -192,10 +192,7 @@ std::string LumicardPreviewLink(std::int32_t richMessageId, bool tagline) {
     if (richMessageId == 0) return {};
     const std::string code = RichPageSeam().EncodeLinkCode(richMessageId, kPreviewNumber, 1);
     if (code.empty()) return {};
-    return OpenedLinkScheme()
-        .append(GetLinkHost(CurrentPersonalisationTokens(), false, tagline))
-        .append("/")
-        .append(code);
+    return ServiceLinkAddress(GetLinkHost(CurrentPersonalisationTokens(), false, tagline), "/" + code);
 }
 
 }  // namespace missivant

@@ -51,7 +51,7 @@ public:
     virtual bool WritesBatchRecord() const = 0;
     // Writes the record to `path`; false when it cannot be saved.
     virtual bool WriteBatchRecord(const std::string& path, const RichBatchRecord& record) = 0;
-    // The address of the reply-link service's page ("https://.../") that replaces
+    // The address of the reply-link service's page (ending in "/") that replaces
     // "{Internet Reply Link}". By default the setting ReplyLinkBaseAddress (empty: no
     // reply link can be sent).
     virtual std::string ReplyLinkBaseAddress() const;

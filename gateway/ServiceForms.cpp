@@ -97,9 +97,11 @@ LinkPrefixes GetLinkPrefixes() {
     return LinkPrefixes{ServiceString(res::IDS_RICH_LINK_PREFIX), ServiceString(res::IDS_SHORT_LINK_PREFIX)};
 }
 
-std::string OpenedLinkScheme() {
+std::string ServiceLinkAddress(std::string_view host, std::string_view path) {
     ServiceUrl url;
-    return GetServiceContext().GetServiceUrlOverride(url) && !url.secure ? "http://" : "https://";
+    std::string address =
+        GetServiceContext().GetServiceUrlOverride(url) ? ServiceUrlText(url) : std::string("https://").append(host);
+    return address.append(path);
 }
 
 void SetLinkPrefixes(LinkPrefixes prefixes) {

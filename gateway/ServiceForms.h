@@ -74,9 +74,12 @@ struct LinkPrefixes {
 };
 LinkPrefixes GetLinkPrefixes();
 void SetLinkPrefixes(LinkPrefixes prefixes);
-// The scheme of a link the program opens itself (the phone preview): "https://",
-// or "http://" while MISSIVANT_SERVICE_URL names a plain-HTTP service.
-std::string OpenedLinkScheme();
+// The one rule for every address of the service that the program builds for a
+// browser or a message text (the recipients' card links, the phone preview, the
+// reply-link page, the account pages): "https://<host><path>"; while
+// MISSIVANT_SERVICE_URL names the service, that address (its scheme, host and
+// port) takes the place of "https://<host>", as it does for every request.
+std::string ServiceLinkAddress(std::string_view host, std::string_view path);
 
 // User name or password: GSM-encoded; an empty value stays empty.
 std::string EncodeCredential(std::string_view value);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "gateway/ServiceContext.h"
+#include "gateway/ServiceForms.h"
 #include "richpages/LinkCode.h"
 #include "richpages/Lumicard.h"
 #include "richpages/ReplyLink.h"
@@ -66,7 +67,7 @@ bool CRichPageSeam::WriteBatchRecord(const std::string& path, const RichBatchRec
 
 std::string CRichPageSeam::ReplyLinkBaseAddress() const {
     const std::string host = GetReplyLinkHost();
-    return host.empty() ? std::string() : std::string("https://").append(host).append("/");
+    return host.empty() ? std::string() : ServiceLinkAddress(host, "/");
 }
 
 }  // namespace missivant

@@ -24,7 +24,7 @@ public:
     SequenceAdvance AdvanceSequenceNo(const std::string& name) override;
     bool WritesBatchRecord() const override { return true; }
     bool WriteBatchRecord(const std::string& path, const RichBatchRecord& record) override;
-    // "https://" + the reply-link service's host + "/".
+    // The reply-link service's page: ServiceLinkAddress(its host, "/").
     std::string ReplyLinkBaseAddress() const override;
 
 private:

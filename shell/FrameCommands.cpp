@@ -1,6 +1,7 @@
 #include "shell/FrameCommands.h"
 
 #include "gateway/ServiceContext.h"
+#include "gateway/ServiceForms.h"
 #include "gateway/ServiceStrings.h"
 #include "gateway/SessionId.h"
 #include "gateway/TransferEnvironment.h"
@@ -70,7 +71,7 @@ std::string PercentEncode(std::string_view value) {
 }
 
 std::string AccountPageUrl(const std::string& host, const std::string& path, const std::string& sessionId) {
-    return "https://" + host + path + "?sess_id=" + PercentEncode(sessionId);
+    return ServiceLinkAddress(host, path) + "?sess_id=" + PercentEncode(sessionId);
 }
 
 std::string SupportMailto(const std::string& address, const std::string& userName) {

@@ -108,7 +108,7 @@ private:
 
 // Percent-encodes every byte but the unreserved characters (A-Z a-z 0-9 - . _ ~).
 std::string PercentEncode(std::string_view value);
-// "https://<host><path>?sess_id=<id>" (the id percent-encoded).
+// ServiceLinkAddress(host, path) + "?sess_id=<id>" (the id percent-encoded).
 std::string AccountPageUrl(const std::string& host, const std::string& path, const std::string& sessionId);
 // "mailto:<address>?subject=" and the encoded "Missivant support request for user '<user>'".
 std::string SupportMailto(const std::string& address, const std::string& userName);

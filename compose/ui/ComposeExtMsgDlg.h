@@ -97,7 +97,7 @@ public:
     void OnTaglineCheck();
     // The only way the phone preview changes page.
     void NavigatePreview(const std::string& url);
-    // "https://<host>/<code of the preview number>" of the attached page.
+    // The attached page's link for the preview number (LumicardPreviewLink).
     std::string GetPreviewLink() const;
     std::string GetPreviewShown() const { return previewShown_; }
 

@@ -219,7 +219,7 @@ void CViewContactsBase::OnRightDown(wxListEvent& event) {
     AppendItems(menu, {{kNewMessage, "New &Message to selected Contact(s)..."},
                        {kPersonalisedMessage, "New &Personalized Message to selected Contact(s)..."},
                        {kReplyLinkMessage, "Internet Reply Message to Group..."},
-                       {kReplyLinkMessage2, "Internet Reply Message (second form)..."},
+                       {kReplyLinkMessage2, "Internet Reply Message to single contact..."},
                        {0, ""},
                        {kNewContact, "New Contact..."},
                        {kEditContact, "Edit Contact..."},

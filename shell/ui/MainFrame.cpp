@@ -246,6 +246,10 @@ bool CMainFrame::BuildRibbon() {
         this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
         wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS | wxRIBBON_BAR_SHOW_TOGGLE_BUTTON);
     ribbon_->SetName(kRibbonName);
+    // A button that does not act now shows a greyed caption, not only a greyed picture:
+    // a monochrome picture looks the same either way.
+    ribbon_->GetArtProvider()->SetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_DISABLED_COLOUR,
+                                         wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
     int linkIndex = 0;
     for (const RibbonPage& pageDef : CCommandTable::Get().Pages()) {
         // Ribbon tabs show no mnemonics: the '&' of a tab's string is dropped.

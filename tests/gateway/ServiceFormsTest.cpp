@@ -200,7 +200,8 @@ TEST(GetLinkPrefixes, ComeFromTheStringTable) {
     const LinkPrefixes p = GetLinkPrefixes();
     EXPECT_EQ(p.richClickLink, "http://lc.example.com/");
     EXPECT_EQ(p.shortLink, "http://s.example.com/");
-    EXPECT_EQ(OpenedLinkScheme(), "https://");
+    EXPECT_EQ(ServiceLinkAddress("lc.example.com", "/Ab1"), "https://lc.example.com/Ab1");
+    EXPECT_EQ(ServiceLinkAddress("api.example.com", "/home"), "https://api.example.com/home");
 }
 
 TEST(GetLinkPrefixes, FollowTheServiceAddressThatReplacesTheConfiguredOne) {
@@ -209,19 +210,21 @@ TEST(GetLinkPrefixes, FollowTheServiceAddressThatReplacesTheConfiguredOne) {
     struct Case {
         const char* url;
         const char* prefix;
-        const char* scheme;
     };
     const Case cases[] = {
-        {"http://127.0.0.1:18133", "http://127.0.0.1:18133/", "http://"},
-        {"https://sim.test/", "https://sim.test/", "https://"},
-        {"http://[::1]:8080", "http://[::1]:8080/", "http://"},
+        {"http://127.0.0.1:18133", "http://127.0.0.1:18133/"},
+        {"https://sim.test/", "https://sim.test/"},
+        {"http://[::1]:8080", "http://[::1]:8080/"},
     };
     for (const Case& c : cases) {
         address.url = c.url;
         const LinkPrefixes p = GetLinkPrefixes();
         EXPECT_EQ(p.richClickLink, c.prefix) << c.url;
         EXPECT_EQ(p.shortLink, c.prefix) << c.url;
-        EXPECT_EQ(OpenedLinkScheme(), c.scheme) << c.url;
+        // Every link the program builds to the service is on that address, whichever
+        // host names it (a card link's host, the API host, the reply-link host).
+        for (const char* host : {"127.0.0.1:18133", "127.0.0.1", "api.example.com"})
+            EXPECT_EQ(ServiceLinkAddress(host, "/Ab1"), std::string(c.prefix) + "Ab1") << c.url << " " << host;
         // A batch carrying such a link is marked as a rich-message batch.
         EXPECT_EQ(BatchLinkMarker(std::string("\"1\",\"See ") + c.prefix + "Ab1\"", p), "r") << c.url;
     }

@@ -31,6 +31,15 @@ std::string Value(const FormFields& form, std::string_view name) {
     return v ? Utf8FromWindows1252(PercentDecode(*v)) : std::string();
 }
 
+// A field of the form on the reader page, as a browser sends it: the page is UTF-8,
+// so the form's bytes are UTF-8 text. Bytes that are not UTF-8 are read as Windows-1252.
+std::string BrowserValue(const FormFields& form, std::string_view name) {
+    const auto v = FormValue(form, name);
+    if (!v) return {};
+    std::string bytes = PercentDecode(*v);
+    return IsValidUtf8(bytes) ? bytes : Utf8FromWindows1252(bytes);
+}
+
 std::string Bytes(const FormFields& form, std::string_view name) {
     const auto v = FormValue(form, name);
     if (!v) return {};
@@ -183,7 +192,7 @@ std::string ReaderPage(SimRichMessages& rich, std::int32_t richMessageID, std::s
         html.replace(at, end + 1 - at, "\"" + uri + "\"");
         at += uri.size() + 2;
     }
-    return html + "<form method=\"post\" action=\"/" + code +
+    return html + "<form method=\"post\" accept-charset=\"utf-8\" action=\"/" + code +
            "\"><input name=\"answer\"> <button>Answer</button></form>";
 }
 
@@ -199,7 +208,7 @@ bool ServeRichPage(ServiceSimulator& sim, const httplib::Request& req, httplib::
     if (!html) return false;
     const std::string now = SimAccount::NowText();
     if (req.method == "POST") {
-        const std::string answer = Value(ParseForm(req.body), "answer");
+        const std::string answer = BrowserValue(ParseForm(req.body), "answer");
         if (!answer.empty()) rich.AddAnswer(parts->prefix, now, answer);
         res.status = 200;
         res.set_content("<p>Thank you.</p>", "text/html; charset=utf-8");
@@ -214,7 +223,15 @@ bool ServeRichPage(ServiceSimulator& sim, const httplib::Request& req, httplib::
 std::vector<SimEndpoint> ReplyLinkEndpoints() {
     return {
         ReplyLinkEndpoint("/vantiro_api.asmx/add_sentbox_item", "pipeDelimitedMobileNumbers"),
-        ReplyLinkEndpoint("/vantiro_api.asmx/add_sentbox_batch", "pipeDelimitedMobileNumberMessagePairs")};
+        ReplyLinkEndpoint("/vantiro_api.asmx/add_sentbox_batch", "pipeDelimitedMobileNumberMessagePairs"),
+        // The page a reply link leads to: the service's address itself.
+        {"GET", "/", [](ServiceSimulator&, const httplib::Request&, httplib::Response& res) {
+             res.status = 200;
+             res.set_content(
+                 "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Internet reply</title></head>"
+                 "<body><h1>Internet reply</h1><p>The reply page of the service simulator.</p></body></html>",
+                 "text/html; charset=utf-8");
+         }}};
 }
 
 }  // namespace missivant::sim

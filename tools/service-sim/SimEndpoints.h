@@ -25,6 +25,7 @@ std::vector<SimEndpoint> MessageApiEndpoints();
 std::vector<SimEndpoint> RestEndpoints();
 std::vector<SimEndpoint> XmlRpcEndpoints();
 std::vector<SimEndpoint> RichMessageEndpoints();
+// The reply-link service: its two form calls, and its page at "/" (where a reply link leads).
 std::vector<SimEndpoint> ReplyLinkEndpoints();
 std::vector<SimEndpoint> VersionEndpoints();
 // A GET of a file of the version service's folder (SimVersions); false when none.

@@ -8,6 +8,8 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/ribbon/art.h>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
@@ -40,6 +42,7 @@
 #include "shell/ui/MainWindowFixture.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
+#include "storage/SettingsFile.h"
 
 namespace missivant::test {
 namespace {
@@ -318,6 +321,75 @@ TEST_F(AppWiringTest, HelpLinksOpenTheAddressesOfTheFrameCommands) {
     EXPECT_EQ(urls[1].rfind("http", 0), 0u);
     EXPECT_EQ(urls[2].rfind("http", 0), 0u);
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().first;
+}
+
+// Purchase and Web Portal open the account pages on the service's own address: with
+// the service at http://127.0.0.1:<port>, that scheme, host and port.
+TEST_F(AppWiringTest, AccountPagesOpenOnTheServiceAddress) {
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    GetSettingsFile().SetRegistered(1);
+    std::vector<std::string> urls;
+    frameSession->GetLauncher().SetUrlSink([&](const std::string& url) {
+        urls.push_back(url);
+        return true;
+    });
+    boxes.shown.clear();
+    frame->RunCommand(res::ID_PURCHASE_CREDITS);
+    frame->RunCommand(res::ID_WEB_PORTAL);
+    ASSERT_EQ(urls.size(), 2u) << (boxes.shown.empty() ? "" : boxes.shown.front().first);
+    const std::string service = "http://127.0.0.1:" + std::to_string(simulator->HttpPort());
+    EXPECT_EQ(urls[0].rfind(service + "/home/commerce?sess_id=", 0), 0u) << urls[0];
+    EXPECT_EQ(urls[1].rfind(service + "/home?sess_id=", 0), 0u) << urls[1];
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().first;
+}
+
+// Get Delivery Report (Online) acts on a sent message: greyed in the Inbox, as the
+// ribbon asks for it, and drawn greyed (its monochrome picture looks the same either
+// way, so the caption shows it).
+TEST_F(AppWiringTest, GetDeliveryReportIsGreyedInTheInbox) {
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    ASSERT_NO_FATAL_FAILURE(ReceiveInbox(2));
+    // The ribbon's button bar that carries the command asks its state, as on idle.
+    wxRibbonButtonBar* bar = nullptr;
+    std::function<void(wxWindow*)> find = [&](wxWindow* window) {
+        for (wxWindow* child : window->GetChildren()) {
+            if (auto* buttons = dynamic_cast<wxRibbonButtonBar*>(child);
+                buttons && buttons->GetItemById(res::ID_GET_DELIVERY_REPORT) != nullptr)
+                bar = buttons;
+            if (bar == nullptr) find(child);
+        }
+    };
+    find(frame);
+    ASSERT_NE(bar, nullptr);
+    // A greyed button reads as greyed: its caption too, whatever its picture.
+    wxRibbonArtProvider* art = bar->GetArtProvider();
+    ASSERT_NE(art, nullptr);
+    EXPECT_NE(art->GetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_DISABLED_COLOUR),
+              art->GetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR));
+    const auto enabled = [&] {
+        wxUpdateUIEvent update(res::ID_GET_DELIVERY_REPORT);
+        update.SetEventObject(bar);
+        bar->ProcessWindowEvent(update);
+        return !update.GetSetEnabled() || update.GetEnabled();
+    };
+    CViewManager& views = frameSession->GetViewManager();
+    views.SwitchAppView(view_id::kInbox);
+    views.LoadView(view_id::kInbox, {});
+    auto* inbox = dynamic_cast<CInboxListView*>(views.GetInboxView());
+    ASSERT_NE(inbox, nullptr);
+    ASSERT_GE(inbox->GetItemCount(), 1);
+    EXPECT_FALSE(enabled());
+    inbox->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    ASSERT_TRUE(PumpUntil([&] { return views.GetMessageView() != nullptr; }));
+    inbox->SetFocus();
+    wxTheApp->Yield(true);
+    EXPECT_FALSE(enabled()) << "an Inbox message selected";
+    views.GetMessageView()->SetFocus();
+    wxTheApp->Yield(true);
+    EXPECT_FALSE(enabled()) << "the Inbox message pane focused";
 }
 
 TEST_F(AppWiringTest, DestroyingTheFrameTakesTheViewsBack) {

@@ -2,8 +2,9 @@
 // service simulator: a card made from a shipped sample picture is published, the
 // Lumi-cards list attaches it to a new message, the compose window previews it
 // from the service, the message goes to two contacts in the default layout (each
-// with a link of its own), a reader opens the page and answers, Send/Receive brings
-// the answer into the Inbox, and the read report opened from Sent Items shows the read.
+// with a link of its own, which opens as it stands), a reader opens the page and answers
+// in UTF-8 as a browser does, Send/Receive brings the answer into the Inbox as typed, and
+// the read report opened from Sent Items shows the read.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <wx/app.h>
@@ -21,6 +22,7 @@
 #include "compose/ui/ComposeExtMsgPreviewDlg.h"
 #include "compose/ui/RichEditCtrlEx.h"
 #include "contacts/ContactStores.h"
+#include "gateway/HttpClient.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/TransferEnvironment.h"
 #include "res/Commands.h"
@@ -132,6 +134,37 @@ protected:
         return codes;
     }
 
+    // The whole links of a text to the simulator: scheme, host and port, and code.
+    std::vector<std::string> Links(const std::string& text) const {
+        const std::string host = "://127.0.0.1:" + std::to_string(simulator->HttpPort()) + "/";
+        std::vector<std::string> links;
+        const std::vector<std::string> codes = LinkCodes(text);
+        std::size_t at = 0;
+        for (const std::string& code : codes) {
+            at = text.find(host + code, at);
+            std::size_t begin = at;
+            while (begin > 0 && std::isalpha(static_cast<unsigned char>(text[begin - 1]))) --begin;
+            links.push_back(text.substr(begin, at + host.size() + code.size() - begin));
+            at += host.size();
+        }
+        return links;
+    }
+
+    // A link opened with the program's HTTP client, as it stands in the text.
+    static CHttpResponse Open(const std::string& link) {
+        CHttpResponse response;
+        const std::size_t scheme = link.find("://");
+        const std::size_t slash = link.find('/', scheme + 3);
+        if (scheme == std::string::npos || slash == std::string::npos) return response;
+        CInternetSettings settings;
+        settings.accessType = kAccessDirect;
+        settings.secure = link.compare(0, scheme, "https") == 0;
+        settings.host = link.substr(scheme + 3, slash - scheme - 3);
+        settings.timeoutMs = 30'000;
+        HttpGetBasicAuth(settings, {"", link.substr(slash + 1)}, response);
+        return response;
+    }
+
     CRichPageSeam seam_;
 };
 
@@ -201,12 +234,22 @@ TEST_F(LumicardPathTest, PublishedCardGoesOutAndItsAnswerAndReadComeBack) {
     ASSERT_EQ(batches[0].recipients.size(), 2u);
     std::set<std::string> codes;
     std::string annaCode;
+    std::vector<std::string> otherLinks;
+    std::string annaLink;
     for (const auto& recipient : batches[0].recipients) {
         const auto found = LinkCodes(recipient.text);
         ASSERT_EQ(found.size(), 1u) << recipient.text;
         EXPECT_NE(recipient.text.find("\n"), std::string::npos) << "the link on a line of its own";
         codes.insert(found[0]);
         if (recipient.number == "447700900001") annaCode = found[0];
+        // The link is on the service's own address and scheme (each is opened below).
+        const auto links = Links(recipient.text);
+        ASSERT_EQ(links.size(), 1u) << recipient.text;
+        EXPECT_EQ(links[0].rfind("http://127.0.0.1:", 0), 0u) << links[0];
+        if (recipient.number == "447700900001")
+            annaLink = links[0];
+        else
+            otherLinks.push_back(links[0]);
     }
     EXPECT_EQ(codes.size(), 2u) << "each recipient's link is different";
     ASSERT_FALSE(annaCode.empty());
@@ -214,11 +257,12 @@ TEST_F(LumicardPathTest, PublishedCardGoesOutAndItsAnswerAndReadComeBack) {
     ASSERT_TRUE(PumpUntil([&] { return !simulator->RichMessages().Batches().empty(); }));
     EXPECT_EQ(simulator->RichMessages().Batches()[0].richMessageID, id);
 
-    // Anna opens her link and answers.
-    const auto page = reader.Get(("/" + annaCode).c_str());
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->status, 200);
-    const auto answered = reader.Post(("/" + annaCode).c_str(), "answer=Yes%2C%20please",
+    // Anna opens her link as it stands in her text, and answers.
+    const CHttpResponse page = Open(annaLink);
+    EXPECT_EQ(page.httpStatus, 200) << annaLink << " error " << page.errorCode;
+    EXPECT_NE(page.body.find("Spring offer"), std::string::npos) << annaLink;
+    // The page is UTF-8, so a browser posts the typed answer's UTF-8 bytes.
+    const auto answered = reader.Post(("/" + annaCode).c_str(), "answer=Yes%2C+please%3A+Zo%C3%AB+%E2%80%94+ok",
                                       "application/x-www-form-urlencoded");
     ASSERT_TRUE(answered);
     EXPECT_EQ(answered->status, 200);
@@ -233,8 +277,8 @@ TEST_F(LumicardPathTest, PublishedCardGoesOutAndItsAnswerAndReadComeBack) {
     bool answerShown = false;
     for (long i = 0; i < inbox->GetItemCount(); ++i)
         for (int column = 0; column < inbox->GetColumnCount(); ++column)
-            answerShown = answerShown || inbox->GetItemText(i, column).utf8_string().find("Yes, please") !=
-                                             std::string::npos;
+            answerShown = answerShown || inbox->GetItemText(i, column).utf8_string().find(
+                                             "Yes, please: Zo\xC3\xAB \xE2\x80\x94 ok") != std::string::npos;
     EXPECT_TRUE(answerShown);
 
     // The read report, opened from Sent Items' message pane, shows Anna's read.
@@ -336,6 +380,14 @@ TEST_F(LumicardPathTest, PublishedCardGoesOutAndItsAnswerAndReadComeBack) {
     EXPECT_EQ(ComposeWindow(), nullptr);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].first, kForwardedLumicardGoneText);
+
+    // Every other recipient's link opens too.
+    ASSERT_FALSE(otherLinks.empty());
+    for (const std::string& link : otherLinks) {
+        const CHttpResponse opened = Open(link);
+        EXPECT_EQ(opened.httpStatus, 200) << link << " error " << opened.errorCode;
+        EXPECT_NE(opened.body.find("Spring offer"), std::string::npos) << link;
+    }
 }
 
 }  // namespace

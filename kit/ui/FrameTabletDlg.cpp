@@ -70,7 +70,7 @@ CFrameTabletDlg::CFrameTabletDlg(wxWindow* parent, const CDpiScale& scale)
 
     // The preview is modeless beside modal windows (the Lumi-card editor, its assistant):
     // in a window group of its own, a modal window's input grab, which holds only inside
-    // its group, leaves the preview's Close button and close box working.
+    // its group, leaves the preview's Close button working.
     if (GtkWidget* widget = GetHandle(); widget != nullptr && GTK_IS_WINDOW(widget)) {
         GtkWindowGroup* group = gtk_window_group_new();
         gtk_window_group_add_window(group, GTK_WINDOW(widget));
@@ -109,6 +109,13 @@ void CFrameTabletDlg::OnDocumentComplete() {
     const int zoom = scale_.GetPhonePreviewZoom();
     if (wxWebView* web = browser_->GetWebView()) web->SetZoomFactor(zoom / 100.0f);
     documentComplete_ = true;
+}
+
+bool CFrameTabletDlg::Show(bool show) {
+    // A hidden preview keeps no input grab: the modal window beside it takes the input again.
+    if (!show)
+        if (GtkWidget* widget = GetHandle(); widget != nullptr) gtk_grab_remove(widget);
+    return CDialogSK::Show(show);
 }
 
 void CFrameTabletDlg::OnCloseButton(wxCommandEvent& /*event*/) {

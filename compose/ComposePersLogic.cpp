@@ -89,6 +89,7 @@ namespace {
 struct TokenScan {
     int expansion = 0;
     int plainLength = 0;
+    int tokenBraces = 0;  // the braces of every token met (no escape characters of their own)
 };
 TokenScan ScanTokens(std::u16string_view body, const CPersonalisationTokens& tokens) {
     // It runs on every keystroke: the custom tokens are matched as "{" name "}" in
@@ -106,6 +107,7 @@ TokenScan ScanTokens(std::u16string_view body, const CPersonalisationTokens& tok
     bool seen[10] = {};
     bool signature = false;
     std::size_t removed = 0;
+    int braces = 0;
     for (std::size_t at = body.find(u'{'); at != std::u16string_view::npos; at = body.find(u'{', at)) {
         const std::u16string_view rest = body.substr(at);
         std::size_t step = 1;
@@ -117,10 +119,15 @@ TokenScan ScanTokens(std::u16string_view body, const CPersonalisationTokens& tok
                 break;
             }
         }
-        if (step == 1 && rest.substr(0, kTokenSignature.size()) == kTokenSignature) signature = true;
+        if (step == 1 && rest.substr(0, kTokenSignature.size()) == kTokenSignature) {
+            signature = true;
+            step = kTokenSignature.size();
+        }
+        if (step > 1) braces += 2;
         at += step;
     }
     TokenScan scan;
+    scan.tokenBraces = braces;
     int sum = 0;
     for (int i = 0; i < 10; ++i)
         if (seen[i]) sum += kWeights[i];
@@ -150,9 +157,9 @@ PersEstimate EstimatePersCounter(std::u16string_view body, const CPersonalisatio
     e.tokenExtra = scan.expansion;
     int used = plain + e.tokenExtra;
     // The reply-link window adds no footer; escapes count in every window, as the
-    // rows are judged with them.
+    // rows are judged with them, but not the braces of the tokens, which are never sent.
     if (variant == PersVariant::Standard) used += footerLength;
-    if (!e.unicode) used += analysis.escapeCount;
+    if (!e.unicode) used += std::max(0, analysis.escapeCount - scan.tokenBraces);
     e.available = limit - used;
     e.text = std::string(unicode).append(FormatText(
         e.tokenExtra > 0 ? "Estimated %d characters available" : "%d characters available", e.available));

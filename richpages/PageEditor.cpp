@@ -2,6 +2,7 @@
 
 #include <uuid/uuid.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -207,20 +208,6 @@ std::string PdfPathOfPage(const std::string& pageHtml) {
     return end == std::string::npos ? std::string() : pageHtml.substr(start, end - start);
 }
 
-std::string BuildPdfPlaceholderHtml(const std::string& pdfPath) {
-    std::error_code ec;
-    const auto size = fs::file_size(pdfPath, ec);
-    const std::string sizeText =
-        ec ? std::string("?") : FormatNumberGrouped(static_cast<std::uint32_t>(size / 1024));
-    return std::string(
-               "<div contenteditable=\"false\" style=\"margin:40px auto;padding:24px;max-width:360px;"
-               "border:1px solid #999;text-align:center;font-family:sans-serif\"><b>PDF document</b><br>")
-        .append(EscapeHtml(fs::path(pdfPath).filename().string()))
-        .append("<br>")
-        .append(sizeText)
-        .append(" KB<br><small>The document fills the whole screen of the phone.</small></div>");
-}
-
 std::string BuildLumicardFooterHtml(const std::string& sentByText, const std::string& userName) {
     const std::string row1 =
         "This message was sent by " + EscapeHtml(sentByText.empty() ? userName : sentByText);
@@ -409,29 +396,35 @@ std::string PublishedPagePath(int mode, const std::string& pagePath, const std::
     return MakeLumicardPagePath(richMessagesFolder, BuildPublishedPageName(bodyHtml, now));
 }
 
-PreviewMove PlacePreviewBesideEditor(int x, int y, int width, int previewLeft, int previewWidth, int frame,
-                                     int screenWidth, int& side) {
-    PreviewMove m;
-    const int r = x + width;
-    const int w = previewWidth;
-    if (width + w + 10 + 4 * frame > screenWidth) return m;
-    if (r + w + 2 * frame + 10 > screenWidth && x - 2 * frame - 10 - w < 0) return m;
-    if (side == 0) {
-        if (previewLeft < 0) {
-            side = 2;
-            return m;
-        }
-        m.left = x - 10 - w;
+PreviewPlace PlacePreviewBeside(const PreviewRect& owner, int previewWidth, int previewHeight, int gap,
+                                int dy, const PreviewRect& area, bool moveOwner, int& side) {
+    PreviewPlace place;
+    PreviewRect& p = place.preview;
+    p.width = std::min(previewWidth, area.width);
+    p.height = std::min(previewHeight, area.height);
+    const int rightRoom = area.Right() - (owner.Right() + gap);
+    const int leftRoom = (owner.x - gap) - area.x;
+    const bool fitsRight = rightRoom >= p.width, fitsLeft = leftRoom >= p.width;
+    int ownerLeft = owner.x;
+    if ((side == 0 && fitsLeft) || (side != 0 && fitsRight)) {
+        // The preferred side has room.
+    } else if (fitsLeft || fitsRight) {
+        side = fitsLeft ? 0 : 2;
+    } else if (moveOwner && owner.width + gap + p.width <= area.width) {
+        // The owner moves towards the side away from the preview, just far enough.
+        if (side == 0)
+            ownerLeft = area.x + p.width + gap;
+        else
+            ownerLeft = area.Right() - p.width - gap - owner.width;
+        place.moveOwner = true;
+        place.ownerLeft = ownerLeft;
     } else {
-        if (previewLeft + w + frame > screenWidth) {
-            side = 0;
-            return m;
-        }
-        m.left = r + 10;
+        side = leftRoom > rightRoom ? 0 : 2;
     }
-    m.top = y + 10;
-    m.move = true;
-    return m;
+    p.x = side == 0 ? ownerLeft - gap - p.width : ownerLeft + owner.width + gap;
+    p.x = std::clamp(p.x, area.x, area.Right() - p.width);
+    p.y = std::clamp(owner.y + dy, area.y, area.Bottom() - p.height);
+    return place;
 }
 
 CHtmlImageProperties DefaultPictureProperties() {

@@ -93,9 +93,6 @@ std::string BuildPdfPageHtml(const std::string& pdfPath);
 bool IsPdfPageHtml(const std::string& pageHtml);
 // The path of the PDF a full-screen PDF page shows ("" when none).
 std::string PdfPathOfPage(const std::string& pageHtml);
-// What the editor and the preview show for a PDF page (the engine shows no PDF in a
-// frame): the file name and size.
-std::string BuildPdfPlaceholderHtml(const std::string& pdfPath);
 // The footer of a page preview: "This message was sent by ..." (the user name when
 // the sent-by text is empty) and the opt-out link; "_powered_by_v01.01_" stays.
 std::string BuildLumicardFooterHtml(const std::string& sentByText, const std::string& userName);
@@ -135,17 +132,26 @@ std::string PublishedPagePath(int mode, const std::string& pagePath, const std::
                               const std::string& bodyHtml, std::int64_t now);
 
 // --- Preview placement ---------------------------------------------------------------
-// Where the phone preview goes when the editor at (x, y) with width `width` moved:
-// beside it on `side` (2 right, 0 left), which flips once the preview was pushed off
-// the screen on that side. `frame` is the dialog frame width, `screenWidth` the
-// screen's. `move` false: the preview stays where it is.
-struct PreviewMove {
-    bool move = false;
-    int left = 0;
-    int top = 0;
+// A window's rectangle on the screen.
+struct PreviewRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    int Right() const { return x + width; }
+    int Bottom() const { return y + height; }
 };
-PreviewMove PlacePreviewBesideEditor(int x, int y, int width, int previewLeft, int previewWidth, int frame,
-                                     int screenWidth, int& side);
+// Where the phone preview goes beside its owner (the editor or the assistant): on
+// `side` (2 right, 0 left) when it fits there, else on the other side, `gap` pixels
+// from the owner, its top `dy` below the owner's, always inside `area` (the screen's
+// work area; a preview taller than the area is made as tall as the area). When neither
+// side has room and `moveOwner` is set, the owner moves as little as needed for both to
+// fit side by side (ownerLeft); otherwise, or when both cannot fit, the preview goes
+// to the side with more room, inside the area. `side` becomes the side chosen.
+struct PreviewPlace {
+    PreviewRect preview;
+    bool moveOwner = false;
+    int ownerLeft = 0;
+};
+PreviewPlace PlacePreviewBeside(const PreviewRect& owner, int previewWidth, int previewHeight, int gap,
+                                int dy, const PreviewRect& area, bool moveOwner, int& side);
 
 // --- Pictures ------------------------------------------------------------------------
 // Defaults of a picture the editor inserts.

@@ -25,6 +25,8 @@ inline constexpr std::uint32_t kUserTemplateItem = 3;
 
 inline constexpr char kDeleteLumicardCaption[] = "Delete Lumi-card";
 inline constexpr char kLoadRmCaption[] = "Select Quorvex Lumi-card Template";
+// The same list of the published cards (a card is no template).
+inline constexpr char kLoadPublishedCaption[] = "Select Quorvex Lumi-card";
 inline constexpr char kNewRmOptionsCaption[] = "Create a new Lumi-card";
 inline constexpr char kSaveRmTemplateCaption[] = "Save Quorvex Lumi-card Template";
 inline constexpr char kListIncompleteText[] =

@@ -6,7 +6,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
-    libwxgtk3.2-dev libwxgtk-webview3.2-dev
+    libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libpoppler-glib-dev
     libcurl4-openssl-dev libssl-dev openssl osslsigncode curl
     libxmlrpcpp-dev libcpp-httplib-dev
     unixodbc-dev libglib2.0-dev locales

@@ -367,6 +367,7 @@ void RunFolderSelection(const CFolderItem& item, const CFolderInfo& info, IFolde
             for (std::size_t i = 0; i < sources.size(); ++i) {
                 if (sources[i].name != item.text) continue;
                 if (sources[i].dividedIntoSubgroups) {
+                    // Its contacts are its sub-groups': the page says so.
                     nav.SwitchAppView(view_id::kHomePage, {});
                     nav.ShowExternalSourcePage(static_cast<int>(i));
                     nav.ClearStatusMessage();
@@ -384,10 +385,8 @@ void RunFolderSelection(const CFolderItem& item, const CFolderInfo& info, IFolde
                 const auto& subgroups = sources[i].subgroups;
                 const auto found = std::find(subgroups.begin(), subgroups.end(), item.text);
                 if (found == subgroups.end()) continue;
-                nav.SwitchAppView(view_id::kHomePage, {});
-                nav.ShowExternalSubgroupPage(static_cast<int>(i),
-                                             static_cast<int>(found - subgroups.begin()));
-                nav.ClearStatusMessage();
+                nav.ShowExternalSubgroupContacts(static_cast<int>(i),
+                                                 static_cast<int>(found - subgroups.begin()));
                 return;
             }
             if (MessageBoxes().AskYesNo(texts::kLinkChanged) == BoxAnswer::Yes) nav.RefreshSelectedLink();

@@ -194,9 +194,12 @@ public:
     virtual std::vector<COutlookFolderItem> GetOutlookFolders() { return {}; }
     // The frame's refresh of the selected link (after the changed-source question).
     virtual void RefreshSelectedLink() {}
-    // A source's or sub-group's own page in the home page view.
+    // A source divided into sub-groups: its own page in the home page view (its name
+    // and how many groups it has).
     virtual void ShowExternalSourcePage(int /*sourceIndex*/) {}
-    virtual void ShowExternalSubgroupPage(int /*sourceIndex*/, int /*subgroupIndex*/) {}
+    // The contacts of a sub-group of a source divided into sub-groups (the sub-group's
+    // view, loading the sub-group first when needed).
+    virtual void ShowExternalSubgroupContacts(int /*sourceIndex*/, int /*subgroupIndex*/) {}
 };
 
 // Step 4 of the selection handler: what selecting `item` of kind `info.kind` does.

@@ -13,7 +13,7 @@ const std::vector<LinkWord>& LinkWordTable() {
         {"load_datasources", A::LoadDataSources, 0},
         {"refresh_datasources", A::RefreshDataSources, res::ID_REFRESH_LINKS},
         {"setup_xdboptions", A::Command, res::ID_SETTINGS},
-        {"setup_outlook_options", A::Command, res::ID_SETTINGS},
+        {"setup_outlook_options", A::Command, res::ID_OUTLOOK_OPTIONS},
         {"send_std_xdb", A::Command, res::ID_NEW_TO_GROUP_ALT2},
         {"send_prs_xdb", A::Command, res::ID_NEW_PERS_TO_GROUP_ALT2},
         {"add_datasource", A::AddDataSource, res::ID_NEW_EXTERNAL_LINK},

@@ -188,6 +188,21 @@ std::vector<std::string> SubFolders(const fs::path& root, const std::string& rel
     return out;
 }
 
+bool IsCardFile(const fs::path& file) {
+    std::string ext = file.extension().string();
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext == ".vcf" || ext == ".vcard";
+}
+
+// Whether `folder` itself holds vCard files.
+bool HoldsCards(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && IsCardFile(it->path())) return true;
+    return false;
+}
+
 class VCardFolder final : public IOutlookFolder {
 public:
     VCardFolder(fs::path root, std::string relative, bool storeRoot)
@@ -195,7 +210,11 @@ public:
     std::unique_ptr<IOutlookFolders> Folders() override {
         return std::make_unique<VCardFolderList>(root_, SubFolders(root_, relative_), false);
     }
-    int DefaultItemType() override { return storeRoot_ ? 0 : kOutlookContactFolderType; }
+    // A folder right under the root that holds vCard files itself (the root chosen is a
+    // folder of .vcf folders) is a contact folder as well as its own store.
+    int DefaultItemType() override {
+        return storeRoot_ && !HoldsCards(root_ / relative_) ? 0 : kOutlookContactFolderType;
+    }
     std::string Name() override { return fs::path(relative_).filename().string(); }
     std::string EntryID() override { return HexEncode(relative_); }
     std::string StoreID() override { return HexEncode(relative_.substr(0, relative_.find('/'))); }
@@ -203,12 +222,8 @@ public:
         std::vector<AddressBookContact> cards;
         std::vector<fs::path> files;
         std::error_code ec;
-        for (fs::directory_iterator it(root_ / relative_, ec), end; !ec && it != end; it.increment(ec)) {
-            std::string ext = it->path().extension().string();
-            for (char& c : ext)
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (it->is_regular_file(ec) && (ext == ".vcf" || ext == ".vcard")) files.push_back(it->path());
-        }
+        for (fs::directory_iterator it(root_ / relative_, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec) && IsCardFile(it->path())) files.push_back(it->path());
         if (ec) throw COutlookAutomationError(std::string("Unable to read the folder ").append(relative_));
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
@@ -248,11 +263,13 @@ public:
             if (p.empty() || p == "." || p == ".." || p == "/" || p.find('\\') != std::string::npos)
                 throw COutlookAutomationError("No folder has that entry ID.");
         }
-        if (fs::path(relative).is_absolute() || relative.find('/') == std::string::npos)
-            throw COutlookAutomationError("No folder has that entry ID.");
+        if (fs::path(relative).is_absolute()) throw COutlookAutomationError("No folder has that entry ID.");
         std::error_code ec;
         const fs::path full = root_ / relative;
         if (!fs::is_directory(full, ec) || fs::is_symlink(full, ec))
+            throw COutlookAutomationError("No folder has that entry ID.");
+        // A store is a contact folder only when it holds vCard files itself.
+        if (relative.find('/') == std::string::npos && !HoldsCards(full))
             throw COutlookAutomationError("No folder has that entry ID.");
         return std::make_unique<VCardFolder>(root_, relative, false);
     }
@@ -436,6 +453,11 @@ bool COutlookAddressBook::ReadFolderTree() {
     try {
         auto stores = namespace_->Folders();
         for (auto store = stores->GetFirst(); store; store = stores->GetNext()) {
+            if (store->DefaultItemType() == kOutlookContactFolderType) {
+                // A store that is a contact folder itself, with its sub-folders below it.
+                if (!AddFolder(*store, -1)) break;
+                continue;
+            }
             std::unique_ptr<IOutlookFolders> children;
             try {
                 children = store->Folders();
@@ -446,6 +468,10 @@ bool COutlookAddressBook::ReadFolderTree() {
                 if (folder->DefaultItemType() != kOutlookContactFolderType) continue;
                 if (!AddFolder(*folder, -1)) break;
             }
+        }
+        if (folders_.empty()) {
+            if (beforeMessage_) beforeMessage_();
+            MessageBoxes().Show(kNoContactFoldersText, BoxIcon::Information, ProductTitle());
         }
         return true;
     } catch (const COutlookAutomationError&) {
@@ -552,12 +578,15 @@ void COutlookLink::SetDataFolder(const std::string& folder) {
 }
 
 bool COutlookLink::Load() {
-    if (linked_) return true;
+    // A folder tree read from another root than the one chosen now is read again.
+    const std::string root = GetSettingsFile().GetValue(kContactFolderRootKey);
+    if (linked_) return root == linkedRoot_ ? true : Relink();
     try {
         if (book_.Open() && host_->AddOutlookFolders(book_.GetFolders())) linked_ = book_.LoadAllFolders();
     } catch (const COutlookAutomationError&) {
         linked_ = false;
     }
+    if (linked_) linkedRoot_ = root;
     return linked_;
 }
 

@@ -115,6 +115,10 @@ OutlookApplicationFactory ContactFoldersOfSettings();
 // Why `folder` cannot hold the contact folders (it is no folder that can be read);
 // empty when it can.
 std::string ContactFolderRootProblem(const std::string& folder);
+// What the user is told when the chosen folder holds no contact folder.
+inline constexpr char kNoContactFoldersText[] =
+    "No contact folders were found in the folder chosen in Settings, Contact Folder Settings.\n\nChoose a "
+    "folder that holds your folders of vCard (.vcf) files, or a folder per address book that holds them.";
 
 // Lower-case hex of the bytes of `text`, and back (false for anything else).
 std::string HexEncode(const std::string& text);
@@ -236,6 +240,8 @@ public:
     void SetHost(IOutlookLinkHost* host);
     void SetDataFolder(const std::string& folder);
 
+    // Reads the folder tree once; when the folder chosen in the settings changed since,
+    // the tree is read again from it (as Relink does).
     bool Load();
     bool Relink();
     bool ReloadFolder(int index);
@@ -255,6 +261,7 @@ private:
     COutlookAddressBook book_;
     std::string dataFolder_;
     bool linked_ = false;
+    std::string linkedRoot_;  // the chosen folder the tree was read from
 };
 
 }  // namespace missivant

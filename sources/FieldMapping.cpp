@@ -18,6 +18,15 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// A heading as Best Guess compares it: lower case, blanks and hyphens as underscores
+// ("Mobile No" and "mobile-no" read as "mobile_no").
+std::string HeadingKey(const std::string& text) {
+    std::string key = Lower(text);
+    std::replace_if(
+        key.begin(), key.end(), [](char c) { return c == ' ' || c == '-'; }, '_');
+    return key;
+}
+
 bool Contains(const std::string& text, const std::string& part) {
     return !part.empty() && text.find(part) != std::string::npos;
 }
@@ -178,7 +187,7 @@ std::vector<int> BestGuess(const std::vector<std::string>& columnNames, std::vec
         headers[column] = property;
     };
     for (std::size_t i = 0; i < columnNames.size(); ++i) {
-        const std::string name = Lower(columnNames[i]);
+        const std::string name = HeadingKey(columnNames[i]);
         if (Contains(name, "title")) map(i, 4);
         if (name == "name") {
             // A column named "name" takes First Name even when an earlier rule took it.
@@ -192,18 +201,18 @@ std::vector<int> BestGuess(const std::vector<std::string>& columnNames, std::vec
         if (Contains(name, "mobile_no")) {
             // The number as the user stored it wins over the formatted one of an export.
             for (std::size_t k = 0; k < i; ++k)
-                if (headers[k] == 2 && Contains(Lower(columnNames[k]), "formatted_no")) {
+                if (headers[k] == 2 && Contains(HeadingKey(columnNames[k]), "formatted_no")) {
                     headers[k] = 0;
                     taken.erase(2);
                 }
             map(i, 2);
-        } else if (Contains(name, "formatted_no")) {
+        } else if (Contains(name, "mobile") || Contains(name, "formatted_no")) {
             map(i, 2);
         }
         if (Contains(name, "country_code")) map(i, 3);
         for (int k = 1; k <= 5; ++k) {
             const std::string custom = static_cast<std::size_t>(k - 1) < customNames.size()
-                                           ? Lower(customNames[k - 1])
+                                           ? HeadingKey(customNames[k - 1])
                                            : std::string();
             if (Contains(name, "custom_" + std::to_string(k)) || Contains(name, custom)) map(i, 7 + k);
         }

@@ -76,6 +76,10 @@ public:
     void SetWorkbook(std::unique_ptr<IWorkbook> workbook) { workbook_ = std::move(workbook); }
     IWorkbook* GetWorkbook() { return workbook_.get(); }
     void CloseWorkbook();
+    // The address book the default address-book import reads ("" when there is none).
+    std::string DefaultAddressBookPath() {
+        return host_ != nullptr ? host_->DefaultAddressBookPath() : std::string();
+    }
     // The application whose contact folders type 4 reads (default: none).
     void SetContactFolderApplication(OutlookApplicationFactory factory) {
         folderApplication_ = std::move(factory);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
+#include "sources/ImportSources.h"
 #include "sources/TextRecords.h"
 #include "storage/CountryList.h"
 #include "storage/FileUtils.h"
@@ -248,6 +250,16 @@ FileDetails DescribeFile(const std::string& path, int importType) {
             d.refused = true;
         }
     }
+    if (importType == IMPORT_TYPE_WORKBOOK && !d.refused) {
+        // Only a file that opens as a workbook is announced as ready.
+        std::unique_ptr<IWorkbook> book = CreateWorkbookForFile(path);
+        std::string error;
+        if (!book || !book->Open(path, error) || book->GetWorksheetCount() < 1) {
+            d.warning = import_texts::kNotAWorkbook;
+            d.refused = true;
+        }
+        if (book) book->Close();
+    }
     return d;
 }
 
@@ -306,7 +318,8 @@ DoneTexts MakeDoneTexts(bool result, int inserted, int updated, int skipped, int
     return t;
 }
 
-std::vector<MappingRow> MappingSummary(const CIWizInfo& info, const std::vector<std::string>& customNames) {
+std::vector<MappingRow> MappingSummary(const CIWizInfo& info, const std::vector<std::string>& customNames,
+                                       const std::vector<std::string>& headings) {
     std::vector<MappingRow> rows = {{4, "Title", {}},         {5, "First Name", {}},
                                     {6, "Surname", {}},       {7, "Display Name", {}},
                                     {2, "Mobile Number", {}}, {3, "Country Code", {}}};
@@ -318,8 +331,12 @@ std::vector<MappingRow> MappingSummary(const CIWizInfo& info, const std::vector<
     for (const auto& [column, property] : info.columnMap) {
         if (column < 0 || column >= info.columnCount) continue;
         for (MappingRow& row : rows)
-            if (row.property == property)
-                row.column = std::string("Column ").append(std::to_string(column + 1));
+            if (row.property == property) {
+                const auto at = static_cast<std::size_t>(column);
+                const std::string heading = at < headings.size() ? TrimBlanks(headings[at]) : std::string();
+                row.column =
+                    heading.empty() ? std::string("Column ").append(std::to_string(column + 1)) : heading;
+            }
     }
     return rows;
 }

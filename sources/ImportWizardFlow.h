@@ -45,6 +45,12 @@ inline constexpr char kGroupsNotLoaded[] =
     "select Contact Groups.";
 inline constexpr char kReadyToImport[] =
     "The selected file is ready to be imported. Click 'Next' to continue.";
+inline constexpr char kNotAWorkbook[] =
+    "This file cannot be read as a workbook. Choose an Excel (*.xls, *.xlsx) or OpenDocument (*.ods) "
+    "spread sheet.";
+inline constexpr char kNoDefaultAddressBook[] =
+    "No default address book was found. Choose 'Select a specific address book file' and pick your vCard "
+    "(*.vcf) file.";
 inline constexpr char kSaveAsRule[] = "Save as a Rule";
 inline constexpr char kOpenSavedRule[] = "Open Saved Rule...";
 inline constexpr char kRuleNote[] =
@@ -130,7 +136,8 @@ struct FileDetails {
     std::string warning;  // empty: the file is ready
     bool refused = false;  // the warning says why nothing can be imported from the file
 };
-// With the import type text, an empty or binary file is refused.
+// With the import type text, an empty or binary file is refused; with the workbook
+// type, a file that does not open as a workbook.
 FileDetails DescribeFile(const std::string& path, int importType = IMPORT_TYPE_NONE);
 // The open-file filter of an import type.
 std::string SelectFileFilter(int importType);
@@ -160,13 +167,15 @@ DoneTexts MakeDoneTexts(bool result, int inserted, int updated, int skipped, int
                         const std::string& failureText, bool ruleOpened, int cut = 0);
 
 // The mapping page's summary: one row per property in the page's order with the
-// column that maps to it ("Column %d"), empty when none does.
+// column that maps to it: its heading in `headings` (the file's first row, when it
+// holds the headings), else "Column %d"; empty when none does.
 struct MappingRow {
     int property;
     std::string name;
     std::string column;
 };
-std::vector<MappingRow> MappingSummary(const CIWizInfo& info, const std::vector<std::string>& customNames);
+std::vector<MappingRow> MappingSummary(const CIWizInfo& info, const std::vector<std::string>& customNames,
+                                       const std::vector<std::string>& headings = {});
 
 // The final options page: the text between the brackets of a country item.
 std::string IsoCodeOfCountryItem(const std::string& itemText);

@@ -225,12 +225,17 @@ void CComposeMsgPersDlg::SyncSend() {
 }
 
 void CComposeMsgPersDlg::OnFilter(wxCommandEvent& event) {
-    // The two boxes exclude each other; the list is rebuilt by the next Preview.
+    // The two boxes exclude each other.
     if (event.GetId() == IDC_ONLY_INVALID && onlyInvalid_->GetValue()) removeInvalid_->SetValue(false);
     if (event.GetId() == IDC_REMOVE_INVALID && removeInvalid_->GetValue()) onlyInvalid_->SetValue(false);
     if (!logic_.TemplateMode()) {
+        const CRowEngine* rows = logic_.Rows();
+        const bool listed = rows != nullptr && rows->Built();
         logic_.OnEdited();
         SyncSend();
+        // Rows already listed are built again at once with the filter, which makes Send
+        // ready again without another Preview.
+        if (listed) CallAfter([this] { OnPreview(); });
     }
 }
 

@@ -66,6 +66,8 @@ CContactPropertiesDlg::CContactPropertiesDlg(wxWindow* parent, CContactStores& s
     label("Title:");
     title_ = new wxComboBox(this, IDC_TITLE, "", wxDefaultPosition, wxDefaultSize, titles,
                             wxCB_DROPDOWN | wxCB_SORT);
+    // Wide enough for the longest title with room to spare, beside its drop-down button.
+    title_->SetMinSize(title_->GetSizeFromTextSize(title_->GetTextExtent("Prof. Mrs.").x));
     grid->Add(title_, 0);
     label("First Name:");
     first_ = edit(IDC_FIRST_NAME, CContactPropertiesForm::kNameChars);

@@ -1,5 +1,6 @@
 #include "kit/ui/FrameTabletDlg.h"
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/gdicmn.h>
 #include <wx/sizer.h>
@@ -7,9 +8,9 @@
 #include <wx/webview.h>
 
 #include "gateway/ServiceContext.h"
-#include "richpages/LumicardWorkers.h"
 #include "kit/ui/HtmlCtrl.h"
 #include "kit/ui/ResourceBitmap.h"
+#include "richpages/LumicardWorkers.h"
 #include "storage/ResourceLibrary.h"
 
 namespace missivant {
@@ -67,6 +68,15 @@ CFrameTabletDlg::CFrameTabletDlg(wxWindow* parent, const CDpiScale& scale)
     SetStyle(kSkinStretched);
     Layout();
 
+    // The preview is modeless beside modal windows (the Lumi-card editor, its assistant):
+    // in a window group of its own, a modal window's input grab, which holds only inside
+    // its group, leaves the preview's Close button working.
+    if (GtkWidget* widget = GetHandle(); widget != nullptr && GTK_IS_WINDOW(widget)) {
+        GtkWindowGroup* group = gtk_window_group_new();
+        gtk_window_group_add_window(group, GTK_WINDOW(widget));
+        g_object_unref(group);
+    }
+
     Bind(wxEVT_BUTTON, &CFrameTabletDlg::OnCloseButton, this, kCloseId);
     Bind(wxEVT_CLOSE_WINDOW, &CFrameTabletDlg::OnCloseWindow, this);
     NavigateBlank(false);
@@ -75,6 +85,8 @@ CFrameTabletDlg::CFrameTabletDlg(wxWindow* parent, const CDpiScale& scale)
 void CFrameTabletDlg::NavigateAsPhone(const std::string& url, bool show) {
     gate_.AllowNext();
     browser_->Navigate(url);
+    // Shown while a modal window runs, the preview is not among the windows it disabled.
+    if (show) Enable();
     Show(show);
 }
 
@@ -97,6 +109,13 @@ void CFrameTabletDlg::OnDocumentComplete() {
     const int zoom = scale_.GetPhonePreviewZoom();
     if (wxWebView* web = browser_->GetWebView()) web->SetZoomFactor(zoom / 100.0f);
     documentComplete_ = true;
+}
+
+bool CFrameTabletDlg::Show(bool show) {
+    // A hidden preview keeps no input grab: the modal window beside it takes the input again.
+    if (!show)
+        if (GtkWidget* widget = GetHandle(); widget != nullptr) gtk_grab_remove(widget);
+    return CDialogSK::Show(show);
 }
 
 void CFrameTabletDlg::OnCloseButton(wxCommandEvent& /*event*/) {

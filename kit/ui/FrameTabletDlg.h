@@ -41,6 +41,8 @@ public:
                          const std::string& richMessagesFolder, const std::string& commonDataFolder,
                          const std::string& baseUrl = {});
 
+    bool Show(bool show = true) override;
+
     CHtmlCtrl* GetBrowser() const { return browser_; }
     bool IsDocumentComplete() const { return documentComplete_; }
     int GetZoom() const { return zoom_; }

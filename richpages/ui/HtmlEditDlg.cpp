@@ -11,7 +11,6 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/richmsgdlg.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -24,17 +23,18 @@
 #include <filesystem>
 
 #include "gateway/ServiceContext.h"
+#include "kit/ui/FrameTabletDlg.h"
+#include "kit/ui/UIProgressDlg.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
 #include "richpages/HtmlComposer.h"
 #include "richpages/LumicardStore.h"
 #include "richpages/PageTemplates.h"
+#include "richpages/PdfPages.h"
 #include "richpages/ui/HtmlEditView.h"
 #include "richpages/ui/LoadRMDlg.h"
 #include "richpages/ui/SaveRMTemplateDlg.h"
 #include "richpages/ui/StyleManagerDlg.h"
-#include "kit/ui/FrameTabletDlg.h"
-#include "kit/ui/UIProgressDlg.h"
 #include "storage/TextUtils.h"
 #include "kit/ui/ControlHelpers.h"
 
@@ -323,8 +323,8 @@ void CHtmlEditDlg::Finish(int code) {
 bool CHtmlEditDlg::LoadPageIntoEditor() {
     std::string document;
     if (IsPdfPageHtml(page.pageHtml))
-        document =
-            BuildEditorDocument(page.styleBlock, BuildPdfPlaceholderHtml(PdfPathOfPage(page.pageHtml)));
+        document = BuildEditorDocument(
+            page.styleBlock, BuildPdfPreviewHtml(PdfPathOfPage(page.pageHtml), env_.richMessagesFolder));
     else
         document = BuildEditorDocument(page.styleBlock, page.pageHtml);
     editView_->SetDocument(document, env_.richMessagesFolder);
@@ -654,33 +654,39 @@ void CHtmlEditDlg::AttachPdf(const std::string& source) {
 
 // --- Preview, clear, cancel, style ---------------------------------------------------------
 
-void CHtmlEditDlg::FollowWithPreview() {
+void CHtmlEditDlg::PlacePreviewBesideOwner(wxWindow* owner, int dy, bool moveOwner) {
+    if (previewWindow_ == nullptr || owner == nullptr) return;
+    const int display = wxDisplay::GetFromWindow(owner);
+    const wxRect area = wxDisplay(static_cast<unsigned>(std::max(0, display))).GetClientArea();
+    const wxRect me = owner->GetScreenRect();
+    const wxSize size = previewWindow_->GetSize();
+    const PreviewPlace place =
+        PlacePreviewBeside(PreviewRect{me.x, me.y, me.width, me.height}, size.x, size.y, 10, dy,
+                           PreviewRect{area.x, area.y, area.width, area.height}, moveOwner, previewSide);
+    if (place.moveOwner) owner->Move(place.ownerLeft, me.y);
+    previewWindow_->SetSize(place.preview.x, place.preview.y, place.preview.width, place.preview.height);
+    if (previewWindow_->IsShown()) previewWindow_->Raise();
+}
+
+void CHtmlEditDlg::FollowWithPreview(bool moveEditor) {
     if (!previewReady || previewWindow_ == nullptr) return;
-    const wxRect editor = GetScreenRect();
-    int frame = wxSystemSettings::GetMetric(wxSYS_FRAMESIZE_X, this);
-    if (frame < 0) frame = 0;
-    const PreviewMove move =
-        PlacePreviewBesideEditor(editor.x, editor.y, editor.width, previewWindow_->GetScreenPosition().x,
-                                 previewWindow_->GetSize().x, frame, wxGetDisplaySize().x, previewSide);
-    if (move.move) {
-        previewWindow_->Move(move.left, move.top);
-        previewWindow_->Raise();
-    }
+    PlacePreviewBesideOwner(this, 10, moveEditor);
 }
 
 void CHtmlEditDlg::OnMoved(wxMoveEvent& event) {
     event.Skip();
-    FollowWithPreview();
+    FollowWithPreview(false);
 }
 
 void CHtmlEditDlg::OnPreview() {
-    FollowWithPreview();
+    FollowWithPreview(true);
     const std::string html = GetBodyHtml();
     if (html.empty() || previewWindow_ == nullptr) return;
     std::string sentBy = sentByEdit_->GetValue().utf8_string();
     if (sentBy.empty()) sentBy = env_.account.userName;
-    // A PDF page shows its placeholder: the engine shows no PDF in a frame.
-    const std::string body = IsPdfPageHtml(html) ? BuildPdfPlaceholderHtml(PdfPathOfPage(html)) : html;
+    // A PDF page shows its pages drawn as pictures: the engine shows no PDF in a frame.
+    const std::string body =
+        IsPdfPageHtml(html) ? BuildPdfPreviewHtml(PdfPathOfPage(html), env_.richMessagesFolder) : html;
     previewWindow_->ShowPreviewPage(page.styleBlock, body,
                                     BuildLumicardFooterHtml(sentBy, env_.account.userName),
                                     env_.richMessagesFolder, env_.commonDataFolder);

@@ -119,6 +119,10 @@ public:
     void ShowSampleInPreview(const std::string& folder, const std::string& file);
     // The phone preview of `body` with the page's style and footer; shown when `show`.
     void ShowBodyInPreview(const std::string& body, bool show);
+    // Places the phone preview beside `owner` (this editor or its assistant), its top `dy`
+    // below the owner's, inside the screen; with `moveOwner` the owner moves aside when
+    // neither side has room for it.
+    void PlacePreviewBesideOwner(wxWindow* owner, int dy, bool moveOwner);
     // Waits (pumping events) until the editing view's document and bridge are ready.
     bool WaitForDocument(int ms = 15000);
     const RichEditorEnvironment& GetEnvironment() const { return env_; }
@@ -206,7 +210,7 @@ private:
     void OnCloseWindow(wxCloseEvent& event);
     void PublishEnded(int result, std::int32_t richMessageID, std::int64_t size, bool timedOut);
     void PublishedBranch();
-    void FollowWithPreview();
+    void FollowWithPreview(bool moveEditor);
     bool CopyIntoRichMessages(const std::string& source, const std::string& name, std::string& copy);
     void ShowDefaultTaskDialog(const PublishFailure& failure);
     void RunAssistant();

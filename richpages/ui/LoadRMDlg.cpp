@@ -80,6 +80,7 @@ void CLoadRMDlg::Initialise() {
              ListPageFiles(store_.RichMessagesFolder(), kLumicardTemplateExt, kUserTemplateItem))
             AddRow(row.text, row.data);
     } else {
+        SetTitle(kLoadPublishedCaption);
         const bool loaded = store_.Load();
         for (const auto& [id, name] : store_.ListEntries()) AddRow(name, id);
         if (!loaded) MessageBoxes().Show(kListIncompleteText, BoxIcon::Information, ProductTitle());

@@ -251,11 +251,9 @@ void CRMAssistantDlg::OnBack() {
 
 void CRMAssistantDlg::OnViewSample() {
     if (editor == nullptr || editor->GetPreviewWindow() == nullptr) return;
-    CFrameTabletDlg* preview = editor->GetPreviewWindow();
     if (!previewPlaced_) {
         previewPlaced_ = true;
-        const wxRect me = GetScreenRect();
-        preview->Move(me.GetX() + me.GetWidth() + 5, me.GetY() - 40);
+        editor->PlacePreviewBesideOwner(this, -40, true);
     }
     if (pageIndex_ == 1)
         RefreshPreview(true);

@@ -99,6 +99,14 @@ void CReadReportChartPanel::OnPaint(wxPaintEvent& /*event*/) {
         for (const auto& [value, colour] :
              {std::pair{chart_.readValue, kReadColour}, std::pair{chart_.unreadValue, kUnreadColour}}) {
             if (value <= 0) continue;
+            if (value >= total) {
+                // The whole pie: a circle, without the radius a closed slice would draw
+                // where the empty slice lies.
+                gc->SetPen(wxPen(*wxWHITE, 1));
+                gc->SetBrush(wxBrush(colour));
+                gc->DrawEllipse(cx - radius, cy - radius, 2 * radius, 2 * radius);
+                break;
+            }
             const double sweep = value / total * 2 * M_PI;
             wxGraphicsPath path = gc->CreatePath();
             path.MoveToPoint(cx, cy);

@@ -14,7 +14,8 @@ CFrameLinkedSources::CFrameLinkedSources(CMainFrame& frame, CLinkedContactSource
     : frame_(frame), linked_(linked), views_(views), manager_(manager), pane_(pane) {
     linked_.Link().SetHost(this);
     linked_.Manager().SetHost(this);
-    manager_.SetLinkedItems({[this] { return SourceItems(); }, [this] { return FolderItems(); }});
+    manager_.SetLinkedItems({[this] { return SourceItems(); }, [this] { return FolderItems(); },
+                             [this](int source, int subGroup) { ShowSubgroupContacts(source, subGroup); }});
 }
 
 CFrameLinkedSources::~CFrameLinkedSources() {
@@ -34,6 +35,16 @@ std::vector<CExternalSourceItem> CFrameLinkedSources::SourceItems() {
         items.push_back(std::move(item));
     }
     return items;
+}
+
+void CFrameLinkedSources::ShowSubgroupContacts(int source, int subGroup) {
+    if (source < 0 || source >= linked_.GetSourceCount() || subGroup < 0 ||
+        subGroup >= linked_.GetSubGroupCount(source))
+        return;
+    if (!linked_.IsSubGroupLoaded(source, subGroup) && !linked_.LoadSubGroup(source, subGroup)) return;
+    manager_.SwitchAppView(view_id::kExternalSubgroup);
+    views_.FillSubgroupView(source, subGroup);
+    manager_.ShowItemCount();
 }
 
 std::vector<COutlookFolderItem> CFrameLinkedSources::FolderItems() {

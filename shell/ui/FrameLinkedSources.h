@@ -30,6 +30,9 @@ public:
     std::vector<CExternalSourceItem> SourceItems();
     std::vector<COutlookFolderItem> FolderItems();
     static std::vector<COutlookFolderItem> FolderItems(const COutlookFolders& folders);
+    // The contacts of sub-group `subGroup` of source `source` in the sub-group view,
+    // the sub-group loaded first when it is not yet.
+    void ShowSubgroupContacts(int source, int subGroup);
 
     // IXDBManagerHost.
     void ShowStaticMessage(const std::string& text) override;

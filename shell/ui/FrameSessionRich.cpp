@@ -7,19 +7,21 @@
 
 #include "gateway/ServiceContext.h"
 #include "gateway/TransferEnvironment.h"
+#include "kit/BrowserRules.h"
+#include "kit/ui/HelpLauncher.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxImageFiles.h"
 #include "res/Commands.h"
 #include "richpages/ui/RichPageEditorOpener.h"
+#include "shell/RichContentPages.h"
 #include "shell/ViewIds.h"
-#include "kit/BrowserRules.h"
-#include "kit/ui/HelpLauncher.h"
 #include "shell/ui/FolderViews.h"
 #include "shell/ui/FrameSession.h"
 #include "shell/ui/FrameViewCommands.h"
 #include "shell/ui/RichViews.h"
 #include "shell/ui/ViewManager.h"
 #include "shell/ui/ViewRichMessages.h"
+#include "sources/LinkedContactSources.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/SettingsFile.h"
 
@@ -89,6 +91,20 @@ void CFrameSession::InstallRichViews() {
                 frame_.RunCommand(command);
                 break;
         }
+    };
+    // What the pages of an external source divided into sub-groups say of it.
+    services.pageState = [this](int mode, int sourceIndex, int) {
+        RichPageState state;
+        if (mode != page_mode::kExternalSource || !session_.IsOpen() || !session_.GetContactStores().IsOpen())
+            return state;
+        const auto& sources = session_.GetContactStores().Linked().Manager().Sources().sources;
+        if (sourceIndex < 0 || sourceIndex >= static_cast<int>(sources.size())) return state;
+        const CXDBDataSource& source = sources[static_cast<std::size_t>(sourceIndex)];
+        state.hasSource = true;
+        state.sourceName = source.uniqueName;
+        state.sourceDetail = source.dataSourceName;
+        state.groupCount = static_cast<std::uint32_t>(source.index.subGroups.size());
+        return state;
     };
     richViews_ = std::make_unique<CRichViewFactory>(*views_, std::move(services));
     richViews_->SetAccountNameSource(

@@ -7,6 +7,7 @@
 #include "shell/ui/ManagedView.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewHost.h"
+#include "shell/ui/ViewRichContent.h"
 #include "storage/TextUtils.h"
 
 namespace missivant {
@@ -258,6 +259,11 @@ void CViewManager::ShowStatusLine(bool show) {
 
 void CViewManager::ClearStatusMessage() {
     host_.ClearStatusMessage();
+}
+
+void CViewManager::ShowExternalSourcePage(int source) {
+    if (auto* pages = dynamic_cast<CViewRichContent*>(GetListView(view_id::kHomePage)))
+        pages->ShowXdbSource(source);
 }
 
 void CViewManager::ShowResourcePage(const std::string& page, int mode) {

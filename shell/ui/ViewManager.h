@@ -139,10 +139,16 @@ public:
     std::vector<COutlookFolderItem> GetOutlookFolders() override {
         return linkedItems_.folders ? linkedItems_.folders() : std::vector<COutlookFolderItem>{};
     }
-    // Where the tree's external sources and linked folders come from.
+    void ShowExternalSourcePage(int source) override;
+    void ShowExternalSubgroupContacts(int source, int subGroup) override {
+        if (linkedItems_.showSubgroup) linkedItems_.showSubgroup(source, subGroup);
+    }
+    // Where the tree's external sources and linked folders come from, and who shows a
+    // sub-group's contacts.
     struct LinkedItems {
         std::function<std::vector<CExternalSourceItem>()> sources;
         std::function<std::vector<COutlookFolderItem>()> folders;
+        std::function<void(int source, int subGroup)> showSubgroup;
     };
     void SetLinkedItems(LinkedItems items) { linkedItems_ = std::move(items); }
 

@@ -84,6 +84,11 @@ void CViewRichContent::ShowXdbGroup(int sourceIndex, int groupIndex) {
     Show(page_name::kExternalGroup);
 }
 
+std::string CViewRichContent::GetPageHtml() const {
+    const auto it = ServedPages().find(url_);
+    return it == ServedPages().end() ? std::string() : it->second;
+}
+
 void CViewRichContent::Show(const std::string& page) {
     page_ = page;
     std::string source = LoadRichPageSource(page, services_.libraryPage);

@@ -61,6 +61,8 @@ public:
     const std::string& GetPageName() const { return page_; }
     // The address shown last (with the pane's query).
     const std::string& GetPageUrl() const { return url_; }
+    // The HTML served for that address (its placeholders filled).
+    std::string GetPageHtml() const;
 
     // IManagedView.
     bool IsLoaded() override { return true; }

@@ -229,7 +229,8 @@ void CDlgConnectXDB::NameChanged() {
     selectOdbc_->Enable(named);
 }
 
-void CDlgConnectXDB::LinkTo(const std::string& connect, const std::string& dataSourceName) {
+void CDlgConnectXDB::LinkTo(const std::string& connect, const std::string& dataSourceName,
+                            const std::string& shown) {
     wxYield();
     EnableLinkControls(false);
     preview_->DeleteAllItems();
@@ -239,7 +240,7 @@ void CDlgConnectXDB::LinkTo(const std::string& connect, const std::string& dataS
     definition_.Reset();
     definition_.dataSourceName = dataSourceName;
     definition_.connect = connect;
-    sourceName_->SetLabel(Wx(std::string(" ").append(dataSourceName)));
+    sourceName_->SetLabel(Wx(std::string(" ").append(shown.empty() ? dataSourceName : shown)));
     std::string error;
     if (!OpenDataSource(connect, error))
         MessageBoxes().Show(std::string(xdb_texts::kUnableToOpen).append(error), BoxIcon::Warning);
@@ -279,7 +280,7 @@ bool CDlgConnectXDB::SelectFile() {
         case FileLinkKind::SQLite:
             break;
     }
-    LinkTo(plan.connect, LowerCopy(name));
+    LinkTo(plan.connect, LowerCopy(name), path);
     return connection_.IsOpen();
 }
 

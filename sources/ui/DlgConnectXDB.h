@@ -113,7 +113,8 @@ private:
     void SetHeaderCaptions();
     bool SelectedStatement(SelectedQuery& out) const;
     std::string TrimmedName() const;
-    void LinkTo(const std::string& connect, const std::string& dataSourceName);
+    // `shown`: what the source line shows (the chosen file); empty: the data source name.
+    void LinkTo(const std::string& connect, const std::string& dataSourceName, const std::string& shown = {});
     bool ValidateMapping();
 
     CXDBDataSource& definition_;

@@ -14,12 +14,14 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <filesystem>
+
 #include "contacts/ContactsManager.h"
 #include "contacts/GroupFill.h"
 #include "contacts/ui/GroupItemSinks.h"
+#include "kit/ui/ComboFill.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
-#include "kit/ui/ComboFill.h"
 #include "sources/ContactFolders.h"
 #include "sources/ui/ImportWizardDlg.h"
 #include "sources/ui/MapFieldsDlg.h"
@@ -173,6 +175,15 @@ CDlgIWizGetWab::CDlgIWizGetWab(wxWindow* parent, CDlgIWizMainDlg& wizard) : CIWi
 }
 
 bool CDlgIWizGetWab::Validate() {
+    // The default address book is looked for now, not only when the import runs.
+    if (default_->GetValue()) {
+        const std::string path = wizard_.Engine().DefaultAddressBookPath();
+        std::error_code ec;
+        if (path.empty() || !std::filesystem::exists(path, ec)) {
+            MessageBoxes().Show(import_texts::kNoDefaultAddressBook, BoxIcon::Information, ProductTitle());
+            return false;
+        }
+    }
     wizard_.Settings().defaultAddressBook = default_->GetValue();
     wizard_.Settings().manualMapping = false;
     return true;
@@ -277,7 +288,10 @@ CDlgIWizMapFields::CDlgIWizMapFields(wxWindow* parent, CDlgIWizMainDlg& wizard) 
 }
 
 void CDlgIWizMapFields::OnShowPage() {
-    const auto rows = MappingSummary(wizard_.Settings(), CContactsManager::GetCustomFieldTitles());
+    const CIWizInfo& info = wizard_.Settings();
+    // The file's own headings name the columns when its first row holds them.
+    const auto rows = MappingSummary(info, CContactsManager::GetCustomFieldTitles(),
+                                     info.firstRowHoldsNames ? headings_ : std::vector<std::string>());
     for (std::size_t i = 0; i < rows.size() && static_cast<int>(i) < summary_->GetItemCount(); ++i)
         summary_->SetItem(static_cast<long>(i), 0, Wx(rows[i].column));
 }
@@ -289,6 +303,7 @@ void CDlgIWizMapFields::MapFields() {
         CDlgMapFieldsByRow dialog(&wizard_, wizard_.Engine());
         const auto& run = wizard_.Services().runMapping;
         result = run ? run(dialog) : dialog.ShowModal();
+        if (result == wxID_OK) headings_ = dialog.ColumnNames();
     }
     if (result == wxID_OK) {
         wizard_.Settings().fieldsMapped = true;

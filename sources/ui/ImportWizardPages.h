@@ -7,6 +7,7 @@
 #include <wx/panel.h>
 
 #include <string>
+#include <vector>
 
 class wxButton;
 class wxCheckBox;
@@ -99,6 +100,9 @@ public:
     void OnShowPage() override;
     void MapFields();
     wxListCtrl* summary_;
+
+private:
+    std::vector<std::string> headings_;  // the first row of the file as last mapped
 };
 
 class CDlgIWizTagGroups final : public CIWizPage {

@@ -60,15 +60,29 @@ void BindHeadingClicks(wxListCtrl* list, std::function<void(int column)> clicked
 }
 
 CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
-                           const std::vector<std::string>& customNames)
+                           const std::vector<std::string>& customNames, const wxPoint& under)
     : wxDialog(parent, wxID_ANY, "Map Field"), choices_(FieldChoices(customNames)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    list_ = new wxListBox(this, kListId, wxDefaultPosition, wxSize(220, 240));
+    list_ = new wxListBox(this, kListId);
     for (const auto& [text, property] : choices_) list_->Append(Wx(text));
     for (std::size_t i = 0; i < choices_.size(); ++i)
         if (choices_[i].first == current) list_->SetSelection(static_cast<int>(i));
     sizer->Add(list_, 1, wxEXPAND | wxALL, 4);
+    // Every choice in view, within the screen's height.
+    const int display = wxDisplay::GetFromWindow(parent != nullptr ? parent : this);
+    const wxRect area = wxDisplay(static_cast<unsigned>(std::max(0, display))).GetClientArea();
+    const int rowHeight = GetCharHeight() + 12;
+    const int listHeight =
+        std::min(static_cast<int>(choices_.size()) * rowHeight + 8, area.height - 4 * rowHeight);
+    list_->SetMinSize(wxSize(std::max(220, list_->GetBestSize().x), listHeight));
     SetSizerAndFit(sizer);
+    if (under != wxDefaultPosition) {
+        const wxSize size = GetSize();
+        Move(std::clamp(under.x, area.x, std::max(area.x, area.GetRight() - size.x)),
+             std::clamp(under.y, area.y, std::max(area.y, area.GetBottom() - size.y)));
+    } else {
+        CentreOnParent();
+    }
     list_->SetFocus();
     if (list_->GetSelection() != wxNOT_FOUND) list_->EnsureVisible(list_->GetSelection());
     // Only the user's own choice ends the dialog: a click on an item, or Enter or a
@@ -189,8 +203,8 @@ CDlgMapFieldsByRow::CDlgMapFieldsByRow(wxWindow* parent, CImportEngine& engine)
     ReloadPreview();
     ShowMappedHeaders();
 
-    chooseField = [this](int, const std::string& current, std::string& text, int& property) {
-        CDlgFieldSel dialog(this, current, customNames_);
+    chooseField = [this](int column, const std::string& current, std::string& text, int& property) {
+        CDlgFieldSel dialog(this, current, customNames_, BelowHeading(column));
         if (dialog.ShowModal() != wxID_OK || dialog.chosenText.empty()) return false;
         text = dialog.chosenText;
         property = dialog.chosenProperty;
@@ -308,6 +322,21 @@ std::string CDlgMapFieldsByRow::HeaderText(int column) const {
     return GetColumnHeading(preview_, column);
 }
 
+wxPoint CDlgMapFieldsByRow::BelowHeading(int column) const {
+    int x = 0;
+    for (int c = 0; c < column && c < preview_->GetColumnCount(); ++c) x += preview_->GetColumnWidth(c);
+    // The first row starts right below the headings.
+    wxRect first;
+    const int headingHeight = preview_->GetItemCount() > 0 && preview_->GetItemRect(0, first) && first.y > 0
+                                  ? first.y
+                                  : GetCharHeight() + 12;
+    return preview_->ClientToScreen(wxPoint(x, headingHeight));
+}
+
+bool CDlgMapFieldsByRow::IsFirstRowIgnored() const {
+    return ignoreFirstRow_->GetValue();
+}
+
 int CDlgMapFieldsByRow::ColumnWidth(int column) const {
     return preview_->GetColumnWidth(column);
 }
@@ -323,8 +352,8 @@ void CDlgMapFieldsByRow::ColumnClicked(int column) {
     if (!chooseField || !chooseField(column, HeaderText(column).substr(0, 30), text, property)) return;
     if (text == mapping_texts::kHide)
         preview_->SetColumnWidth(column, 0);
-    else
-        SetColumnHeader(column, text, property);
+    else  // the heading reads as it does when the mapping is shown again
+        SetColumnHeader(column, property != 0 ? PropertyName(property, customNames_) : text, property);
 }
 
 void CDlgMapFieldsByRow::BestGuess() {
@@ -333,6 +362,14 @@ void CDlgMapFieldsByRow::BestGuess() {
         if (guessed[i] != headers_[i])
             SetColumnHeader(static_cast<int>(i), PropertyName(guessed[i], customNames_), guessed[i]);
     Collect(false);
+    // A first row whose texts were taken for headings is no contact: it is left out.
+    const std::vector<int> byName =
+        missivant::BestGuess(columnNames_, std::vector<int>(columnNames_.size(), 0), customNames_);
+    if (!ignoreFirstRow_->GetValue() &&
+        std::any_of(byName.begin(), byName.end(), [](int p) { return p != 0; })) {
+        ignoreFirstRow_->SetValue(true);
+        IgnoreFirstRowClicked();
+    }
     MessageBoxes().Show(GuessReport(headers_), BoxIcon::Information, ProductTitle());
 }
 

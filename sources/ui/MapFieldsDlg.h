@@ -32,7 +32,10 @@ void BindHeadingClicks(wxListCtrl* list, std::function<void(int column)> clicked
 class CDlgFieldSel final : public wxDialog {
 public:
     static constexpr int kListId = 1214;
-    CDlgFieldSel(wxWindow* parent, const std::string& current, const std::vector<std::string>& customNames);
+    // `under` (when given): the screen point the chooser opens below (a heading's
+    // bottom left); it stays inside the screen.
+    CDlgFieldSel(wxWindow* parent, const std::string& current, const std::vector<std::string>& customNames,
+                 const wxPoint& under = wxDefaultPosition);
     // The choice (item index) ends the dialog with OK.
     void Choose(int index);
     std::string chosenText;
@@ -68,6 +71,11 @@ public:
     void SetColumnHeader(int column, const std::string& text, int property);
     const std::vector<int>& Headers() const { return headers_; }
     std::string HeaderText(int column) const;
+    // The screen point below column `column`'s heading, at its left edge.
+    wxPoint BelowHeading(int column) const;
+    // The file's first row as the preview last read it (the headings when it holds them).
+    const std::vector<std::string>& ColumnNames() const { return columnNames_; }
+    bool IsFirstRowIgnored() const;
     int ColumnWidth(int column) const;
     int RowCount() const;
     std::uint8_t GetSeparator() const;

@@ -63,14 +63,18 @@ TEST(ComposePersRulesTest, EstimateTexts) {
     const Case cases[] = {
         {PersVariant::Standard, u"", 0, "160 characters available"},
         {PersVariant::Standard, u"", 12, "148 characters available"},
-        // {Display Name} counts once: 50 * 0.75 = 37; the tokens' text is not counted.
-        {PersVariant::Standard, u"Hi {Display Name}{Display Name}", 0, "Estimated 116 characters available"},
-        // An escape character costs one more; so do the braces of the tokens.
+        // {Display Name} counts once: 50 * 0.75 = 37; the tokens' text is not counted,
+        // nor their braces, which are never sent.
+        {PersVariant::Standard, u"Hi {Display Name}{Display Name}", 0, "Estimated 120 characters available"},
+        {PersVariant::Standard, u"Hi {First Name}", 0, "Estimated 142 characters available"},
+        {PersVariant::Standard, u"Hi {First Name}{First Name}", 0, "Estimated 142 characters available"},
+        // An escape character costs one more, a brace outside a token too.
         {PersVariant::Standard, u"a[b", 0, "156 characters available"},
+        {PersVariant::Standard, u"{a} {First Name}", 0, "Estimated 139 characters available"},
         {PersVariant::Standard, u"\u0416{First Name}", 0, "Unicode: Estimated 54 characters available"},
         // {Signature} stays in the length and adds its text's length (6 * 0.75 = 4).
-        {PersVariant::Standard, u"{Signature}", 0, "Estimated 143 characters available"},
-        {PersVariant::Standard, u"{Club}", 0, "Estimated 143 characters available"},
+        {PersVariant::Standard, u"{Signature}", 0, "Estimated 145 characters available"},
+        {PersVariant::Standard, u"{Club}", 0, "Estimated 145 characters available"},
         // The reply-link window adds no footer; its token is counted as written.
         {PersVariant::ReplyLink, u"abc", 12, "157 characters available"},
         {PersVariant::ReplyLink, u"{Internet Reply Link}", 0, "137 characters available"},

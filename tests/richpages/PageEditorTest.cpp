@@ -98,31 +98,47 @@ TEST(PageEditorFailureTest, FailureTexts) {
     }
 }
 
-TEST(PageEditorPreviewTest, PlacementBesideTheEditor) {
+TEST(PageEditorPreviewTest, PlacementBesideTheOwnerInsideTheScreen) {
     struct Case {
         const char* name;
-        int x, width, previewLeft, side;
-        bool move;
-        int left, sideAfter;
+        int x, y, width, previewHeight, side;
+        bool moveOwner;
+        int left, top, height, sideAfter;
+        bool ownerMoved;
+        int ownerLeft;
     };
-    // Screen 1280 wide, frame 4, preview 300 wide, editor at y = 50.
+    // Work area 1366 x 740 from (0, 28); preview 380 wide, 10 pixels from its owner, its
+    // top 10 below the owner's; owners 400 high.
     const Case cases[] = {
-        {"right side has room", 100, 600, 0, 2, true, 710, 2},
-        {"left side", 400, 600, 0, 0, true, 90, 0},
-        {"pushed off the right flips to the left", 100, 600, 1000, 2, false, 0, 0},
-        {"pushed off the left flips to the right", 400, 600, -5, 0, false, 0, 2},
-        {"too wide for both", 0, 1000, 0, 2, false, 0, 2},
-        {"no room either side", 200, 900, 0, 2, false, 0, 2},
+        {"right side has room", 100, 100, 600, 600, 2, false, 710, 110, 600, 2, false, 0},
+        {"left side has room", 700, 100, 600, 600, 0, false, 310, 110, 600, 0, false, 0},
+        {"right full: the left", 800, 100, 500, 600, 2, false, 410, 110, 600, 0, false, 0},
+        {"kept inside the bottom", 100, 300, 600, 600, 2, false, 710, 168, 600, 2, false, 0},
+        {"kept inside the top", 100, 0, 600, 600, 2, false, 710, 28, 600, 2, false, 0},
+        {"taller than the area", 100, 100, 600, 900, 2, false, 710, 28, 740, 2, false, 0},
+        {"no room: the owner moves left", 303, 100, 760, 600, 2, true, 986, 110, 600, 2, true, 216},
+        {"no room: the owner moves right", 303, 100, 760, 600, 0, true, 0, 110, 600, 0, true, 390},
+        {"no room, owner kept: inside the screen", 303, 100, 760, 600, 2, false, 986, 110, 600, 2, false, 0},
+        {"too wide for both: inside the screen", 100, 100, 1200, 600, 2, true, 0, 110, 600, 0, false, 0},
     };
+    const PreviewRect area{0, 28, 1366, 740};
     for (const Case& c : cases) {
         int side = c.side;
-        const PreviewMove m = PlacePreviewBesideEditor(c.x, 50, c.width, c.previewLeft, 300, 4, 1280, side);
-        EXPECT_EQ(m.move, c.move) << c.name;
-        if (c.move) {
-            EXPECT_EQ(m.left, c.left) << c.name;
-            EXPECT_EQ(m.top, 60) << c.name;
-        }
+        const PreviewPlace p = PlacePreviewBeside(PreviewRect{c.x, c.y, c.width, 400}, 380, c.previewHeight,
+                                                  10, 10, area, c.moveOwner, side);
+        EXPECT_EQ(p.preview.x, c.left) << c.name;
+        EXPECT_EQ(p.preview.y, c.top) << c.name;
+        EXPECT_EQ(p.preview.width, 380) << c.name;
+        EXPECT_EQ(p.preview.height, c.height) << c.name;
         EXPECT_EQ(side, c.sideAfter) << c.name;
+        EXPECT_EQ(p.moveOwner, c.ownerMoved) << c.name;
+        if (c.ownerMoved) {
+            EXPECT_EQ(p.ownerLeft, c.ownerLeft) << c.name;
+        }
+        EXPECT_GE(p.preview.x, area.x) << c.name;
+        EXPECT_LE(p.preview.Right(), area.Right()) << c.name;
+        EXPECT_GE(p.preview.y, area.y) << c.name;
+        EXPECT_LE(p.preview.Bottom(), area.Bottom()) << c.name;
     }
 }
 

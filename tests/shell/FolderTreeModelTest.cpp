@@ -245,7 +245,15 @@ public:
         return true;
     }
     void RefreshSelectedLink() override { calls.push_back("refresh link"); }
+    std::vector<CExternalSourceItem> GetExternalSources() override { return sources; }
+    void ShowExternalSourcePage(int source) override {
+        calls.push_back("source page " + std::to_string(source));
+    }
+    void ShowExternalSubgroupContacts(int source, int subgroup) override {
+        calls.push_back("subgroup " + std::to_string(source) + " " + std::to_string(subgroup));
+    }
     std::vector<std::string> calls;
+    std::vector<CExternalSourceItem> sources;
     bool loaded = false;
     bool profileOpen = true;
 };
@@ -270,6 +278,10 @@ TEST(FolderTreeModel, SelectionRulesByKind) {
         {7, "gone", false, true, {"line"}},
         {11, "External Contacts", false, true, {"line", "view 15", "page XDBROOT.HTM 11", "clear status"}},
         {12, "Unknown source", false, true, {"line"}},
+        {12, "Sales", false, true, {"line", "view 11 Sales", "load 11", "count"}},
+        // A source divided into sub-groups shows its page, its sub-groups their contacts.
+        {12, "Regions", false, true, {"line", "view 15", "source page 1", "clear status"}},
+        {13, "South", false, true, {"line", "subgroup 1 1"}},
         {16, "Contact Folders", false, true, {"line", "view 15", "page OUTLOOKROOT.HTM 16", "clear status"}},
         {17, "Folder", false, true, {"line"}},
         {20, "Lumi-cards", false, true, {"line", "no line", "view 20", "load 20", "count", "content 3"}},
@@ -277,6 +289,7 @@ TEST(FolderTreeModel, SelectionRulesByKind) {
     };
     for (const auto& c : cases) {
         FakeNavigator nav;
+        nav.sources = {{"Sales", "790", false, {}}, {"Regions", "25", true, {"North", "South"}}};
         nav.loaded = c.loaded;
         nav.profileOpen = c.profileOpen;
         CFolderItem item;

@@ -53,7 +53,7 @@ TEST(LinkWordsTest, TableOrderAndPrecedence) {
         {"create_contact", "create_contact", 32791},
         {"create_group", "create_group", 32792},
         {"setup_xdboptions", "setup_xdboptions", 32891},
-        {"setup_outlook_options", "setup_outlook_options", 32891},
+        {"setup_outlook_options", "setup_outlook_options", 27052},  // the Contact Folders page alone
         {"activate_outlook_contacts", "activate_outlook_contacts", 33054},
     };
     for (const auto& row : rows) {

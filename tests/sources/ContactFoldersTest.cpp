@@ -11,6 +11,7 @@
 #include "platform/UiServices.h"
 #include "sources/ContactFolders.h"
 #include "sources/LinkedContactSources.h"
+#include "sources/VCardTreeFixture.h"
 #include "storage/SettingsFile.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
@@ -190,6 +191,44 @@ TEST_F(ContactFoldersTest, WithoutAnApplicationTheLinkSaysSo) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].first.rfind("Unable to open the Contact Folders.", 0), 0u);
     EXPECT_FALSE(link.IsLinked());
+}
+
+// A chosen folder that holds the folders of vCard files themselves (no store level) links
+// them; one that holds none says what it should hold; and a folder chosen anew is read
+// by the next Load, not only by Relink.
+TEST_F(ContactFoldersTest, AFolderOfCardFoldersLinksAndAnEmptyOneSaysWhatWasExpected) {
+    WriteVCardTree(dir / "other");  // other/Home/Contacts/*.vcf
+    fs::create_directories(dir / "nothing" / "Sub");
+    link.GetAddressBook().SetApplicationFactory(ContactFoldersOfSettings());
+    GetSettingsFile().SetValue(kContactFolderRootKey, (dir / "tree").string());
+    ASSERT_TRUE(link.Load());
+    ASSERT_EQ(link.GetFolders().size(), 3u);
+    EXPECT_EQ(link.GetFolders()[0].entryID, HexEncode("Home/Contacts"));
+
+    // The root one level down: "Contacts" holds cards itself, "Family" below it.
+    GetSettingsFile().SetValue(kContactFolderRootKey, (dir / "tree" / "Home").string());
+    ASSERT_TRUE(link.Load());
+    auto& folders = link.GetFolders();
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0].name, "Contacts");
+    EXPECT_EQ(folders[0].entryID, HexEncode("Contacts"));
+    EXPECT_EQ(folders[0].parentIndex, -1);
+    EXPECT_EQ(folders[1].name, "Family");
+    EXPECT_EQ(folders[1].parentIndex, 0);
+    EXPECT_EQ(folders[0].contacts.GetContactCount(), 3);
+    EXPECT_EQ(folders[1].contacts.GetContactCount(), 1);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    GetSettingsFile().SetValue(kContactFolderRootKey, (dir / "other" / "Home").string());
+    ASSERT_TRUE(link.Load());
+    ASSERT_EQ(link.GetFolders().size(), 1u);
+    EXPECT_EQ(link.GetFolders()[0].contacts.GetContactCount(), 4);
+
+    GetSettingsFile().SetValue(kContactFolderRootKey, (dir / "nothing").string());
+    link.Load();
+    EXPECT_TRUE(link.GetFolders().empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, kNoContactFoldersText);
 }
 
 // Records what the link asks of the windows.

@@ -174,7 +174,10 @@ TEST(FieldMappingTest, BestGuessTable) {
         {{"display_name", "Country_Code", "company", "custom_2"},
          {7, 3, 8, 9},
          mapping_texts::kGuessNoMobile},
-        {{"first_name", "name", "mobile"}, {5, 5, 0}, mapping_texts::kGuessNoMobile},
+        {{"first_name", "name", "mobile"}, {5, 5, 2}, mapping_texts::kGuessDone},
+        // Headings as people write them: blanks for underscores, a plain "Mobile".
+        {{"Title", "First Name", "Surname", "Mobile"}, {4, 5, 6, 2}, mapping_texts::kGuessDone},
+        {{"Display Name", "Mobile Number", "Country Code"}, {7, 2, 3}, mapping_texts::kGuessDone},
         {{"a", "b"}, {0, 0}, mapping_texts::kGuessNothing},
     };
     for (const Case& c : cases) {

@@ -229,6 +229,23 @@ TEST(ImportWizardFlowTest, MappingSummaryShowsMappedColumns) {
     EXPECT_EQ(rows[4].column, "Column 3");
     EXPECT_EQ(rows[6].name, "Company");
     EXPECT_EQ(IsoCodeOfCountryItem("United Kingdom (GB)"), "GB");
+    // With the file's headings, the columns go by them (a blank heading by its number).
+    const auto named = MappingSummary(info, {"Company", "B", "C", "D", "E"}, {"Given", "Sex", "  "});
+    EXPECT_EQ(named[1].column, "Given");
+    EXPECT_EQ(named[4].column, "Column 3");
+}
+
+// A workbook import is offered only a file that opens as a workbook: random bytes
+// under a workbook's name are refused on the select-file page.
+TEST(ImportWizardFlowTest, AFileThatIsNoWorkbookIsRefusedAtOnce) {
+    TempDir dir;
+    std::string noise;
+    for (int i = 0; i < 4096; ++i) noise.push_back(static_cast<char>((i * 7919 + 13) % 251));
+    for (const char* name : {"noise.xlsx", "noise.ods", "noise.xls"}) {
+        const FileDetails d = DescribeFile(dir.Write(name, noise).string(), IMPORT_TYPE_WORKBOOK);
+        EXPECT_TRUE(d.refused) << name;
+        EXPECT_EQ(d.warning, import_texts::kNotAWorkbook) << name;
+    }
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(ComposeMsgPersDlgTest, TypingEstimatesAndPreviewFillsTheRowList) {
     window->GetTokenList()->SetSelection(2);  // {First Name}
     Click(window, CComposeMsgPersDlg::IDC_TOKENS, wxEVT_CHOICE);
     EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"Hi {First Name}");
-    EXPECT_EQ(window->GetCounter()->GetLabel(), "Estimated 140 characters available");
+    EXPECT_EQ(window->GetCounter()->GetLabel(), "Estimated 142 characters available");
 
     window->GetBody()->SetFocus();
     Click(window, CComposeMsgPersDlg::IDC_PREVIEW);
@@ -124,14 +124,16 @@ TEST_F(ComposeMsgPersDlgTest, TypingEstimatesAndPreviewFillsTheRowList) {
     EXPECT_EQ(value.GetString(), "Hi Ben");
     EXPECT_EQ(window->GetTotals()->GetLabel(), "2 Rows Displayed. (Total=2, valid=2, invalid=0)");
     EXPECT_TRUE(window->GetSendButton()->IsEnabled());
-    // A check box needs a new Preview before Send.
+    // A check box rebuilds the listed rows with its filter: Send is ready again
+    // without another Preview.
     window->GetOnlyInvalid()->SetValue(true);
     Click(window, CComposeMsgPersDlg::IDC_ONLY_INVALID, wxEVT_CHECKBOX);
-    EXPECT_FALSE(window->GetSendButton()->IsEnabled());
+    ASSERT_TRUE(test::PumpUntil([&] { return window->GetRowCount() == 0u; }));
     window->GetOnlyInvalid()->SetValue(false);
-    Click(window, CComposeMsgPersDlg::IDC_ONLY_INVALID, wxEVT_CHECKBOX);
-    Click(window, CComposeMsgPersDlg::IDC_PREVIEW);
-    ASSERT_TRUE(window->GetSendButton()->IsEnabled());
+    window->GetRemoveInvalid()->SetValue(true);
+    Click(window, CComposeMsgPersDlg::IDC_REMOVE_INVALID, wxEVT_CHECKBOX);
+    ASSERT_TRUE(
+        test::PumpUntil([&] { return window->GetRowCount() == 2u && window->GetSendButton()->IsEnabled(); }));
 
     boxes.answers = {BoxAnswer::Yes};  // "about to be sent to 2 Contacts"
     Click(window, CComposeMsgPersDlg::IDC_SEND);

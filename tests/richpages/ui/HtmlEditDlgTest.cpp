@@ -1,6 +1,8 @@
 // The rich-page editor on WebKit against the simulator: editing through the
 // bridge, pictures, publishing and republishing, a damaged page, Cancel during a
 // slow publish, a PDF page, the context menu, double clicks and the style manager.
+#include <cairo-pdf.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -17,13 +19,13 @@
 #include "gateway/ServiceContext.h"
 #include "gateway/ServiceContextSource.h"
 #include "gateway/SimFixture.h"
+#include "kit/ui/UIProgressDlg.h"
 #include "platform/ui/WxDispatcher.h"
 #include "platform/ui/WxImageFiles.h"
 #include "richpages/ui/HtmlEditDlg.h"
 #include "richpages/ui/HtmlEditView.h"
 #include "richpages/ui/RichPageEditorOpener.h"
 #include "richpages/ui/StyleManagerDlg.h"
-#include "kit/ui/UIProgressDlg.h"
 #include "support/ScriptedBoxes.h"
 #include "support/ServiceAddress.h"
 #include "support/TestSupport.h"
@@ -285,12 +287,20 @@ TEST_F(HtmlEditDlgTest, CancelDuringASlowPublishPublishesNothing) {
 
 TEST_F(HtmlEditDlgTest, PdfPageUploadsTheDocument) {
     const std::string pdf = (dir_.path() / "Menu Card.pdf").string();
-    const std::string bytes = "%PDF-1.4\n% test document\n" + std::string(3000, 'p');
     {
-        std::FILE* f = std::fopen(pdf.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
+        // Two pages drawn through cairo's PDF surface.
+        cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 420, 595);
+        cairo_t* cr = cairo_create(surface);
+        for (int i = 0; i < 2; ++i) {
+            cairo_set_source_rgb(cr, 0.1, 0.2, 0.6);
+            cairo_rectangle(cr, 40, 40, 340, 200);
+            cairo_fill(cr);
+            cairo_show_page(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
     }
+    const std::string bytes = test::ReadFile(pdf);
     auto dlg = OpenEditor(1);
     dlg->choosePdfFile = [&] { return pdf; };
     const int loads = dlg->GetEditView()->GetLoadCount();
@@ -304,7 +314,12 @@ TEST_F(HtmlEditDlgTest, PdfPageUploadsTheDocument) {
     EXPECT_TRUE(dlg->GetPdfToolbar()->IsShown());
     EXPECT_FALSE(dlg->GetToolbar()->IsShown());
     ASSERT_TRUE(PumpUntil([&] { return dlg->GetEditView()->GetLoadCount() > loads; }));
-    EXPECT_NE(dlg->GetEditView()->GetBodyHtml().find("PDF document"), std::string::npos) << "the placeholder";
+    // The editor shows the document's pages, drawn as pictures.
+    ASSERT_TRUE(PumpUntil([&] {
+        return dlg->GetEditView()->Run(
+                   "String(Array.from(document.images).filter(i => i.complete && i.naturalWidth > "
+                   "0).length)") == "2";
+    })) << dlg->GetEditView()->GetBodyHtml();
     dlg->GetSentByEdit()->SetValue("Cafe");
     Publish(*dlg);
     ASSERT_TRUE(dlg->IsFinished()) << (failures_.empty() ? "" : failures_[0].instruction);

@@ -292,6 +292,7 @@ TEST_F(PageTemplatesDlgTest, PublishedPagesPreviewRenameAndDelete) {
     list.previewWindow = preview;
     list.Initialise();
     ASSERT_EQ(list.GetList()->GetItemCount(), 2);
+    EXPECT_EQ(list.GetTitle(), "Select Quorvex Lumi-card") << "a published card is no template";
     EXPECT_TRUE(list.GetRenameButton()->IsEnabled());
     EXPECT_TRUE(boxes_.shown.empty());
 

@@ -4,15 +4,18 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/filepicker.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "kit/ui/FrameTabletDlg.h"
 #include "platform/Dispatcher.h"
 #include "platform/ImageFiles.h"
 #include "platform/ui/WxDispatcher.h"
@@ -20,7 +23,6 @@
 #include "richpages/ui/HtmlEditDlg.h"
 #include "richpages/ui/HtmlEditView.h"
 #include "richpages/ui/RMAssistantDlg.h"
-#include "kit/ui/FrameTabletDlg.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestSupport.h"
 #include "support/WxPump.h"
@@ -89,6 +91,17 @@ protected:
         EXPECT_FALSE(dlg->IsAssistantMode());
         EXPECT_TRUE(dlg->IsShown());
         return dlg;
+    }
+
+    // The preview lies inside the screen's work area and leaves its owner uncovered.
+    static void ExpectBesideInsideTheScreen(wxWindow& owner, wxWindow& preview) {
+        const wxRect area = wxDisplay(0u).GetClientArea();
+        const wxRect me = owner.GetScreenRect(), it = preview.GetScreenRect();
+        EXPECT_FALSE(me.Intersects(it))
+            << "owner " << me.x << "," << me.y << " " << me.width << "x" << me.height << " preview " << it.x
+            << "," << it.y << " " << it.width << "x" << it.height;
+        EXPECT_TRUE(area.Contains(it))
+            << "preview " << it.x << "," << it.y << " " << it.width << "x" << it.height;
     }
 
     test::TempDir dir_;
@@ -162,8 +175,7 @@ TEST_F(AssistantTest, StepTwoPreviewsTypedTextAndAFittedPicture) {
         CFrameTabletDlg* preview = a.editor->GetPreviewWindow();
         EXPECT_TRUE(a.IsPreviewPlaced());
         EXPECT_TRUE(preview->IsShown());
-        const wxRect me = a.GetScreenRect();
-        EXPECT_EQ(preview->GetPosition(), wxPoint(me.GetX() + me.GetWidth() + 5, me.GetY() - 40));
+        ExpectBesideInsideTheScreen(a, *preview);
         a.GetEdit(kUpperHeading)->SetValue("Grand Opening");
         a.GetPicker(kUpperImage)->SetPath(wxString::FromUTF8(wide_));
         const std::string page = a.BuildPreview();
@@ -201,6 +213,35 @@ TEST_F(AssistantTest, AMissingTemplateIsReportedAndCancelLeavesTheEditorEmpty) {
     EXPECT_EQ(boxes_.shown[0].first, "Error. Unable to load the default template");
     EXPECT_FALSE(editor->IsFinished());
     EXPECT_TRUE(editor->page.images.empty());
+}
+
+// The assistant runs modal, as the editor runs it: the preview it shows sits beside it,
+// its Close button hides it, and the assistant then takes the input again.
+TEST_F(AssistantTest, ThePreviewBesideTheModalAssistantClosesWhenAsked) {
+    bool shown = false, closedByButton = false, backAfterwards = false;
+    auto editor = RunEditor([&](CRMAssistantDlg& a) {
+        a.CallAfter([&] {
+            CFrameTabletDlg* preview = a.editor->GetPreviewWindow();
+            a.OnNext();
+            shown = PumpUntil([&] { return preview->IsShownOnScreen(); });
+            ExpectBesideInsideTheScreen(a, *preview);
+            wxWindow* close = preview->FindWindow(CFrameTabletDlg::kCloseId);
+            wxUIActionSimulator sim;
+            sim.MouseMove(close->GetScreenRect().GetPosition() + close->GetSize() / 2);
+            sim.MouseClick();
+            closedByButton = PumpUntil([&] { return !preview->IsShown(); }, 10'000);
+            // The assistant takes the input again: its Back button goes to step 1.
+            wxWindow* back = a.GetBackButton();
+            sim.MouseMove(back->GetScreenRect().GetPosition() + back->GetSize() / 2);
+            sim.MouseClick();
+            backAfterwards = PumpUntil([&] { return a.GetPageIndex() == 0; }, 10'000);
+            a.EndModal(wxID_CANCEL);
+        });
+        return a.ShowModal();
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(closedByButton) << "the Close button hides the preview";
+    EXPECT_TRUE(backAfterwards) << "the assistant takes clicks after the preview closed";
 }
 
 }  // namespace

@@ -15,11 +15,15 @@
 #include "compose/ui/ComposeExtMsgDlg.h"
 #include "compose/ui/ComposeMsgPersDlg.h"
 #include "compose/ui/RichEditCtrlEx.h"
+#include "kit/ui/ManagedView.h"
 #include "res/Commands.h"
 #include "shell/ProfileContacts.h"
+#include "shell/RichContentPages.h"
 #include "shell/ViewIds.h"
 #include "shell/ui/MainWindowFixture.h"
 #include "shell/ui/ShortcutPaneMail.h"
+#include "shell/ui/ViewManager.h"
+#include "shell/ui/ViewRichContent.h"
 #include "sources/LinkedContactSources.h"
 #include "sources/OdbcFixture.h"
 #include "sources/VCardTreeFixture.h"
@@ -180,6 +184,45 @@ TEST_F(TreeLinkedMessagesTest, MessageToGroupOnASourceASplitSourceAndAFolderReac
             EXPECT_EQ(numbers, c.numbers);
         }
     }
+}
+
+// Selecting a sub-group of a split source shows that sub-group's contacts, as a
+// source that is not split shows its own; the split source itself shows its page.
+TEST_F(TreeLinkedMessagesTest, SelectingASplitSourceOrASubGroupShowsItsContacts) {
+    CViewManager& views = frameSession->GetViewManager();
+    const struct {
+        int kind;
+        const char* item;
+        int view;
+        const char* name;
+        int rows;
+    } cases[] = {
+        {folder_kind::kExternalSource, "Customers", view_id::kExternalSource, "Customers", 5},
+        {folder_kind::kExternalSubgroup, "Split: Group 2 (3 to 4)", view_id::kExternalSubgroup, "", 2},
+        {folder_kind::kExternalSubgroup, "Split: Group 3 (5 to 5)", view_id::kExternalSubgroup, "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const FolderItemId item = FindTreeItem(c.kind, c.item);
+        ASSERT_NE(item, 0);
+        frameSession->GetNavigationPane()->SelectItem(item);
+        wxTheApp->Yield(true);
+        EXPECT_EQ(views.GetModel().GetCurrentListView(), c.view);
+        auto* shown = dynamic_cast<IManagedView*>(views.GetListView(c.view, c.name));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(views.GetListView(c.view, c.name)->IsShown());
+        EXPECT_EQ(shown->GetItemCount(), c.rows);
+    }
+    // The split source itself: its page says how many groups it has.
+    frameSession->GetNavigationPane()->SelectItem(FindTreeItem(folder_kind::kExternalSource, "Split"));
+    wxTheApp->Yield(true);
+    EXPECT_EQ(views.GetModel().GetCurrentListView(), view_id::kHomePage);
+    auto* page = dynamic_cast<CViewRichContent*>(views.GetListView(view_id::kHomePage));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetMode(), page_mode::kExternalSource);
+    const std::string html = page->GetPageHtml();
+    EXPECT_NE(html.find("Connection Split ("), std::string::npos) << html;
+    EXPECT_NE(html.find("divided into 3 groups"), std::string::npos) << html;
 }
 
 TEST_F(TreeLinkedMessagesTest, PersonalisedMessageToASubGroupTakesEachRowsMappedColumns) {

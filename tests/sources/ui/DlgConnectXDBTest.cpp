@@ -254,6 +254,8 @@ TEST_F(DlgConnectXDBTest, CsvThroughSelectFileGetsItsSnapshot) {
         CDlgConnectXDB d(nullptr, definition, Hooks());
         d.NameEdit()->SetValue("Club");
         ASSERT_TRUE(d.SelectFile());
+        // The source line shows the file chosen, not the link's name.
+        EXPECT_EQ(d.FindWindow(CDlgConnectXDB::kSourceNameId)->GetLabel().utf8_string(), " " + nextFile);
         EXPECT_TRUE(fs::exists(data / "Club.sqlite"));
         ASSERT_GE(TableIndex(d, "club"), 1);
         ASSERT_TRUE(d.SelectTable(TableIndex(d, "club")));
@@ -313,6 +315,7 @@ TEST_F(DlgConnectXDBTest, AnSqliteFileThroughSelectFileIsLinkedInPlace) {
         CDlgConnectXDB d(nullptr, definition, Hooks());
         d.NameEdit()->SetValue("People");
         ASSERT_TRUE(d.SelectFile());
+        EXPECT_EQ(d.FindWindow(CDlgConnectXDB::kSourceNameId)->GetLabel().utf8_string(), " " + db.string());
         EXPECT_FALSE(fs::exists(data / "People.sqlite"));
         ASSERT_GE(TableIndex(d, "people"), 1);
         ASSERT_TRUE(d.SelectTable(TableIndex(d, "people")));

@@ -182,7 +182,8 @@ TEST_F(ImportWizardDlgTest, DroppedCsvImportsAndItsRuleImportsAgainInTwoSteps) {
     MapTagAndImport(club);
     EXPECT_EQ(boxes.shown.front().first, mapping_texts::kGuessDone);
     auto* map = static_cast<CDlgIWizMapFields*>(wizard->GetPage(IMPORT_PAGE_MAP_FIELDS));
-    EXPECT_EQ(map->summary_->GetItemText(4, 0).utf8_string(), "Column 4");  // Mobile Number
+    // The file's own heading names the column that gives the Mobile Number.
+    EXPECT_EQ(map->summary_->GetItemText(4, 0).utf8_string(), "mobile_no");
     EXPECT_EQ(DoneText(&CDlgIWizDone::total_), "2 contacts in import file");
     EXPECT_EQ(DoneText(&CDlgIWizDone::inserted_), "Inserted: 2");
     EXPECT_EQ(DoneText(&CDlgIWizDone::updated_), "Updated: 0 ");
@@ -429,7 +430,8 @@ TEST_F(ImportWizardDlgTest, AHeadingClickOpensTheChooserAndTheClickedPropertyMap
     EXPECT_TRUE(PumpUntil([&] { return clicked && !FindChooser(); }));
     watch.Stop();
     EXPECT_TRUE(chooserShown);
-    EXPECT_EQ(d.HeaderText(0), "Mobile Number");
+    // The heading reads as it does when the mapping is shown again.
+    EXPECT_EQ(d.HeaderText(0), "Mobile No");
     EXPECT_EQ(d.Headers()[0], 2);  // the mobile number property
     EXPECT_EQ(d.HeaderText(1), " (2) Click to map");
 }
@@ -508,12 +510,11 @@ TEST_F(ImportWizardDlgTest, TheAddressBookPageChoosesBetweenTheDefaultBookAndAFi
     EXPECT_TRUE(Radio(page, CDlgIWizGetWab::kDefaultId)->GetValue());
     EXPECT_FALSE(Radio(page, CDlgIWizGetWab::kFileId)->GetValue());
     EXPECT_TRUE(Shown(CDlgIWizMainDlg::kBackId));
-    // The default book goes straight to the groups.
+    // No default address book here: the page says so at once, not the import's end.
     Next();
-    EXPECT_EQ(Page(), IMPORT_PAGE_TAG_GROUPS);
-    EXPECT_TRUE(wizard->Settings().defaultAddressBook);
-    Back();
-    ASSERT_EQ(Page(), IMPORT_PAGE_ADDRESS_BOOK);
+    EXPECT_EQ(Page(), IMPORT_PAGE_ADDRESS_BOOK);
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().first, import_texts::kNoDefaultAddressBook);
     // A file of its own: the file page comes first, then back the same way.
     Tick(page, CDlgIWizGetWab::kFileId);
     Next();
@@ -524,7 +525,7 @@ TEST_F(ImportWizardDlgTest, TheAddressBookPageChoosesBetweenTheDefaultBookAndAFi
     EXPECT_EQ(Page(), IMPORT_PAGE_ADDRESS_BOOK);
     Back();
     EXPECT_EQ(Page(), IMPORT_PAGE_INTRO);
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.size(), 1u);  // only the missing default book
 }
 
 // The Contact Folders page chooses the folder of vCard contact folders: the one in the

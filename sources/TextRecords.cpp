@@ -85,7 +85,6 @@ void CTextRecordReader::EndValue(const char* data, std::size_t size) {
         // Not kept: the reading stops at the end of this line with the row named.
         if (longRow_ == 0) longRow_ = records_ + 1;
         current_.emplace_back();
-        lastValueEmpty_ = false;
         return;
     }
     current_.push_back(TrimBlanks(std::string_view(data, size)));

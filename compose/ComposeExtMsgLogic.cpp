@@ -529,6 +529,7 @@ bool CComposeExtMsgLogic::SaveAsTemplate(const ComposeExtForm& form, ITemplateNa
         entry.SetTemplateID(editedTemplate->GetTemplateID());
         entry.SetFilePosition(editedTemplate->GetFilePosition());
         if (!templates.UpdateTemplate(entry)) return false;
+        if (services_.templateStored) services_.templateStored(entry, false);
         editedTemplate = entry;
         base_.modified = false;
         return true;
@@ -546,8 +547,11 @@ bool CComposeExtMsgLogic::SaveAsTemplate(const ComposeExtForm& form, ITemplateNa
         entry.SetTemplateID(answer->existingId);
         entry.SetFilePosition(answer->existingPosition);
         if (!templates.UpdateTemplate(entry)) return false;
+        if (services_.templateStored) services_.templateStored(entry, false);
     } else if (!templates.AddTemplate(entry)) {
         return false;
+    } else if (services_.templateStored) {
+        services_.templateStored(entry, true);
     }
     lastTemplateName = answer->name;
     if (base_.mode == kComposeNewTemplate) editedTemplate = entry;

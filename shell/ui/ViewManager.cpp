@@ -113,6 +113,7 @@ void CViewManager::SetPreviewPane(bool shown) {
 
 void CViewManager::ShowHomePage() {
     SwitchAppView(view_id::kHomePage);
+    if (pane_ != nullptr) pane_->FollowHome();  // not a branch whose page stood here
     if (auto* pages = dynamic_cast<IHomePages*>(GetListView(view_id::kHomePage))) pages->ShowHome();
     host_.SelectFirstRibbonTab();
     host_.ClearStatusMessage();

@@ -154,7 +154,10 @@ int CViewManager::InsertInboxListRow(const CInboxRow& row) {
 }
 
 void CViewManager::InsertOutboxListRow(int viewId, const COutboxRow& row) {
-    if (IFolderListRows* rows = Rows(viewId)) rows->InsertOutboxRow(row);
+    IFolderListRows* rows = Rows(viewId);
+    if (rows == nullptr) return;
+    rows->InsertOutboxRow(row);
+    UpdateStatusBarCount(viewId);  // a draft saved while Drafts is shown is counted
 }
 
 void CViewManager::UpdateOutboxListRow(int viewId, const COutboxRow& row) {

@@ -844,7 +844,10 @@ TEST_F(FrameFeatureTest, CountsAndPanesFollowTheirFolders) {
     EXPECT_EQ(deleted.GetItemCount(), 0);
     EXPECT_EQ(statusText(), "0 Items");
 
-    // A draft sent from its window leaves the Drafts pane too.
+    // A draft saved while Drafts is shown is counted; sent from its window, it leaves
+    // the Drafts pane too.
+    CXTListViewEx& drafts = ShowView(view_id::kDrafts);
+    ASSERT_EQ(drafts.GetItemCount(), 0);
     frame->RunCommand(ID_NEW_MESSAGE);
     auto* draft = OpenCompose<CComposeExtMsgDlg>();
     ASSERT_NE(draft, nullptr);
@@ -852,8 +855,10 @@ TEST_F(FrameFeatureTest, CountsAndPanesFollowTheirFolders) {
     draft->GetBody()->SetValue("A draft to send later");
     ASSERT_TRUE(draft->SaveDraft());
     wxTheApp->ProcessIdle();
-    CXTListViewEx& drafts = ShowView(view_id::kDrafts);
     ASSERT_EQ(drafts.GetItemCount(), 1);
+    EXPECT_EQ(statusText(), "1 Item");
+    drafts.SelectOnly(0);
+    wxTheApp->Yield(true);
     auto* message = dynamic_cast<CViewMessage*>(frameSession->GetViewManager().GetMessageView());
     ASSERT_NE(message, nullptr);
     ASSERT_NE(message->GetShownMessageText().find("A draft to send later"), std::string::npos)

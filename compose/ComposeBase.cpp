@@ -15,7 +15,9 @@ bool CComposeBase::IsEmpty() const {
 }
 
 bool CComposeBase::HasUnsavedChanges() const {
-    if (mode == kComposeNew || mode == kComposeFromTemplate) return !IsEmpty();
+    if (mode == kComposeNew) return !IsEmpty();
+    // What a template or a tree item filled in is not the user's work until it is changed.
+    if (mode == kComposeFromTemplate) return modified && !IsEmpty();
     return modified;
 }
 

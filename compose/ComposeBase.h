@@ -28,7 +28,8 @@ public:
 
     // True when To, Group and body are all empty.
     bool IsEmpty() const;
-    // New and FromTemplate: anything typed; every other mode: the modified flag.
+    // New: anything in the lines or the body; FromTemplate: the modified flag, unless
+    // the user emptied everything; every other mode: the modified flag.
     bool HasUnsavedChanges() const;
 
     // The To (Group) line was edited: it is no longer resolved, the window is

@@ -537,6 +537,7 @@ bool CComposeExtMsgLogic::SaveAsTemplate(const ComposeExtForm& form, ITemplateNa
         entry.SetTemplateID(editedTemplate->GetTemplateID());
         entry.SetFilePosition(editedTemplate->GetFilePosition());
         if (!templates.UpdateTemplate(entry)) return false;
+        if (services_.templateStored) services_.templateStored(entry, false);
         editedTemplate = entry;
         base_.modified = false;
         return true;
@@ -554,8 +555,11 @@ bool CComposeExtMsgLogic::SaveAsTemplate(const ComposeExtForm& form, ITemplateNa
         entry.SetTemplateID(answer->existingId);
         entry.SetFilePosition(answer->existingPosition);
         if (!templates.UpdateTemplate(entry)) return false;
+        if (services_.templateStored) services_.templateStored(entry, false);
     } else if (!templates.AddTemplate(entry)) {
         return false;
+    } else if (services_.templateStored) {
+        services_.templateStored(entry, true);
     }
     lastTemplateName = answer->name;
     if (base_.mode == kComposeNewTemplate) editedTemplate = entry;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +95,9 @@ struct ComposeServices {
     CTemplateManager* templates = nullptr;
     std::string dataFolder;
     CSenderIDManager* senderIds = nullptr;  // the sender list; may be null
+    // A template stored by Save Template: `added` a new one (appended to the store),
+    // else one rewritten in place. The main window's Templates list follows it; may be empty.
+    std::function<void(const CTemplateEntry& entry, bool added)> templateStored = {};
 };
 
 enum class CloseChoice { SaveDraft, Discard, StayOpen };

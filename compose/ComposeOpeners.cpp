@@ -1,6 +1,8 @@
 #include "compose/ComposeOpeners.h"
 
+#include "compose/RichAttachment.h"
 #include "gateway/OutboxManager.h"
+#include "platform/UiServices.h"
 #include "storage/SettingsFile.h"
 
 namespace missivant {
@@ -145,13 +147,45 @@ bool OpenTemplate(ComposeMode mode, const CTemplateEntry& templ, ComposeWindowKi
     return ComposeWindowFactory().Open(request);
 }
 
+namespace {
+
+constexpr char kCardUnavailableTitle[] = "Lumi-card unavailable";
+
+// The Lumi-card a template refers to, looked up on this computer: false, after
+// telling the user, when it was deleted or its page file is gone. Without rich
+// pages the card is not looked at (it stays with what the window keeps).
+bool TemplateCardAvailable(const CTemplateEntry& templ) {
+    const std::int32_t id = templ.GetRichPageID();
+    if (id <= 0 || !CRichAttachmentLogic::Offered()) return true;
+    const std::string name = RichPageTools().PageName(id);
+    if (name.empty()) {
+        MessageBoxes().Show(
+            "Lumi-card deleted\n\nThis template makes reference to a Lumi-card that has been deleted from "
+            "this computer.\n\nYou will not be able to create a new message based on this template.",
+            BoxIcon::Warning, kCardUnavailableTitle);
+        return false;
+    }
+    if (!RichPageTools().PageFileExists(name)) {
+        MessageBoxes().Show(
+            "Lumi-card unavailable\n\nThis template makes reference to a Lumi-card that is not available "
+            "on this computer. You will not be able to create a new message based on this template.",
+            BoxIcon::Warning, kCardUnavailableTitle);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool OpenMessageFromTemplate(const CTemplateEntry& templ, ComposeWindowKind kind) {
+    if (!TemplateCardAvailable(templ)) return false;
     ComposeRequest request;
     request.kind = kind;
     request.mode = kComposeFromTemplate;
     request.title = "Message " + std::to_string(ComposeFrame().NextMessageNumber());
     FillRowFromTemplate(request.row, templ);
     request.useSignature = templ.HasSignature();
+    request.templ = templ;  // its name, and its Lumi-card attached (validated) as the window opens
     return OpenCounted(request);
 }
 

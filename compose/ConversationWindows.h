@@ -32,6 +32,9 @@ struct CConversationFilter {
     std::uint32_t contactId = 0;
     std::int32_t reserved = 0;
     CContactEntry contact;
+    // Opened from an Inbox message: its id (the window shows it even when it
+    // answers nothing sent); 0 otherwise.
+    std::int32_t inboxMessageId = 0;
 };
 
 // One message bubble. Colours are red, green, blue.

@@ -55,6 +55,8 @@ public:
     // The name of the published page `richMessageId` (a draft reopened with a page);
     // empty when unknown.
     virtual std::string PageName(std::int32_t /*richMessageId*/) { return {}; }
+    // Whether the page file of published page `name` is on this computer.
+    virtual bool PageFileExists(const std::string& /*name*/) { return true; }
     // Whether the page loads and carries exactly one attachment, a PDF document
     // (such a page is questioned before it goes to more than one recipient).
     virtual bool IsSinglePdfPage(const RichAttachment& /*attachment*/) { return false; }

@@ -1,6 +1,7 @@
 #include "kit/ConversationLoader.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "gateway/InboxManager.h"
@@ -19,6 +20,7 @@ struct SentMatch {
     std::string text;
     std::string timeText;
     std::int32_t messageId = 0;
+    std::int64_t timeStamp = 0;
     std::uint32_t batchId = 0;
     int status = 0;
     std::string number;
@@ -28,6 +30,7 @@ struct InboxAnswer {
     std::string text;
     std::string timeText;
     std::int32_t id = 0;
+    std::int64_t timeStamp = 0;
 };
 
 // The first recipient of the file that carries `contactId`; false when none does.
@@ -49,7 +52,7 @@ bool FindRecipient(const std::string& messagesFolder, const std::string& base, s
 
 ConversationLoadResult LoadConversationItems(CSentboxManager& sentbox, CInboxManager& inbox,
                                              const std::string& messagesFolder, std::int32_t contactId,
-                                             const ReplyLinkSuffix& suffix) {
+                                             const ReplyLinkSuffix& suffix, std::int32_t shownInboxId) {
     ConversationLoadResult result;
     std::vector<SentMatch> sent;
     {
@@ -65,14 +68,16 @@ ConversationLoadResult LoadConversationItems(CSentboxManager& sentbox, CInboxMan
             if (suffix) match.text += suffix(row);
             match.timeText = FormatDayDateTime(row.timeStamp);
             match.messageId = row.messageId;
+            match.timeStamp = row.timeStamp;
             match.batchId = row.serverMessageId;
             match.status = recipient.status;
             match.number = recipient.number;
             sent.push_back(std::move(match));
         }
     }
-    if (sent.empty()) return result;
+    if (sent.empty() && shownInboxId <= 0) return result;
 
+    std::optional<InboxAnswer> shown;  // the Inbox message the conversation was opened from
     // Only the batches and numbers of the matches are kept from the Inbox.
     std::map<std::pair<std::uint32_t, std::string>, std::vector<InboxAnswer>> answers;
     for (const auto& match : sent) answers.try_emplace({match.batchId, match.number});
@@ -83,15 +88,26 @@ ConversationLoadResult LoadConversationItems(CSentboxManager& sentbox, CInboxMan
         std::pair<std::uint32_t, std::string> key;
         for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row)) {
             if (row.deletedFlag != 0 || row.purgedFlag != 0) continue;
+            InboxAnswer answer{row.messageText, FormatDayDateTime(row.timeStamp), row.messageId,
+                               row.timeStamp};
             key.first = row.serverMessageId;
             key.second = row.senderNumber;
             const auto it = answers.find(key);
-            if (it == answers.end()) continue;
-            it->second.push_back({row.messageText, FormatDayDateTime(row.timeStamp), row.messageId});
+            if (it != answers.end())
+                it->second.push_back(answer);
+            else if (shownInboxId > 0 && row.messageId == shownInboxId)
+                shown = std::move(answer);  // answers nothing sent: shown on its own
         }
     }
 
+    const auto addShown = [&] {
+        if (!shown) return;
+        result.items.push_back(
+            ConversationEntry::Make(kConversationIncoming, shown->text, shown->timeText, 0, 0));
+        shown.reset();
+    };
     for (const auto& match : sent) {
+        if (shown && shown->timeStamp < match.timeStamp) addShown();
         result.items.push_back(ConversationEntry::Make(kConversationOutgoing, match.text, match.timeText,
                                                        match.messageId, match.status));
         for (const auto& answer : answers[{match.batchId, match.number}]) {
@@ -100,6 +116,7 @@ ConversationLoadResult LoadConversationItems(CSentboxManager& sentbox, CInboxMan
             result.lastInboxId = answer.id;
         }
     }
+    addShown();
     return result;
 }
 

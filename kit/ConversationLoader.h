@@ -1,7 +1,9 @@
 // Loads the items of a conversation with one contact: every live Sent Items row
 // that has the contact among its recipients, each followed by the live Inbox
 // rows that answer it (same referring batch id, sender number equal to that
-// recipient's number exactly). Sent Items and the Inbox are each read once (the
+// recipient's number exactly). A conversation opened from an Inbox message
+// (`shownInboxId` above 0) shows that message too when it answers nothing sent,
+// in its place by time. Sent Items and the Inbox are each read once (the
 // Inbox rows are indexed by batch id and sender), and the recipient file of every
 // live sent row once, under each manager's file lock in turn. UI thread.
 #pragma once
@@ -30,6 +32,7 @@ using ReplyLinkSuffix = std::function<std::string(const CSentboxRow& row)>;
 
 ConversationLoadResult LoadConversationItems(CSentboxManager& sentbox, CInboxManager& inbox,
                                              const std::string& messagesFolder, std::int32_t contactId,
-                                             const ReplyLinkSuffix& suffix = {});
+                                             const ReplyLinkSuffix& suffix = {},
+                                             std::int32_t shownInboxId = 0);
 
 }  // namespace missivant

@@ -198,6 +198,16 @@ CDlgTemplateName::CDlgTemplateName(wxWindow* parent, CTemplateManager& templates
     SetSizerAndFit(top);
     Bind(wxEVT_BUTTON, &CDlgTemplateName::OnOk, this, wxID_OK);
     CentreOnOwner(this);
+    // The name is what the user came to type: the field starts with the focus and its
+    // proposal selected, so typing replaces it (the frame around the field would
+    // otherwise leave the first focus to OK).
+    nameBox_->SetFocus();
+    nameBox_->SelectAll();
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        nameBox_->SetFocus();
+        nameBox_->SelectAll();
+    });
 }
 
 bool CDlgTemplateName::Accept() {

@@ -130,7 +130,7 @@ void CConversationViewDlg::SetFilter(const CConversationFilter& filter) {
     const ConversationServices& services = logic_.GetServices();
     if (services.sentbox != nullptr && services.inbox != nullptr)
         view_->LoadConversation(*services.sentbox, *services.inbox, GetMessagesFolder(services.dataFolder),
-                                static_cast<std::int32_t>(filter.contactId));
+                                static_cast<std::int32_t>(filter.contactId), {}, filter.inboxMessageId);
 }
 
 void CConversationViewDlg::SetBackgroundColor(const ConvColour& colour) {

@@ -412,6 +412,12 @@ public:
         CollectSenders(senders, contacts);
         CContactGroupAssignmentDlg dialog(Owner(), stores_, &contacts);
         dialog.ShowModal();
+        // Senders the dialog added as contacts show their names in the Inbox.
+        CContactEntry entry, stored;
+        for (bool more = contacts.GetFirstContact(entry); more && hooks_.updateSenderNames;
+             more = contacts.GetNextContact(entry))
+            if (stores_.IsOpen() && stores_.Contacts().GetContacts().Lookup(entry.GetContactID(), stored))
+                hooks_.updateSenderNames(stored.GetContactID(), stored.GetDisplayText());
     }
 
     // --- IContactStoreListener ------------------------------------------------
@@ -469,7 +475,9 @@ public:
     bool GroupAdded(const CGroupEntry& group) override {
         if (hooks_.addGroupItem) hooks_.addGroupItem(group.GetGroupID(), group.GetName());
         if (groupsView_ == nullptr || !groupsView_->IsLoaded()) return true;
-        return groupsView_->InsertGroupRow(group);
+        const bool ok = groupsView_->InsertGroupRow(group);
+        ShowCountIfCurrent();
+        return ok;
     }
     void GroupChanged(const CGroupEntry& group) override {
         if (groupsView_ != nullptr && groupsView_->IsLoaded()) groupsView_->UpdateGroupRow(group);
@@ -477,6 +485,7 @@ public:
     }
     void GroupRemoved(const CGroupEntry& group) override {
         if (groupsView_ != nullptr) groupsView_->DeleteGroupRow(group);
+        ShowCountIfCurrent();
         if (hooks_.removeGroupItem) hooks_.removeGroupItem(group.GetGroupID(), group.GetName());
         if (CViewContactsGroup* view = GroupViewById(group.GetGroupID())) {
             groupViews_.RemoveView(view->GetRegisteredName());

@@ -117,8 +117,9 @@ void CViewConversation::SetBackground(const wxColour& colour) {
 
 void CViewConversation::LoadConversation(CSentboxManager& sentbox, CInboxManager& inbox,
                                          const std::string& messagesFolder, std::int32_t contactId,
-                                         const ReplyLinkSuffix& suffix) {
-    ConversationLoadResult loaded = LoadConversationItems(sentbox, inbox, messagesFolder, contactId, suffix);
+                                         const ReplyLinkSuffix& suffix, std::int32_t shownInboxId) {
+    ConversationLoadResult loaded =
+        LoadConversationItems(sentbox, inbox, messagesFolder, contactId, suffix, shownInboxId);
     lastInboxId_ = loaded.lastInboxId;
     SetItems(std::move(loaded.items));
 }

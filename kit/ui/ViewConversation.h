@@ -35,9 +35,11 @@ public:
     // The background colour the conversation window chose.
     void SetBackground(const wxColour& colour);
 
-    // Fills the items of `contactId` (the last 50), lays out and repaints.
+    // Fills the items of `contactId` (the last 50), lays out and repaints; with
+    // `shownInboxId`, the Inbox message the conversation was opened from among them.
     void LoadConversation(CSentboxManager& sentbox, CInboxManager& inbox, const std::string& messagesFolder,
-                          std::int32_t contactId, const ReplyLinkSuffix& suffix = {});
+                          std::int32_t contactId, const ReplyLinkSuffix& suffix = {},
+                          std::int32_t shownInboxId = 0);
     // The same from items already read.
     void SetItems(std::vector<ConversationEntry> items);
     void AddItem(ConversationEntry item);

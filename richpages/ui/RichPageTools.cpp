@@ -223,6 +223,13 @@ LumicardValidity CRichPageTools::Validate(std::int32_t richMessageId) {
     return ValidityFromCode(block->result);
 }
 
+bool CRichPageTools::PageFileExists(const std::string& name) {
+    RichEditorEnvironment env;
+    std::error_code ec;
+    return IsSafePageName(name) && Environment(env) &&
+           fs::is_regular_file(MakeLumicardPagePath(env.richMessagesFolder, name), ec);
+}
+
 std::string CRichPageTools::PageName(std::int32_t richMessageId) {
     if (richMessageId == 0) return {};
     if (lookup_) return lookup_(richMessageId);

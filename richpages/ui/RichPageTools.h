@@ -61,6 +61,7 @@ public:
     std::optional<RichAttachment> ChoosePage() override;
     LumicardValidity Validate(std::int32_t richMessageId) override;
     std::string PageName(std::int32_t richMessageId) override;
+    bool PageFileExists(const std::string& name) override;
     bool IsSinglePdfPage(const RichAttachment& attachment) override;
 
     // The starting HTML of a page made from a message text.

@@ -196,6 +196,9 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
         services.templates = &session_.GetTemplates();
         services.dataFolder = GetSettingsFile().GetDataFolder();
         if (!session_.IsPlaceholder()) services.senderIds = &session_.GetSenderIds();
+        services.templateStored = [this](const CTemplateEntry& entry, bool added) {
+            ShowStoredTemplate(entry, added);
+        };
         return services;
     });
     SetComposeFrame(composeCounts_.get());

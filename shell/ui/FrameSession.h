@@ -28,6 +28,7 @@
 namespace missivant {
 
 class CComposeWindows;
+class CTemplateEntry;
 class CConversationWindows;
 class CConversationWindowsLink;
 class CContactViewFactory;
@@ -197,6 +198,9 @@ private:
     bool RunInListView(int id);
     void NewMessageToTreeItem(bool personalised, bool replyLink);
     void NewMessageToSelection();
+    // A template stored from a compose window: its row added to (or rewritten in) the
+    // Templates list once that list was filled.
+    void ShowStoredTemplate(const CTemplateEntry& entry, bool added);
     void InstallLinkCommands();
     void InstallXdbDialogs();
     void InstallXdbCommands();

@@ -190,6 +190,17 @@ void CFrameSession::NewMessageToTreeItem(bool personalised, bool replyLink) {
     OpenMessageFromTemplate(templ, kind);
 }
 
+void CFrameSession::ShowStoredTemplate(const CTemplateEntry& entry, bool added) {
+    auto* templates = dynamic_cast<CViewTemplates*>(views_->GetTemplatesView());
+    if (templates == nullptr || !templates->IsLoaded()) return;  // filled from the file when first shown
+    // A new template is the store's last record, so the list (in file order) ends with it.
+    if (added)
+        templates->InsertTemplateRow(entry, static_cast<int>(templates->GetItemCount()));
+    else
+        templates->UpdateTemplateRow(entry);
+    views_->UpdateStatusBarCount(view_id::kTemplates);
+}
+
 void CFrameSession::NewMessageToSelection() {
     if (!session_.IsOpen()) return;
     switch (views_->GetModel().GetCurrentListView()) {

@@ -7,6 +7,7 @@
 #include <wx/treectrl.h>
 
 #include "contacts/ui/ContactViewFactory.h"
+#include "res/Commands.h"
 #include "shell/ProfileContacts.h"
 #include "shell/ViewIds.h"
 #include "shell/ui/FrameLinkedSources.h"
@@ -113,6 +114,28 @@ void CFrameSession::InstallContactViews() {
         frame_.SetCommandHandler(id, [this, id] { contactViews_->RunCommand(id); });
         frame_.SetCommandState(id, [this](wxUpdateUIEvent& event) { event.Enable(session_.IsOpen()); });
     }
+    // Delete: what the list on display deletes; with nothing to delete there and a
+    // group selected in the tree, that group (as the Delete key in the tree).
+    const auto listDeletes = [this] {
+        wxWindow* view = frame_.GetListWindow();
+        if (view == nullptr) return false;
+        wxUpdateUIEvent state(res::ID_DELETE);
+        state.SetEventObject(view);
+        return view->GetEventHandler()->ProcessEventLocally(state) &&
+               (!state.GetSetEnabled() || state.GetEnabled());
+    };
+    const auto treeGroupSelected = [this] {
+        return session_.IsOpen() && pane_ != nullptr && pane_->GetSelectedKind() == view_id::kContactsGroup;
+    };
+    frame_.SetCommandHandler(res::ID_DELETE, [this, listDeletes, treeGroupSelected] {
+        if (listDeletes())
+            RunInListView(res::ID_DELETE);
+        else if (treeGroupSelected())
+            frame_.RunCommand(res::ID_DELETE_TREE_GROUP);
+    });
+    frame_.SetCommandState(res::ID_DELETE, [listDeletes, treeGroupSelected](wxUpdateUIEvent& event) {
+        event.Enable(listDeletes() || treeGroupSelected());
+    });
     if (pane_ != nullptr)
         contactViews_->InstallTreeDropTarget(
             pane_->GetTree(), [this](const wxTreeItemId& item, int& kind, std::int32_t& data) {

@@ -13,6 +13,7 @@
 #include "shell/IncomingMessageNotice.h"
 #include "shell/ViewIds.h"
 #include "shell/ui/FrameSession.h"
+#include "shell/ui/ViewInbox.h"
 #include "shell/ui/ViewManager.h"
 #include "storage/ContactCollection.h"
 #include "storage/ContactEntry.h"
@@ -71,6 +72,12 @@ void CFrameSession::ShowConversation() {
     filter.contactId = contact.GetContactID();
     if (filter.contactId <= 1) filter.contactId = ContactIdFromNumber(contact.GetMobileNumber());
     filter.contact = contact;
+    // From the Inbox the message clicked is in the window, answer or not.
+    if (auto* inbox = dynamic_cast<CViewInbox*>(selection)) {
+        const std::vector<int> selected = inbox->Model().GetSelectedIndexes();
+        if (!selected.empty())
+            filter.inboxMessageId = static_cast<std::int32_t>(inbox->Model().GetMessageId(selected.front()));
+    }
     conversations_->Open(filter, &frame_);
 }
 

@@ -98,11 +98,17 @@ bool CFrameViewCommands::Execute(int command) {
 
 bool CFrameViewCommands::EmptyDeletedItems() {
     auto* view = dynamic_cast<CViewDeletedItems*>(views_.GetDeletedItemsView());
+    if (view != nullptr) {
+        // A view emptied by a compaction is filled again first, so that the
+        // records the folder holds are the ones counted and purged.
+        if (!view->IsLoaded()) {
+            wxBusyCursor wait;
+            view->LoadDeletedItems();
+        }
+        if (view->GetItemCount() == 0) return false;  // nothing to empty: nothing to ask
+    }
     return commands_.OnEmptyDeletedItems(view != nullptr, [view] {
         wxBusyCursor wait;
-        // A view emptied by a compaction is filled again first, so that the
-        // records the folder holds are the ones purged.
-        if (!view->IsLoaded()) view->LoadDeletedItems();
         view->PurgeAll();
     });
 }

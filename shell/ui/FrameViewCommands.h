@@ -37,7 +37,7 @@ public:
     CFrameCommands& GetCommands() { return commands_; }
 
     // 32961: after the question, every record of the Deleted Items view purged
-    // (nothing without that view). True when it ran.
+    // (nothing without that view, and no question when it holds nothing). True when it ran.
     bool EmptyDeletedItems();
 
 private:

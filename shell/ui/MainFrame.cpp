@@ -288,6 +288,7 @@ bool CMainFrame::BuildRibbon() {
                                                                : wxRIBBON_BUTTON_NORMAL;
                 bar->AddButton(control.id, caption, size == 16 ? small : large, small, wxNullBitmap,
                                wxNullBitmap, kind, tip);
+                if (kind == wxRIBBON_BUTTON_HYBRID) splitButtons_.insert({bar, control.id});
                 switch (control.size) {
                     case ControlSize::Large:
                         bar->SetButtonMinSizeClass(control.id, wxRIBBON_BUTTONBAR_BUTTON_LARGE);
@@ -444,11 +445,32 @@ bool CMainFrame::TryBefore(wxEvent& event) {
             return true;
         }
     }
+    if (event.GetEventType() == wxEVT_UPDATE_UI && UpdateSplitButton(static_cast<wxUpdateUIEvent&>(event)))
+        return true;
     if (IsCommandEvent(event) && !customHandlers_.count(event.GetId())) {
         if (RouteToFocusedText(event)) return true;
         if (RouteToView(event)) return true;
     }
     return wxFrame::TryBefore(event);
+}
+
+bool CMainFrame::IsCommandEnabled(int id) {
+    wxUpdateUIEvent state(id);
+    state.SetEventObject(this);
+    ProcessWindowEvent(state);
+    return !state.GetSetEnabled() || state.GetEnabled();
+}
+
+bool CMainFrame::UpdateSplitButton(wxUpdateUIEvent& event) {
+    const int id = event.GetId();
+    if (!splitButtons_.count({dynamic_cast<const wxWindow*>(event.GetEventObject()), id})) return false;
+    bool enabled = IsCommandEnabled(id);
+    const CommandInfo* info = CCommandTable::Get().Find(id);
+    if (const MenuDef* menu = info ? CCommandTable::Get().FindMenu(info->popupMenu) : nullptr)
+        for (const MenuItem& item : menu->items)
+            if (!enabled && item.id != 0 && item.id != id) enabled = IsCommandEnabled(item.id);
+    event.Enable(enabled);
+    return true;
 }
 
 void CMainFrame::SetCommandHandler(int id, std::function<void()> handler) {
@@ -561,6 +583,11 @@ void LeaveRibbonButton(const wxWeakRef<wxRibbonButtonBar>& bar) {
 void CMainFrame::OnRibbonClick(wxRibbonButtonBarEvent& event) {
     const wxWeakRef<wxRibbonButtonBar> bar = event.GetBar();
     DropToolTip(bar.get());  // the command may open a window over it
+    if (splitButtons_.count({bar.get(), event.GetId()}) && !IsCommandEnabled(event.GetId())) {
+        // Enabled for its menu alone: the button drops the menu.
+        OnRibbonDropdown(event);
+        return;
+    }
     RunCommand(event.GetId());
     LeaveRibbonButton(bar);
 }

@@ -21,7 +21,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/CommandTable.h"
@@ -207,6 +209,11 @@ private:
     void OnClose(wxCloseEvent& event);
     bool RouteToView(wxEvent& event);
     bool RouteToFocusedText(wxEvent& event);
+    // The state of command `id` as the frame decides it (views, handlers, states).
+    bool IsCommandEnabled(int id);
+    // A split ribbon button (button and drop-down) stays enabled while its own
+    // command or an item of its menu is enabled: its menu is always reachable.
+    bool UpdateSplitButton(wxUpdateUIEvent& event);
     wxWindow* ActiveView() const;
 
     void Unavailable(int id);
@@ -234,6 +241,7 @@ private:
     std::function<void(const std::vector<int>&)> quickAccessSink_;
     wxRibbonBar* ribbon_ = nullptr;
     wxHyperlinkCtrl* links_[3] = {nullptr, nullptr, nullptr};
+    std::set<std::pair<const wxWindow*, int>> splitButtons_;  // (button bar, command) of each split button
     CXTSplitterWndEx2* outer_ = nullptr;
     CXTSplitterWndEx2* inner_ = nullptr;
     wxWindow* activeView_ = nullptr;

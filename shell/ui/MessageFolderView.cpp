@@ -49,6 +49,17 @@ void CMessageFolderView::ClearList() {
     loaded_ = false;
 }
 
+bool CMessageFolderView::RemoveRow(std::int32_t position) {
+    PullSelection();
+    const int index = Model().FindByPosition(position);
+    const bool selected = index >= 0 && Model().IsSelected(index);
+    if (!DeleteItemByData(position)) return false;
+    // A message that left the folder (a draft sent, a row deleted elsewhere) is not
+    // left on show in the pane below the list.
+    if (selected && IsShownOnScreen()) pane_->ShowNoMessage();
+    return true;
+}
+
 void CMessageFolderView::RemoveSelectedRows(const std::function<void()>& remove) {
     wxBusyCursor wait;
     ChangeRows(remove);

@@ -33,7 +33,9 @@ public:
     bool IsLoaded() const { return loaded_; }
     // Empties the list; the view is then not filled.
     void ClearList();
-    bool RemoveRow(std::int32_t position) { return DeleteItemByData(position); }
+    // Removes the row of record `position` (false when none); the message pane of the
+    // list on display stops showing it when it was the selected row.
+    bool RemoveRow(std::int32_t position);
 
     // The Delete command and key.
     virtual void DeleteSelected() = 0;

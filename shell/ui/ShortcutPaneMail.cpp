@@ -262,6 +262,19 @@ void CShortcutPaneMail::FollowView(int id, const std::string& name) {
     caption_->SetLabel(wxString::FromUTF8(model_.GetItem(found)->text));
 }
 
+void CShortcutPaneMail::FollowHome() {
+    const FolderItemId home = model_.GetRoot();
+    const wxTreeItemId item = GetTreeItem(home);
+    if (!item.IsOk()) return;
+    if (tree_->GetSelection() != item) {
+        mirroring_ = true;
+        tree_->SelectItem(item);
+        mirroring_ = false;
+    }
+    model_.Select(home);
+    caption_->SetLabel(wxString::FromUTF8(model_.GetItem(home)->text));
+}
+
 bool CShortcutPaneMail::ShowView(int id) {
     const FolderItemId found = model_.FindItemForView(id, {});
     const wxTreeItemId item = GetTreeItem(found);

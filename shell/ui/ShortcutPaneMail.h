@@ -66,6 +66,9 @@ public:
     // The tree's highlight and the pane's caption follow list view `id` (with the
     // `name` of a group or source), whichever way it was shown; no view switches.
     void FollowView(int id, const std::string& name);
+    // The same for the home page itself: the Home item, not a branch whose page is
+    // shown in the home page's place.
+    void FollowHome();
     // Shows list view `id` by selecting its item, as a click on it would (the list,
     // its content row and its count); false when no item stands for it.
     bool ShowView(int id);

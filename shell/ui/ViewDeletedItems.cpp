@@ -126,6 +126,7 @@ void CViewDeletedItems::UndeleteSelected() {
     UndeleteSelectedDeletedRows(stores_, Model(), *views_);
     EndModelChange();
     pane_->ShowNoMessage();
+    UpdateStatusBarCount();
 }
 
 void CViewDeletedItems::PurgeAll() {

@@ -115,6 +115,7 @@ void CViewManager::SetPreviewPane(bool shown) {
 
 void CViewManager::ShowHomePage() {
     SwitchAppView(view_id::kHomePage);
+    if (pane_ != nullptr) pane_->FollowHome();  // not a branch whose page stood here
     if (auto* pages = dynamic_cast<IHomePages*>(GetListView(view_id::kHomePage))) pages->ShowHome();
     host_.SelectFirstRibbonTab();
     host_.ClearStatusMessage();
@@ -155,7 +156,10 @@ int CViewManager::InsertInboxListRow(const CInboxRow& row) {
 }
 
 void CViewManager::InsertOutboxListRow(int viewId, const COutboxRow& row) {
-    if (IFolderListRows* rows = Rows(viewId)) rows->InsertOutboxRow(row);
+    IFolderListRows* rows = Rows(viewId);
+    if (rows == nullptr) return;
+    rows->InsertOutboxRow(row);
+    UpdateStatusBarCount(viewId);  // a draft saved while Drafts is shown is counted
 }
 
 void CViewManager::UpdateOutboxListRow(int viewId, const COutboxRow& row) {

@@ -11,46 +11,56 @@
 #include <wx/dialog.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/treectrl.h>
+#include <wx/treelist.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "compose/ui/ComposeDialogs.h"
 #include "compose/ui/ComposeExtMsgDlg.h"
 #include "compose/ui/ComposeMsgPersDlg.h"
-#include "contacts/ui/ContactPropertiesDlg.h"
-#include "contacts/ui/GroupAssignmentDlg.h"
-#include "richpages/ui/VantiroPropertiesDlg.h"
-#include "shell/ViewIds.h"
-#include "kit/ListIds.h"
-#include "kit/SentItemsActions.h"
-#include "shell/ui/CustomizeDlg.h"
-#include "shell/ui/FolderViews.h"
-#include "storage/FileUtils.h"
-#include "storage/SettingsFile.h"
 #include "compose/ui/RichEditCtrlEx.h"
 #include "contacts/ContactStores.h"
 #include "contacts/ContactsManager.h"
 #include "contacts/GroupsManager.h"
+#include "contacts/ui/ContactPropertiesDlg.h"
+#include "contacts/ui/GroupAssignmentDlg.h"
 #include "gateway/SentboxManager.h"
 #include "gateway/SentboxRow.h"
+#include "kit/ListIds.h"
+#include "kit/SentItemsActions.h"
+#include "kit/ui/XTListViewEx.h"
 #include "res/Commands.h"
+#include "richpages/ui/VantiroPropertiesDlg.h"
 #include "shell/CommandTable.h"
 #include "shell/FolderTreeModel.h"
 #include "shell/ProfileContacts.h"
-#include "kit/ui/XTListViewEx.h"
+#include "shell/ViewIds.h"
+#include "shell/ui/CustomizeDlg.h"
+#include "shell/ui/FolderViews.h"
+#include "shell/ui/FrameViewCommands.h"
 #include "shell/ui/MainWindowFixture.h"
 #include "shell/ui/ShortcutPaneMail.h"
 #include "shell/ui/ViewManager.h"
+#include "shell/ui/ViewMessage.h"
 #include "storage/ContactEntry.h"
+#include "storage/FileUtils.h"
 #include "storage/GroupEntry.h"
+#include "storage/SettingsFile.h"
 #include "storage/TemplateEntry.h"
+#include "storage/TextUtils.h"
 
 namespace missivant::test {
 namespace {
@@ -668,6 +678,238 @@ TEST_F(FrameFeatureTest, MinimiseAtStartUpHidesTheWindowInsteadOfShowingIt) {
     frame->Hide();
     frame->ShowAtStartUp(false);
     EXPECT_TRUE(frame->IsShown());
+}
+
+// Templates saved from the compose windows show in the Templates list at once: a new
+// one named in the name box (which has the focus, so the typing goes there), and an
+// edited one with its new text.
+TEST_F(FrameFeatureTest, SavedTemplatesShowInTheTemplatesListAtOnce) {
+    CXTListViewEx& list = ShowView(view_id::kTemplates);
+    ASSERT_EQ(list.GetItemCount(), 1);  // "Greeting"
+    RunInView(list, listids::kCmdNewStandardTemplate);
+    auto* created = OpenCompose<CComposeExtMsgDlg>();
+    ASSERT_NE(created, nullptr);
+    created->GetBody()->SetValue("Spring offer for you");
+    bool focused = false;
+    std::string typed;
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [&, step] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<CDlgTemplateName*>(window); dialog && dialog->IsModal()) {
+                wxTextCtrl* name = dialog->GetNameBox();
+                wxUIActionSimulator sim;
+                sim.MouseMove(name->GetScreenRect().GetPosition() + wxPoint(4, 4));
+                focused = PumpUntil([&] { return wxWindow::FindFocus() == name; }, 10'000);
+                if (focused) {
+                    sim.Text("Spring");
+                    PumpUntil([&] { return name->GetValue() == "Spring"; }, 10'000);
+                }
+                typed = name->GetValue().utf8_string();
+                if (!focused || !dialog->Accept()) dialog->EndModal(wxID_CANCEL);
+                return;
+            }
+        wxTheApp->CallAfter(*step);
+    };
+    wxTheApp->CallAfter(*step);
+    EXPECT_TRUE(created->SaveAsTemplate());
+    EXPECT_TRUE(focused) << "the name box never had the focus";
+    EXPECT_EQ(typed, "Spring");
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetItemText(1, 0), "Spring");
+    EXPECT_EQ(list.GetItemText(1, 1), "Spring offer for you");
+    EXPECT_EQ(frame->GetStatusPanes().GetBar()->GetStatusText(CMainStatusPanes::kMessage), "2 Items");
+    CloseOtherWindows();
+
+    // Edit: the row shows the text saved.
+    list.SelectOnly(1);
+    RunInView(list, listids::kCmdEditTemplate);
+    auto* edited = OpenCompose<CComposeExtMsgDlg>();
+    ASSERT_NE(edited, nullptr);
+    edited->GetBody()->SetValue("Summer offer for you");
+    EXPECT_TRUE(edited->SaveAsTemplate());
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetItemText(1, 0), "Spring");
+    EXPECT_EQ(list.GetItemText(1, 1), "Summer offer for you");
+}
+
+// Untouched windows filled from a template or a tree item close without a question;
+// one the user changed still asks. Emptying an empty Deleted Items asks nothing.
+TEST_F(FrameFeatureTest, QuestionsAreAskedOnlyWhenThereIsSomethingToLose) {
+    CXTListViewEx& templates = ShowView(view_id::kTemplates);
+    RunInView(templates, listids::kCmdNewMessageFromTemplate);
+    auto* fromTemplate = OpenCompose<CComposeExtMsgDlg>();
+    ASSERT_NE(fromTemplate, nullptr);
+    EXPECT_EQ(fromTemplate->GetBody()->GetValue(), "Hello there");
+    EXPECT_TRUE(fromTemplate->RequestClose());
+    EXPECT_TRUE(boxes.yesNoCancelAsked.empty()) << boxes.yesNoCancelAsked.front();
+
+    ShowItem(GroupItem("Friends"));
+    frame->RunCommand(ID_NEW_TO_GROUP_ALT1);
+    auto* toGroup = OpenCompose<CComposeExtMsgDlg>();
+    ASSERT_NE(toGroup, nullptr);
+    EXPECT_TRUE(toGroup->RequestClose());
+    EXPECT_TRUE(boxes.yesNoCancelAsked.empty()) << boxes.yesNoCancelAsked.front();
+
+    frame->RunCommand(ID_NEW_TO_GROUP_ALT1);
+    auto* changed = OpenCompose<CComposeExtMsgDlg>();
+    ASSERT_NE(changed, nullptr);
+    changed->GetBody()->SetValue("See you all on Friday");
+    EXPECT_FALSE(changed->RequestClose());  // Cancel: back to the message
+    ASSERT_EQ(boxes.yesNoCancelAsked.size(), 1u);
+    EXPECT_EQ(
+        boxes.yesNoCancelAsked[0].rfind("Do you want to save this message in Drafts before closing?", 0), 0u);
+    CloseOtherWindows();
+
+    ShowView(view_id::kDeletedItems);
+    ASSERT_EQ(dynamic_cast<CXTListViewEx*>(frame->GetListWindow())->GetItemCount(), 0);
+    boxes.asked.clear();
+    EXPECT_FALSE(frameSession->GetViewCommands().EmptyDeletedItems());
+    EXPECT_TRUE(boxes.asked.empty()) << boxes.asked.front();
+}
+
+// The ribbon's Delete deletes the group selected in the tree, as the Delete key
+// does there, and its menu (Delete All Contacts) is reachable with nothing selected.
+TEST_F(FrameFeatureTest, TheRibbonsDeleteReachesTheTreesGroupAndDeleteAllContacts) {
+    wxRibbonButtonBar* manage = nullptr;  // the Contacts page's split Delete
+    std::vector<wxWindow*> todo = {frame->GetRibbon()};
+    while (!todo.empty() && manage == nullptr) {
+        wxWindow* window = todo.back();
+        todo.pop_back();
+        if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(window);
+            bar && bar->GetItemById(ID_DELETE) && bar->GetItemById(ID_FIND))
+            manage = bar;
+        for (wxWindow* child : window->GetChildren()) todo.push_back(child);
+    }
+    ASSERT_NE(manage, nullptr);
+    const auto ribbonEnables = [&](int id) {
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(manage);
+        manage->ProcessWindowEvent(update);
+        return !update.GetSetEnabled() || update.GetEnabled();
+    };
+    // The Contacts list with nothing selected: Delete has nothing to delete, yet its
+    // menu with Delete All Contacts stays reachable.
+    CXTListViewEx& contacts = ShowView(view_id::kContacts);
+    contacts.DeselectAll();
+    wxTheApp->Yield(true);
+    EXPECT_FALSE(EnabledInFrame(ID_DELETE));
+    EXPECT_TRUE(EnabledInFrame(ID_DELETE_ALL_CONTACTS));
+    EXPECT_TRUE(ribbonEnables(ID_DELETE));
+
+    // A group selected in the tree, no contact selected in its list: Delete deletes the group.
+    const FolderItemId friends = GroupItem("Friends");
+    ASSERT_NE(friends, 0u);
+    frameSession->GetNavigationPane()->SelectItem(friends);
+    wxTheApp->ProcessIdle();
+    if (auto* list = dynamic_cast<CXTListViewEx*>(frame->GetListWindow())) list->DeselectAll();
+    wxTheApp->Yield(true);
+    EXPECT_TRUE(EnabledInFrame(ID_DELETE));
+    EXPECT_TRUE(ribbonEnables(ID_DELETE));
+    boxes.asked.clear();
+    boxes.answers = {BoxAnswer::Yes};
+    frame->RunCommand(ID_DELETE);
+    wxTheApp->ProcessIdle();
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(boxes.asked[0], "Delete the Group: Friends");
+    EXPECT_EQ(GroupItem("Friends"), 0u);
+}
+
+// The counts and the message pane follow what their folders hold.
+TEST_F(FrameFeatureTest, CountsAndPanesFollowTheirFolders) {
+    const auto statusText = [&] {
+        return frame->GetStatusPanes().GetBar()->GetStatusText(CMainStatusPanes::kMessage).utf8_string();
+    };
+    // A group added while the Groups list is shown is counted.
+    CXTListViewEx& groups = ShowView(view_id::kGroups);
+    ASSERT_EQ(groups.GetItemCount(), 1);
+    CContactStores& stores = session.GetContactStores().Stores();
+    CGroupEntry family;
+    family.SetGroupID(stores.Groups().NextGroupID());
+    family.SetName("Family");
+    ASSERT_TRUE(stores.Groups().AddGroup(family));
+    EXPECT_EQ(groups.GetItemCount(), 2);
+    EXPECT_EQ(statusText(), "2 Items");
+
+    // Deleted Items counts down as a message is restored.
+    CXTListViewEx& inbox = ShowView(view_id::kInbox);
+    const int received = inbox.GetItemCount();
+    ASSERT_GT(received, 0);
+    boxes.answers = {BoxAnswer::Yes};
+    RunInView(inbox, ID_DELETE);
+    ASSERT_EQ(inbox.GetItemCount(), received - 1);
+    CXTListViewEx& deleted = ShowView(view_id::kDeletedItems);
+    ASSERT_EQ(deleted.GetItemCount(), 1);
+    EXPECT_EQ(statusText(), "1 Item");
+    RunInView(deleted, listids::kCmdUndeleteSelected);
+    EXPECT_EQ(deleted.GetItemCount(), 0);
+    EXPECT_EQ(statusText(), "0 Items");
+
+    // A draft saved while Drafts is shown is counted; sent from its window, it leaves
+    // the Drafts pane too.
+    CXTListViewEx& drafts = ShowView(view_id::kDrafts);
+    ASSERT_EQ(drafts.GetItemCount(), 0);
+    frame->RunCommand(ID_NEW_MESSAGE);
+    auto* draft = OpenCompose<CComposeExtMsgDlg>();
+    ASSERT_NE(draft, nullptr);
+    draft->GetToLine()->SetValue("447700900555");
+    draft->GetBody()->SetValue("A draft to send later");
+    ASSERT_TRUE(draft->SaveDraft());
+    wxTheApp->ProcessIdle();
+    ASSERT_EQ(drafts.GetItemCount(), 1);
+    EXPECT_EQ(statusText(), "1 Item");
+    drafts.SelectOnly(0);
+    wxTheApp->Yield(true);
+    auto* message = dynamic_cast<CViewMessage*>(frameSession->GetViewManager().GetMessageView());
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(message->GetShownMessageText().find("A draft to send later"), std::string::npos)
+        << message->GetShownMessageText();
+    RunInView(drafts, listids::kCmdEditDraft);
+    auto* sending = OpenCompose<CComposeExtMsgDlg>();
+    ASSERT_NE(sending, nullptr);
+    sending->GetBody()->SetFocus();
+    boxes.answers = {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Yes};
+    sending->OnPreview();
+    ASSERT_TRUE(sending->IsEnded()) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(drafts.GetItemCount(), 0);
+    EXPECT_EQ(message->GetShownMessageText().find("A draft to send later"), std::string::npos)
+        << message->GetShownMessageText();
+
+    // A sender added by Add to Contacts and Manage Groups shows its name in the Inbox.
+    CXTListViewEx& senders = ShowView(view_id::kInbox);
+    ASSERT_EQ(senders.GetItemText(0, inboxcol::kDisplayName), "");
+    boxes.answers = {BoxAnswer::Yes};
+    AnswerNextDialog<CContactGroupAssignmentDlg>([](CContactGroupAssignmentDlg& dialog) {
+        wxTreeListCtrl* list = dialog.GetGroupList();
+        list->CheckItem(list->GetFirstItem(), wxCHK_CHECKED);
+        wxCommandEvent process(wxEVT_BUTTON, wxID_OK);
+        process.SetEventObject(&dialog);
+        dialog.ProcessWindowEvent(process);
+    });
+    RunInView(senders, listids::kCmdAddToContactsAndGroups);
+    CContactEntry added;
+    ASSERT_TRUE(stores.Contacts().GetContacts().Lookup(ContactIdFromNumber(kInboxSender), added));
+    ASSERT_FALSE(added.GetDisplayText().empty());
+    EXPECT_EQ(senders.GetItemText(0, inboxcol::kDisplayName), added.GetDisplayText());
+}
+
+// After Log Out and Log In the window shows the home page with the tree's highlight
+// and the pane's caption on it.
+TEST_F(FrameFeatureTest, LogOutAndLogInEndOnTheHomePage) {
+    ShowView(view_id::kInbox);
+    boxes.answers = {BoxAnswer::Yes};
+    frame->RunCommand(ID_LOG_OUT);
+    ASSERT_FALSE(session.IsOpen());
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    wxTheApp->ProcessIdle();
+    CShortcutPaneMail* pane = frameSession->GetNavigationPane();
+    EXPECT_EQ(frameSession->GetViewManager().GetModel().GetCurrentListView(), view_id::kHomePage);
+    EXPECT_EQ(pane->GetSelectedKind(), folder_kind::kHome);
+    EXPECT_EQ(pane->GetCaption()->GetLabel().utf8_string(), pane->GetSelectedItemText());
+    const wxTreeItemId highlighted = pane->GetTree()->GetSelection();
+    ASSERT_TRUE(highlighted.IsOk());
+    EXPECT_EQ(pane->GetModelItem(highlighted), pane->GetSelectedItem());
 }
 }  // namespace
 }  // namespace missivant::test

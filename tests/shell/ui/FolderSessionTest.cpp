@@ -410,8 +410,9 @@ TEST_F(FolderSessionTest, TheEndOfTheDesktopSessionSavesAndClosesEverything) {
 }
 
 // Show Conversation on a received message opens a window for its sender (who is no
-// contact); a reply typed there goes out, the sender's answer arrives in the window
-// as it is received, and Exit closes the window.
+// contact) that shows the message clicked, though it answers nothing sent; a reply
+// typed there goes out, the sender's answer arrives in the window as it is received,
+// and Exit closes the window.
 TEST_F(FolderSessionTest, AConversationOpenedFromTheInboxFollowsTheReplies) {
     OpenProfile();
     SendReceive();
@@ -426,16 +427,20 @@ TEST_F(FolderSessionTest, AConversationOpenedFromTheInboxFollowsTheReplies) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetTitle(), "Conversation with 447700900123");
     EXPECT_EQ(frameSession->GetConversationWindowCount(), 1);  // the tick announces quietly
+    ASSERT_EQ(window->GetView()->GetLayout().Items().size(), 1u);
+    const ConversationEntry& clicked = window->GetView()->GetLayout().Items()[0];
+    EXPECT_EQ(clicked.text, inbox->Model().GetCell(0, inboxcol::kMessage));
+    EXPECT_EQ(clicked.direction, kConversationIncoming);
 
     window->GetEditor()->SetUnicodeText(u"Yes, see you there");
     window->OnSend();
     EXPECT_EQ(session.GetOutbox().GetQueue().GetCount(), 1);
-    ASSERT_EQ(window->GetView()->GetLayout().Items().size(), 1u);
+    ASSERT_EQ(window->GetView()->GetLayout().Items().size(), 2u);
     SendReceive();
     ASSERT_TRUE(PumpUntil([&] { return session.GetOutbox().GetQueue().GetCount() == 0; }));
     SendReceive();
-    ASSERT_TRUE(PumpUntil([&] { return window->GetView()->GetLayout().Items().size() == 2; }));
-    const ConversationEntry& answer = window->GetView()->GetLayout().Items()[1];
+    ASSERT_TRUE(PumpUntil([&] { return window->GetView()->GetLayout().Items().size() == 3; }));
+    const ConversationEntry& answer = window->GetView()->GetLayout().Items()[2];
     EXPECT_EQ(answer.text, sim::kDemoReplyText);
     EXPECT_EQ(answer.direction, kConversationIncoming);
 

@@ -25,19 +25,23 @@
 #include "gateway/HttpClient.h"
 #include "gateway/ServiceContext.h"
 #include "gateway/TransferEnvironment.h"
+#include "kit/ListIds.h"
+#include "kit/SentItemsActions.h"
 #include "res/Commands.h"
 #include "richpages/Lumicard.h"
 #include "richpages/LumicardWorkers.h"
 #include "richpages/RichPageSeamImpl.h"
 #include "richpages/ui/RMSummaryReportDlg.h"
 #include "shell/ViewIds.h"
-#include "kit/SentItemsActions.h"
-#include "sources/ui/ExportWizardDlg.h"
 #include "shell/ui/FolderViews.h"
 #include "shell/ui/MainWindowFixture.h"
 #include "shell/ui/ViewManager.h"
 #include "shell/ui/ViewRichMessages.h"
+#include "shell/ui/ViewTemplates.h"
+#include "sources/ui/ExportWizardDlg.h"
 #include "storage/InboxFile.h"
+#include "storage/TemplateEntry.h"
+#include "storage/TemplateManager.h"
 #include "support/TestSupport.h"
 #include "tools/service-sim/SimRichMessages.h"
 
@@ -390,5 +394,69 @@ TEST_F(LumicardPathTest, PublishedCardGoesOutAndItsAnswerAndReadComeBack) {
     }
 }
 
+// A template that carries a card opens its message with the card attached; once the
+// card was deleted, or its page file is gone, the user is told and nothing opens.
+TEST_F(LumicardPathTest, ATemplatesCardComesWithItsMessageAndAMissingCardIsTold) {
+    CViewManager& views = frameSession->GetViewManager();
+    const std::int32_t id = PublishSampleCard("Spring Offer");
+    ASSERT_GT(id, 0);
+    CTemplateEntry templ;
+    templ.SetName("Offer");
+    templ.SetText("Spring offer for you");
+    templ.SetRichPageID(id);
+    templ.SetRichPageName("Spring Offer");
+    ASSERT_TRUE(session.GetTemplates().AddTemplate(templ));
+    views.SwitchAppView(view_id::kTemplates);
+    views.LoadView(view_id::kTemplates, {});
+    auto* list = dynamic_cast<CViewTemplates*>(views.GetListView(view_id::kTemplates));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    list->SelectOnly(0);
+    const auto newFromTemplate = [&] {
+        wxCommandEvent command(wxEVT_MENU, listids::kCmdNewMessageFromTemplate);
+        command.SetEventObject(list);
+        list->GetEventHandler()->ProcessEvent(command);
+        wxTheApp->ProcessIdle();
+    };
+
+    newFromTemplate();
+    CComposeExtMsgDlg* compose = ComposeWindow();
+    ASSERT_NE(compose, nullptr) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    EXPECT_TRUE(compose->GetAttachCheck()->GetValue());
+    EXPECT_EQ(compose->GetRichLogic().Attachment().richMessageId, id);
+    EXPECT_NE(compose->GetBody()->GetValue().Find("Spring offer for you"), wxNOT_FOUND);
+    EXPECT_NE(compose->GetBody()->GetValue().Find("/link}"), wxNOT_FOUND) << compose->GetBody()->GetValue();
+    EXPECT_TRUE(compose->RequestClose());  // untouched: no question
+    wxTheApp->ProcessIdle();
+
+    // The page file gone while the store still names the card: unavailable.
+    const std::string page =
+        MakeLumicardPagePath(GetServiceContext().GetRichMessagesFolder(), "Spring Offer");
+    const std::string kept = page + ".kept";
+    ASSERT_TRUE(fs::copy_file(page, kept));
+    ASSERT_TRUE(fs::remove(page));
+    boxes.shown.clear();
+    newFromTemplate();
+    EXPECT_EQ(ComposeWindow(), nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(
+        boxes.shown[0].first,
+        "Lumi-card unavailable\n\nThis template makes reference to a Lumi-card that is not available on this "
+        "computer. You will not be able to create a new message based on this template.");
+    fs::rename(kept, page);
+
+    // The card deleted: deleted.
+    CLumicardStore* store = frameSession->GetLumicardStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->Delete(static_cast<std::uint32_t>(id), "Spring Offer"));
+    boxes.shown.clear();
+    newFromTemplate();
+    EXPECT_EQ(ComposeWindow(), nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(
+        boxes.shown[0].first,
+        "Lumi-card deleted\n\nThis template makes reference to a Lumi-card that has been deleted from this "
+        "computer.\n\nYou will not be able to create a new message based on this template.");
+}
 }  // namespace
 }  // namespace missivant::test

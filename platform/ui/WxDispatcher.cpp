@@ -12,7 +12,11 @@ WxDispatcher::WxDispatcher() {
 }
 
 void WxDispatcher::Wake() {
-    if (wxTheApp) wxTheApp->CallAfter([this] { RunPending(); });
+    if (!wxTheApp) return;
+    std::weak_ptr<int> alive = alive_;
+    wxTheApp->CallAfter([this, alive] {
+        if (alive.lock()) RunPending();
+    });
 }
 
 void WxDispatcher::JoinWhilePumping(std::thread& worker) {

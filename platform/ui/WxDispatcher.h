@@ -3,6 +3,7 @@
 // worker to end (JoinWhilePumping), it keeps running the worker's queued tasks.
 #pragma once
 
+#include <memory>
 #include <thread>
 
 #include "platform/Dispatcher.h"
@@ -19,6 +20,11 @@ public:
 
 protected:
     void Wake() override;
+
+private:
+    // A wake-up still queued when the dispatcher goes (a test's, say) finds this gone
+    // and runs nothing.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace missivant

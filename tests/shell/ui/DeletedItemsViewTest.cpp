@@ -82,10 +82,10 @@ TEST_F(DeletedItemsViewTest, FillsFromTheThreeFilesWithItsColumnTexts) {
     ASSERT_EQ(view->GetItemCount(), 4);
     ASSERT_EQ(view->GetColumnCount(), 8);
     const std::vector<std::vector<std::string>> expected = {
-        {"", "447700900333 ", "draft four", "Sun 2025/06/15 15:06:40", "Drafts", "4"},
-        {"", "447700900333 ", "queued three", "Sun 2025/06/15 15:06:40", "Outbox", "3"},
+        {"", "447700900333", "draft four", "Sun 2025/06/15 15:06:40", "Drafts", "4"},
+        {"", "447700900333", "queued three", "Sun 2025/06/15 15:06:40", "Outbox", "3"},
         {"447700900222", "", "got two", "Thr 2025/06/12 15:06:40", "Inbox", "2"},
-        {"", "447700900111 Friends", "sent one", "Sun 2025/06/15 15:06:40", "Sent Items", "1"},
+        {"", "447700900111; Friends", "sent one", "Sun 2025/06/15 15:06:40", "Sent Items", "1"},
     };
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 6; ++c) EXPECT_EQ(Text(r, c + 2), expected[r][c]) << r << " " << c;

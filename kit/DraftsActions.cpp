@@ -2,6 +2,7 @@
 
 #include "gateway/BoxViews.h"
 #include "gateway/OutboxManager.h"
+#include "kit/DeleteSelectedRows.h"
 #include "kit/FolderListModel.h"
 #include "kit/ProgressMeter.h"
 
@@ -19,27 +20,18 @@ std::vector<COutboxRow> ReadDraftRows(COutboxManager& outbox) {
 }
 
 int DeleteSelectedDrafts(COutboxManager& outbox, CFolderListModel& list, IBoxViews& views) {
-    const auto selection = list.SnapshotSelection();
-    CRowsProgress progress("Deleting...", static_cast<int>(selection.size()));
-    BoxViewsRowBatch batch(views);
-    std::vector<std::int32_t> moved;
-    for (const auto& [position, id] : selection) {
-        progress.Step();
-        COutboxRow row;
-        row.messageId = static_cast<std::int32_t>(id);
-        row.recordPosition = position;
-        {
+    const int removed = DeleteSelectedRows<COutboxRow>(
+        list, views,
+        [&](std::int32_t position, std::uint32_t id, COutboxRow& row) {
+            row.messageId = static_cast<std::int32_t>(id);
+            row.recordPosition = position;
             auto lock = outbox.Lock();
             COutboxFile& file = outbox.GetFile();
-            if (id == 0 || !file.IsOpen() || !file.ReloadRow(row) || !row.draftFlag) continue;
+            if (id == 0 || !file.IsOpen() || !file.ReloadRow(row) || !row.draftFlag) return false;
             row.deletedFlag = 1;
-            if (!file.UpdateRow(row)) continue;
-        }
-        if (list.FindByPosition(position) < 0) continue;
-        moved.push_back(position);  // removed together below, in one pass
-        views.AddDeletedOutboxRow(row);
-    }
-    const int removed = list.RemoveByPositions(moved);
+            return file.UpdateRow(row);
+        },
+        [&](const COutboxRow& row) { views.AddDeletedOutboxRow(row); });
     if (removed > 0) outbox.UpdateCounters(-removed);
     return removed;
 }

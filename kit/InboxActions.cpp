@@ -4,6 +4,7 @@
 
 #include "gateway/BoxViews.h"
 #include "gateway/InboxManager.h"
+#include "kit/DeleteSelectedRows.h"
 #include "kit/FolderListModel.h"
 #include "kit/MessageListRows.h"
 #include "kit/ProgressMeter.h"
@@ -19,21 +20,14 @@ bool ReloadInboxRow(CInboxManager& inbox, std::int32_t position, std::uint32_t i
 }
 
 int DeleteSelectedInboxRows(CInboxManager& inbox, CFolderListModel& list, IBoxViews& views) {
-    const auto selection = list.SnapshotSelection();
-    CRowsProgress progress("Deleting...", static_cast<int>(selection.size()));
-    BoxViewsRowBatch batch(views);
-    std::vector<std::int32_t> moved;
-    for (const auto& [position, id] : selection) {
-        progress.Step();
-        CInboxRow row;
-        if (!ReloadInboxRow(inbox, position, id, row)) continue;
-        row.deletedFlag = 1;
-        if (!inbox.UpdateRow(row)) continue;
-        if (list.FindByPosition(position) < 0) continue;
-        moved.push_back(position);  // removed together below, in one pass
-        views.AddDeletedInboxRow(row);
-    }
-    return list.RemoveByPositions(moved);
+    return DeleteSelectedRows<CInboxRow>(
+        list, views,
+        [&](std::int32_t position, std::uint32_t id, CInboxRow& row) {
+            if (!ReloadInboxRow(inbox, position, id, row)) return false;
+            row.deletedFlag = 1;
+            return inbox.UpdateRow(row);
+        },
+        [&](const CInboxRow& row) { views.AddDeletedInboxRow(row); });
 }
 
 int MarkSelectedInboxRows(CInboxManager& inbox, CFolderListModel& list, bool read) {

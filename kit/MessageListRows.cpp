@@ -129,6 +129,15 @@ bool ReloadListRecord(Manager& manager, std::unique_lock<std::recursive_mutex> /
     return manager.GetFile().IsOpen() && manager.GetFile().ReloadRow(row);
 }
 
+// Each row's index by its record position; false when two rows share a position.
+bool IndexByPosition(const std::vector<std::pair<std::int32_t, std::uint32_t>>& rows,
+                     std::unordered_map<std::int32_t, std::size_t>& wanted) {
+    wanted.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!wanted.emplace(rows[i].first, i).second) return false;
+    return true;
+}
+
 // The text of `column` of each of `rows` (position, message id) in one sequential
 // pass over the manager's file under its lock: a record gets `text(record)` when a
 // row names its position and id. False when the file is closed or two rows share a
@@ -140,9 +149,7 @@ bool ColumnInOnePass(Manager& manager, std::unique_lock<std::recursive_mutex> /*
     auto& file = manager.GetFile();
     if (!file.IsOpen()) return false;
     std::unordered_map<std::int32_t, std::size_t> wanted;
-    wanted.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!wanted.emplace(rows[i].first, i).second) return false;
+    if (!IndexByPosition(rows, wanted)) return false;
     texts.assign(rows.size(), std::string());
     Row row;
     for (bool ok = file.ReadFirstRow(row); ok; ok = file.ReadNextRow(row)) {
@@ -191,9 +198,7 @@ private:
         CInboxFile& file = inbox_.GetFile();
         if (!file.IsOpen()) return false;
         std::unordered_map<std::int32_t, std::size_t> wanted;
-        wanted.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (!wanted.emplace(rows[i].first, i).second) return false;
+        if (!IndexByPosition(rows, wanted)) return false;
         texts.assign(rows.size(), std::string());
         std::string sender;
         file.ForEachRecord([&](const std::uint8_t* image, std::int32_t position) {

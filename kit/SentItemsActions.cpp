@@ -6,6 +6,7 @@
 #include "gateway/BoxViews.h"
 #include "gateway/SentboxManager.h"
 #include "gateway/StatusTexts.h"
+#include "kit/DeleteSelectedRows.h"
 #include "kit/FolderListModel.h"
 #include "kit/MessageListRows.h"
 #include "kit/ProgressMeter.h"
@@ -76,22 +77,17 @@ int ApplySentStatus(CSentboxManager& sent, CFolderListModel& list, std::uint32_t
 }
 
 int DeleteSelectedSentRows(CSentboxManager& sent, CFolderListModel& list, IBoxViews& views) {
-    const auto selection = list.SnapshotSelection();
-    CRowsProgress progress("Deleting...", static_cast<int>(selection.size()));
-    BoxViewsRowBatch batch(views);
-    std::vector<std::int32_t> moved;
-    for (const auto& [position, id] : selection) {
-        progress.Step();
-        CSentboxRow row;
-        if (!ReloadSentRow(sent, position, id, row)) continue;
-        row.deletedFlag = 1;
-        if (!sent.UpdateRow(row)) continue;
-        if (list.FindByPosition(position) < 0) continue;
-        moved.push_back(position);  // removed together below, in one pass
-        sent.GetIndex().RemoveKey(id);
-        views.AddDeletedSentRow(row);
-    }
-    return list.RemoveByPositions(moved);
+    return DeleteSelectedRows<CSentboxRow>(
+        list, views,
+        [&](std::int32_t position, std::uint32_t id, CSentboxRow& row) {
+            if (!ReloadSentRow(sent, position, id, row)) return false;
+            row.deletedFlag = 1;
+            return sent.UpdateRow(row);
+        },
+        [&](const CSentboxRow& row) {
+            sent.GetIndex().RemoveKey(static_cast<std::uint32_t>(row.messageId));
+            views.AddDeletedSentRow(row);
+        });
 }
 
 DeliveryReportOutcome RequestDeliveryReport(CSentboxManager& sent, const CFolderListModel& list, int index,

@@ -193,6 +193,12 @@ void CComposeExtMsgDlg::BuildControls() {
     taglineRow->Add(tagline_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     taglineRow->Add(taglineTip_, 0);
     stripSizer->Add(taglineRow, 0, wxALL, 4);
+    // Until a page is attached, the empty preview says how to pick one.
+    pickHint_ = new wxStaticText(strip_, wxID_ANY,
+                                 "No Lumi-card is attached yet: pick one with \"Lumi-card Composer...\" "
+                                 "(create a new one, or select one you published).");
+    pickHint_->Wrap(FromDIP(240));
+    stripSizer->Insert(0, pickHint_, 0, wxALL, 4);
     strip_->SetSizer(stripSizer);
     strip_->Hide();
     auto* outer = new wxBoxSizer(wxHORIZONTAL);
@@ -654,9 +660,10 @@ void CComposeExtMsgDlg::ShowStrip(bool show) {
     if (show && phone_ == nullptr) {
         auto* phone = new CComposePhonePreview(strip_);
         phone->SetMinSize(FromDIP(wxSize(240, 400)));
-        strip_->GetSizer()->Insert(0, phone, 1, wxEXPAND | wxALL, 4);
+        strip_->GetSizer()->Insert(1, phone, 1, wxEXPAND | wxALL, 4);
         phone_ = phone;
     }
+    if (show) pickHint_->Show(previewShown_.empty() || rich_.Attachment().richMessageId == 0);
     strip_->Show(show);
     const int height = GetSize().y;
     Layout();
@@ -676,6 +683,10 @@ void CComposeExtMsgDlg::ShowAttached() {
 void CComposeExtMsgDlg::NavigatePreview(const std::string& url) {
     if (phone_ == nullptr || url.empty()) return;
     previewShown_ = url;
+    if (pickHint_->IsShown()) {
+        pickHint_->Hide();
+        strip_->Layout();
+    }
     static_cast<CComposePhonePreview*>(phone_)->NavigateAllowed(url);
 }
 

@@ -23,6 +23,7 @@ class wxHtmlLinkEvent;
 class wxHtmlWindow;
 class wxMenu;
 class wxPanel;
+class wxStaticText;
 
 namespace missivant {
 
@@ -81,6 +82,8 @@ public:
     wxCheckBox* GetTaglineCheck() const { return tagline_; }
     CHtmlCtrl* GetPhonePreview() const { return phone_; }
     wxPanel* GetStrip() const { return strip_; }
+    // Shown in the strip while no page is attached.
+    wxStaticText* GetPickHint() const { return pickHint_; }
     CRichAttachmentLogic& GetRichLogic() { return rich_; }
     // 1 no page yet, 2 a published page attached and previewed, 5 expired.
     int GetComposerState() const { return composerState_; }
@@ -150,6 +153,7 @@ private:
     wxButton* composerMenu_ = nullptr;
     wxPanel* strip_ = nullptr;
     CHtmlCtrl* phone_ = nullptr;
+    wxStaticText* pickHint_ = nullptr;
     CRichAttachmentLogic rich_;
     int composerState_ = 1;
     bool closeRequested_ = false;

@@ -68,15 +68,6 @@ CFrameTabletDlg::CFrameTabletDlg(wxWindow* parent, const CDpiScale& scale)
     SetStyle(kSkinStretched);
     Layout();
 
-    // The preview is modeless beside modal windows (the Lumi-card editor, its assistant):
-    // in a window group of its own, a modal window's input grab, which holds only inside
-    // its group, leaves the preview's Close button working.
-    if (GtkWidget* widget = GetHandle(); widget != nullptr && GTK_IS_WINDOW(widget)) {
-        GtkWindowGroup* group = gtk_window_group_new();
-        gtk_window_group_add_window(group, GTK_WINDOW(widget));
-        g_object_unref(group);
-    }
-
     Bind(wxEVT_BUTTON, &CFrameTabletDlg::OnCloseButton, this, kCloseId);
     Bind(wxEVT_CLOSE_WINDOW, &CFrameTabletDlg::OnCloseWindow, this);
     NavigateBlank(false);
@@ -112,9 +103,24 @@ void CFrameTabletDlg::OnDocumentComplete() {
 }
 
 bool CFrameTabletDlg::Show(bool show) {
-    // A hidden preview keeps no input grab: the modal window beside it takes the input again.
-    if (!show)
-        if (GtkWidget* widget = GetHandle(); widget != nullptr) gtk_grab_remove(widget);
+    if (GtkWidget* widget = GetHandle(); widget != nullptr && GTK_IS_WINDOW(widget)) {
+        if (show) {
+            // The preview is modeless beside modal windows (the Lumi-card editor, its
+            // assistant): in a window group of its own, a modal window's input grab, which
+            // holds only inside its group, leaves the preview's Close button and its close
+            // box (the window manager's close request) working. Set at each showing: the
+            // toolkit and the browser engine put the window back in the common group.
+            GtkWindow* window = GTK_WINDOW(widget);
+            if (gtk_window_get_group(window) == gtk_window_get_group(nullptr)) {
+                GtkWindowGroup* group = gtk_window_group_new();
+                gtk_window_group_add_window(group, window);
+                g_object_unref(group);
+            }
+        } else {
+            // A hidden preview keeps no input grab: the modal window beside it takes the input again.
+            gtk_grab_remove(widget);
+        }
+    }
     return CDialogSK::Show(show);
 }
 

@@ -102,18 +102,25 @@ CNewRmOptionsDlg::~CNewRmOptionsDlg() = default;
 void CNewRmOptionsDlg::Initialise() {
     if (initialised_) return;
     initialised_ = true;
-    if (centreOver != nullptr) {
-        const wxRect over = centreOver->GetScreenRect();
-        const wxSize size = GetSize();
-        Move(over.x + (over.width - size.x) / 2, over.y + (over.height - size.y) / 2);
-    }
-    radios_[0]->SetValue(true);
     rows_ = ListPageFiles(commonDataFolder_, kLumicardTemplateHtmlExt, kSampleTemplateItem);
     for (PageListRow& userRow : ListPageFiles(richMessagesFolder_, kLumicardTemplateExt, kUserTemplateItem))
         rows_.push_back(std::move(userRow));
     for (const PageListRow& r : rows_) templateList_->Append(wxString::FromUTF8(r.text));
     if (previewWindow_ == nullptr) previewWindow_ = new CFrameTabletDlg(this);
-    ApplyOptionRule();
+    // One size for every option, fitted to the largest and held, so that the dialog
+    // opens, and stays, at the same size whichever option is checked; then centred on
+    // its owner (on the screen while the owner is not shown).
+    wxSize fitted;
+    for (const int option : {2, 3, 4, 1}) {
+        radios_[option - 1]->SetValue(true);
+        ApplyOptionRule();
+        fitted.IncTo(GetSizer()->ComputeFittingWindowSize(this));
+    }
+    SetMinSize(fitted);
+    SetMaxSize(fitted);
+    SetSize(fitted);
+    Layout();
+    CentreOnOwner(this);
     if (settings_ != nullptr) dontShowCheck_->SetValue(settings_->GetInt(kDontShowComposeOptionsKey) != 0);
     previewCheck_->SetValue(true);
 }
@@ -235,7 +242,6 @@ bool CNewRmOptionsDlg::OnOk() {
 int CNewRmOptions::Run(wxWindow* parent, std::string& folder, std::string& file) {
     const Folders folders = folders_ ? folders_() : Folders();
     CNewRmOptionsDlg dialog(parent, folders.richMessagesFolder, folders.commonDataFolder, folders.settings);
-    dialog.centreOver = parent;
     if (dialog.ShowModal() != wxID_OK) return 0;
     folder = dialog.templateFolder;
     file = dialog.templateFile;

@@ -72,7 +72,6 @@ public:
     CFrameTabletDlg* GetPreviewWindow() const { return previewWindow_; }
     const std::vector<PageListRow>& Rows() const { return rows_; }
 
-    wxWindow* centreOver = nullptr;
     int choice = 0;
     std::string templateFile;
     std::string templateFolder;

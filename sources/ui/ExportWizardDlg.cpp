@@ -442,6 +442,19 @@ void CDlgExportWizard::ShowCurrentPage() {
                 break;
         }
         book_->AddPage(slot, wxString());
+        // The pages are made as they are reached, after the dialog was fitted: one that
+        // needs more room widens the book and the dialog, so that no control is given
+        // less than its own size.
+        wxSize room = book_->GetMinSize();
+        room.IncTo(slot->GetBestSize());
+        book_->SetMinSize(room);
+        const wxSize needed = GetSizer()->ComputeFittingWindowSize(this);
+        if (needed.x > GetSize().x || needed.y > GetSize().y) {
+            wxSize size = GetSize();
+            size.IncTo(needed);
+            SetMinSize(needed);
+            SetSize(size);
+        }
     }
     if (page == EXPORT_PAGE_OUTPUT) OutputPage()->OnShowPage();
     if (page == EXPORT_PAGE_DONE) static_cast<CDlgExportDone*>(slot)->OnShowPage();

@@ -638,6 +638,10 @@ TEST_F(ComposeStripTest, APublishedPageIsAttachedPreviewedAndDetached) {
     EXPECT_GT(wide, narrow);
     EXPECT_EQ(window->GetBody()->GetUnicodeText(), u"Spring menu");
     ASSERT_NE(window->GetPhonePreview(), nullptr);
+    // The empty preview says how to pick a page.
+    ASSERT_NE(window->GetPickHint(), nullptr);
+    EXPECT_TRUE(window->GetPickHint()->IsShown());
+    EXPECT_NE(window->GetPickHint()->GetLabelText().Find("Lumi-card Composer..."), wxNOT_FOUND);
 
     // A new page published: its link at the end, the preview on its link, the menu with editing.
     tools.publish = RichAttachment{true, 7, "Card"};
@@ -650,6 +654,7 @@ TEST_F(ComposeStripTest, APublishedPageIsAttachedPreviewedAndDetached) {
     EXPECT_EQ(window->GetPreviewShown(), "https://" + host + "/code7");
     EXPECT_EQ(window->GetComposerMenuId(), CComposeExtMsgDlg::IDM_RM_DROPDOWN);
     EXPECT_EQ(window->MakeComposerMenu()->GetMenuItemCount(), 5u);
+    EXPECT_FALSE(window->GetPickHint()->IsShown());
     EXPECT_EQ(window->GetSendButton()->GetLabel(), "Send...");
     EXPECT_TRUE(window->GetNotice()->IsShown());  // published and ready to send
     // The link shows as a link.

@@ -13,6 +13,7 @@
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -416,6 +417,32 @@ TEST_F(PageTemplatesDlgTest, OptionsDialogFollowsTheRule) {
     EXPECT_EQ(dlg->GetOkButton()->GetLabel(), "OK");
     EXPECT_TRUE(dlg->OnOk());
     EXPECT_EQ(dlg->choice, 2);
+}
+
+// The options dialog keeps one size, large enough for every option, whichever option
+// is checked, and opens centred on its owner.
+TEST_F(PageTemplatesDlgTest, OptionsDialogKeepsOneSizeCentredOnItsOwner) {
+    std::unique_ptr<wxFrame, DialogDeleter> owner(
+        new wxFrame(nullptr, wxID_ANY, "Owner", wxPoint(120, 90), wxSize(900, 600)));
+    owner->Show();
+    ASSERT_TRUE(PumpUntil([&] { return owner->IsShownOnScreen(); }));
+    std::unique_ptr<CNewRmOptionsDlg, DialogDeleter> dlg(
+        new CNewRmOptionsDlg(owner.get(), rich_, common_, nullptr));
+    dlg->Initialise();
+    const wxSize size = dlg->GetSize();
+    EXPECT_EQ(dlg->GetMinSize(), size);
+    EXPECT_EQ(dlg->GetMaxSize(), size);
+    for (const int option : {3, 4, 2, 1}) {
+        dlg->SelectOption(option);
+        EXPECT_EQ(dlg->GetSize(), size) << "option " << option;
+        const wxSize needed = dlg->GetSizer()->ComputeFittingWindowSize(dlg.get());
+        EXPECT_LE(needed.x, size.x) << "option " << option;
+        EXPECT_LE(needed.y, size.y) << "option " << option;
+    }
+    const wxRect over = owner->GetScreenRect();
+    const wxRect rect = dlg->GetScreenRect();
+    EXPECT_LE(std::abs((rect.x + rect.width / 2) - (over.x + over.width / 2)), 1) << rect.x;
+    EXPECT_LE(std::abs((rect.y + rect.height / 2) - (over.y + over.height / 2)), 1) << rect.y;
 }
 
 // A sample's phone preview is the sample as a page (not its file shown as text), its

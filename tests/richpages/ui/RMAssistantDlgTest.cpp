@@ -1,6 +1,7 @@
 // The page assistant run by the editor in assistant mode, over the program's own
 // default template and sample pictures (res/data/samples).
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -216,9 +217,9 @@ TEST_F(AssistantTest, AMissingTemplateIsReportedAndCancelLeavesTheEditorEmpty) {
 }
 
 // The assistant runs modal, as the editor runs it: the preview it shows sits beside it,
-// its Close button hides it, and the assistant then takes the input again.
+// its Close button and its close box hide it, and the assistant then takes the input again.
 TEST_F(AssistantTest, ThePreviewBesideTheModalAssistantClosesWhenAsked) {
-    bool shown = false, closedByButton = false, backAfterwards = false;
+    bool shown = false, closedByButton = false, backAfterwards = false, shownAgain = false, closedByBox = false;
     auto editor = RunEditor([&](CRMAssistantDlg& a) {
         a.CallAfter([&] {
             CFrameTabletDlg* preview = a.editor->GetPreviewWindow();
@@ -235,6 +236,17 @@ TEST_F(AssistantTest, ThePreviewBesideTheModalAssistantClosesWhenAsked) {
             sim.MouseMove(back->GetScreenRect().GetPosition() + back->GetSize() / 2);
             sim.MouseClick();
             backAfterwards = PumpUntil([&] { return a.GetPageIndex() == 0; }, 10'000);
+            // Shown again, the preview's close box (the window manager's close request,
+            // through the toolkit's own dispatch) hides it too.
+            a.OnNext();
+            shownAgain = PumpUntil([&] { return preview->IsShownOnScreen(); });
+            {
+                GdkEvent* event = gdk_event_new(GDK_DELETE);
+                event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(preview->GetHandle())));
+                gtk_main_do_event(event);
+                gdk_event_free(event);
+            }
+            closedByBox = PumpUntil([&] { return !preview->IsShown(); }, 10'000);
             a.EndModal(wxID_CANCEL);
         });
         return a.ShowModal();
@@ -242,6 +254,8 @@ TEST_F(AssistantTest, ThePreviewBesideTheModalAssistantClosesWhenAsked) {
     EXPECT_TRUE(shown);
     EXPECT_TRUE(closedByButton) << "the Close button hides the preview";
     EXPECT_TRUE(backAfterwards) << "the assistant takes clicks after the preview closed";
+    EXPECT_TRUE(shownAgain);
+    EXPECT_TRUE(closedByBox) << "the close box hides the preview";
 }
 
 }  // namespace

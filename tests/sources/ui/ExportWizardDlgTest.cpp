@@ -10,6 +10,8 @@
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
 
+#include <vector>
+
 #include "contacts/ContactsFixture.h"
 #include "contacts/Collections.h"
 #include "gateway/MessageSummary.h"
@@ -187,6 +189,15 @@ TEST_F(ExportWizardDlgTest, SelectedGroupsToFilesOfTheirOwn) {
 TEST_F(ExportWizardDlgTest, FieldChecksAndCancelLeavesNoFile) {
     Make(EXPORT_TYPE_CONTACTS);
     CDlgExportFields* fields = wizard->FieldsPage();
+    ASSERT_NE(fields, nullptr);
+    // Every check box gets at least its own size (the wizard grows to the page).
+    wxTheApp->Yield(true);
+    std::vector<wxCheckBox*> all(fields->boxes_.begin(), fields->boxes_.end());
+    all.push_back(fields->web_);
+    for (wxCheckBox* box : all) {
+        EXPECT_GE(box->GetSize().x, box->GetBestSize().x) << box->GetLabel();
+        EXPECT_GE(box->GetSize().y, box->GetBestSize().y) << box->GetLabel();
+    }
     for (wxCheckBox* box : fields->boxes_) box->SetValue(false);
     Next();
     EXPECT_EQ(Page(), EXPORT_PAGE_FIELDS);

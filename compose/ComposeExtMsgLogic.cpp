@@ -103,25 +103,23 @@ ComposeCounter ComputeCounter(const ComposeExtForm& form, ComposeMode mode) {
     CMessageLengthCalculator& calc = out.calc;
     const GsmTextAnalysis analysis = AnalyzeGsmText(form.body);
     const bool personalised = HoldsPersonalisationToken(form.body);
-    std::u16string counted = form.body;
     int escapes = analysis.escapeCount;
     if (personalised) {
-        // Tokens are replaced per contact: their own text is not counted, nor their braces.
-        for (const std::u16string& token : PersonalisationTokens(true)) {
-            bool present = false;
-            for (std::size_t at = counted.find(token); at != std::u16string::npos;
-                 at = counted.find(token, at)) {
+        // Tokens are replaced per contact: their own text is not counted, nor the braces of
+        // any of them. The text is trimmed as it is sent before the tokens go, so a blank
+        // next to a token (the one of "Hi {First Name}") still counts.
+        std::u16string counted = MakeCountedText(form.body);
+        for (const std::u16string& token : PersonalisationTokens(true))
+            for (std::size_t at = counted.find(token); at != std::u16string::npos; at = counted.find(token, at))
                 counted.erase(at, token.size());
-                present = true;
-            }
-            if (present) escapes -= 2;
-        }
-        if (escapes < 0) escapes = 0;
+        escapes = AnalyzeGsmText(counted).escapeCount;
+        calc.textLength = static_cast<int>(counted.size());
         // Room for the values that replace the tokens, estimated from the kinds present.
         int kinds = 0;
         calc.personalisationExtra = EstimatePersonalisationExtra(form.body, CurrentPersonalisationTokens(), kinds);
+    } else {
+        calc.textLength = CountedLength(form.body);
     }
-    calc.textLength = CountedLength(counted);
     calc.maxParts = form.longMessages ? kMaxLongParts : 1;
     calc.longEnabled = form.longMessages ? 1 : 0;
     calc.unicode = analysis.unicode ? 1 : 0;

@@ -287,7 +287,7 @@ CComposePersLogic::SendResult CComposePersLogic::Send(const ComposePersForm& for
                 MessageBoxes().Show(
                     FormatText(
                         "This message is too long.\n\nThe limit is %d characters, but the message is %d "
-                        "characters long. Please reduce the length by %d charactars, then try again",
+                        "characters long. Please reduce the length by %d characters, then try again",
                         counts.limit, counts.longest, counts.longest - counts.limit),
                     BoxIcon::Information, ProductTitle());
             return result;

@@ -106,7 +106,7 @@ bool CRemindMeLogic::Open() {
         Show(
             "Warning. Unable to determine your destination mobile number.\n\nPlease ensure that this has "
             "been "
-            "specified in the Acount screen available from the Settings menu.",
+            "specified in the Account screen available from the Settings menu.",
             BoxIcon::Information);
         sendEnabled_ = false;
         return false;

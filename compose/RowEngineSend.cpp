@@ -319,14 +319,14 @@ RowSendOutcome CRowEngine::SendPreviewedMessage(const RowComposeState& state) {
                 break;
             case SequenceAdvance::NotLoaded:
                 ComposeWarn(
-                    "Warning code B. Unable to incrememt the Lumi-card sequence ID. The message will still "
-                    "be be sent, "
+                    "Warning code B. Unable to increment the Lumi-card sequence ID. The message will still "
+                    "be sent, "
                     "but please contact support if errors persist.");
                 break;
             case SequenceAdvance::NotSaved:
                 ComposeWarn(
-                    "Warning code A. Unable to incrememt the Lumi-card sequence ID. The message will still "
-                    "be be sent, "
+                    "Warning code A. Unable to increment the Lumi-card sequence ID. The message will still "
+                    "be sent, "
                     "but please contact support if errors persist.");
                 break;
         }

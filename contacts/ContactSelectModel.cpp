@@ -285,7 +285,7 @@ bool CContactSelectModel::Finish() {
         } else if (d.kind == kLinkedFolder) {
             COutlookFolderReference folder;
             if (!linked.GetFolderInfo(d.value, folder) || folder.entryId != d.text) {
-                MessageBoxes().Show("EntryID's dont match!", BoxIcon::None);
+                MessageBoxes().Show("EntryID's don't match!", BoxIcon::None);
                 return false;
             }
             folders.push_back(std::move(folder));

@@ -71,7 +71,7 @@ inline constexpr char kRemoveCaption[] = "Remove Contacts from Group";
 inline constexpr char kRemoveHeading[] =
     "Dragging and then dropping contacts onto the Contacts tree item is an easy and quick way of removing "
     "Contacts from the selected Group.";
-inline constexpr char kRemoveQuestion[] = "Would you like to remove thesee contacts from this Group?";
+inline constexpr char kRemoveQuestion[] = "Would you like to remove these contacts from this Group?";
 inline constexpr char kNoneCopied[] = "No contacts were copied.";
 inline constexpr char kNoneRemoved[] = "No contacts were removed.";
 inline constexpr char kGroupTitle[] = "Group: ";

@@ -296,7 +296,7 @@ void CSearchActions::DeleteContacts() {
                        .append(ContactWord(readOnly))
                        .append(" ")
                        .append(Verb(readOnly))
-                       .append(" ready-only and cannot be deleted.\n\nDelete ")
+                       .append(" read-only and cannot be deleted.\n\nDelete ")
                        .append(std::to_string(n))
                        .append(" ")
                        .append(ContactWord(n))

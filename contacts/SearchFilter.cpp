@@ -45,8 +45,8 @@ std::vector<ListChoice> OperatorsOf(int valueKind) {
     const ListChoice ends{"ends with", kOpEndsWith};
     const ListChoice greater{"is greater than", kOpGreater};
     const ListChoice less{"is less than", kOpLess};
-    const ListChoice equal{"is eqaul to", kOpEqual};
-    const ListChoice notEqual{"is not eqaul to", kOpNotEqual};
+    const ListChoice equal{"is equal to", kOpEqual};
+    const ListChoice notEqual{"is not equal to", kOpNotEqual};
     switch (valueKind) {
         case kKindText:
         case kKindListText:

@@ -73,7 +73,7 @@ void CSearchResultsModel::SetResultMode(int mode) {
                     {"Type", 80, false, false},
                     {"To / From", 160, false, false},
                     {"Group", 160, false, false},
-                    {"Sent/Recieved", 130, false, false},
+                    {"Sent/Received", 130, false, false},
                     {"Message", 250, false, false},
                     {"Status", 100, false, false},
                     {"Deleted", 0, false, true},

@@ -19,7 +19,7 @@ class IContactGroupStore;
 
 namespace inbox_rules_texts {
 inline constexpr char kLoadFailed[] =
-    "Warning. An error occured while loading inbox rules. Please report to support if errors persist.";
+    "Warning. An error occurred while loading inbox rules. Please report to support if errors persist.";
 inline constexpr char kSaveBeforeRun[] = "Changes to rules need to be saved before continuing.\n\nContinue?";
 inline constexpr char kRunNow[] = "Run rules against Inbox now?";
 inline constexpr char kNothingMatched[] =

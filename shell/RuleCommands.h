@@ -8,7 +8,7 @@
 namespace missivant {
 
 inline constexpr char kRulesSaveFailed[] =
-    "Warning. An error occured while saving inbox rules. Please report to support if errors persist.";
+    "Warning. An error occurred while saving inbox rules. Please report to support if errors persist.";
 
 // Appends `rule` to the host's live rules and saves them. On a failed save the
 // rule stays in the live rules (the next save writes it) and a warning is shown.

@@ -61,7 +61,7 @@ inline constexpr char kNoMessages[] =
     "No messages have been selected for export. Please select messages, then try again.";
 inline constexpr char kDone[] = "The export was completed successfully.";
 inline constexpr char kCannotOpenFolder[] = "Unable to explorer the path [%s]";
-inline constexpr char kCsvItem[] = "CSV (comma seperated values - MS Excel)";
+inline constexpr char kCsvItem[] = "CSV (comma separated values - MS Excel)";
 inline constexpr char kTextItem[] = "Text (tab delimited values)";
 inline constexpr char kXmlItem[] = "XML (Extensible Markup Language)";
 }  // namespace export_texts

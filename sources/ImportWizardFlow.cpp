@@ -204,7 +204,7 @@ FileKindTexts FileKindTextsFor(int kind) {
                     "This is an unkown file type. You may continue, but Missivant may not be able to import "
                     "Contacts from this file."};
         case 2:
-            return {"File Type: Text (Comma seperated values - CSV)", {}};
+            return {"File Type: Text (Comma separated values - CSV)", {}};
         case 3:
             return {"File Type: Text (Tab Delimited)", {}};
         case 4:

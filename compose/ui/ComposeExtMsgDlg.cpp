@@ -184,7 +184,7 @@ void CComposeExtMsgDlg::BuildControls() {
     tagline_->SetValue(true);
     taglineTip_ = new wxButton(strip_, IDC_TAGLINE_TIP, "?", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     const CPersonalisationTokens tokens = CurrentPersonalisationTokens();
-    taglineTip_->SetToolTip(Wx(std::string("Tagline Disccount\n\nIf selected, then 1 SMS = 1 credit\n"
+    taglineTip_->SetToolTip(Wx(std::string("Tagline Discount\n\nIf selected, then 1 SMS = 1 credit\n"
                                            "Includes 'Powered by Quorvex' footer\n")
                                    .append(tokens.clickLinkHost)
                                    .append(" click link\n\nIf not selected, then 1 SMS = 1.25 credits\n"

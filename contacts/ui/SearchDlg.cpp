@@ -524,6 +524,14 @@ CSearchDlg::CSearchDlg(wxWindow* parent, const SearchDlgContext& context,
     wxSize size = GetSize();
     size.IncTo(wxSize(860, 600));
     SetSize(size);
+    // Each page's boxes take a size now, not at the page's first size event after the
+    // toolkit has placed them: a group box still at its made size is smaller than its own
+    // frame and caption, which the toolkit rejects.
+    for (std::size_t i = 0; i < tabs_->GetPageCount(); ++i) {
+        wxWindow* page = tabs_->GetPage(i);
+        page->SetSize(page->GetBestSize());
+        page->Layout();
+    }
 
     find_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFind(); });
     close_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });

@@ -81,7 +81,7 @@ TEST(ComposeCounterTest, WhereTheTextGoesAndTheSendCaption) {
     form.body = u"Hi {First Name}";
     shown = ComputeCounter(form, kComposeNew);
     EXPECT_EQ(shown.sendCaption, "Send...");
-    EXPECT_EQ(shown.calc.textLength, 2);  // the token is not counted (nor the blank before it, at the end)
+    EXPECT_EQ(shown.calc.textLength, 3);  // the token is not counted; the blank before it is sent
     form.body = u"Hi";
     form.signature = u"--Me";
     form.signatureTicked = true;
@@ -96,15 +96,20 @@ TEST(ComposeCounterTest, APersonalisedTextKeepsRoomForWhatItsTokensAdd) {
         const char* text;
     };
     const Case cases[] = {
-        // 160 - 2 - 20 x 0.65
-        {u"Hi {First Name}", "Personalized: 145 estimated characters available"},
-        // a kind counts once however often it occurs: 160 - 2 - 50 x 0.65, less the
-        // braces of the second occurrence (escapes drop by two per kind only)
+        // 160 - 3 - 20 x 0.65: the blank before the token is sent and counted
+        {u"Hi {First Name}", "Personalized: 144 estimated characters available"},
+        // a kind counts once however often it occurs, and no token's braces count
+        {u"Hi {First Name}{First Name}", "Personalized: 144 estimated characters available"},
+        // 160 - 4 - 50 x 0.65
         {u"Hi {Display Name} {Display Name}", "Personalized: 124 estimated characters available"},
+        // the text is trimmed at its ends before the tokens go: 160 - 3 - 20 x 0.65
+        {u"  Hi {First Name} \r\n", "Personalized: 144 estimated characters available"},
+        // braces that are not a token's stay escapes: 160 - 5 - 2 - 20 x 0.65
+        {u"Hi [{First Name}]", "Personalized: 140 estimated characters available"},
         // 160 - 0 - (10 + 20 + 20) x 0.65
         {u"{Title}{Surname}{Mobile No}", "Personalized: 128 estimated characters available"},
-        // Unicode: 70 - 2 - 20 x 0.65
-        {u"\u041f\u0440 {First Name}", "Unicode, personalized: Estimated 55 characters available"},
+        // Unicode: 70 - 3 - 20 x 0.65
+        {u"\u041f\u0440 {First Name}", "Unicode, personalized: Estimated 54 characters available"},
     };
     for (const Case& c : cases) {
         ComposeExtForm form;

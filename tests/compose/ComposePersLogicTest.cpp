@@ -66,6 +66,7 @@ TEST(ComposePersRulesTest, EstimateTexts) {
         // {Display Name} counts once: 50 * 0.75 = 37; the tokens' text is not counted,
         // nor their braces, which are never sent.
         {PersVariant::Standard, u"Hi {Display Name}{Display Name}", 0, "Estimated 120 characters available"},
+        // 160 - 3 - 20 * 0.75: the blank before the token is sent and counted.
         {PersVariant::Standard, u"Hi {First Name}", 0, "Estimated 142 characters available"},
         {PersVariant::Standard, u"Hi {First Name}{First Name}", 0, "Estimated 142 characters available"},
         // An escape character costs one more, a brace outside a token too.

@@ -201,7 +201,7 @@ TEST_F(RemindMeTest, ANumberThatDoesNotResolveDisablesSend) {
     EXPECT_EQ(
         boxes.shown[0].first,
         "Warning. Unable to determine your destination mobile number.\n\nPlease ensure that this has been "
-        "specified in the Acount screen available from the Settings menu.");
+        "specified in the Account screen available from the Settings menu.");
 }
 
 TEST_F(RemindMeTest, TheTipCountsOnlyRemindersSentAfterItWasShown) {

@@ -168,7 +168,7 @@ TEST_F(ContactSearchTest, KeptResultsTakeTheNewRowsAfterTheFirstKeptRow) {
     messages.keepResults = true;
     Run(messages);
     EXPECT_EQ(Ids(), std::vector<std::uint32_t>{9});
-    EXPECT_EQ(model.GetColumns()[4].title, "Sent/Recieved");
+    EXPECT_EQ(model.GetColumns()[4].title, "Sent/Received");
 }
 
 }  // namespace

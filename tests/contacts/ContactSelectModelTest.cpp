@@ -181,7 +181,7 @@ TEST_F(ContactSelectModelTest, LinkedFoldersAndExternalSourcesAreOfferedAndChose
     // A folder whose entry id changed while the dialog was open keeps it open.
     linked.folderViews[0].entryId = "e2";
     EXPECT_FALSE(groupsModel.Finish());
-    EXPECT_EQ(boxes.shown.back().first, "EntryID's dont match!");
+    EXPECT_EQ(boxes.shown.back().first, "EntryID's don't match!");
     stores.SetLinkedSources(nullptr);
 }
 

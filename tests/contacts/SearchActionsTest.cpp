@@ -132,7 +132,7 @@ TEST_F(SearchActionsTest, MixedDeleteRemovesOnlyTheInternalContacts) {
     ASSERT_EQ(boxes.asked.size(), 1u);
     EXPECT_EQ(
         boxes.asked[0],
-        "2 Contacts are ready for deletion.\n1 Contact is ready-only and cannot be deleted.\n\nDelete 2 "
+        "2 Contacts are ready for deletion.\n1 Contact is read-only and cannot be deleted.\n\nDelete 2 "
         "Contacts Now?");
     EXPECT_EQ(Ids(), std::vector<std::uint32_t>{ext.GetContactID()});
     EXPECT_FALSE(contacts().HasContact(ann));

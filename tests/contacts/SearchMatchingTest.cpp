@@ -110,7 +110,7 @@ TEST(SearchFilter, VocabularyTables) {
     EXPECT_EQ(GetValueKind(kTypeContacts, kCritFailCount), kKindNumber);
     EXPECT_EQ(GetValueKind(kTypeMessages, kCritDateSent), kKindDates);
     EXPECT_EQ(OperatorsOf(kKindTextOrNumber).size(), 7u);
-    EXPECT_EQ(OperatorsOf(kKindNumber)[2].text, "is eqaul to");
+    EXPECT_EQ(OperatorsOf(kKindNumber)[2].text, "is equal to");
     EXPECT_TRUE(OperatorsOf(kKindNoValue).empty());
     EXPECT_TRUE(HasScope(kScopeEverything, kScopeDeleted));
     EXPECT_FALSE(HasScope(kScopeInboxAndSentbox, kScopeOutboxFile));

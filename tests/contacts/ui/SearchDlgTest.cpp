@@ -1,3 +1,4 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/choice.h>
@@ -118,6 +119,30 @@ TEST_F(SearchDlgTest, PlainFindOpensWithDefaultsAndDoesNotSearch) {
     EXPECT_EQ(Data(page->criterion_), kCritDisplayName);
     EXPECT_EQ(Data(dlg->GetOptionsPage()->scope_), kScopeAllBooks);
     EXPECT_TRUE(page->text_->IsShown());
+    dlg->Close();
+}
+
+// The toolkit's warnings and criticals, counted (the writer is set once for the program
+// and passes every message on).
+int g_toolkitComplaints = 0;
+GLogWriterOutput CountComplaints(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+    if ((level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)) != 0) ++g_toolkitComplaints;
+    return g_log_writer_default(level, fields, count, data);
+}
+
+// The toolkit places the pages when the window shows: every group box of every page must
+// then already be as large as its caption, frame and controls need, or the toolkit
+// complains of a negative height for what the box holds.
+TEST_F(SearchDlgTest, OpensWithoutAToolkitComplaint) {
+    static const bool installed = [] {
+        g_log_set_writer_func(CountComplaints, nullptr, nullptr);
+        return true;
+    }();
+    ASSERT_TRUE(installed);
+    g_toolkitComplaints = 0;
+    CSearchDlg* dlg = Open(nullptr);
+    wxYield();
+    EXPECT_EQ(g_toolkitComplaints, 0);
     dlg->Close();
 }
 

@@ -276,7 +276,7 @@ TEST(WxMessageBoxes, APromptIsARichBoxWithTheCheckBox) {
     PromptRequest request;
     request.caption = "Remove Contacts from Group";
     request.heading = "Dragging and then dropping contacts onto the Contacts tree item is quick.";
-    request.text = "Would you like to remove thesee contacts from this Group?";
+    request.text = "Would you like to remove these contacts from this Group?";
     request.okCaption = "&Yes";
     request.cancelCaption = "&No";
     wxString title;

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "tools/service-sim/RawReplyServer.h"
+
 namespace missivant::sim {
 
 namespace {
@@ -158,21 +160,7 @@ bool FaultProxy::Wait(int ms) {
 }
 
 void FaultProxy::Run() {
-    for (;;) {
-        pollfd fds[2] = {{listener_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (fds[1].revents) return;
-        if (fds[0].revents & POLLIN) {
-            const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) {
-                Serve(client);
-                close(client);
-            }
-        }
-    }
+    ServeUntilWoken(listener_, wakeRead_, [this](int client) { Serve(client); });
 }
 
 void FaultProxy::Serve(int client) {

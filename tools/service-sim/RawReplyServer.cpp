@@ -81,22 +81,26 @@ std::vector<std::string> RawReplyServer::Requests() const {
     return requests_;
 }
 
-void RawReplyServer::Run() {
+void ServeUntilWoken(int listener, int wake, const std::function<void(int)>& serve) {
     for (;;) {
-        pollfd fds[2] = {{listener_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        pollfd fds[2] = {{listener, POLLIN, 0}, {wake, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (fds[1].revents) return;
         if (fds[0].revents & POLLIN) {
-            const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
-                Serve(client);
+                serve(client);
                 close(client);
             }
         }
     }
+}
+
+void RawReplyServer::Run() {
+    ServeUntilWoken(listener_, wakeRead_, [this](int client) { Serve(client); });
 }
 
 void RawReplyServer::Serve(int client) {

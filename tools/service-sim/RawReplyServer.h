@@ -5,12 +5,17 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace missivant::sim {
+
+// Accepts the connections on `listener` one at a time and hands each to `serve` (the
+// socket is closed after it), until `wake` becomes readable or polling fails.
+void ServeUntilWoken(int listener, int wake, const std::function<void(int)>& serve);
 
 class RawReplyServer {
 public:

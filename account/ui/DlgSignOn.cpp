@@ -10,6 +10,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <gtk/gtk.h>
+
 #include <cstdint>
 
 #include "account/ProfileFolders.h"
@@ -111,6 +113,25 @@ CDlgSignOn::CDlgSignOn(wxWindow* parent, CProfileManager& profiles, CSignOnLogic
         }
         event.Skip();
     });
+    // GTK's combo box takes Return on its own button (it drops the list down) before the
+    // hook above sees it: the key is caught on that button first.
+    struct Hook {
+        static gboolean OnKey(GtkWidget*, GdkEventKey* key, gpointer data) {
+            auto* self = static_cast<CDlgSignOn*>(data);
+            if ((key->keyval != GDK_KEY_Return && key->keyval != GDK_KEY_KP_Enter) ||
+                (key->state & gtk_accelerator_get_default_mod_mask()) != 0 || !self->logIn_->IsEnabled())
+                return FALSE;
+            wxCommandEvent click(wxEVT_BUTTON, IDC_LOG_IN);
+            click.SetEventObject(self->logIn_);
+            self->logIn_->GetEventHandler()->ProcessEvent(click);
+            return TRUE;
+        }
+        static void Connect(GtkWidget* widget, gpointer data) {
+            g_signal_connect(widget, "key-press-event", G_CALLBACK(OnKey), data);
+            if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), Connect, data);
+        }
+    };
+    Hook::Connect(profile_->GetHandle(), this);
 
     userName_->Hide();
     FillProfiles();

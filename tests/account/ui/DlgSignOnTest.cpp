@@ -9,6 +9,8 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -151,10 +153,17 @@ TEST_F(DlgSignOnTest, EnterOnTheUserListSignsOn) {
         wxTheApp->Yield(true);
         return wxWindow::FindFocus() == choice;
     }, std::chrono::milliseconds(60'000)));
-    wxKeyEvent enter(wxEVT_CHAR_HOOK);  // as the toolkit hands the key to the dialog first
-    enter.m_keyCode = WXK_RETURN;
-    enter.SetEventObject(choice);
-    choice->GetEventHandler()->ProcessEvent(enter);
+    // A Return as the toolkit delivers a key press: to the window, then to the list's
+    // own button, which would drop the list down.
+    GdkEvent* enter = gdk_event_new(GDK_KEY_PRESS);
+    enter->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(dlg->GetHandle()))));
+    enter->key.send_event = TRUE;
+    enter->key.time = GDK_CURRENT_TIME;
+    enter->key.keyval = GDK_KEY_Return;
+    gdk_event_set_device(enter, gdk_seat_get_keyboard(gdk_display_get_default_seat(
+                                    gdk_window_get_display(enter->key.window))));
+    gtk_main_do_event(enter);
+    gdk_event_free(enter);
     WaitForCheck();
     EXPECT_EQ(checkedUser, "amy");
     EXPECT_EQ(dlg->GetEndCode(), wxID_OK);

@@ -384,7 +384,7 @@ void CImportEngine::ApplyNumberOptions(CContactEntry& contact) const {
             const std::string formatted =
                 NormalizeMobileNumber(info_.diallingCode, contact.GetMobileNumber());
             const std::string chosen = DigitsOnly(info_.diallingCode);
-            if (!formatted.empty() && !(!chosen.empty() && formatted.starts_with(chosen))) {
+            if (!formatted.empty() && (chosen.empty() || !formatted.starts_with(chosen))) {
                 if (const std::string own = InternationalDiallingCode(formatted, &iso); !own.empty()) {
                     contact.SetCountryCode(own);
                     contact.SetCountryShortCode(iso);
@@ -532,8 +532,7 @@ bool CImportEngine::ImportContacts(int* inserted, int* updated, int* skipped, in
         stored.SetFilePosition(position);
         // A contact that the source gives as it is stored is left alone: not
         // rewritten, and counted with the skipped ones rather than the updated.
-        CContactEntry after = stored;
-        if (before.ToRecord() == after.ToRecord()) {
+        if (before.ToRecord() == stored.ToRecord()) {
             imported.push_back(id);
             ++nSkipped;
             continue;

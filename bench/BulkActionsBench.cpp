@@ -7,9 +7,9 @@
 //    row at 10,000 (1.0: linear), the median of the iterations ("growth_min",
 //    "growth_max": their range);
 //  - InboxSort: a sort of every Inbox row by "From" (a text read from each record)
-//    and by "Received" (the row's key), "ms_100k" the sort by "From" of 100,000 rows
-//    ("cpu_ms_100k" its processor time) and "per_row_growth" as above (n log n gives
-//    about 1.2);
+//    and by "Received" (the row's key), seven times per size, each size giving the
+//    median of its sorts: "ms_100k" the sort by "From" of 100,000 rows ("cpu_ms_100k"
+//    its processor time) and "per_row_growth" as above (n log n gives about 1.2);
 //  - StatusCheck: the delivery-status thread asking the local service simulator for
 //    the reports of 2,000 messages of a Sent Items list of 10,000 / 100,000 rows
 //    that all await their report, with a UI thread that drains a queue dispatcher
@@ -239,20 +239,32 @@ void BM_InboxMarkRead(benchmark::State& state) {
 BENCHMARK(BM_InboxMarkRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_InboxSort(benchmark::State& state) {
+    // Each size's folder is sorted several times, by "From" and back by "Received",
+    // and each size gives the median of its sorts: a single sort of 10,000 rows takes
+    // a few milliseconds, which one hiccup of a shared machine would double.
+    constexpr int kSorts = 7;
     std::vector<double> small, large, growth, received, cpu;
     for (auto _ : state) {
         double times[2] = {0, 0};
         for (int k = 0; k < 2; ++k) {
             InboxFolder folder(k == 0 ? kSmall : kLarge, false);
-            const double c0 = ThreadCpuSeconds();
-            const auto t0 = Clock::now();
-            folder.list.Sort(inboxcol::kFrom, true);
-            const auto t1 = Clock::now();
-            if (k == 1) cpu.push_back(ThreadCpuSeconds() - c0);
-            folder.list.Sort(inboxcol::kReceived, false);
-            const auto t2 = Clock::now();
-            times[k] = Seconds(t0, t1);
-            if (k == 1) received.push_back(Seconds(t1, t2));
+            std::vector<double> byFrom, byReceived, cpuFrom;
+            for (int i = 0; i < kSorts; ++i) {
+                const double c0 = ThreadCpuSeconds();
+                const auto t0 = Clock::now();
+                folder.list.Sort(inboxcol::kFrom, true);
+                const auto t1 = Clock::now();
+                cpuFrom.push_back(ThreadCpuSeconds() - c0);
+                folder.list.Sort(inboxcol::kReceived, false);
+                const auto t2 = Clock::now();
+                byFrom.push_back(Seconds(t0, t1));
+                byReceived.push_back(Seconds(t1, t2));
+            }
+            times[k] = bench::Median(byFrom);
+            if (k == 1) {
+                received.push_back(bench::Median(byReceived));
+                cpu.push_back(bench::Median(cpuFrom));
+            }
         }
         small.push_back(times[0]);
         large.push_back(times[1]);

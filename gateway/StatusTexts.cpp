@@ -195,7 +195,7 @@ std::string SentStatusSummaryText(const SentSummaryFacts& f) {
             return FormatText("Communications failure (%d). Could not get status report.", f.httpStatus);
         case 5: {
             std::string text =
-                FormatText("Unable to retreive message status report: Server error (%d, ", f.replyCode);
+                FormatText("Unable to retrieve message status report: Server error (%d, ", f.replyCode);
             return text + GetMessageStatusText(f.replyCode, f.registered) + ")";
         }
         case 6:

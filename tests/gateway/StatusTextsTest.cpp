@@ -144,7 +144,7 @@ TEST(SentStatusSummaryText, TextsWithValues) {
     facts.registered = true;
     EXPECT_EQ(
         SentStatusSummaryText(facts),
-        "Unable to retreive message status report: Server error (23, Authentication failure - check your "
+        "Unable to retrieve message status report: Server error (23, Authentication failure - check your "
         "username and password)");
     // Times in local time (the tests run with TZ=UTC).
     facts.summaryCode = 0;
@@ -177,7 +177,7 @@ TEST(StatusTextsOfTheProfile, FollowTheSettingsRegistrationState) {
     row.serviceReplyCode = 23;
     EXPECT_EQ(
         GetSentStatusSummaryText(row),
-        "Unable to retreive message status report: Server error (23, Authentication failure (Missivant not "
+        "Unable to retrieve message status report: Server error (23, Authentication failure (Missivant not "
         "registered))");
     row.statusSummaryCode = 8;
     row.recipientCount = 1;

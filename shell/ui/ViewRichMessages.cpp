@@ -54,6 +54,7 @@ CViewRichMessages::CViewRichMessages(wxWindow* parent, ILumicardStoreSeam& store
     Bind(wxEVT_LIST_ITEM_SELECTED, &CViewRichMessages::OnItemSelected, this);
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &CViewRichMessages::OnActivated, this);
     Bind(wxEVT_LIST_END_LABEL_EDIT, &CViewRichMessages::OnEndLabelEdit, this);
+    Bind(wxEVT_LIST_KEY_DOWN, &CViewRichMessages::OnListKeyDown, this);
     Bind(wxEVT_RIGHT_DOWN, &CViewRichMessages::OnRightDown, this);
     store_.SetListRows(this);
 }
@@ -80,6 +81,18 @@ void CViewRichMessages::ClearSelection() {
         SetItemState(row, 0, wxLIST_STATE_SELECTED);
 }
 
+int CViewRichMessages::SelectedCount() const {
+    int count = 0;
+    for (long row = GetFirstSelected(); row != -1; row = GetNextSelected(row)) ++count;
+    return count;
+}
+
+void CViewRichMessages::RemoveRow(long row) {
+    // Unselected first: the list's own count of selected rows keeps a selected row it deletes.
+    SetItemState(row, 0, wxLIST_STATE_SELECTED);
+    DeleteItem(row);
+}
+
 long CViewRichMessages::FindRow(std::uint32_t id) const {
     for (long row = 0; row < wxListCtrl::GetItemCount(); ++row)
         if (static_cast<std::uint32_t>(GetItemData(row)) == id) return row;
@@ -90,8 +103,8 @@ void CViewRichMessages::AddRow(std::uint32_t richMessageID, const std::string& n
                                std::uint32_t replacedID) {
     // One row per id: the replaced one and an older row of the same id go.
     if (replacedID != 0)
-        for (long row = FindRow(replacedID); row != -1; row = FindRow(replacedID)) DeleteItem(row);
-    for (long row = FindRow(richMessageID); row != -1; row = FindRow(richMessageID)) DeleteItem(row);
+        for (long row = FindRow(replacedID); row != -1; row = FindRow(replacedID)) RemoveRow(row);
+    for (long row = FindRow(richMessageID); row != -1; row = FindRow(richMessageID)) RemoveRow(row);
     const long row = InsertItem(wxListCtrl::GetItemCount(), wxString::FromUTF8(name));
     SetItemData(row, static_cast<long>(richMessageID));
     if (loaded_) {
@@ -110,7 +123,7 @@ void CViewRichMessages::RenameRow(std::uint32_t richMessageID, const std::string
 
 void CViewRichMessages::DeleteRow(std::uint32_t richMessageID) {
     const long row = FindRow(richMessageID);
-    if (row != -1) DeleteItem(row);
+    if (row != -1) RemoveRow(row);
 }
 
 std::string CViewRichMessages::GetSelectedName() const {
@@ -173,7 +186,7 @@ void CViewRichMessages::RunCommand(int command) {
 }
 
 void CViewRichMessages::Delete() {
-    const int count = GetSelectedItemCount();
+    const int count = SelectedCount();
     const std::string question = LumicardDeleteQuestion(count);
     if (question.empty() || !store_.CanChange()) return;
     if (MessageBoxes().AskYesNo(question, true, ProductTitle()) != BoxAnswer::Yes) return;
@@ -189,7 +202,7 @@ void CViewRichMessages::Delete() {
             SetItemState(row, 0, wxLIST_STATE_SELECTED);
             continue;
         }
-        if (const long left = FindRow(id); left != -1) DeleteItem(left);  // the store had no list rows
+        if (const long left = FindRow(id); left != -1) RemoveRow(left);  // the store had no list rows
     }
     ClearSelection();
     const long next = mark == -1 ? -1 : std::min<long>(mark, wxListCtrl::GetItemCount() - 1);
@@ -214,7 +227,7 @@ void CViewRichMessages::OnMenu(wxCommandEvent& event) {
 bool CViewRichMessages::IsCommandEnabled(int command) const {
     const ListCommand* found = FindListCommand(command);
     if (found == nullptr) return false;
-    const int selected = GetSelectedItemCount();
+    const int selected = SelectedCount();
     switch (found->needs) {
         case Needs::Nothing:
             return true;
@@ -252,6 +265,15 @@ void CViewRichMessages::OnItemSelected(wxListEvent& event) {
 
 void CViewRichMessages::OnActivated(wxListEvent& /*event*/) {
     RunCommand(kEditCommand);
+}
+
+void CViewRichMessages::OnListKeyDown(wxListEvent& event) {
+    // The Delete key deletes the selection as the Delete command does.
+    if (event.GetKeyCode() == WXK_DELETE) {
+        RunCommand(kDeleteCommand);
+        return;
+    }
+    event.Skip();
 }
 
 void CViewRichMessages::OnEndLabelEdit(wxListEvent& event) {

@@ -2,9 +2,9 @@
 // (the name; item data the rich-message id), over the Lumi-card store seam. It
 // mirrors the store (ILumicardListRows), previews the selected row in the preview
 // pane, and offers New, Edit, Rename, Attach and Send (a new message with the card
-// attached), Delete and Select All (menu 28003 on a right click), enabled by the
-// selection. Changes go through the seam; New and Edit need the installed editor,
-// Rename and Delete a seam that offers changes. UI thread only.
+// attached), Delete (also the Delete key) and Select All (menu 28003 on a right
+// click), enabled by the selection. Changes go through the seam; New and Edit need
+// the installed editor, Rename and Delete a seam that offers changes. UI thread only.
 #pragma once
 
 #include <wx/listctrl.h>
@@ -68,9 +68,14 @@ private:
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void OnItemSelected(wxListEvent& event);
     void OnActivated(wxListEvent& event);
+    void OnListKeyDown(wxListEvent& event);
     void OnEndLabelEdit(wxListEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void Delete();
+    // The number of selected rows, counted row by row.
+    int SelectedCount() const;
+    // Deletes a row, unselecting it first.
+    void RemoveRow(long row);
     void PreviewRow(long row);
     // The status bar's count: "1 Item" or "%d Items".
     void ShowCount();

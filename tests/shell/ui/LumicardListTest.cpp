@@ -1,0 +1,240 @@
+// The Lumi-cards list of the main window, through the program's own wiring over a
+// profile's Lumi-card store: cards published (and published again from the list)
+// show one selected row each; the ribbon's Delete and the Delete key ask the same
+// question, counting the selected cards, and delete those cards, their files and
+// their rows; the preview follows, and goes blank when the last card goes.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/listctrl.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "res/Commands.h"
+#include "richpages/Lumicard.h"
+#include "richpages/LumicardStore.h"
+#include "richpages/RichPageEditor.h"
+#include "shell/RichMessagesModel.h"
+#include "shell/ViewIds.h"
+#include "shell/ui/MainStatusPanes.h"
+#include "shell/ui/MainWindowFixture.h"
+#include "shell/ui/ViewManager.h"
+#include "shell/ui/ViewRichContent.h"
+#include "shell/ui/ViewRichMessages.h"
+
+namespace missivant::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Publishes as the program's editor does: the page file is saved and the page is
+// registered with the profile's store (which tells the list), then the result is
+// handed back. Each run takes the next id (and name, for a new card) of `next`.
+class PublishingEditor final : public IRichPageEditor {
+public:
+    bool IsAvailable() const override { return true; }
+    RichPageEditResult Edit(const RichPageEditRequest& request) override {
+        requests.push_back(request);
+        RichPageEditResult result;
+        result.mode = request.mode;
+        if (store == nullptr || next.empty()) return result;
+        const auto [id, newName] = next.front();
+        next.erase(next.begin());
+        const std::string name = request.mode == 2 ? GetLumicardNameFromPath(request.pagePath) : newName;
+        CLumicard page;
+        page.richMessageID = id;
+        page.pageHtml = "<p>" + name + " offer</p>";
+        page.sentByText = "Demo Shop";
+        const std::string path = MakeLumicardPagePath(store->RichMessagesFolder(), name);
+        if (!page.SaveToFile(path)) return result;
+        const auto replaced =
+            static_cast<std::uint32_t>(request.richMessageId != id ? request.richMessageId : 0);
+        store->SetName(static_cast<std::uint32_t>(id), name, replaced);
+        result.ok = true;
+        result.mode = request.mode == 2 ? 3 : 2;
+        result.richMessageId = id;
+        result.pagePath = path;
+        result.name = name;
+        return result;
+    }
+
+    CLumicardStore* store = nullptr;
+    std::vector<std::pair<std::int32_t, std::string>> next;
+    std::vector<RichPageEditRequest> requests;
+};
+
+class LumicardListTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(StartService());
+        ASSERT_NO_FATAL_FAILURE(OpenProfile());
+        editor.store = frameSession->GetLumicardStore();
+        ASSERT_NE(editor.store, nullptr);
+        installed = RichPageEditorSlot();
+        SetRichPageEditor(&editor);
+    }
+    void TearDown() override {
+        SetRichPageEditor(installed);
+        MainWindowFixture::TearDown();
+    }
+
+    // New Lumi-card from the ribbon, published as `name` with `id`.
+    void Publish(std::int32_t id, const std::string& name) {
+        editor.next = {{id, name}};
+        frame->RunCommand(res::ID_NEW_LUMICARD);
+        ASSERT_TRUE(editor.next.empty());
+    }
+    CViewRichMessages* List() {
+        return dynamic_cast<CViewRichMessages*>(frameSession->GetViewManager().GetRichMessagesView());
+    }
+    CViewRichMessageContent* Preview() {
+        return dynamic_cast<CViewRichMessageContent*>(frameSession->GetViewManager().GetRichMessageContentView());
+    }
+    // Whether the preview pane shows the page of `name` (empty: the blank page).
+    bool Previews(const std::string& name) {
+        CViewRichMessageContent* pane = Preview();
+        if (pane == nullptr) return false;
+        const auto shows = [&] {
+            const std::string url = pane->GetCurrentUrl();
+            return pane->IsNavigationBlocked() &&
+                   (name.empty() ? url.find("BLANK.HTM") != std::string::npos
+                                 : url.find(name) != std::string::npos && url.find("BLANK.HTM") == std::string::npos);
+        };
+        return PumpUntil(shows, 30'000, 5);
+    }
+    bool Enabled(int command) {
+        wxUpdateUIEvent update(command);
+        update.SetEventObject(frame);
+        frame->ProcessWindowEvent(update);
+        return update.GetSetEnabled() && update.GetEnabled();
+    }
+    // The Delete key pressed in the list (its rows' window takes the keys).
+    void PressDelete(CViewRichMessages& list) {
+        for (wxWindow* child : list.GetChildren()) {
+            if (!child->AcceptsFocus()) continue;  // the column headings
+            wxKeyEvent key(wxEVT_KEY_DOWN);
+            key.m_keyCode = WXK_DELETE;
+            key.SetEventObject(child);
+            child->GetEventHandler()->ProcessEvent(key);
+            return;
+        }
+        ADD_FAILURE() << "the list has no window for its rows";
+    }
+    std::vector<std::string> SelectedNames(CViewRichMessages& list) {
+        std::vector<std::string> names;
+        for (long row = list.GetFirstSelected(); row != -1; row = list.GetNextSelected(row))
+            names.push_back(list.GetItemText(row).utf8_string());
+        return names;
+    }
+    bool PageExists(const std::string& name) {
+        return fs::exists(MakeLumicardPagePath(editor.store->RichMessagesFolder(), name));
+    }
+    std::string StatusText() {
+        return frame->GetStatusPanes().GetBar()->GetStatusText(CMainStatusPanes::kMessage).utf8_string();
+    }
+
+    PublishingEditor editor;
+    IRichPageEditor* installed = nullptr;
+};
+
+TEST_F(LumicardListTest, TheRibbonAndTheDeleteKeyAskAboutTheOneSelectedCardAndDeleteIt) {
+    ASSERT_NO_FATAL_FAILURE(Publish(501, "Autumn"));
+    CViewRichMessages* list = List();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(frame->GetListWindow(), list);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(SelectedNames(*list), std::vector<std::string>{"Autumn"});
+    EXPECT_EQ(list->GetSelectedItemCount(), 1);
+    EXPECT_TRUE(Previews("Autumn"));
+    EXPECT_TRUE(Enabled(res::ID_DELETE));
+
+    // The ribbon's Delete asks about the one card; No keeps it.
+    boxes.answers = {BoxAnswer::No};
+    frame->RunCommand(res::ID_DELETE);
+    EXPECT_EQ(boxes.asked, std::vector<std::string>{kLumicardDeleteOneText});
+    EXPECT_EQ(list->GetItemCount(), 1);
+    EXPECT_TRUE(PageExists("Autumn"));
+
+    // The Delete key asks the same, and Yes deletes the card, its file and its row.
+    boxes.asked.clear();
+    boxes.answers = {BoxAnswer::Yes};
+    PressDelete(*list);
+    EXPECT_EQ(boxes.asked, std::vector<std::string>{kLumicardDeleteOneText});
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_EQ(editor.store->GetName(501), "");
+    EXPECT_FALSE(PageExists("Autumn"));
+    EXPECT_EQ(list->GetSelectedItemCount(), 0);
+    EXPECT_FALSE(Enabled(res::ID_DELETE));
+    EXPECT_EQ(StatusText(), "0 Items");
+    EXPECT_TRUE(Previews(""));
+}
+
+TEST_F(LumicardListTest, OpenedCardsKeepOneRowAndDeletingSeveralThenTheLastCountsTheSelection) {
+    ASSERT_NO_FATAL_FAILURE(Publish(601, "Alpha"));
+    ASSERT_NO_FATAL_FAILURE(Publish(602, "Beta"));
+    ASSERT_NO_FATAL_FAILURE(Publish(603, "Gamma"));
+    CViewRichMessages* list = List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(SelectedNames(*list), std::vector<std::string>{"Gamma"});
+    EXPECT_EQ(list->GetSelectedItemCount(), 1);
+
+    // Opened (a double click) and published again under a new id: one row, selected alone.
+    list->ClearSelection();
+    const long beta = list->FindRow(602);
+    ASSERT_GE(beta, 0);
+    list->SetItemState(beta, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    editor.next = {{612, ""}};
+    wxListEvent open(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+    open.SetEventObject(list);
+    open.m_itemIndex = beta;
+    list->GetEventHandler()->ProcessEvent(open);
+    ASSERT_EQ(editor.requests.size(), 4u);
+    EXPECT_EQ(editor.requests.back().mode, 2);
+    EXPECT_EQ(editor.requests.back().richMessageId, 602);
+    EXPECT_EQ(editor.requests.back().pagePath, MakeLumicardPagePath(editor.store->RichMessagesFolder(), "Beta"));
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->FindRow(602), -1);
+    ASSERT_GE(list->FindRow(612), 0);
+    EXPECT_EQ(SelectedNames(*list), std::vector<std::string>{"Beta"});
+    EXPECT_EQ(list->GetSelectedItemCount(), 1);
+    EXPECT_TRUE(Previews("Beta"));
+
+    // Two of three selected: the ribbon's Delete counts two and deletes those two.
+    list->ClearSelection();
+    list->Select(list->FindRow(601));
+    list->Select(list->FindRow(612));
+    boxes.answers = {BoxAnswer::Yes};
+    frame->RunCommand(res::ID_DELETE);
+    EXPECT_EQ(boxes.asked, std::vector<std::string>{LumicardDeleteQuestion(2)});
+    EXPECT_EQ(LumicardDeleteQuestion(2), "You have selected 2 Lumi-cards for deletion. Continue?");
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(editor.store->ListEntries(), (std::vector<std::pair<std::uint32_t, std::string>>{{603, "Gamma"}}));
+    EXPECT_FALSE(PageExists("Alpha"));
+    EXPECT_FALSE(PageExists("Beta"));
+    EXPECT_TRUE(PageExists("Gamma"));
+    // The card left takes the selection and the preview.
+    EXPECT_EQ(SelectedNames(*list), std::vector<std::string>{"Gamma"});
+    EXPECT_EQ(list->GetSelectedItemCount(), 1);
+    EXPECT_TRUE(Previews("Gamma"));
+    EXPECT_EQ(StatusText(), "1 Item");
+
+    // The last card goes with the Delete key: the list is empty and the preview blank.
+    boxes.asked.clear();
+    boxes.answers = {BoxAnswer::Yes};
+    PressDelete(*list);
+    EXPECT_EQ(boxes.asked, std::vector<std::string>{kLumicardDeleteOneText});
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_TRUE(editor.store->ListEntries().empty());
+    EXPECT_FALSE(PageExists("Gamma"));
+    EXPECT_FALSE(Enabled(res::ID_DELETE));
+    EXPECT_EQ(StatusText(), "0 Items");
+    EXPECT_TRUE(Previews(""));
+}
+
+}  // namespace
+}  // namespace missivant::test

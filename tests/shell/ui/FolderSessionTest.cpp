@@ -255,9 +255,12 @@ TEST_F(FolderSessionTest, ASentMessageShowsItsFinalStatusAndItsRecipientReport) 
     EXPECT_NE(stored.statusSummaryCode, kSummaryAwaiting);
     EXPECT_NE(stored.statusSummaryCode, kSummaryDueSoon);
     EXPECT_NE(stored.statusSummaryCode, kSummaryFetching);
-    ASSERT_TRUE(PumpUntil(
-        [&] { return sentView->Model().GetCell(0, sentcol::kStatus) == GetSentStatusSummaryText(stored); }));
-    EXPECT_EQ(sentView->Model().GetRow(0).image, GetSentRowImage(stored));
+    // The status cell reads the stored record, while the row's icon follows the check's
+    // notices, which reach the window a moment later: both must come to the final state.
+    ASSERT_TRUE(PumpUntil([&] {
+        return sentView->Model().GetCell(0, sentcol::kStatus) == GetSentStatusSummaryText(stored) &&
+               sentView->Model().GetRow(0).image == GetSentRowImage(stored);
+    }));
 
     // The recipient report lists each recipient with the status the service gave it.
     sentView->SelectOnly(0);

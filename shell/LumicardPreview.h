@@ -25,7 +25,8 @@ std::string FileUrlOf(const std::string& path);
 // Loads the Lumi-card `name` from the RichMessages folder, composes its preview and
 // writes it crash-safely as "<name>.qvrx.rv5510" there. The path written, or empty
 // when the name is empty or unsafe, the page does not load or the file is not written
-// in full. `accountName` signs a page without a sender of its own.
+// in full. `accountName` signs a page without a sender of its own. A full-screen PDF page
+// shows the PDF's pages drawn into pictures (the "pdf-pages" folder there).
 std::string WriteLumicardPreview(const std::string& richMessagesFolder, const std::string& commonDataFolder,
                                  const std::string& name, const std::string& serviceName,
                                  const std::string& accountName);

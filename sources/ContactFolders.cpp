@@ -578,9 +578,10 @@ void COutlookLink::SetDataFolder(const std::string& folder) {
 }
 
 bool COutlookLink::Load() {
-    // A folder tree read from another root than the one chosen now is read again.
+    // A folder tree read from another root than the one chosen now is read again, and so
+    // is one that held no folder (which says so again, or finds the folders put there since).
     const std::string root = GetSettingsFile().GetValue(kContactFolderRootKey);
-    if (linked_) return root == linkedRoot_ ? true : Relink();
+    if (linked_) return root == linkedRoot_ && !GetFolders().empty() ? true : Relink();
     try {
         if (book_.Open() && host_->AddOutlookFolders(book_.GetFolders())) linked_ = book_.LoadAllFolders();
     } catch (const COutlookAutomationError&) {

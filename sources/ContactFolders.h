@@ -240,8 +240,8 @@ public:
     void SetHost(IOutlookLinkHost* host);
     void SetDataFolder(const std::string& folder);
 
-    // Reads the folder tree once; when the folder chosen in the settings changed since,
-    // the tree is read again from it (as Relink does).
+    // Reads the folder tree once; when the folder chosen in the settings changed since, or
+    // the tree held no folder, the tree is read again (as Relink does).
     bool Load();
     bool Relink();
     bool ReloadFolder(int index);

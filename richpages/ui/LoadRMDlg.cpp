@@ -8,6 +8,8 @@
 
 #include "platform/UiServices.h"
 #include "richpages/LumicardStore.h"
+#include "richpages/PageEditor.h"
+#include "richpages/PdfPages.h"
 #include "richpages/PageTemplates.h"
 #include "kit/ui/FrameTabletDlg.h"
 #include "storage/ResourceLibrary.h"
@@ -122,8 +124,11 @@ void CLoadRMDlg::PreviewRow(long row) {
     if (archive) {
         CLumicard page;
         if (!page.LoadFromFile(file)) return;
-        previewWindow->ShowPreviewPage(page.styleBlock, page.pageHtml, std::string(), rich,
-                                       store_.CommonDataFolder());
+        // A full-screen PDF shows its pages drawn as pictures: the engine shows no PDF in a frame.
+        const std::string body = IsPdfPageHtml(page.pageHtml)
+                                     ? BuildPdfPreviewHtml(PdfPathOfPage(page.pageHtml), rich)
+                                     : page.pageHtml;
+        previewWindow->ShowPreviewPage(page.styleBlock, body, std::string(), rich, store_.CommonDataFolder());
     } else {
         previewWindow->NavigateAsPhone("file://" + file, showPreview_->GetValue());
     }

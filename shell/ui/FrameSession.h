@@ -28,6 +28,7 @@
 namespace missivant {
 
 class CComposeWindows;
+class CXDBDataSource;
 class CTemplateEntry;
 class CConversationWindows;
 class CConversationWindowsLink;
@@ -110,6 +111,11 @@ public:
     // The main window where the open profile last kept it (StoreWindowPlacement), when
     // that still fits a screen; false (the window untouched) when there is none.
     bool RestoreWindowPlacement();
+    // The source the "New External Link" dialog defined, added to the open profile's
+    // sources with its contacts indexed; the tree's "External Contacts" branch is built
+    // again and opened on it. A name already linked only rebuilds the branch (closed).
+    // False when nothing was added.
+    bool AddExternalLink(const CXDBDataSource& definition);
 
     // IProfileWindows.
     void StopTimer() override;

@@ -27,6 +27,29 @@
 
 namespace missivant {
 
+bool CFrameSession::AddExternalLink(const CXDBDataSource& definition) {
+    if (!session_.IsOpen() || !session_.GetContactStores().IsOpen()) return false;
+    CXDBManager& m = session_.GetContactStores().Linked().Manager();
+    CXDBDataSources& sources = m.Sources();
+    if (sources.FindIndexByName(definition.uniqueName) >= 0) {
+        if (linkedSources_) linkedSources_->RebuildExternalContacts(false);
+        return false;
+    }
+    wxBusyCursor wait;
+    sources.sources.push_back(definition);
+    const int at = sources.FindIndexByName(definition.uniqueName);
+    if (at < 0) {
+        MessageBoxes().Show("Unable to add new datasource link.", BoxIcon::Warning);
+        return false;
+    }
+    CXDBDataSource& added = sources.sources[static_cast<std::size_t>(at)];
+    added.BuildIndex(m.GetFolder().empty() ? GetSettingsFile().GetDataFolder() : m.GetFolder());
+    sources.AddSubGroupReferences(added, at);
+    // The branch opens, so the new source shows where it went (a rebuilt branch is closed).
+    if (linkedSources_) linkedSources_->RebuildExternalContacts(true);
+    return true;
+}
+
 void CFrameSession::InstallXdbCommands() {
     const auto manager = [this]() -> CXDBManager* {
         if (!session_.IsOpen() || !session_.GetContactStores().IsOpen()) return nullptr;
@@ -67,7 +90,7 @@ void CFrameSession::InstallXdbCommands() {
         if (linkedSources_) linkedSources_->RebuildExternalContacts(false);
     };
 
-    frame_.SetCommandHandler(res::ID_NEW_EXTERNAL_LINK, [this, manager, hooks, rebuild] {
+    frame_.SetCommandHandler(res::ID_NEW_EXTERNAL_LINK, [this, manager, hooks] {
         CXDBManager* m = manager();
         if (m == nullptr) return;
         // The definitions are needed for the duplicate check; a source that fails to
@@ -76,22 +99,7 @@ void CFrameSession::InstallXdbCommands() {
         CXDBDataSource definition;
         CDlgConnectXDB dialog(&frame_, definition, hooks(*m));
         if (dialog.ShowModal() != wxID_OK) return;
-        CXDBDataSources& sources = m->Sources();
-        if (sources.FindIndexByName(definition.uniqueName) >= 0) {
-            rebuild();
-            return;
-        }
-        wxBusyCursor wait;
-        sources.sources.push_back(definition);
-        const int at = sources.FindIndexByName(definition.uniqueName);
-        if (at < 0) {
-            MessageBoxes().Show("Unable to add new datasource link.", BoxIcon::Warning);
-            return;
-        }
-        CXDBDataSource& added = sources.sources[static_cast<std::size_t>(at)];
-        added.BuildIndex(hooks(*m).dataFolder);
-        sources.AddSubGroupReferences(added, at);
-        rebuild();
+        AddExternalLink(definition);
     });
 
     // Properties of a source; any other item goes to the handler installed before

@@ -65,8 +65,9 @@ CDlgConnectXDB::CDlgConnectXDB(wxWindow* parent, CXDBDataSource& definition, CXD
             return true;
         };
     if (!hooks_.chooseField)
-        hooks_.chooseField = [this](int, const std::string& current, std::string& text, int& property) {
-            CDlgFieldSel dialog(this, current, customNames_);
+        hooks_.chooseField = [this](int column, const std::string& current, std::string& text, int& property) {
+            // Under the clicked heading, as a drop-down list.
+            CDlgFieldSel dialog(this, current, customNames_, BelowListHeading(preview_, column));
             if (dialog.ShowModal() != wxID_OK || dialog.chosenText.empty()) return false;
             text = dialog.chosenText;
             property = dialog.chosenProperty;

@@ -322,15 +322,19 @@ std::string CDlgMapFieldsByRow::HeaderText(int column) const {
     return GetColumnHeading(preview_, column);
 }
 
-wxPoint CDlgMapFieldsByRow::BelowHeading(int column) const {
+wxPoint BelowListHeading(const wxListCtrl* list, int column) {
     int x = 0;
-    for (int c = 0; c < column && c < preview_->GetColumnCount(); ++c) x += preview_->GetColumnWidth(c);
+    for (int c = 0; c < column && c < list->GetColumnCount(); ++c) x += list->GetColumnWidth(c);
     // The first row starts right below the headings.
     wxRect first;
-    const int headingHeight = preview_->GetItemCount() > 0 && preview_->GetItemRect(0, first) && first.y > 0
+    const int headingHeight = list->GetItemCount() > 0 && list->GetItemRect(0, first) && first.y > 0
                                   ? first.y
-                                  : GetCharHeight() + 12;
-    return preview_->ClientToScreen(wxPoint(x, headingHeight));
+                                  : list->GetCharHeight() + 12;
+    return list->ClientToScreen(wxPoint(x, headingHeight));
+}
+
+wxPoint CDlgMapFieldsByRow::BelowHeading(int column) const {
+    return BelowListHeading(preview_, column);
 }
 
 bool CDlgMapFieldsByRow::IsFirstRowIgnored() const {

@@ -1,6 +1,8 @@
 // The home pane's link words (order and precedence), the filling of the pages
 // (escaped values, loaded-state swaps), the program's own pages and their links,
 // the Lumi-card preview document and the list's selection and question rules.
+#include <cairo-pdf.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 
 #include "res/HtmlPages.h"
 #include "richpages/Lumicard.h"
+#include "richpages/PageEditor.h"
 #include "shell/LinkWords.h"
 #include "shell/LumicardPreview.h"
 #include "shell/RichContentPages.h"
@@ -224,6 +227,36 @@ TEST(LumicardPreviewTest, WritesBesideThePageAndRefusesBadNames) {
     EXPECT_EQ(WriteLumicardPreview(folder, "/common", "", "Quorvex", "anna"), "");
     EXPECT_EQ(WriteLumicardPreview("", "/common", "Summer sale", "Quorvex", "anna"), "");
     EXPECT_EQ(FileUrlOf("/a b/ü.x"), "file:///a%20b/%C3%BC.x");
+}
+
+// A full-screen PDF page is previewed as its pages drawn into pictures: the web engine
+// shows no PDF inside a frame, so the list's pane would stay empty.
+TEST(LumicardPreviewTest, APdfPageShowsItsPagesDrawn) {
+    test::TempDir dir;
+    const std::string folder = dir.path().string();
+    const std::string pdf = folder + "/{7C1E}.pdf";
+    cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 420, 595);
+    cairo_t* cr = cairo_create(surface);
+    for (int i = 0; i < 2; ++i) {
+        cairo_rectangle(cr, 40, 40, 340, 200);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    CLumicard card;
+    card.pageHtml = BuildPdfPageHtml(pdf);
+    ASSERT_TRUE(card.SaveToFile(MakeLumicardPagePath(folder, "Menu")));
+    const std::string path = WriteLumicardPreview(folder, "/common", "Menu", "Quorvex", "anna");
+    ASSERT_FALSE(path.empty());
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string pages = FileUrlOf(folder) + "/pdf-pages/%7B7C1E%7D.page";
+    EXPECT_NE(text.str().find(pages + "1.png"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find(pages + "2.png"), std::string::npos);
+    EXPECT_EQ(text.str().find("<iframe"), std::string::npos);
+    EXPECT_NE(text.str().find("sent by anna"), std::string::npos);
 }
 
 class FakeStore final : public ILumicardStoreSeam {

@@ -229,6 +229,17 @@ TEST_F(ContactFoldersTest, AFolderOfCardFoldersLinksAndAnEmptyOneSaysWhatWasExpe
     EXPECT_TRUE(link.GetFolders().empty());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].first, kNoContactFoldersText);
+
+    // Loaded again with the same root, a tree that held nothing is read again: it says so
+    // again, and folders of cards put there since are linked.
+    link.Load();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].first, kNoContactFoldersText);
+    WriteVCardTree(dir / "nothing");  // nothing/Home/Contacts/*.vcf
+    ASSERT_TRUE(link.Load());
+    ASSERT_EQ(link.GetFolders().size(), 1u);
+    EXPECT_EQ(link.GetFolders()[0].name, "Contacts");
+    EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
 // Records what the link asks of the windows.

@@ -12,6 +12,7 @@
 #include "tools/service-sim/SimForm.h"
 #include "tools/service-sim/SimRichMessages.h"
 #include "gateway/ServiceForms.h"
+#include "richpages/LinkCode.h"
 
 namespace missivant::sim {
 namespace {
@@ -199,6 +200,27 @@ TEST_F(ServiceSimTest, FormBodiesUpToTheRichMessageLimitAreRead) {
     const std::string tooLarge(sim_->MaxBodyBytes() + 1 - body.size() + picture.size(), 'A');
     Post("/plovenda_api.asmx/SaveImageData", body.substr(0, body.size() - picture.size()) + tooLarge, 413);
     EXPECT_EQ(sim_->RequestsTo("/plovenda_api.asmx/SaveImageData").size(), 1u);
+}
+
+// The reader's page of a full-screen PDF Lumi-card is the PDF itself; a page of pictures
+// keeps its answer box.
+TEST_F(ServiceSimTest, AFullScreenPdfPageIsServedAsTheDocument) {
+    sim_->RichMessages().StoreHtml(
+        41, "<rmm><rmmdoctype><!--rmmdoctype=fullscreenpdf--></rmmdoctype><rmmcontent><pdf_token:1>"
+            "</rmmcontent></rmm>");
+    sim_->RichMessages().StoreObject(41, "1", {"%PDF-1.4 three pages", "pdf", ""});
+    sim_->RichMessages().StoreHtml(42, "<rmm><rmmcontent><p>Menu</p></rmmcontent></rmm>");
+    const std::string pdfCode = EncodeLinkCode(41, "447700900555", 1);
+    auto pdf = client_->Get(("/" + pdfCode).c_str());
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->status, 200);
+    EXPECT_EQ(pdf->get_header_value("Content-Type"), "application/pdf");
+    EXPECT_EQ(pdf->body, "%PDF-1.4 three pages");
+    auto page = client_->Get(("/" + EncodeLinkCode(42, "447700900555", 1)).c_str());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(page->body.find("<p>Menu</p>"), std::string::npos);
+    EXPECT_NE(page->body.find("<button>Answer</button>"), std::string::npos);
 }
 
 // The batch the client composes for a Lumi-card in its default layout (the link after

@@ -216,6 +216,13 @@ bool ServeRichPage(ServiceSimulator& sim, const httplib::Request& req, httplib::
     }
     rich.Click(code, now);
     res.status = 200;
+    // A full-screen PDF page is the document itself, as the phone opens it.
+    if (html->find(kFullScreenPdfMark) != std::string::npos) {
+        if (const auto pdf = rich.Object(parts->number, "1")) {
+            res.set_content(pdf->bytes, "application/pdf");
+            return true;
+        }
+    }
     res.set_content(ReaderPage(rich, parts->number, *html, code), "text/html; charset=utf-8");
     return true;
 }

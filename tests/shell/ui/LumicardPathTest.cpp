@@ -5,6 +5,8 @@
 // with a link of its own, which opens as it stands), a reader opens the page and answers
 // in UTF-8 as a browser does, Send/Receive brings the answer into the Inbox as typed, and
 // the read report opened from Sent Items shows the read.
+#include <cairo-pdf.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <wx/app.h>
@@ -21,6 +23,7 @@
 #include "compose/ui/ComposeExtMsgDlg.h"
 #include "compose/ui/ComposeExtMsgPreviewDlg.h"
 #include "compose/ui/RichEditCtrlEx.h"
+#include "kit/ui/FrameTabletDlg.h"
 #include "contacts/ContactStores.h"
 #include "gateway/HttpClient.h"
 #include "gateway/ServiceContext.h"
@@ -30,7 +33,9 @@
 #include "res/Commands.h"
 #include "richpages/Lumicard.h"
 #include "richpages/LumicardWorkers.h"
+#include "richpages/PageEditor.h"
 #include "richpages/RichPageSeamImpl.h"
+#include "richpages/ui/LoadRMDlg.h"
 #include "richpages/ui/RMSummaryReportDlg.h"
 #include "shell/ViewIds.h"
 #include "shell/ui/FolderViews.h"
@@ -458,5 +463,62 @@ TEST_F(LumicardPathTest, ATemplatesCardComesWithItsMessageAndAMissingCardIsTold)
         "Lumi-card deleted\n\nThis template makes reference to a Lumi-card that has been deleted from this "
         "computer.\n\nYou will not be able to create a new message based on this template.");
 }
+
+// "Select an existing Lumi-card..." of a compose window lends its chooser a phone
+// preview; a PDF card shows its pages there, drawn as pictures.
+TEST_F(LumicardPathTest, TheComposeWindowsChooserPreviewsAPdfCardsPages) {
+    const std::string folder = GetServiceContext().GetRichMessagesFolder();
+    const std::string pdf = folder + "/{5B0D}.pdf";
+    cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 420, 595);
+    cairo_t* cr = cairo_create(surface);
+    for (int i = 0; i < 2; ++i) {
+        cairo_rectangle(cr, 40, 40, 340, 200);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    CLumicard card;
+    card.richMessageID = 77;
+    card.pageHtml = BuildPdfPageHtml(pdf);
+    CHtmlImageProperties document;
+    document.imagePath = pdf;
+    document.outputType = "pdf";
+    card.images = {document};
+    ASSERT_TRUE(card.SaveToFile(MakeLumicardPagePath(folder, "Menu")));
+    CLumicardStore* store = frameSession->GetLumicardStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->SetName(77, "Menu", 0));
+
+    frame->RunCommand(res::ID_NEW_MESSAGE);
+    CComposeExtMsgDlg* compose = ComposeWindow();
+    ASSERT_NE(compose, nullptr) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+    bool seen = false;
+    std::function<void()> inspect = [&] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* chooser = dynamic_cast<CLoadRMDlg*>(window); chooser && chooser->IsModal()) {
+                seen = true;
+                EXPECT_NE(chooser->previewWindow, nullptr);
+                if (chooser->previewWindow != nullptr && chooser->GetList()->GetItemCount() == 1) {
+                    chooser->PreviewRow(0);
+                    EXPECT_TRUE(chooser->previewWindow->IsShown());
+                    std::string shown;
+                    EXPECT_TRUE(LoadTextFile(folder + "/preview." + std::string(kLumicardPreviewExt), shown));
+                    const std::string pages = "/pdf-pages/%7B5B0D%7D.page";
+                    EXPECT_NE(shown.find(pages + "1.png"), std::string::npos) << shown;
+                    EXPECT_NE(shown.find(pages + "2.png"), std::string::npos);
+                    EXPECT_EQ(shown.find("<iframe"), std::string::npos);
+                }
+                chooser->EndModal(wxID_CANCEL);
+                return;
+            }
+        wxTheApp->CallAfter(inspect);  // not shown yet
+    };
+    wxTheApp->CallAfter(inspect);
+    compose->RunComposerCommand(CComposeExtMsgDlg::ID_RM_SELECT);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(compose->GetAttachCheck()->GetValue());
+}
+
 }  // namespace
 }  // namespace missivant::test

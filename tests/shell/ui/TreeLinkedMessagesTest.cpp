@@ -62,7 +62,7 @@ protected:
     }
 
     CLinkedContactSources& Linked() { return session.GetContactStores().Linked(); }
-    void Link(const std::string& name, int maxGroup) {
+    CXDBDataSource Definition(const std::string& name, int maxGroup) const {
         CXDBDataSource s;
         s.uniqueName = name;
         s.dataSourceName = name;
@@ -72,6 +72,10 @@ protected:
         s.columnMap = {
             {0, CONTACT_PROPERTY_FIRST_NAME}, {1, CONTACT_PROPERTY_SURNAME}, {2, CONTACT_PROPERTY_MOBILE_NO}};
         s.fileName = MakeLinkFileName(name);
+        return s;
+    }
+    void Link(const std::string& name, int maxGroup) {
+        CXDBDataSource s = Definition(name, maxGroup);
         ASSERT_TRUE(s.SaveToFile((fs::path(GetSettingsFile().GetDataFolder()) / s.fileName).string()));
     }
 
@@ -223,6 +227,29 @@ TEST_F(TreeLinkedMessagesTest, SelectingASplitSourceOrASubGroupShowsItsContacts)
     const std::string html = page->GetPageHtml();
     EXPECT_NE(html.find("Connection Split ("), std::string::npos) << html;
     EXPECT_NE(html.find("divided into 3 groups"), std::string::npos) << html;
+}
+
+// A source the new-link dialog defined opens the rebuilt branch on it, with its
+// sub-groups under it; a name already linked adds nothing.
+TEST_F(TreeLinkedMessagesTest, ANewLinkOpensTheExternalBranchOnIt) {
+    CShortcutPaneMail* pane = frameSession->GetNavigationPane();
+    pane->GetTree()->Collapse(pane->GetTreeItem(pane->GetModel().GetExternalRoot()));
+    // As the dialog hands it over: saved, "Treat as a Huge list" ticked with groups of 3.
+    CXDBDataSource club = Definition("Club", 3);
+    club.hugeList = 1;
+    ASSERT_TRUE(club.SaveToFile((fs::path(GetSettingsFile().GetDataFolder()) / club.fileName).string()));
+    ASSERT_TRUE(frameSession->AddExternalLink(club));
+    wxTheApp->Yield(true);
+    const wxTreeItemId branch = pane->GetTreeItem(pane->GetModel().GetExternalRoot());
+    ASSERT_TRUE(branch.IsOk());
+    EXPECT_TRUE(pane->GetTree()->IsExpanded(branch));
+    const FolderItemId source = FindTreeItem(folder_kind::kExternalSource, "Club");
+    ASSERT_NE(source, 0);
+    EXPECT_EQ(pane->GetModel().GetChildren(source).size(), 2u);  // 5 rows in groups of 3
+    EXPECT_NE(FindTreeItem(folder_kind::kExternalSubgroup, "Club: Group 2 (4 to 5)"), 0);
+
+    EXPECT_FALSE(frameSession->AddExternalLink(club));
+    EXPECT_EQ(Linked().Manager().Sources().sources.size(), 3u);
 }
 
 TEST_F(TreeLinkedMessagesTest, PersonalisedMessageToASubGroupTakesEachRowsMappedColumns) {

@@ -59,6 +59,18 @@ void BindHeadingClicks(wxListCtrl* list, std::function<void(int column)> clicked
     new CHeadingClickWatch(list, std::move(clicked));
 }
 
+wxPoint BelowListHeading(const wxListCtrl* list, int column) {
+    int x = 0;
+    for (int c = 0; c < column && c < list->GetColumnCount(); ++c) x += list->GetColumnWidth(c);
+    // The first row starts right below the headings.
+    wxRect first;
+    const int headingHeight =
+        list->GetItemCount() > 0 && list->GetItemRect(0, first) && first.y > 0
+            ? first.y
+            : list->GetCharHeight() + 12;
+    return list->ClientToScreen(wxPoint(x, headingHeight));
+}
+
 CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
                            const std::vector<std::string>& customNames, const wxPoint& under)
     : wxDialog(parent, wxID_ANY, "Map Field"), choices_(FieldChoices(customNames)) {
@@ -323,14 +335,7 @@ std::string CDlgMapFieldsByRow::HeaderText(int column) const {
 }
 
 wxPoint CDlgMapFieldsByRow::BelowHeading(int column) const {
-    int x = 0;
-    for (int c = 0; c < column && c < preview_->GetColumnCount(); ++c) x += preview_->GetColumnWidth(c);
-    // The first row starts right below the headings.
-    wxRect first;
-    const int headingHeight = preview_->GetItemCount() > 0 && preview_->GetItemRect(0, first) && first.y > 0
-                                  ? first.y
-                                  : GetCharHeight() + 12;
-    return preview_->ClientToScreen(wxPoint(x, headingHeight));
+    return BelowListHeading(preview_, column);
 }
 
 bool CDlgMapFieldsByRow::IsFirstRowIgnored() const {

@@ -3,6 +3,7 @@
 // the Done page, saving and reopening a rule, and workbooks made by foreign tools.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
@@ -165,6 +166,37 @@ TEST_F(ImportWizardDlgTest, OpensOnTheIntroAndFollowsTheTextSequence) {
     EXPECT_EQ(wizard->GetReturnCode(), wxID_OK);
     EXPECT_EQ(Files(dir.path()), before);
     EXPECT_EQ(reloads, 0);
+}
+
+// A file named like a workbook that is none is refused on the file page, and the
+// refusal reads whole inside the wizard: wrapped beside its icon, not cut at the edge.
+TEST_F(ImportWizardDlgTest, AFileThatIsNoWorkbookIsRefusedInWordsThatFitThePage) {
+    std::string noise(4000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 131 + 7) % 251);
+    nextFile = dir.Write("random.xlsx", noise).string();
+    Make();
+    wizard->Begin();
+    wizard->Show();
+    ASSERT_TRUE(PumpUntil([&] { return wizard->IsShownOnScreen(); }));
+    static_cast<CDlgIWizIntro*>(wizard->GetPage(IMPORT_PAGE_INTRO))->TypeClicked(1403);
+    Next();
+    ASSERT_EQ(Page(), IMPORT_PAGE_SELECT_FILE);
+    auto* select = static_cast<CDlgIWizSelectFile*>(wizard->GetPage(IMPORT_PAGE_SELECT_FILE));
+    Click(select, CDlgIWizSelectFile::kSelectId);
+    EXPECT_FALSE(Enabled(CDlgIWizMainDlg::kNextId));
+    EXPECT_FALSE(select->ready_->IsShown());
+    ASSERT_TRUE(select->warning_->IsShown());
+    wxString shown = select->warning_->GetLabel();
+    shown.Replace("\n", " ");
+    EXPECT_EQ(shown.utf8_string(), import_texts::kNotAWorkbook);
+    wxTheApp->ProcessIdle();
+    const wxRect text = select->warning_->GetScreenRect();
+    const wxRect inside(wizard->ClientToScreen(wxPoint(0, 0)), wizard->GetClientSize());
+    EXPECT_TRUE(inside.Contains(text)) << "the refusal spans x " << text.x << ".." << text.GetRight()
+                                       << ", the wizard " << inside.x << ".." << inside.GetRight();
+    // Each of its lines within the label's own width, where the toolkit would cut it.
+    for (const wxString& line : wxSplit(select->warning_->GetLabel(), '\n'))
+        EXPECT_LE(select->warning_->GetTextExtent(line).x, text.width) << line;
 }
 
 TEST_F(ImportWizardDlgTest, DroppedCsvImportsAndItsRuleImportsAgainInTwoSteps) {

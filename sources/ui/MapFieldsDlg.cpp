@@ -77,8 +77,12 @@ CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     list_ = new wxListBox(this, kListId);
     for (const auto& [text, property] : choices_) list_->Append(Wx(text));
+    // The current choice shows selected, also where the heading names its field as the
+    // mapping shows it ("Mobile No" for "Mobile Number").
     for (std::size_t i = 0; i < choices_.size(); ++i)
-        if (choices_[i].first == current) list_->SetSelection(static_cast<int>(i));
+        if (const auto& [text, property] = choices_[i];
+            text == current || (property != 0 && PropertyName(property, customNames) == current))
+            list_->SetSelection(static_cast<int>(i));
     sizer->Add(list_, 1, wxEXPAND | wxALL, 4);
     // Every choice in view, within the screen's height.
     const int display = wxDisplay::GetFromWindow(parent != nullptr ? parent : this);

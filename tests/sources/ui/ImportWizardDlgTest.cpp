@@ -468,6 +468,23 @@ TEST_F(ImportWizardDlgTest, AHeadingClickOpensTheChooserAndTheClickedPropertyMap
     EXPECT_EQ(d.HeaderText(1), " (2) Click to map");
 }
 
+// The chooser opens on the field the heading shows, however the heading names it, so
+// that the arrow keys move from there; an unmapped heading selects nothing.
+TEST_F(ImportWizardDlgTest, TheChooserOpensOnTheFieldTheHeadingShows) {
+    const std::vector<std::string> custom = {"Account", "Branch", "Region", "Zone", "Agent"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"First Name", "First Name"}, {"Mobile No", "Mobile Number"}, {"Mobile Number", "Mobile Number"},
+        {"Account", "Account"},       {" (2) Click to map", ""},        {"Unmapped", ""},
+    };
+    for (const auto& [heading, selected] : cases) {
+        CDlgFieldSel chooser(nullptr, heading, custom);
+        auto* list = dynamic_cast<wxListBox*>(chooser.FindWindow(CDlgFieldSel::kListId));
+        ASSERT_NE(list, nullptr);
+        const int at = list->GetSelection();
+        EXPECT_EQ(at == wxNOT_FOUND ? std::string() : list->GetString(at).utf8_string(), selected) << heading;
+    }
+}
+
 // In a list scrolled to its end, a click chooses the row that the click selected on
 // screen, the one the user sees highlighted.
 TEST_F(ImportWizardDlgTest, AClickInTheScrolledChooserChoosesTheRowItSelected) {

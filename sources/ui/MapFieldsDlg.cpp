@@ -60,15 +60,14 @@ void BindHeadingClicks(wxListCtrl* list, std::function<void(int column)> clicked
 }
 
 wxPoint BelowListHeading(const wxListCtrl* list, int column) {
+    // The column's cell in the first row, where the list shows it (scrolled sideways
+    // too): the row starts right below the headings.
+    wxRect cell;
+    if (list->GetItemCount() > 0 && list->GetSubItemRect(0, column, cell) && cell.y > 0)
+        return list->ClientToScreen(cell.GetTopLeft());
     int x = 0;
     for (int c = 0; c < column && c < list->GetColumnCount(); ++c) x += list->GetColumnWidth(c);
-    // The first row starts right below the headings.
-    wxRect first;
-    const int headingHeight =
-        list->GetItemCount() > 0 && list->GetItemRect(0, first) && first.y > 0
-            ? first.y
-            : list->GetCharHeight() + 12;
-    return list->ClientToScreen(wxPoint(x, headingHeight));
+    return list->ClientToScreen(wxPoint(x, list->GetCharHeight() + 12));
 }
 
 CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,

@@ -468,6 +468,61 @@ TEST_F(ImportWizardDlgTest, AHeadingClickOpensTheChooserAndTheClickedPropertyMap
     EXPECT_EQ(d.HeaderText(1), " (2) Click to map");
 }
 
+// In a preview scrolled sideways, a heading's chooser opens under that heading, where
+// the list shows it, and maps the column clicked.
+TEST_F(ImportWizardDlgTest, AHeadingOfAPreviewScrolledSidewaysOpensTheChooserUnderIt) {
+    std::string text;
+    for (int row = 0; row < 3; ++row) {
+        for (int c = 0; c < 12; ++c)
+            text.append(c ? "," : "")
+                .append(row == 0 ? "Heading " + std::to_string(c) : "07700900" + std::to_string(100 + c));
+        text.push_back('\n');
+    }
+    const std::string csv = dir.Write("wide.csv", text).string();
+    Make();
+    ASSERT_TRUE(wizard->PrepareFile(csv));
+    CDlgMapFieldsByRow d(wizard, wizard->Engine());
+    d.Show();
+    ASSERT_TRUE(PumpUntil([&] { return d.IsShownOnScreen(); }));
+    ASSERT_EQ(d.Headers().size(), 12u);
+    wxListCtrl* preview = d.Preview();
+    constexpr int kColumn = 8;
+    int unscrolled = 0;
+    for (int c = 0; c < kColumn; ++c) unscrolled += d.ColumnWidth(c);
+    // Scrolled as the scroll bar scrolls it, by whole units.
+    int unit = 0;
+    preview->GetScrollPixelsPerUnit(&unit, nullptr);
+    ASSERT_GT(unit, 0);
+    preview->Scroll((unscrolled - 60) / unit, -1);
+    wxRect cell;
+    ASSERT_TRUE(PumpUntil([&] { return preview->GetSubItemRect(0, kColumn, cell) && cell.x < unscrolled; }));
+    ASSERT_GE(cell.x, 0);
+    ASSERT_LT(cell.x + 40, preview->GetClientSize().x);
+
+    wxUIActionSimulator sim;
+    bool acted = false;
+    wxPoint at;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CDlgFieldSel* chooser = FindChooser();
+        if (!chooser || acted || !chooser->IsModal() || !chooser->IsShownOnScreen()) return;
+        acted = true;
+        at = chooser->GetScreenPosition();
+        auto* list = dynamic_cast<wxListBox*>(chooser->FindWindow(CDlgFieldSel::kListId));
+        wxPoint item;
+        ASSERT_TRUE(ItemPoint(list, list->FindString("Mobile Number"), item));
+        sim.MouseMove(item);
+        sim.MouseClick();
+    });
+    watch.Start(50);
+    sim.MouseMove(preview->ClientToScreen(wxPoint(cell.x + 12, 8)));
+    sim.MouseClick();
+    EXPECT_TRUE(PumpUntil([&] { return acted && !FindChooser(); }));
+    watch.Stop();
+    EXPECT_NEAR(at.x, preview->ClientToScreen(cell.GetTopLeft()).x, 2);
+    EXPECT_EQ(d.Headers()[kColumn], 2);  // the column under the click is the one mapped
+}
+
 // The chooser opens on the field the heading shows, however the heading names it, so
 // that the arrow keys move from there; an unmapped heading selects nothing.
 TEST_F(ImportWizardDlgTest, TheChooserOpensOnTheFieldTheHeadingShows) {

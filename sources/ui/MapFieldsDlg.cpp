@@ -57,6 +57,8 @@ private:
 
 void BindHeadingClicks(wxListCtrl* list, std::function<void(int column)> clicked) {
     new CHeadingClickWatch(list, std::move(clicked));
+    // The headings are clicked where they show: they keep above their columns.
+    KeepHeadingsInStep(list);
 }
 
 wxPoint BelowListHeading(const wxListCtrl* list, int column) {

@@ -332,6 +332,13 @@ FileLinkPlan PlanFileLink(const std::string& path, const std::string& name, cons
     return plan;
 }
 
+std::string LinkedFileOf(const std::string& connect) {
+    if (std::string source = GetConnectValue(connect, "SOURCEFILE"); !source.empty()) return source;
+    if (!GetConnectValue(connect, "NoCreat").empty()) return GetConnectValue(connect, "Database");
+    if (GetConnectValue(connect, "DRIVERID") == "25") return GetConnectValue(connect, "DBQ");
+    return {};
+}
+
 bool BuildDsnAttributes(const std::vector<std::pair<std::string, std::string>>& pairs, std::string& block) {
     block.clear();
     for (const auto& [key, value] : pairs) {

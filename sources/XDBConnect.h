@@ -162,6 +162,10 @@ const std::string& AccessDriverName();
 // (.db, .sqlite, .sqlite3 or an SQLite file by its header) is opened in place through
 // the SQLite driver, which is told never to create it.
 FileLinkPlan PlanFileLink(const std::string& path, const std::string& name, const std::string& dataFolder);
+// The file that a link made by PlanFileLink reads, from its connect string: a
+// snapshot's original, or the SQLite or Access file opened in place. Empty for a
+// link to a data source chosen through ODBC.
+std::string LinkedFileOf(const std::string& connect);
 
 // The attribute block of SQLConfigDataSource: each "key=value" ended by a NUL and
 // the block by a second NUL. False when a key or value cannot be carried.

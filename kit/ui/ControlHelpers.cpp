@@ -138,6 +138,26 @@ void SetColumnHeading(wxListCtrl* list, int column, const std::string& text) {
     list->Refresh();
 }
 
+void KeepHeadingsInStep(wxListCtrl* list) {
+    // Redrawn once the scroll is done, whichever window the toolkit gave the event to.
+    const auto redraw = [list] { list->CallAfter([list] { list->Refresh(); }); };
+    const auto scrolled = [redraw](wxScrollWinEvent& e) {
+        e.Skip();
+        redraw();
+    };
+    const auto wheel = [redraw](wxMouseEvent& e) {
+        e.Skip();
+        redraw();
+    };
+    for (const auto& type :
+         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK,
+          wxEVT_SCROLLWIN_THUMBRELEASE})
+        list->Bind(type, scrolled);
+    list->Bind(wxEVT_MOUSEWHEEL, wheel);
+    for (wxWindow* child : list->GetChildren()) child->Bind(wxEVT_MOUSEWHEEL, wheel);
+}
+
 std::string GetColumnHeading(const wxListCtrl* list, int column) {
     if (column < 0 || column >= list->GetColumnCount()) return {};
     wxListItem item;

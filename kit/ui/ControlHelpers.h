@@ -65,6 +65,10 @@ void FitListColumns(wxListCtrl* list, int maxWidth = 400);
 // reading a column the list does not have gives an empty text.
 void SetColumnHeading(wxListCtrl* list, int column, const std::string& text);
 std::string GetColumnHeading(const wxListCtrl* list, int column);
+// Keeps a report list's heading row in step with its rows when the rows scroll
+// sideways: the toolkit scrolls the rows alone on a wheel or a scroll bar, and the
+// headings stayed where they were, over other columns, until something redrew them.
+void KeepHeadingsInStep(wxListCtrl* list);
 
 // Sizes a dialog from its sizer's content and makes that its minimum size, so that
 // no window manager squeezes it; then places it centred on its owner, or on the

@@ -180,7 +180,10 @@ void CDlgConnectXDB::InitialState() {
     editMode_ = !definition_.uniqueName.empty() || !definition_.connect.empty();
     if (editMode_) {
         name_->ChangeValue(Wx(definition_.uniqueName));
-        sourceName_->SetLabel(Wx(std::string(" ").append(definition_.dataSourceName)));
+        // A linked file shows as it did when it was chosen, not by the data source
+        // name the link keeps for it.
+        const std::string file = LinkedFileOf(definition_.connect);
+        sourceName_->SetLabel(Wx(std::string(" ").append(file.empty() ? definition_.dataSourceName : file)));
     } else {
         name_->ChangeValue(xdb_texts::kPlaceholder);
         name_->SetFocus();
@@ -444,10 +447,13 @@ void CDlgConnectXDB::ColumnClicked(int column) {
     std::string text;
     int property = 0;
     if (!hooks_.chooseField(column, HeaderText(column), text, property)) return;
-    if (text == mapping_texts::kHide)
+    if (text == mapping_texts::kHide) {
         preview_->SetColumnWidth(column, 0);
-    else
-        SetColumnHeader(column, text, property);
+        return;
+    }
+    // The heading reads as it does when the link is opened again, and shows whole.
+    SetColumnHeader(column, property != 0 ? PropertyName(property, customNames_) : text, property);
+    FitListColumns(preview_, kPreviewColumnMaxWidth);
 }
 
 void CDlgConnectXDB::EditSql() {

@@ -257,7 +257,8 @@ bool CDlgIWizSelectFile::ShowFileDetails(const std::string& path) {
         icon_->Hide();
     } else {
         ready_->Hide();
-        warning_->SetLabel(Wx(d.warning));
+        // Wrapped beside the icon: a refusal is a sentence or two, wider than the page.
+        SetWrapped(warning_, d.warning, 400);
         warning_->Show();
         icon_->Show();
     }

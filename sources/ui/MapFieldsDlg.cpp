@@ -57,6 +57,19 @@ private:
 
 void BindHeadingClicks(wxListCtrl* list, std::function<void(int column)> clicked) {
     new CHeadingClickWatch(list, std::move(clicked));
+    // The headings are clicked where they show: they keep above their columns.
+    KeepHeadingsInStep(list);
+}
+
+wxPoint BelowListHeading(const wxListCtrl* list, int column) {
+    // The column's cell in the first row, where the list shows it (scrolled sideways
+    // too): the row starts right below the headings.
+    wxRect cell;
+    if (list->GetItemCount() > 0 && list->GetSubItemRect(0, column, cell) && cell.y > 0)
+        return list->ClientToScreen(cell.GetTopLeft());
+    int x = 0;
+    for (int c = 0; c < column && c < list->GetColumnCount(); ++c) x += list->GetColumnWidth(c);
+    return list->ClientToScreen(wxPoint(x, list->GetCharHeight() + 12));
 }
 
 CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
@@ -65,8 +78,12 @@ CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     list_ = new wxListBox(this, kListId);
     for (const auto& [text, property] : choices_) list_->Append(Wx(text));
+    // The current choice shows selected, also where the heading names its field as the
+    // mapping shows it ("Mobile No" for "Mobile Number").
     for (std::size_t i = 0; i < choices_.size(); ++i)
-        if (choices_[i].first == current) list_->SetSelection(static_cast<int>(i));
+        if (const auto& [text, property] = choices_[i];
+            text == current || (property != 0 && PropertyName(property, customNames) == current))
+            list_->SetSelection(static_cast<int>(i));
     sizer->Add(list_, 1, wxEXPAND | wxALL, 4);
     // Every choice in view, within the screen's height.
     const int display = wxDisplay::GetFromWindow(parent != nullptr ? parent : this);
@@ -320,17 +337,6 @@ void CDlgMapFieldsByRow::SetColumnHeader(int column, const std::string& text, in
 
 std::string CDlgMapFieldsByRow::HeaderText(int column) const {
     return GetColumnHeading(preview_, column);
-}
-
-wxPoint BelowListHeading(const wxListCtrl* list, int column) {
-    int x = 0;
-    for (int c = 0; c < column && c < list->GetColumnCount(); ++c) x += list->GetColumnWidth(c);
-    // The first row starts right below the headings.
-    wxRect first;
-    const int headingHeight = list->GetItemCount() > 0 && list->GetItemRect(0, first) && first.y > 0
-                                  ? first.y
-                                  : list->GetCharHeight() + 12;
-    return list->ClientToScreen(wxPoint(x, headingHeight));
 }
 
 wxPoint CDlgMapFieldsByRow::BelowHeading(int column) const {

@@ -28,8 +28,8 @@ class CImportEngine;
 // button is up again. The list reports the press; a chooser opened from there would
 // take the release, as a click on whatever row lay under the pointer.
 void BindHeadingClicks(wxListCtrl* list, std::function<void(int column)> clicked);
-// The screen point below `list`'s heading of `column` (its bottom left): where the
-// field chooser opened from that heading goes.
+// The screen point below column `column`'s heading of `list`, at its left edge: where
+// the field chooser of a clicked heading opens.
 wxPoint BelowListHeading(const wxListCtrl* list, int column);
 
 class CDlgFieldSel final : public wxDialog {

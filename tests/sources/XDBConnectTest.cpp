@@ -130,6 +130,8 @@ TEST(XDBConnectRules, FileLinksByKind) {
     EXPECT_EQ(GetConnectValue(plan.connect, "SOURCEFILE"), csv.string());
     EXPECT_EQ(GetConnectValue(plan.connect, "DRIVERID"), "27");
     EXPECT_TRUE(IsSnapshotConnect(plan.connect));
+    // The file the link reads is the one chosen, not its copy.
+    EXPECT_EQ(LinkedFileOf(plan.connect), csv.string());
 
     EXPECT_EQ(GetConnectValue(PlanFileLink((dir / "b.xls").string(), "x", data.string()).connect, "DRIVERID"),
               "790");
@@ -142,6 +144,7 @@ TEST(XDBConnectRules, FileLinksByKind) {
     EXPECT_EQ(plan.connect, "DRIVER={MDBTools};DBQ=/srv/db/people.mdb;READONLY=1;DRIVERID=25");
     EXPECT_EQ(PlanFileLink("/srv/db/people.ACCDB", "x", data.string()).kind, FileLinkKind::Access);
     EXPECT_FALSE(IsSnapshotConnect(plan.connect));
+    EXPECT_EQ(LinkedFileOf(plan.connect), "/srv/db/people.mdb");
 
     // SQLite databases are linked in place through the SQLite driver, by extension
     // or by their header.
@@ -151,7 +154,11 @@ TEST(XDBConnectRules, FileLinksByKind) {
         EXPECT_EQ(plan.kind, FileLinkKind::SQLite) << name;
         EXPECT_EQ(plan.connect, "DRIVER={SQLite3};Database=" + (dir / name).string() + ";NoCreat=1");
         EXPECT_FALSE(IsSnapshotConnect(plan.connect));
+        EXPECT_EQ(LinkedFileOf(plan.connect), (dir / name).string());
     }
+    // A data source chosen through ODBC names no file of its own.
+    for (const char* odbc : {"DSN=people;UID=x", "DRIVER={SQLite3};Database=/srv/db/people.db"})
+        EXPECT_EQ(LinkedFileOf(odbc), "") << odbc;
     EXPECT_EQ(PlanFileLink(dir.Write("people.dat", std::string("SQLite format 3\0\x10\0", 18)).string(), "x",
                            data.string())
                   .kind,

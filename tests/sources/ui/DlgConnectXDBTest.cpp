@@ -197,6 +197,7 @@ TEST_F(DlgConnectXDBTest, LinksAnSqliteTableEndToEnd) {
     {
         CDlgConnectXDB d(nullptr, edited, Hooks());
         EXPECT_TRUE(d.IsEditMode());
+        EXPECT_EQ(d.SourceName()->GetLabel(), " people");  // a data source shows by its name
         d.NameEdit()->SetValue("Sales People");
         EXPECT_FALSE(d.Accept());
         EXPECT_TRUE(Shown(boxes, xdb_texts::kNameExists));
@@ -275,9 +276,11 @@ TEST_F(DlgConnectXDBTest, CsvThroughSelectFileGetsItsSnapshot) {
         sources.sources.back().index.contacts.Lookup(CContactEntry::CalcContactID("0821110002"), found));
     EXPECT_EQ(found.DisplayName(), "Smith, Bob");
 
-    // Reopened for editing, the dialog shows the source again.
+    // Reopened for editing, the dialog shows the source again: the file chosen, not the
+    // link's name.
     CXDBDataSource copy = definition;
     CDlgConnectXDB d(nullptr, copy, Hooks());
+    EXPECT_EQ(d.SourceName()->GetLabel().utf8_string(), " " + nextFile);
     EXPECT_EQ(d.Tables()->GetStringSelection(), "club");
     EXPECT_EQ(d.Preview()->GetItemCount(), 3);
     EXPECT_EQ(d.HeaderText(1), "Mobile No");
@@ -332,6 +335,11 @@ TEST_F(DlgConnectXDBTest, AnSqliteFileThroughSelectFileIsLinkedInPlace) {
     CContactEntry found;
     ASSERT_TRUE(sources.sources.back().index.contacts.Lookup(CContactEntry::CalcContactID("0821000002"), found));
     EXPECT_EQ(found.GetFirstName(), "P2");
+
+    // Reopened for editing, it shows the database file, not the link's name lower-cased.
+    CXDBDataSource copy = definition;
+    CDlgConnectXDB d(nullptr, copy, Hooks());
+    EXPECT_EQ(d.SourceName()->GetLabel().utf8_string(), " " + db.string());
 }
 
 CDlgFieldSel* OpenChooser() {
@@ -342,8 +350,9 @@ CDlgFieldSel* OpenChooser() {
 }
 
 // A column is mapped by hand in the real chooser, with the mouse and with the keyboard
-// (the keys move from the current choice): the heading shows what was chosen, and the
-// link saves exactly that.
+// (the keys move from the current choice): the chooser opens under the clicked heading,
+// the heading shows what was chosen, whole and as it reads when the link is opened
+// again, and the link saves exactly that.
 TEST_F(DlgConnectXDBTest, ColumnsMappedInTheChooserAreSavedAsTheirHeadingsRead) {
     MakePeople(3);
     CXDBDataSource definition;
@@ -360,18 +369,27 @@ TEST_F(DlgConnectXDBTest, ColumnsMappedInTheChooserAreSavedAsTheirHeadingsRead) 
     // Clicks column `column`'s heading, then acts in the chooser once it is on screen.
     const auto choose = [&](int column, const std::function<void(CDlgFieldSel&, wxListBox&)>& act) {
         bool acted = false;
+        int x = 0;
+        for (int c = 0; c < column; ++c) x += d.ColumnWidth(c);
+        const wxPoint clicked = d.Preview()->ClientToScreen(wxPoint(x + 12, 8));
         wxTimer watch;
         watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             CDlgFieldSel* chooser = OpenChooser();
             if (chooser == nullptr || acted) return;
             acted = true;
+            // Under the heading: at its left edge, below the point clicked and above
+            // the preview's second row.
+            const wxPoint at = chooser->GetScreenPosition();
+            EXPECT_NEAR(at.x, clicked.x - 12, 2) << "column " << column;
+            EXPECT_GT(at.y, clicked.y) << "column " << column;
+            wxRect second;
+            ASSERT_TRUE(d.Preview()->GetItemRect(1, second));
+            EXPECT_LE(at.y, d.Preview()->ClientToScreen(second.GetTopLeft()).y) << "column " << column;
             act(*chooser, *dynamic_cast<wxListBox*>(chooser->FindWindow(CDlgFieldSel::kListId)));
         });
         watch.Start(50);
-        int x = 0;
-        for (int c = 0; c < column; ++c) x += d.ColumnWidth(c);
         wxMilliSleep(500);  // not a double click with the last one
-        sim.MouseMove(d.Preview()->ClientToScreen(wxPoint(x + 12, 8)));
+        sim.MouseMove(clicked);
         sim.MouseClick();
         const bool done = PumpUntil([&] {
             if (!acted) return false;
@@ -420,7 +438,9 @@ TEST_F(DlgConnectXDBTest, ColumnsMappedInTheChooserAreSavedAsTheirHeadingsRead) 
     EXPECT_EQ(d.HeaderText(1), "Surname");
     EXPECT_EQ(d.Headers()[1], CONTACT_PROPERTY_SURNAME);
     ASSERT_TRUE(choose(2, click("Mobile Number")));
-    EXPECT_EQ(d.HeaderText(2), "Mobile Number");
+    EXPECT_EQ(d.HeaderText(2), "Mobile No");
+    for (int column : {1, 2})
+        EXPECT_GE(d.ColumnWidth(column), d.Preview()->GetTextExtent(d.HeaderText(column)).x + 8) << column;
     EXPECT_TRUE(d.IsShown());  // no key reached the link's own OK
     // A heading held down a while: the chooser comes when the button is let go, and the
     // release chooses nothing in it.

@@ -3,6 +3,7 @@
 // the Done page, saving and reopening a rule, and workbooks made by foreign tools.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
@@ -165,6 +166,37 @@ TEST_F(ImportWizardDlgTest, OpensOnTheIntroAndFollowsTheTextSequence) {
     EXPECT_EQ(wizard->GetReturnCode(), wxID_OK);
     EXPECT_EQ(Files(dir.path()), before);
     EXPECT_EQ(reloads, 0);
+}
+
+// A file named like a workbook that is none is refused on the file page, and the
+// refusal reads whole inside the wizard: wrapped beside its icon, not cut at the edge.
+TEST_F(ImportWizardDlgTest, AFileThatIsNoWorkbookIsRefusedInWordsThatFitThePage) {
+    std::string noise(4000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 131 + 7) % 251);
+    nextFile = dir.Write("random.xlsx", noise).string();
+    Make();
+    wizard->Begin();
+    wizard->Show();
+    ASSERT_TRUE(PumpUntil([&] { return wizard->IsShownOnScreen(); }));
+    static_cast<CDlgIWizIntro*>(wizard->GetPage(IMPORT_PAGE_INTRO))->TypeClicked(1403);
+    Next();
+    ASSERT_EQ(Page(), IMPORT_PAGE_SELECT_FILE);
+    auto* select = static_cast<CDlgIWizSelectFile*>(wizard->GetPage(IMPORT_PAGE_SELECT_FILE));
+    Click(select, CDlgIWizSelectFile::kSelectId);
+    EXPECT_FALSE(Enabled(CDlgIWizMainDlg::kNextId));
+    EXPECT_FALSE(select->ready_->IsShown());
+    ASSERT_TRUE(select->warning_->IsShown());
+    wxString shown = select->warning_->GetLabel();
+    shown.Replace("\n", " ");
+    EXPECT_EQ(shown.utf8_string(), import_texts::kNotAWorkbook);
+    wxTheApp->ProcessIdle();
+    const wxRect text = select->warning_->GetScreenRect();
+    const wxRect inside(wizard->ClientToScreen(wxPoint(0, 0)), wizard->GetClientSize());
+    EXPECT_TRUE(inside.Contains(text)) << "the refusal spans x " << text.x << ".." << text.GetRight()
+                                       << ", the wizard " << inside.x << ".." << inside.GetRight();
+    // Each of its lines within the label's own width, where the toolkit would cut it.
+    for (const wxString& line : wxSplit(select->warning_->GetLabel(), '\n'))
+        EXPECT_LE(select->warning_->GetTextExtent(line).x, text.width) << line;
 }
 
 TEST_F(ImportWizardDlgTest, DroppedCsvImportsAndItsRuleImportsAgainInTwoSteps) {
@@ -434,6 +466,78 @@ TEST_F(ImportWizardDlgTest, AHeadingClickOpensTheChooserAndTheClickedPropertyMap
     EXPECT_EQ(d.HeaderText(0), "Mobile No");
     EXPECT_EQ(d.Headers()[0], 2);  // the mobile number property
     EXPECT_EQ(d.HeaderText(1), " (2) Click to map");
+}
+
+// In a preview scrolled sideways, a heading's chooser opens under that heading, where
+// the list shows it, and maps the column clicked.
+TEST_F(ImportWizardDlgTest, AHeadingOfAPreviewScrolledSidewaysOpensTheChooserUnderIt) {
+    std::string text;
+    for (int row = 0; row < 3; ++row) {
+        for (int c = 0; c < 12; ++c)
+            text.append(c ? "," : "")
+                .append(row == 0 ? "Heading " + std::to_string(c) : "07700900" + std::to_string(100 + c));
+        text.push_back('\n');
+    }
+    const std::string csv = dir.Write("wide.csv", text).string();
+    Make();
+    ASSERT_TRUE(wizard->PrepareFile(csv));
+    CDlgMapFieldsByRow d(wizard, wizard->Engine());
+    d.Show();
+    ASSERT_TRUE(PumpUntil([&] { return d.IsShownOnScreen(); }));
+    ASSERT_EQ(d.Headers().size(), 12u);
+    wxListCtrl* preview = d.Preview();
+    constexpr int kColumn = 8;
+    int unscrolled = 0;
+    for (int c = 0; c < kColumn; ++c) unscrolled += d.ColumnWidth(c);
+    // Scrolled as the scroll bar scrolls it, by whole units.
+    int unit = 0;
+    preview->GetScrollPixelsPerUnit(&unit, nullptr);
+    ASSERT_GT(unit, 0);
+    preview->Scroll((unscrolled - 60) / unit, -1);
+    wxRect cell;
+    ASSERT_TRUE(PumpUntil([&] { return preview->GetSubItemRect(0, kColumn, cell) && cell.x < unscrolled; }));
+    ASSERT_GE(cell.x, 0);
+    ASSERT_LT(cell.x + 40, preview->GetClientSize().x);
+
+    wxUIActionSimulator sim;
+    bool acted = false;
+    wxPoint at;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CDlgFieldSel* chooser = FindChooser();
+        if (!chooser || acted || !chooser->IsModal() || !chooser->IsShownOnScreen()) return;
+        acted = true;
+        at = chooser->GetScreenPosition();
+        auto* list = dynamic_cast<wxListBox*>(chooser->FindWindow(CDlgFieldSel::kListId));
+        wxPoint item;
+        ASSERT_TRUE(ItemPoint(list, list->FindString("Mobile Number"), item));
+        sim.MouseMove(item);
+        sim.MouseClick();
+    });
+    watch.Start(50);
+    sim.MouseMove(preview->ClientToScreen(wxPoint(cell.x + 12, 8)));
+    sim.MouseClick();
+    EXPECT_TRUE(PumpUntil([&] { return acted && !FindChooser(); }));
+    watch.Stop();
+    EXPECT_NEAR(at.x, preview->ClientToScreen(cell.GetTopLeft()).x, 2);
+    EXPECT_EQ(d.Headers()[kColumn], 2);  // the column under the click is the one mapped
+}
+
+// The chooser opens on the field the heading shows, however the heading names it, so
+// that the arrow keys move from there; an unmapped heading selects nothing.
+TEST_F(ImportWizardDlgTest, TheChooserOpensOnTheFieldTheHeadingShows) {
+    const std::vector<std::string> custom = {"Account", "Branch", "Region", "Zone", "Agent"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"First Name", "First Name"}, {"Mobile No", "Mobile Number"}, {"Mobile Number", "Mobile Number"},
+        {"Account", "Account"},       {" (2) Click to map", ""},        {"Unmapped", ""},
+    };
+    for (const auto& [heading, selected] : cases) {
+        CDlgFieldSel chooser(nullptr, heading, custom);
+        auto* list = dynamic_cast<wxListBox*>(chooser.FindWindow(CDlgFieldSel::kListId));
+        ASSERT_NE(list, nullptr);
+        const int at = list->GetSelection();
+        EXPECT_EQ(at == wxNOT_FOUND ? std::string() : list->GetString(at).utf8_string(), selected) << heading;
+    }
 }
 
 // In a list scrolled to its end, a click chooses the row that the click selected on

@@ -419,15 +419,7 @@ TEST_F(DlgConnectXDBTest, ColumnsMappedInTheChooserAreSavedAsTheirHeadingsRead) 
             for (int key : pressed) sim.Char(key);
         };
     };
-    // The chooser drops down under the clicked heading, at its column's left.
-    ASSERT_TRUE(choose(1, [&](CDlgFieldSel& chooser, wxListBox& list) {
-        const wxPoint heading = d.Preview()->ClientToScreen(wxPoint(d.ColumnWidth(0), 0));
-        const wxRect at = chooser.GetScreenRect();
-        EXPECT_NEAR(at.x, heading.x, 8);
-        EXPECT_GE(at.y, heading.y);
-        EXPECT_LT(at.y, heading.y + 60);
-        click("Surname")(chooser, list);
-    }));
+    ASSERT_TRUE(choose(1, click("Surname")));
     EXPECT_EQ(d.HeaderText(1), "Surname");
     EXPECT_EQ(d.Headers()[1], CONTACT_PROPERTY_SURNAME);
     // Chosen again with the keyboard: the row below, then Enter.

@@ -7,6 +7,7 @@
 #include <wx/sstream.h>
 #include <wx/webview.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "res/HtmlPages.h"
@@ -110,7 +111,22 @@ bool ServeResourcePage(const std::string& url, std::string& html) {
     return true;
 }
 
+void PrepareBrowserEngine() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    // With accelerated compositing the engine hands the window finished frames, and
+    // where it has no GPU buffers to share (a plain X server) it keeps too little of
+    // the last frame: the part of a pane uncovered when a dialog or a menu closes
+    // stayed in the window's background colour until the page drew anew. Drawn
+    // without compositing, the view repaints any uncovered part from its own backing
+    // store at once. The program's pages need nothing that compositing alone draws.
+    // A value the user set is kept.
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+}
+
 void EnsureResourceScheme() {
+    PrepareBrowserEngine();
     if (SchemeHost() != nullptr || !wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) return;
     SchemeHost() = new CSchemeHostFrame();
     SchemeHost()->Bind(wxEVT_DESTROY, [](wxWindowDestroyEvent& event) {

@@ -29,6 +29,9 @@ using ResourcePageProvider = std::function<bool(const std::string& url, std::str
 void SetResourcePageProvider(ResourcePageProvider provider);
 // The HTML the "res" scheme serves for `url` (the provider, else the embedded page).
 bool ServeResourcePage(const std::string& url, std::string& html);
+// Settles how the browser engine draws; it must run before the process's first
+// browser is made (the program's start does it, and so does EnsureResourceScheme).
+void PrepareBrowserEngine();
 // Registers the "res" scheme once for the process (done by every CHtmlCtrl).
 void EnsureResourceScheme();
 

@@ -138,6 +138,12 @@ private:
 
 }  // namespace
 
+wxStatusBar* CMainFrame::OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name) {
+    auto* bar = new CMainStatusBar(this, id, style, name);
+    bar->SetFieldsCount(number);
+    return bar;
+}
+
 CMainFrame::CMainFrame()
     : wxFrame(nullptr, wxID_ANY, Wx(ProductTitle()), wxDefaultPosition, wxSize(1000, 700)),
       app_(this),

@@ -193,6 +193,8 @@ public:
 
 protected:
     bool TryBefore(wxEvent& event) override;
+    // The frame's status bar is a CMainStatusBar.
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name) override;
 
 private:
     void BuildStrip();

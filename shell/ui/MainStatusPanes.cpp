@@ -29,6 +29,12 @@ wxString Utf8(const char* text) {
 
 }  // namespace
 
+void CMainStatusBar::DoUpdateStatusText(int field) {
+    wxRect rect;
+    if (GetFieldRect(field, rect) && (rect.width <= 0 || rect.height <= 0)) return;
+    wxStatusBar::DoUpdateStatusText(field);
+}
+
 bool CMainStatusPanes::Create(wxStatusBar* bar) {
     if (!bar || bar_ || bar->GetFieldsCount() > 1) return false;
     bar_ = bar;

@@ -9,18 +9,32 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/statusbr.h>
 
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 
-class wxStatusBar;
 class wxStaticBitmap;
 class wxMenu;
 class wxMouseEvent;
 
 namespace missivant {
+
+// The main window's status bar. A field with no room (a hidden pane, width 0,
+// or the stretching pane of a very narrow window) is not redrawn when its text
+// changes: its rectangle, less the field's borders, has a negative size, which
+// the toolkit's drawing refuses with a warning on the standard error. The text is
+// kept and shown once the field has room again (the bar is then redrawn whole).
+class CMainStatusBar : public wxStatusBar {
+public:
+    CMainStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name)
+        : wxStatusBar(parent, id, style, name) {}
+
+protected:
+    void DoUpdateStatusText(int field) override;
+};
 
 class CMainStatusPanes {
 public:

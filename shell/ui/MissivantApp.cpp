@@ -23,6 +23,7 @@
 #include "res/StringTable.h"
 #include "shell/FrameTexts.h"
 #include "shell/Startup.h"
+#include "kit/ui/HtmlCtrl.h"
 #include "kit/ui/WxPromptBoxes.h"
 #include "shell/ui/AppUpdates.h"
 #include "shell/ui/DlgSplash.h"
@@ -193,6 +194,8 @@ bool CMissivantApp::EndStart(int code) {
 }
 
 bool CMissivantApp::OnInit() {
+    // Before any thread or browser starts: the engine reads its drawing settings once.
+    PrepareBrowserEngine();
     dispatcher_ = std::make_unique<WxDispatcher>();
     SetUiDispatcher(dispatcher_.get());
     SetProgressDisplay(&progress_);

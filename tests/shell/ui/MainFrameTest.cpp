@@ -11,7 +11,15 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
+#include <sstream>
 
 #include "res/Commands.h"
 #include "shell/CommandTable.h"
@@ -23,6 +31,7 @@
 #include "shell/ui/CustomizeDlg.h"
 #include "shell/ui/MainFrame.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestSupport.h"
 
 namespace missivant {
 namespace {
@@ -337,6 +346,94 @@ TEST_F(MainFrameTest, BusyAndIdleIconsSwap) {
     EXPECT_FALSE(idle.IsSameAs(busy));
     panes.SetIdle();
     EXPECT_TRUE(panes.GetConnectionBitmap().IsSameAs(idle));
+}
+
+// What this process writes on its standard error while the capture lives.
+class StderrCapture {
+public:
+    explicit StderrCapture(std::filesystem::path file) : file_(std::move(file)) {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StderrCapture() { Restore(); }
+    std::string Text() {
+        Restore();
+        std::ifstream in(file_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    void Restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::filesystem::path file_;
+    int saved_ = -1;
+};
+
+// A pane with no room (the status line of the home page, a pane the user hid) takes
+// its text without drawing it: drawn, its rectangle less its borders has a negative
+// size, and the toolkit's drawing prints "Invalid rectangle" on the standard error.
+// Menu and tool help goes to the status line, so every menu opened on the home page
+// did that. The text is kept and shows once the pane is shown again.
+TEST_F(MainFrameTest, TextsOfPanesWithNoRoomKeepTheirTextAndDrawNothing) {
+    auto& panes = frame_->GetStatusPanes();
+    wxStatusBar* bar = frame_->GetStatusBar();
+    struct Case {
+        const char* what;
+        int field;
+        std::function<void()> hide;
+        std::function<void()> setText;
+        std::function<void()> show;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"menu help on a hidden status line", CMainStatusPanes::kStatusLine,
+         [&] { panes.ShowStatusLine(false); },
+         [&] {
+             frame_->DoGiveHelp("Opens the settings", true);
+             frame_->DoGiveHelp("", false);
+             frame_->DoGiveHelp("Opens the settings", true);
+         },
+         [&] { panes.ShowStatusLine(true); }, "Opens the settings"},
+        {"a hidden user pane", CMainStatusPanes::kUser,
+         [&] { panes.SetHiddenPanes({CMainStatusPanes::kUser}); }, [&] { panes.SetUserText("alice"); },
+         [&] { panes.SetHiddenPanes({}); }, "alice"},
+        {"a hidden message pane", CMainStatusPanes::kMessage,
+         [&] { panes.SetHiddenPanes({CMainStatusPanes::kMessage}); },
+         [&] { panes.SetMessageText("Sending Message..."); }, [&] { panes.SetHiddenPanes({}); },
+         "Sending Message..."},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.hide();
+        wxTheApp->Yield(true);
+        wxRect rect;
+        ASSERT_TRUE(bar->GetFieldRect(c.field, rect));
+        EXPECT_LE(rect.width, 0) << "the pane has no room";
+        std::string complaints;
+        {
+            StderrCapture capture(dir.path() / "stderr.txt");
+            c.setText();
+            wxTheApp->Yield(true);
+            complaints = capture.Text();
+        }
+        EXPECT_EQ(complaints.find("Invalid rectangle"), std::string::npos) << complaints;
+        EXPECT_EQ(bar->GetStatusText(c.field), c.text);
+        c.show();
+        ASSERT_TRUE(bar->GetFieldRect(c.field, rect));
+        EXPECT_GT(rect.width, 0);
+        EXPECT_EQ(bar->GetStatusText(c.field), c.text);
+    }
 }
 
 TEST_F(MainFrameTest, StatusPanesKeepTheirNullRules) {

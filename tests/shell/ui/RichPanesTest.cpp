@@ -4,11 +4,13 @@
 // opens the account page with a session id from the simulator); an https link
 // goes to the launcher; the phone preview refuses a user's navigation and sends
 // the phone's User-Agent on its own; Help opens the book; the conversation view
-// draws a contact's bubbles.
+// draws a contact's bubbles; a pane uncovered by a closed window is drawn again.
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/popupwin.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
 
@@ -133,6 +135,58 @@ TEST_F(RichPanesWiringTest, HomePageLinksAndTheSignedOutPage) {
     frame->RunCommand(res::ID_LOG_OUT);
     EXPECT_FALSE(profiles.IsProfileOpen());
     ASSERT_TRUE(PumpPage([&] { return Shows("LOGGEDOUT.HTM"); })) << Home()->GetCurrentUrl();
+}
+
+// The pixels of the screen inside `rect` that are not white, as the X server shows them.
+int NonWhitePixels(const wxRect& rect) {
+    GdkPixbuf* shot =
+        gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rect.x, rect.y, rect.width, rect.height);
+    if (shot == nullptr) return -1;
+    const int channels = gdk_pixbuf_get_n_channels(shot);
+    const int stride = gdk_pixbuf_get_rowstride(shot);
+    const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+    int count = 0;
+    for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y)
+        for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            if (p[0] != 255 || p[1] != 255 || p[2] != 255) ++count;
+        }
+    g_object_unref(shot);
+    return count;
+}
+
+// A window closed over the Lumi-card preview (a menu, a dialog) leaves the pane as it
+// was: the part it uncovered is drawn again at once from what the pane shows (it
+// stayed in the window's background colour until the page drew anew).
+TEST_F(RichPanesWiringTest, APaneUncoveredByAClosedWindowIsDrawnAgain) {
+    ASSERT_TRUE(frameSession->OpenProfile(index));
+    CViewManager& views = frameSession->GetViewManager();
+    views.SwitchAppView(view_id::kRichMessages);
+    views.SwitchContentView(content_id::kRichMessageContent);
+    auto* preview = dynamic_cast<CViewRichMessageContent*>(views.GetRichMessageContentView());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(PumpPage([&] { return preview->IsNavigationBlocked(); }));
+    // The blank page, white from edge to edge (less the pane's own edge).
+    wxRect pane = preview->GetScreenRect();
+    pane.Deflate(4);
+    ASSERT_GT(pane.width, 100);
+    ASSERT_GT(pane.height, 100);
+    ASSERT_TRUE(PumpPage([&] { return NonWhitePixels(pane) == 0; })) << NonWhitePixels(pane);
+
+    // A window over the upper part of the pane and beyond it, shown until the screen shows it.
+    const wxRect covered(pane.x + 20, pane.y - 40, pane.width / 2, pane.height / 2 + 40);
+    auto* over = new wxPopupWindow(frame);
+    over->SetBackgroundColour(*wxBLACK);
+    over->SetSize(covered);
+    over->Show();
+    const wxRect inside = wxRect(covered).Deflate(10).Intersect(pane);
+    ASSERT_FALSE(inside.IsEmpty());
+    ASSERT_TRUE(PumpPage([&] { return NonWhitePixels(inside) == inside.width * inside.height; }))
+        << NonWhitePixels(inside) << " of " << inside.width * inside.height;
+
+    over->Destroy();
+    EXPECT_TRUE(PumpPage([&] { return NonWhitePixels(pane) == 0; }))
+        << NonWhitePixels(pane) << " pixels of the pane are not drawn";
 }
 
 // An editor that is there and hands back `result` (by default nothing published).

@@ -10,6 +10,7 @@
 #include "gateway/ServiceContext.h"
 #include "kit/ui/HtmlCtrl.h"
 #include "kit/ui/ResourceBitmap.h"
+#include "kit/ui/WindowFrame.h"
 #include "richpages/LumicardWorkers.h"
 #include "storage/ResourceLibrary.h"
 
@@ -121,7 +122,17 @@ bool CFrameTabletDlg::Show(bool show) {
             gtk_grab_remove(widget);
         }
     }
-    return CDialogSK::Show(show);
+    const bool wasShown = IsShown();
+    const bool changed = CDialogSK::Show(show);
+    if (show && !wasShown && framePending_) MoveScreenFrame(this, frameAt_);
+    if (show) framePending_ = false;
+    return changed;
+}
+
+void CFrameTabletDlg::PlaceFrame(const wxPoint& at) {
+    MoveScreenFrame(this, at);
+    frameAt_ = at;
+    framePending_ = !IsShown();
 }
 
 void CFrameTabletDlg::OnCloseButton(wxCommandEvent& /*event*/) {

@@ -3,6 +3,7 @@
 // and deletes templates through it, the Lumi-card list mirrors it, and the editor's
 // new-page options list the samples and the profile's templates.
 #include "gateway/ServiceContext.h"
+#include "kit/ui/FrameTabletDlg.h"
 #include "richpages/LumicardStore.h"
 #include "richpages/RichPageEditor.h"
 #include "richpages/ui/LoadRMDlg.h"
@@ -49,13 +50,18 @@ void CFrameSession::InstallLumicardStore() {
         opener->SetStore(lumicards_.get());
         opener->SetNewPageOptions(newPageOptions_.get());
     }
-    // The compose window's Lumi-card menu chooses among, and names, the published pages.
+    // The compose window's Lumi-card menu chooses among, and names, the published pages;
+    // the list's "Show Preview" shows the selected one in a phone preview gone with the list.
     SetPublishedPagePicker([this](wxWindow* parent) {
         std::string name;
         std::int64_t id = 0;
         CLumicardStore* store = GetLumicardStore();
-        if (store == nullptr || !ChoosePublishedLumicard(parent, *store, nullptr, name, id)) return std::string();
-        return name;
+        if (store == nullptr) return std::string();
+        auto* preview = new CFrameTabletDlg(parent);
+        const bool chosen = ChoosePublishedLumicard(parent, *store, preview, name, id);
+        preview->Hide();
+        preview->Destroy();
+        return chosen ? name : std::string();
     });
     SetPublishedPageNameLookup([this](std::int32_t richMessageId) {
         CLumicardStore* store = GetLumicardStore();

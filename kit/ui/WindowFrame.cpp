@@ -48,6 +48,13 @@ wxSize FrameDecorationSize(const wxTopLevelWindow* window) {
     return {frame.width - width, frame.height - height};
 }
 
+wxSize ExpectedFrameSize(const wxTopLevelWindow* window, const wxTopLevelWindow* like) {
+    if (window == nullptr) return {0, 0};
+    wxSize size = ScreenFrameRect(window).GetSize();
+    if (!window->IsShown()) size += FrameDecorationSize(like);
+    return size;
+}
+
 void MoveScreenFrame(wxTopLevelWindow* window, const wxPoint& at) {
     if (window == nullptr) return;
     // The window's own record of its place (and its move event) first; then the move

@@ -18,6 +18,9 @@ wxRect ScreenFrameRect(const wxTopLevelWindow* window);
 // How much wider and taller the frame makes the window while it is shown; 0 x 0
 // while it is hidden or has no frame.
 wxSize FrameDecorationSize(const wxTopLevelWindow* window);
+// The size of the window's frame: while it is hidden, its contents with the frame
+// `like` has around it (windows of one program get the same frame).
+wxSize ExpectedFrameSize(const wxTopLevelWindow* window, const wxTopLevelWindow* like);
 // Puts the top-left corner of the window's frame at `at` on the screen (kept for
 // the next showing while the window is hidden).
 void MoveScreenFrame(wxTopLevelWindow* window, const wxPoint& at);

@@ -663,8 +663,7 @@ void CHtmlEditDlg::PlacePreviewBesideOwner(wxTopLevelWindow* owner, int dy, bool
     const wxRect me = ScreenFrameRect(owner);
     const bool shown = previewWindow_->IsShown();
     const wxSize decoration = FrameDecorationSize(shown ? static_cast<wxTopLevelWindow*>(previewWindow_) : owner);
-    wxSize size = ScreenFrameRect(previewWindow_).GetSize();
-    if (!shown) size += decoration;
+    const wxSize size = ExpectedFrameSize(previewWindow_, owner);
     const PreviewPlace place =
         PlacePreviewBeside(PreviewRect{me.x, me.y, me.width, me.height}, size.x, size.y, 10, dy,
                            PreviewRect{area.x, area.y, area.width, area.height}, moveOwner, previewSide);

@@ -18,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -483,6 +484,29 @@ TEST_F(PageTemplatesDlgTest, APreviewBesideAListNearTheScreensEdgeStaysInsideIt)
         list.PreviewRow(alpha);
         expectInside(list, *preview, "the card list");
     }
+}
+
+// Run modal, the new-page options take clicks while their phone preview is shown: a
+// template picked in the list with the mouse is previewed.
+TEST_F(PageTemplatesDlgTest, TheModalOptionsTakeClicksWhileThePreviewIsShown) {
+    std::unique_ptr<CNewRmOptionsDlg, DialogDeleter> dlg(
+        new CNewRmOptionsDlg(nullptr, rich_, common_, nullptr));
+    bool previewShown = false, picked = false;
+    dlg->CallAfter([&] {
+        dlg->SelectOption(3);
+        CFrameTabletDlg* preview = dlg->GetPreviewWindow();
+        previewShown = PumpUntil([&] { return preview->IsShownOnScreen() && dlg->IsShownOnScreen(); });
+        wxListBox* list = dlg->GetTemplateList();
+        const wxRect row = list->GetScreenRect();
+        wxUIActionSimulator sim;
+        sim.MouseMove(row.GetPosition() + wxPoint(20, 8));
+        sim.MouseClick();
+        picked = PumpUntil([&] { return list->GetSelection() == 0; }, 10'000);
+        dlg->EndModal(wxID_CANCEL);
+    });
+    dlg->ShowModal();
+    EXPECT_TRUE(previewShown);
+    EXPECT_TRUE(picked) << "a click on the list picks the template";
 }
 
 // A sample's phone preview is the sample as a page (not its file shown as text), its

@@ -10,6 +10,7 @@
 #include "gateway/ServiceContext.h"
 #include "kit/ui/HtmlCtrl.h"
 #include "kit/ui/ResourceBitmap.h"
+#include "kit/ui/WindowFrame.h"
 #include "richpages/LumicardWorkers.h"
 #include "storage/ResourceLibrary.h"
 
@@ -109,9 +110,15 @@ bool CFrameTabletDlg::Show(bool show) {
             // assistant): in a window group of its own, a modal window's input grab, which
             // holds only inside its group, leaves the preview's Close button and its close
             // box (the window manager's close request) working. Set at each showing: the
-            // toolkit and the browser engine put the window back in the common group.
+            // toolkit and the browser engine put the window back in the common group, and
+            // a preview owned by a modal dialog (the new-page options) starts in its group.
             GtkWindow* window = GTK_WINDOW(widget);
-            if (gtk_window_get_group(window) == gtk_window_get_group(nullptr)) {
+            GtkWindowGroup* current = gtk_window_get_group(window);
+            GList* members = gtk_window_group_list_windows(current);
+            const bool alone =
+                current != gtk_window_get_group(nullptr) && members != nullptr && members->next == nullptr;
+            g_list_free(members);
+            if (!alone) {
                 GtkWindowGroup* group = gtk_window_group_new();
                 gtk_window_group_add_window(group, window);
                 g_object_unref(group);
@@ -121,7 +128,21 @@ bool CFrameTabletDlg::Show(bool show) {
             gtk_grab_remove(widget);
         }
     }
-    return CDialogSK::Show(show);
+    const bool wasShown = IsShown();
+    const bool changed = CDialogSK::Show(show);
+    // Shown while a modal window runs, the toolkit gives the preview that window's input
+    // grab; the preview keeps none, or the modal window beside it would take no click.
+    if (GtkWidget* widget = GetHandle(); show && widget != nullptr && gtk_widget_has_grab(widget))
+        gtk_grab_remove(widget);
+    if (show && !wasShown && framePending_) MoveScreenFrame(this, frameAt_);
+    if (show) framePending_ = false;
+    return changed;
+}
+
+void CFrameTabletDlg::PlaceFrame(const wxPoint& at) {
+    MoveScreenFrame(this, at);
+    frameAt_ = at;
+    framePending_ = !IsShown();
 }
 
 void CFrameTabletDlg::OnCloseButton(wxCommandEvent& /*event*/) {

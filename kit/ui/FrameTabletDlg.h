@@ -42,6 +42,10 @@ public:
                          const std::string& baseUrl = {});
 
     bool Show(bool show = true) override;
+    // Puts the top-left corner of the preview's frame (the window manager's title bar
+    // and borders) at `at` on the screen; while hidden, again when next shown: a
+    // window manager may show a window again where it was when it was hidden.
+    void PlaceFrame(const wxPoint& at);
 
     CHtmlCtrl* GetBrowser() const { return browser_; }
     bool IsDocumentComplete() const { return documentComplete_; }
@@ -62,6 +66,8 @@ private:
     wxStaticText* title_ = nullptr;
     wxStaticText* subtitle_ = nullptr;
     bool documentComplete_ = false;
+    bool framePending_ = false;
+    wxPoint frameAt_;
     int zoom_ = 0;
 };
 

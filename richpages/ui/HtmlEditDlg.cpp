@@ -25,6 +25,7 @@
 #include "gateway/ServiceContext.h"
 #include "kit/ui/FrameTabletDlg.h"
 #include "kit/ui/UIProgressDlg.h"
+#include "kit/ui/WindowFrame.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
 #include "richpages/HtmlComposer.h"
@@ -654,22 +655,30 @@ void CHtmlEditDlg::AttachPdf(const std::string& source) {
 
 // --- Preview, clear, cancel, style ---------------------------------------------------------
 
-void CHtmlEditDlg::PlacePreviewBesideOwner(wxWindow* owner, int dy, bool moveOwner) {
+void CHtmlEditDlg::PlacePreviewBesideOwner(wxTopLevelWindow* owner, int dy, bool moveOwner) {
     if (previewWindow_ == nullptr || owner == nullptr) return;
     const int display = wxDisplay::GetFromWindow(owner);
     const wxRect area = wxDisplay(static_cast<unsigned>(std::max(0, display))).GetClientArea();
-    const wxRect me = owner->GetScreenRect();
-    const wxSize size = previewWindow_->GetSize();
+    // Measured and moved as frames: a hidden preview gets the frame its owner has.
+    const wxRect me = ScreenFrameRect(owner);
+    const bool shown = previewWindow_->IsShown();
+    const wxSize decoration = FrameDecorationSize(shown ? static_cast<wxTopLevelWindow*>(previewWindow_) : owner);
+    const wxSize size = ExpectedFrameSize(previewWindow_, owner);
     const PreviewPlace place =
         PlacePreviewBeside(PreviewRect{me.x, me.y, me.width, me.height}, size.x, size.y, 10, dy,
                            PreviewRect{area.x, area.y, area.width, area.height}, moveOwner, previewSide);
-    if (place.moveOwner) owner->Move(place.ownerLeft, me.y);
-    previewWindow_->SetSize(place.preview.x, place.preview.y, place.preview.width, place.preview.height);
-    if (previewWindow_->IsShown()) previewWindow_->Raise();
+    if (place.moveOwner) MoveScreenFrame(owner, wxPoint(place.ownerLeft, me.y));
+    if (place.preview.width != size.x || place.preview.height != size.y)
+        previewWindow_->SetClientSize(place.preview.width - decoration.x, place.preview.height - decoration.y);
+    previewWindow_->PlaceFrame(wxPoint(place.preview.x, place.preview.y));
+    if (shown) previewWindow_->Raise();
 }
 
 void CHtmlEditDlg::FollowWithPreview(bool moveEditor) {
     if (!previewReady || previewWindow_ == nullptr) return;
+    // A hidden preview is placed when it is shown again: it neither follows the editor
+    // nor changes the side it goes to.
+    if (!moveEditor && !previewWindow_->IsShown()) return;
     PlacePreviewBesideOwner(this, 10, moveEditor);
 }
 

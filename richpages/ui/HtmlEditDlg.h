@@ -32,6 +32,7 @@ class wxMenu;
 class wxCheckBox;
 class wxTextCtrl;
 class wxToolBar;
+class wxTopLevelWindow;
 
 namespace missivant {
 
@@ -120,9 +121,9 @@ public:
     // The phone preview of `body` with the page's style and footer; shown when `show`.
     void ShowBodyInPreview(const std::string& body, bool show);
     // Places the phone preview beside `owner` (this editor or its assistant), its top `dy`
-    // below the owner's, inside the screen; with `moveOwner` the owner moves aside when
-    // neither side has room for it.
-    void PlacePreviewBesideOwner(wxWindow* owner, int dy, bool moveOwner);
+    // below the owner's, inside the screen, the window manager's frames included; with
+    // `moveOwner` the owner moves aside when neither side has room for it.
+    void PlacePreviewBesideOwner(wxTopLevelWindow* owner, int dy, bool moveOwner);
     // Waits (pumping events) until the editing view's document and bridge are ready.
     bool WaitForDocument(int ms = 15000);
     const RichEditorEnvironment& GetEnvironment() const { return env_; }

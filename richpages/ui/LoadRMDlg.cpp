@@ -12,6 +12,8 @@
 #include "richpages/PdfPages.h"
 #include "richpages/PageTemplates.h"
 #include "kit/ui/FrameTabletDlg.h"
+#include "kit/ui/WindowFrame.h"
+#include "richpages/ui/PreviewPlacement.h"
 #include "storage/ResourceLibrary.h"
 #include "storage/TextUtils.h"
 #include "kit/ui/ControlHelpers.h"
@@ -139,9 +141,9 @@ void CLoadRMDlg::PreviewRow(long row) {
 void CLoadRMDlg::OnShowPreview() {
     if (previewWindow == nullptr) return;
     if (!previewPlaced) {
-        const wxRect rect = GetScreenRect();
+        const wxRect rect = ScreenFrameRect(this);
         const ScreenPoint at = PlacePageListPreview(rect.GetRight() + 1, rect.GetTop());
-        previewWindow->Move(at.x, at.y);
+        PlacePreviewInsideTheScreen(previewWindow, this, wxPoint(at.x, at.y), 10, -140);
         previewPlaced = true;
     }
     previewWindow->Show(showPreview_->GetValue());

@@ -19,6 +19,8 @@
 #include "richpages/PageEditor.h"
 #include "kit/ui/DlgPleaseWait.h"
 #include "kit/ui/FrameTabletDlg.h"
+#include "kit/ui/WindowFrame.h"
+#include "richpages/ui/PreviewPlacement.h"
 #include "storage/SettingsFile.h"
 #include "storage/TextUtils.h"
 #include "kit/ui/ControlHelpers.h"
@@ -158,12 +160,12 @@ void CNewRmOptionsDlg::ApplyOptionRule() {
     okButton_->SetLabel(wxString::FromUTF8(view.okText));
     Layout();
     if (choice == 3 && previewCheck_->GetValue() && previewWindow_ != nullptr) {
-        const wxRect rect = GetScreenRect();
+        const wxRect rect = ScreenFrameRect(this);
         const wxRect screen =
             wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(this)))).GetGeometry();
         const ScreenPoint at = PlaceOptionsPreview(rect.GetLeft(), rect.GetTop(), rect.GetRight(),
                                                    rect.GetBottom(), screen.width, screen.height);
-        previewWindow_->Move(at.x, at.y);
+        PlacePreviewInsideTheScreen(previewWindow_, this, wxPoint(at.x, at.y), 50, -130);
         previewWindow_->Show();
     }
 }

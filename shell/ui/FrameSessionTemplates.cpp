@@ -59,6 +59,7 @@ void CFrameSession::InstallLumicardStore() {
         if (store == nullptr) return std::string();
         auto* preview = new CFrameTabletDlg(parent);
         const bool chosen = ChoosePublishedLumicard(parent, *store, preview, name, id);
+        preview->Hide();
         preview->Destroy();
         return chosen ? name : std::string();
     });

@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/frame.h>
@@ -17,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -443,6 +445,68 @@ TEST_F(PageTemplatesDlgTest, OptionsDialogKeepsOneSizeCentredOnItsOwner) {
     const wxRect rect = dlg->GetScreenRect();
     EXPECT_LE(std::abs((rect.x + rect.width / 2) - (over.x + over.width / 2)), 1) << rect.x;
     EXPECT_LE(std::abs((rect.y + rect.height / 2) - (over.y + over.height / 2)), 1) << rect.y;
+}
+
+// Beside a dialog near the right of the screen, where the first place would put it
+// partly off the screen, the phone preview goes beside the dialog inside the screen.
+TEST_F(PageTemplatesDlgTest, APreviewBesideAListNearTheScreensEdgeStaysInsideIt) {
+    CLumicard page;
+    page.richMessageID = 101;
+    page.pageHtml = "<p>Alpha</p>";
+    ASSERT_TRUE(page.SaveToFile(MakeLumicardPagePath(rich_, "Alpha")));
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const auto expectInside = [&](wxWindow& dialog, wxWindow& preview, const char* what) {
+        const wxRect me = dialog.GetScreenRect(), it = preview.GetScreenRect();
+        EXPECT_TRUE(preview.IsShown()) << what;
+        EXPECT_TRUE(area.Contains(it)) << what << ": preview " << it.x << "," << it.y << " " << it.width << "x"
+                                       << it.height;
+        EXPECT_FALSE(me.Intersects(it)) << what << ": dialog " << me.x << "," << me.y << ", preview " << it.x;
+    };
+    {
+        std::unique_ptr<CNewRmOptionsDlg, DialogDeleter> dlg(
+            new CNewRmOptionsDlg(nullptr, rich_, common_, nullptr));
+        dlg->Initialise();
+        dlg->Move(area.GetRight() - 130 - dlg->GetSize().x, area.y + 300);
+        dlg->SelectOption(3);
+        expectInside(*dlg, *dlg->GetPreviewWindow(), "the new-page options");
+    }
+    {
+        auto* owner = new wxFrame(nullptr, wxID_ANY, "owner");
+        std::unique_ptr<wxFrame, DialogDeleter> ownerGuard(owner);
+        auto* preview = new CFrameTabletDlg(owner);
+        CLoadRMDlg list(owner, store_);
+        list.publishedMode = true;
+        list.previewWindow = preview;
+        list.Initialise();
+        list.Move(area.GetRight() - 130 - list.GetSize().x, area.y + 300);
+        const long alpha = RowNamed(list, "Alpha");
+        ASSERT_GE(alpha, 0);
+        list.PreviewRow(alpha);
+        expectInside(list, *preview, "the card list");
+    }
+}
+
+// Run modal, the new-page options take clicks while their phone preview is shown: a
+// template picked in the list with the mouse is previewed.
+TEST_F(PageTemplatesDlgTest, TheModalOptionsTakeClicksWhileThePreviewIsShown) {
+    std::unique_ptr<CNewRmOptionsDlg, DialogDeleter> dlg(
+        new CNewRmOptionsDlg(nullptr, rich_, common_, nullptr));
+    bool previewShown = false, picked = false;
+    dlg->CallAfter([&] {
+        dlg->SelectOption(3);
+        CFrameTabletDlg* preview = dlg->GetPreviewWindow();
+        previewShown = PumpUntil([&] { return preview->IsShownOnScreen() && dlg->IsShownOnScreen(); });
+        wxListBox* list = dlg->GetTemplateList();
+        const wxRect row = list->GetScreenRect();
+        wxUIActionSimulator sim;
+        sim.MouseMove(row.GetPosition() + wxPoint(20, 8));
+        sim.MouseClick();
+        picked = PumpUntil([&] { return list->GetSelection() == 0; }, 10'000);
+        dlg->EndModal(wxID_CANCEL);
+    });
+    dlg->ShowModal();
+    EXPECT_TRUE(previewShown);
+    EXPECT_TRUE(picked) << "a click on the list picks the template";
 }
 
 // A sample's phone preview is the sample as a page (not its file shown as text), its

@@ -258,5 +258,42 @@ TEST_F(AssistantTest, ThePreviewBesideTheModalAssistantClosesWhenAsked) {
     EXPECT_TRUE(closedByBox) << "the close box hides the preview";
 }
 
+// After the assistant the editor may move while the preview is hidden (the user, the
+// window manager): shown again by Preview, the preview comes up on the side it had,
+// the editor moved aside just enough, neither covering the other.
+TEST_F(AssistantTest, AHiddenPreviewKeepsItsSideWhenTheEditorMoves) {
+    bool besideTheAssistant = false, rightOfTheAssistant = false;
+    auto editor = RunEditor([&](CRMAssistantDlg& a) {
+        a.CallAfter([&] {
+            CFrameTabletDlg* preview = a.editor->GetPreviewWindow();
+            a.OnNext();
+            besideTheAssistant = PumpUntil([&] { return preview->IsShownOnScreen(); });
+            rightOfTheAssistant = preview->GetScreenRect().x >= a.GetScreenRect().GetRight();
+            a.OnNext();  // Finish
+        });
+        return a.ShowModal();
+    });
+    ASSERT_TRUE(besideTheAssistant);
+    EXPECT_TRUE(rightOfTheAssistant);
+    CFrameTabletDlg* preview = editor->GetPreviewWindow();
+    ASSERT_FALSE(preview->IsShown());
+    // Neither side of the editor has room for the preview, the left a little more than the right.
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const wxRect before = editor->GetScreenRect();
+    ASSERT_GT(before.width + 2 * (preview->GetSize().x + 10), area.width);
+    const int x = area.x + (area.width - before.width) / 2 + 2;
+    editor->Move(x, before.y);
+    ASSERT_TRUE(PumpUntil([&] { return editor->GetScreenRect().x == x; }));
+    editor->OnPreview();
+    const bool settled = PumpUntil([&] {
+        return preview->IsShownOnScreen() && !preview->GetScreenRect().Intersects(editor->GetScreenRect());
+    });
+    EXPECT_TRUE(settled);
+    EXPECT_GE(preview->GetScreenRect().x, editor->GetScreenRect().GetRight())
+        << "the preview stays on the right: editor at " << editor->GetScreenRect().x << ", preview at "
+        << preview->GetScreenRect().x;
+    ExpectBesideInsideTheScreen(*editor, *preview);
+}
+
 }  // namespace
 }  // namespace missivant

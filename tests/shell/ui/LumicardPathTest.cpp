@@ -30,6 +30,7 @@
 #include "gateway/TransferEnvironment.h"
 #include "kit/ListIds.h"
 #include "kit/SentItemsActions.h"
+#include "kit/ui/FrameTabletDlg.h"
 #include "res/Commands.h"
 #include "richpages/Lumicard.h"
 #include "richpages/LumicardWorkers.h"
@@ -518,6 +519,57 @@ TEST_F(LumicardPathTest, TheComposeWindowsChooserPreviewsAPdfCardsPages) {
     compose->RunComposerCommand(CComposeExtMsgDlg::ID_RM_SELECT);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(compose->GetAttachCheck()->GetValue());
+}
+
+// "Select an existing Lumi-card..." in a new message lists the published cards; its
+// "Show Preview" shows the selected card in a phone preview, gone with the list.
+TEST_F(LumicardPathTest, TheComposeWindowsCardListPreviewsTheSelectedCard) {
+    CViewManager& views = frameSession->GetViewManager();
+    const std::int32_t id = PublishSampleCard("Spring Offer");
+    ASSERT_GT(id, 0);
+    views.SwitchAppView(view_id::kRichMessages);
+    views.LoadView(view_id::kRichMessages, {});
+    auto* cards = dynamic_cast<CViewRichMessages*>(views.GetListView(view_id::kRichMessages));
+    ASSERT_NE(cards, nullptr);
+    const long card = cards->FindRow(static_cast<std::uint32_t>(id));
+    ASSERT_GE(card, 0);
+    cards->SetItemState(card, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    frame->RunCommand(res::ID_ATTACH_AND_SEND);
+    CComposeExtMsgDlg* compose = ComposeWindow();
+    ASSERT_NE(compose, nullptr) << (boxes.shown.empty() ? "" : boxes.shown.back().first);
+
+    const auto shownPreview = [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* preview = dynamic_cast<CFrameTabletDlg*>(window); preview && preview->IsShown())
+                return preview;
+        return static_cast<CFrameTabletDlg*>(nullptr);
+    };
+    bool listed = false, previewed = false, previewedCard = false;
+    compose->CallAfter([&] {
+        CLoadRMDlg* list = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* open = dynamic_cast<CLoadRMDlg*>(window); open && open->IsModal()) list = open;
+        listed = list != nullptr && list->GetTitle() == "Select Quorvex Lumi-card";
+        if (list == nullptr) return;
+        const long row = list->GetList()->FindItem(-1, "Spring Offer");
+        if (row >= 0) {
+            list->GetList()->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                          wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+            list->GetShowPreviewCheck()->SetValue(true);
+            list->OnShowPreview();
+            CFrameTabletDlg* preview = shownPreview();
+            previewed = preview != nullptr;
+            previewedCard = previewed && list->previewedName == "Spring Offer";
+        }
+        list->EndModal(wxID_CANCEL);
+    });
+    compose->RunComposerCommand(CComposeExtMsgDlg::ID_RM_SELECT);
+    wxTheApp->ProcessIdle();
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(previewed) << "Show Preview shows a phone preview";
+    EXPECT_TRUE(previewedCard);
+    EXPECT_EQ(shownPreview(), nullptr) << "the preview goes with the list";
 }
 
 }  // namespace

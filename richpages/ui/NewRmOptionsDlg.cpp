@@ -74,6 +74,8 @@ CNewRmOptionsDlg::CNewRmOptionsDlg(wxWindow* parent, std::string richMessagesFol
     padding->Add(box, 1, wxEXPAND | wxALL, 4);
     description_->SetSizer(padding);
     sizer->Add(description_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+    // The buttons keep to the bottom of the held size whichever option shows less.
+    sizer->AddStretchSpacer();
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     previewCheck_ = new wxCheckBox(this, IDC_SHOW_PREVIEW, "Show Preview");

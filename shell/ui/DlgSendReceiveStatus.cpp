@@ -69,8 +69,11 @@ CDlgSendReceiveStatus::CDlgSendReceiveStatus(wxWindow* parent, CEventManager& ev
       status_(events, contacts) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     list_ = new wxListCtrl(this, IDC_EVENT_LIST, wxDefaultPosition, wxSize(500, 200), wxLC_REPORT);
-    advice_ = new wxTextCtrl(this, IDC_ADVICE, wxEmptyString, wxDefaultPosition, wxSize(-1, 70),
+    advice_ = new wxTextCtrl(this, IDC_ADVICE, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                              wxTE_MULTILINE | wxTE_READONLY);
+    // Room for an advice of six lines: the scroll bar of a longer one shows only under
+    // the pointer, so a shorter box hides the end of common advices.
+    advice_->SetMinSize(wxSize(-1, advice_->GetCharHeight() * 6 + 16));
     auto* ok = new wxButton(this, IDOK_BUTTON, "OK");
     top->Add(list_, 1, wxEXPAND | wxALL, 8);
     top->Add(advice_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);

@@ -440,6 +440,10 @@ TEST_F(PageTemplatesDlgTest, OptionsDialogKeepsOneSizeCentredOnItsOwner) {
         const wxSize needed = dlg->GetSizer()->ComputeFittingWindowSize(dlg.get());
         EXPECT_LE(needed.x, size.x) << "option " << option;
         EXPECT_LE(needed.y, size.y) << "option " << option;
+        // The buttons sit at the bottom, with no empty band under them.
+        const wxWindow* ok = dlg->FindWindow(wxID_OK);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_GE(ok->GetRect().GetBottom(), dlg->GetClientSize().y - 12) << "option " << option;
     }
     const wxRect over = owner->GetScreenRect();
     const wxRect rect = dlg->GetScreenRect();

@@ -75,7 +75,7 @@ CNewRmOptionsDlg::CNewRmOptionsDlg(wxWindow* parent, std::string richMessagesFol
     description_->SetSizer(padding);
     sizer->Add(description_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
     // The buttons keep to the bottom of the held size whichever option shows less.
-    sizer->AddStretchSpacer();
+    filler_ = sizer->AddStretchSpacer();
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     previewCheck_ = new wxCheckBox(this, IDC_SHOW_PREVIEW, "Show Preview");
@@ -158,6 +158,8 @@ void CNewRmOptionsDlg::ApplyOptionRule() {
     descriptionText_->SetLabelMarkup(wxString::FromUTF8(NewPageOptionTextMarkup(view)));
     descriptionText_->Wrap(FromDIP(340));
     templateList_->Show(view.showList);
+    // Shown beside the list, the filler would double the room the sizer asks for it.
+    filler_->Show(!view.showList);
     templateList_->Enable(view.listEnabled);
     okButton_->SetLabel(wxString::FromUTF8(view.okText));
     Layout();

@@ -18,6 +18,7 @@
 #include "richpages/ui/HtmlEditDlg.h"
 
 class wxButton;
+class wxSizerItem;
 class wxCheckBox;
 class wxListBox;
 class wxPanel;
@@ -88,6 +89,8 @@ private:
     wxRadioButton* radios_[4] = {};
     wxListBox* templateList_ = nullptr;
     wxPanel* description_ = nullptr;
+    // Takes the room the template list leaves while the list is hidden.
+    wxSizerItem* filler_ = nullptr;
     wxStaticText* descriptionTitle_ = nullptr;
     wxStaticText* descriptionText_ = nullptr;
     wxCheckBox* previewCheck_ = nullptr;

@@ -444,6 +444,10 @@ TEST_F(PageTemplatesDlgTest, OptionsDialogKeepsOneSizeCentredOnItsOwner) {
         const wxWindow* ok = dlg->FindWindow(wxID_OK);
         ASSERT_NE(ok, nullptr);
         EXPECT_GE(ok->GetRect().GetBottom(), dlg->GetClientSize().y - 12) << "option " << option;
+        // The template list takes the room down to the buttons.
+        if (option == 3) {
+            EXPECT_LE(ok->GetRect().GetTop() - dlg->GetTemplateList()->GetRect().GetBottom(), 48);
+        }
     }
     const wxRect over = owner->GetScreenRect();
     const wxRect rect = dlg->GetScreenRect();

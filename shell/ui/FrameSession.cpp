@@ -520,15 +520,18 @@ void CFrameSession::OnIdleSettlePlacement(wxIdleEvent& event) {
     wxRect own;
     wxRect outer;
     if (!ServerWindowRects(frame_, own, outer)) return;  // not mapped yet
-    if (frame_.IsMaximized() || frame_.IsIconized() || outer == *settling_) {
-        settling_.reset();  // where it was kept (or the manager's to place)
+    // Maximised or iconised, the kept place is what it comes back to (checked then).
+    if (frame_.IsMaximized() || frame_.IsIconized()) return;
+    if (outer == *settling_) {
+        settling_.reset();
         return;
     }
     if (outer == own) return;  // the window manager has not framed it yet
     // A window manager slow to tell the frame's borders has the toolkit show the window
     // without waiting for them: sized as if it had none, the frame comes out larger by
-    // its title bar and borders (and is pushed up to stay on screen). Once the toolkit
-    // knows the borders (its size is the frame's), the kept place is put again, once.
+    // its title bar and borders (and is pushed up to stay on screen); a frame shown
+    // maximised comes back from it so. Once the toolkit knows the borders (its size is
+    // the frame's), the kept place is put again, once.
     if (frame_.GetSize() != outer.GetSize()) return;
     const wxRect kept = *settling_;
     settling_.reset();
@@ -563,10 +566,8 @@ bool CFrameSession::RestoreWindowPlacement() {
     const std::optional<wxRect> place = FitToScreens(kept, areas);
     if (!place) return false;
     frame_.SetSize(*place);
-    if (settings.GetInt(keys::kMainWindowMaximized) != 0)
-        frame_.Maximize(true);
-    else
-        settling_ = place;  // checked once the frame shows (OnIdleSettlePlacement)
+    settling_ = place;  // checked once the frame shows (OnIdleSettlePlacement)
+    if (settings.GetInt(keys::kMainWindowMaximized) != 0) frame_.Maximize(true);
     return true;
 }
 

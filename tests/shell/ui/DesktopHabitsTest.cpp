@@ -265,8 +265,8 @@ TEST_F(DesktopHabitsTest, TheMainWindowFirstShowsWhereItWasLeftRestartAfterResta
     ASSERT_NO_FATAL_FAILURE(OpenProfile());
     const wxRect area = wxDisplay(0u).GetClientArea();
     const wxRect places[] = {
-        {area.x + 130, area.y + 60, 700, 520},                                    // in the middle
-        {area.GetRight() + 1 - 640, area.GetBottom() + 1 - 480, 640, 480},        // flush with the corner
+        {area.x + 130, area.y + 60, 700, 520},                              // in the middle
+        {area.GetRight() + 1 - 640, area.GetBottom() + 1 - 480, 640, 480},  // flush with the corner
     };
     for (const wxRect& left : places) {
         frame->SetSize(left);
@@ -287,7 +287,8 @@ TEST_F(DesktopHabitsTest, TheMainWindowFirstShowsWhereItWasLeftRestartAfterResta
             });
             ASSERT_TRUE(frameSession->OpenProfile(index));
             ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
-            EXPECT_EQ(firstShown, std::optional<wxRect>(left)) << "start " << start << " at " << left.x << "," << left.y;
+            EXPECT_EQ(firstShown, std::optional<wxRect>(left))
+                << "start " << start << " at " << left.x << "," << left.y;
             EXPECT_EQ(OuterWindowRect(*frame), left) << "start " << start;
             EXPECT_EQ(frame->GetRect(), left) << "start " << start;
         }

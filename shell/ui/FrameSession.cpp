@@ -6,6 +6,8 @@
 #include <wx/sound.h>
 #include <wx/utils.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -127,6 +129,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
       tick_(session.GetOutbox(), session.GetSentbox(), session.GetInbox(), frame.GetEventManager(),
             frame.GetRunPattern(), *this) {
     Bind(wxEVT_TIMER, &CFrameSession::OnTimer, this, timer_.GetId());
+    frame_.Bind(wxEVT_IDLE, &CFrameSession::OnIdleSettlePlacement, this);
 
     folderViews_ = std::make_unique<CFolderViewFactory>(session_, *views_);
     folderViews_->SetStatusSink(
@@ -212,6 +215,7 @@ CFrameSession::CFrameSession(CMainFrame& frame, CProfileSession& session)
 }
 
 CFrameSession::~CFrameSession() {
+    frame_.Unbind(wxEVT_IDLE, &CFrameSession::OnIdleSettlePlacement, this);
     if (wxTheApp) {
         wxTheApp->Unbind(wxEVT_QUERY_END_SESSION, &CFrameSession::OnAppQueryEndSession, this);
         wxTheApp->Unbind(wxEVT_END_SESSION, &CFrameSession::OnAppEndSession, this);
@@ -471,7 +475,69 @@ void CFrameSession::ClearProfileDisplay() {
 
 void CFrameSession::ShowMainWindow() {
     if (frame_.IsIconized()) frame_.Iconize(false);
-    if (!frame_.IsShown()) frame_.Show();
+    if (frame_.IsShown()) return;
+    // Placed before it first shows, so that a window manager frames it where it was
+    // kept. Moved once shown, it would be framed at the default place first and, while
+    // the toolkit does not yet know the frame's borders, asked for a window as tall as
+    // the kept frame plus its title bar, which the manager pushes up to keep on screen.
+    if (!placeRestored_) RestoreWindowPlacement();
+    frame_.Show();
+}
+
+namespace {
+
+// The window's own rectangle on the screen and the one of the window manager's frame
+// around it (the same without a manager), as the X server has them; false while the
+// window is not mapped.
+bool ServerWindowRects(wxTopLevelWindow& window, wxRect& own, wxRect& outer) {
+    GtkWidget* widget = window.GetHandle();
+    GdkWindow* gdk = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    if (gdk == nullptr || !gdk_window_is_visible(gdk)) return false;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk, &frame);
+    outer = wxRect(frame.x, frame.y, frame.width, frame.height);
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gdk, &x, &y);
+    own = wxRect(x, y, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
+    return true;
+}
+
+}  // namespace
+
+wxRect OuterWindowRect(wxTopLevelWindow& window) {
+    // The toolkit follows the window's place through configure notices, which while a
+    // window manager reparents the window can give the place of the client area within
+    // the manager's frame; the X server knows where the frame stands.
+    wxRect own;
+    wxRect outer;
+    return ServerWindowRects(window, own, outer) ? outer : window.GetRect();
+}
+
+void CFrameSession::OnIdleSettlePlacement(wxIdleEvent& event) {
+    event.Skip();
+    if (!settling_) return;
+    wxRect own;
+    wxRect outer;
+    if (!ServerWindowRects(frame_, own, outer)) return;  // not mapped yet
+    // Maximised or iconised, the kept place is what it comes back to (checked then).
+    if (frame_.IsMaximized() || frame_.IsIconized()) return;
+    if (outer == *settling_) {
+        settling_.reset();
+        return;
+    }
+    if (outer == own) return;  // the window manager has not framed it yet
+    // A window manager slow to tell the frame's borders has the toolkit show the window
+    // without waiting for them: sized as if it had none, the frame comes out larger by
+    // its title bar and borders (and is pushed up to stay on screen); a frame shown
+    // maximised comes back from it so. Once the toolkit knows the borders (its size is
+    // the frame's), the kept place is put again, once.
+    if (frame_.GetSize() != outer.GetSize()) return;
+    const wxRect kept = *settling_;
+    settling_.reset();
+    frame_.SetSize(kept);
+    // The toolkit may believe the frame stands there already and not move it.
+    gtk_window_move(GTK_WINDOW(frame_.GetHandle()), kept.x, kept.y);
 }
 
 void CFrameSession::StoreWindowPlacement() {
@@ -480,7 +546,8 @@ void CFrameSession::StoreWindowPlacement() {
     CSettingsFile& settings = GetSettingsFile();
     settings.SetInt(keys::kMainWindowMaximized, frame_.IsMaximized() ? 1 : 0);
     if (frame_.IsMaximized()) return;  // the size it comes back to stays
-    const wxRect rect = frame_.GetRect();
+    // The frame with its decorations, as SetSize places it.
+    const wxRect rect = OuterWindowRect(frame_);
     settings.SetInt(keys::kMainWindowLeft, rect.x);
     settings.SetInt(keys::kMainWindowTop, rect.y);
     settings.SetInt(keys::kMainWindowWidth, rect.width);
@@ -489,6 +556,7 @@ void CFrameSession::StoreWindowPlacement() {
 
 bool CFrameSession::RestoreWindowPlacement() {
     if (!session_.IsOpen()) return false;
+    placeRestored_ = true;
     const CSettingsFile& settings = GetSettingsFile();
     const wxRect kept(settings.GetInt(keys::kMainWindowLeft), settings.GetInt(keys::kMainWindowTop),
                       settings.GetInt(keys::kMainWindowWidth), settings.GetInt(keys::kMainWindowHeight));
@@ -498,6 +566,7 @@ bool CFrameSession::RestoreWindowPlacement() {
     const std::optional<wxRect> place = FitToScreens(kept, areas);
     if (!place) return false;
     frame_.SetSize(*place);
+    settling_ = place;  // checked once the frame shows (OnIdleSettlePlacement)
     if (settings.GetInt(keys::kMainWindowMaximized) != 0) frame_.Maximize(true);
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include <wx/event.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 
 #include <memory>
 #include <optional>
@@ -109,7 +110,8 @@ public:
     void OnQueryEndSession();
     void OnEndSession();
     // The main window where the open profile last kept it (StoreWindowPlacement), when
-    // that still fits a screen; false (the window untouched) when there is none.
+    // that still fits a screen; false (the window untouched) when there is none. Done
+    // before the frame first shows (ShowMainWindow does it then, once).
     bool RestoreWindowPlacement();
     // The source the "New External Link" dialog defined, added to the open profile's
     // sources with its contacts indexed; the tree's "External Contacts" branch is built
@@ -255,8 +257,17 @@ private:
     CFrameTick tick_;
     bool transfersEnabled_ = true;
     bool inTick_ = false;
+    bool placeRestored_ = false;  // the profile's place was put to the frame
+    // The kept place while the frame has yet to show there (OnIdleSettlePlacement).
+    std::optional<wxRect> settling_;
+    void OnIdleSettlePlacement(wxIdleEvent& event);
     int lastProfile_ = -1;  // preselected in the log-in dialog
 };
+
+// Where `window` stands on the screen with the window manager's frame around it
+// (its title bar and borders): the place and size SetSize puts it to. Its own
+// rectangle while it is not shown.
+wxRect OuterWindowRect(wxTopLevelWindow& window);
 
 // `kept` on the screen whose work area (one of `areas`) holds most of it, made no
 // larger than that area and moved into it; nothing when no area holds any of it.

@@ -135,14 +135,13 @@ wxRect CMissivantApp::MainWindowRect(const wxRect& area, int scalePercent) {
     return {x, y, w, h};
 }
 
-void CMissivantApp::PlaceMainWindow(CFrameSession& frameSession) {
+void CMissivantApp::PlaceMainWindow() {
     int index = wxDisplay::GetFromWindow(mainFrame_);
     if (index == wxNOT_FOUND) index = 0;
     const wxDisplay display(static_cast<unsigned>(index));
     const int scale = static_cast<int>(display.GetScaleFactor() * 100.0 + 0.5);
     GetServiceContext().SetScreenScale(scale);  // the pages ask the service for images of this scale
     mainFrame_->SetSize(MainWindowRect(display.GetClientArea(), scale));
-    frameSession.RestoreWindowPlacement();
 }
 
 bool CMissivantApp::IsAnotherInstanceRunning() {
@@ -244,6 +243,9 @@ bool CMissivantApp::OnInit() {
 
     CFrameSession* frameSession = nullptr;
     mainFrame_ = CreateMainWindow(session_, &frameSession);  // hidden until the profile is chosen
+    // The default place; opening a profile puts the frame where that profile kept it
+    // before it shows.
+    PlaceMainWindow();
     InstallUpdates();
     mainFrame_->GetStatusPanes().SetMessageText("");
     mainFrame_->GetStatusPanes().SetUserText("");
@@ -289,7 +291,8 @@ bool CMissivantApp::OnInit() {
     const bool minimised = GetSettingsFile().GetInt(settings_keys::kMinimizeAtStartup) != 0;
     if (!profiles_.IsProfileOpen()) frameSession->OpenProfile(index, minimised);
 
-    PlaceMainWindow(*frameSession);
+    // Opened minimised, the frame is not shown yet: it is placed before it shows.
+    if (!mainFrame_->IsShown()) frameSession->RestoreWindowPlacement();
     // The tray icon, before the window may hide into it; a desktop without a tray is
     // no failure (the window then iconises instead of hiding), only a tray that
     // refuses the icon is reported.

@@ -111,9 +111,9 @@ public:
     CCountryListUpdater& GetCountryListUpdater() { return countryList_; }
 
 private:
-    // Sizes and centres the main window on its display, or puts it where the open
-    // profile kept it.
-    void PlaceMainWindow(CFrameSession& frameSession);
+    // Sizes and centres the main window on its display (where it first shows unless
+    // the profile kept a place of its own).
+    void PlaceMainWindow();
     // The update checker, its command and its owner (the main frame).
     void InstallUpdates();
     // Ends the start-up: the frame goes and the program leaves with `code`.

@@ -4,13 +4,14 @@
 //  - Escape closes Find and Manage, Connection Diagnostics and the export wizard;
 //  - Remind Me starts in its text;
 //  - the new-message announcement waits while a dialog of the program is open;
-//  - the main window comes back where the profile last left it;
+//  - the main window comes back where the profile last left it, and first shows there;
 //  - a right click on a quick-access button offers Customize;
 //  - a ribbon button's tool tip goes when its click opens a window or a menu;
 //  - a failed compaction says to contact support and asks whether to exit.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -257,6 +258,41 @@ TEST_F(DesktopHabitsTest, TheMainWindowComesBackWhereTheProfileLeftIt) {
     EXPECT_TRUE(frameSession->RestoreWindowPlacement());
     wxTheApp->Yield(true);
     EXPECT_EQ(frame->GetRect(), left);
+}
+
+TEST_F(DesktopHabitsTest, TheMainWindowFirstShowsWhereItWasLeftRestartAfterRestart) {
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    ASSERT_NO_FATAL_FAILURE(OpenProfile());
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const wxRect places[] = {
+        {area.x + 130, area.y + 60, 700, 520},                              // in the middle
+        {area.GetRight() + 1 - 640, area.GetBottom() + 1 - 480, 640, 480},  // flush with the corner
+    };
+    for (const wxRect& left : places) {
+        frame->SetSize(left);
+        ASSERT_TRUE(PumpUntil([&] { return OuterWindowRect(*frame) == left; }));
+        // Three restarts: each start shows the frame where the last one left it.
+        for (int start = 1; start <= 3; ++start) {
+            session.CloseProfile();  // as Exit closes it: the place is kept
+            frame->Destroy();
+            wxTheApp->ProcessIdle();
+            // As the application starts: the frame at its default place, then the profile
+            // opened, which shows it.
+            frame = CreateMainWindow(session, &frameSession);
+            frame->SetSize(10, 10, 500, 400);
+            std::optional<wxRect> firstShown;
+            frame->Bind(wxEVT_SHOW, [&](wxShowEvent& event) {
+                if (event.IsShown() && !firstShown) firstShown = OuterWindowRect(*frame);
+                event.Skip();
+            });
+            ASSERT_TRUE(frameSession->OpenProfile(index));
+            ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+            EXPECT_EQ(firstShown, std::optional<wxRect>(left))
+                << "start " << start << " at " << left.x << "," << left.y;
+            EXPECT_EQ(OuterWindowRect(*frame), left) << "start " << start;
+            EXPECT_EQ(frame->GetRect(), left) << "start " << start;
+        }
+    }
 }
 
 TEST_F(DesktopHabitsTest, AKeptPlaceIsFittedToTheScreenThatShowsMostOfIt) {

@@ -18,11 +18,11 @@
 #include "richpages/ui/HtmlEditDlg.h"
 
 class wxButton;
-class wxSizerItem;
 class wxCheckBox;
 class wxListBox;
 class wxPanel;
 class wxRadioButton;
+class wxSizerItem;
 class wxStaticText;
 
 namespace missivant {

@@ -88,7 +88,7 @@ NewPageOptionView NewPageOptionRule(int choice) {
             view.showDescription = true;
             view.title = "Lumi-card Assistant";
             view.text =
-                "The Lumi-card Assistant is great a tool to help you get started with a new Lumi-card "
+                "The Lumi-card Assistant is a great tool to help you get started with a new Lumi-card "
                 "message.";
             break;
         case 3:

@@ -88,7 +88,10 @@ CNewRmOptionsDlg::CNewRmOptionsDlg(wxWindow* parent, std::string richMessagesFol
     row->Add(okButton_, 0, wxRIGHT, 6);
     row->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0);
     sizer->Add(row, 0, wxEXPAND | wxALL, 8);
-    SetSizerAndFit(sizer);
+    SetSizer(sizer);
+    // The size the window is first made with is the one it shows at under a window
+    // manager: it is the held one from the start.
+    HoldOneSize();
     CentreOnOwner(this);
 
     Bind(
@@ -111,22 +114,29 @@ void CNewRmOptionsDlg::Initialise() {
         rows_.push_back(std::move(userRow));
     for (const PageListRow& r : rows_) templateList_->Append(wxString::FromUTF8(r.text));
     if (previewWindow_ == nullptr) previewWindow_ = new CFrameTabletDlg(this);
+    // Fitted again with the templates listed, then centred on its owner (on the screen
+    // while the owner is not shown).
+    HoldOneSize();
+    CentreOnOwner(this);
+    if (settings_ != nullptr) dontShowCheck_->SetValue(settings_->GetInt(kDontShowComposeOptionsKey) != 0);
+    previewCheck_->SetValue(true);
+}
+
+void CNewRmOptionsDlg::HoldOneSize() {
     // One size for every option, fitted to the largest and held, so that the dialog
-    // opens, and stays, at the same size whichever option is checked; then centred on
-    // its owner (on the screen while the owner is not shown).
+    // opens, and stays, at the same size whichever option is checked.
     wxSize fitted;
     for (const int option : {2, 3, 4, 1}) {
         radios_[option - 1]->SetValue(true);
         ApplyOptionRule();
         fitted.IncTo(GetSizer()->ComputeFittingWindowSize(this));
     }
+    SetMinSize(wxDefaultSize);
+    SetMaxSize(wxDefaultSize);
+    SetSize(fitted);
     SetMinSize(fitted);
     SetMaxSize(fitted);
-    SetSize(fitted);
     Layout();
-    CentreOnOwner(this);
-    if (settings_ != nullptr) dontShowCheck_->SetValue(settings_->GetInt(kDontShowComposeOptionsKey) != 0);
-    previewCheck_->SetValue(true);
 }
 
 int CNewRmOptionsDlg::ShowModal() {

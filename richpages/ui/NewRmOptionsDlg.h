@@ -82,6 +82,8 @@ public:
 private:
     int CheckedOption() const;
     void End(int code);
+    // Fits the dialog to the largest option and holds that size, the first option checked.
+    void HoldOneSize();
 
     std::string richMessagesFolder_;
     std::string commonDataFolder_;

@@ -430,8 +430,11 @@ TEST_F(PageTemplatesDlgTest, OptionsDialogKeepsOneSizeCentredOnItsOwner) {
     ASSERT_TRUE(PumpUntil([&] { return owner->IsShownOnScreen(); }));
     std::unique_ptr<CNewRmOptionsDlg, DialogDeleter> dlg(
         new CNewRmOptionsDlg(owner.get(), rich_, common_, nullptr));
+    // A window manager shows the window at the size it was first made with.
+    const wxSize made = dlg->GetSize();
     dlg->Initialise();
     const wxSize size = dlg->GetSize();
+    EXPECT_EQ(made, size);
     EXPECT_EQ(dlg->GetMinSize(), size);
     EXPECT_EQ(dlg->GetMaxSize(), size);
     for (const int option : {3, 4, 2, 1}) {

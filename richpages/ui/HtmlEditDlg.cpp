@@ -680,8 +680,14 @@ void CHtmlEditDlg::OnMoved(wxMoveEvent& event) {
 
 void CHtmlEditDlg::OnPreview() {
     FollowWithPreview(true);
+    if (previewWindow_ == nullptr) return;
     const std::string html = GetBodyHtml();
-    if (html.empty() || previewWindow_ == nullptr) return;
+    if (html.empty()) {
+        // Nothing to show yet: the preview still opens, blank, rather than not at all
+        // or with a page shown earlier.
+        previewWindow_->NavigateBlank(true);
+        return;
+    }
     std::string sentBy = sentByEdit_->GetValue().utf8_string();
     if (sentBy.empty()) sentBy = env_.account.userName;
     // A PDF page shows its pages drawn as pictures: the engine shows no PDF in a frame.

@@ -48,8 +48,8 @@ CViewRichMessages::CViewRichMessages(wxWindow* parent, ILumicardStoreSeam& store
     : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_EDIT_LABELS),
       store_(store),
       preview_(std::move(preview)) {
-    InsertColumn(0, "Name", wxLIST_FORMAT_LEFT, 300);
-    InsertColumn(1, "", wxLIST_FORMAT_LEFT, 0);
+    InsertColumn(0, "Lumi-card Name", wxLIST_FORMAT_LEFT, 600);
+    InsertColumn(1, "ID", wxLIST_FORMAT_LEFT, 0);
     Bind(wxEVT_MENU, &CViewRichMessages::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &CViewRichMessages::OnUpdateCommand, this);
     Bind(wxEVT_LIST_ITEM_SELECTED, &CViewRichMessages::OnItemSelected, this);

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/ui/ControlHelpers.h"
 #include "res/Commands.h"
 #include "richpages/Lumicard.h"
 #include "richpages/LumicardStore.h"
@@ -292,6 +293,8 @@ TEST_F(LumicardListTest, ARightClickSelectsTheRowShowsTheListsMenuAndLeavesNoRow
     ASSERT_GE(alpha, 0);
     ASSERT_GE(beta, 0);
     EXPECT_EQ(SelectedNames(*list), std::vector<std::string>{"Beta"});
+    EXPECT_EQ(GetColumnHeading(list, 0), "Lumi-card Name");
+    EXPECT_EQ(GetColumnHeading(list, 1), "ID");
     const std::vector<std::string> partMenu = {"Create a new Lumi-card...", "Edit...", "Rename...",
                                                "Attach and Send...", "", "Delete..."};
 

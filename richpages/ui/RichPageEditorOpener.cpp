@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "platform/UiServices.h"
-#include "platform/ui/WxMessageBoxes.h"
 #include "richpages/Lumicard.h"
 #include "richpages/LumicardStore.h"
 #include "richpages/ui/LoadRMDlg.h"
@@ -63,10 +62,9 @@ RichPageEditResult CRichPageEditorOpener::Edit(const RichPageEditRequest& reques
                 return ChoosePublishedLumicard(parent, *store, preview, name, id);
             };
     }
-    // Over the window the user works in: the shown top-level window of the focus (the
-    // focus may sit in a box about to go, such as a row's rename box, or in a hidden
-    // window), else the active one, else the main window. The editor centres on it.
-    CHtmlEditDlg editor(BoxOwner(), std::move(environment));
+    wxWindow* parent = wxGetActiveWindow();
+    if (parent == nullptr && wxTheApp != nullptr) parent = wxTheApp->GetTopWindow();
+    CHtmlEditDlg editor(parent, std::move(environment));
     editor.SetNewPageOptions(options_);
     Prepare(editor, request);
     const int code = editor.ShowModal();

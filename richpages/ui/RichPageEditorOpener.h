@@ -1,8 +1,7 @@
 // CRichPageEditorOpener: the application's IRichPageEditor. It runs CHtmlEditDlg
-// over the window the user works in (a shown top-level window) with the open
-// profile's environment and, when a page was published and its file saved,
-// registers the page with the page store (which tells the Lumi-card list). UI
-// thread only.
+// over the active window with the open profile's environment and, when a page was
+// published and its file saved, registers the page with the page store (which
+// tells the Lumi-card list). UI thread only.
 #pragma once
 
 #include <functional>

@@ -286,6 +286,17 @@ bool CHtmlEditDlg::Open() {
         }
     }
     CentreOnOwner(this);
+    // The window manager may still place the editor where it likes when it first shows
+    // it (at the screen's top-left corner, seen once a phone preview had been shown):
+    // once shown, the editor is centred on its owner again.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown() || centredWhenShown_) return;
+        centredWhenShown_ = true;
+        CallAfter([this] {
+            if (!finished_) CentreOnOwner(this);
+        });
+    });
     CallAfter([this] { StartUp(); });
     return true;
 }
@@ -689,8 +700,14 @@ void CHtmlEditDlg::OnMoved(wxMoveEvent& event) {
 
 void CHtmlEditDlg::OnPreview() {
     FollowWithPreview(true);
+    if (previewWindow_ == nullptr) return;
     const std::string html = GetBodyHtml();
-    if (html.empty() || previewWindow_ == nullptr) return;
+    if (html.empty()) {
+        // Nothing to show yet: the preview still opens, blank, rather than not at all
+        // or with a page shown earlier.
+        previewWindow_->NavigateBlank(true);
+        return;
+    }
     std::string sentBy = sentByEdit_->GetValue().utf8_string();
     if (sentBy.empty()) sentBy = env_.account.userName;
     // A PDF page shows its pages drawn as pictures: the engine shows no PDF in a frame.

@@ -1,6 +1,7 @@
 #include "shell/ui/ViewRichMessages.h"
 
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include "compose/ComposeOpeners.h"
@@ -47,8 +48,8 @@ CViewRichMessages::CViewRichMessages(wxWindow* parent, ILumicardStoreSeam& store
     : wxListView(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_EDIT_LABELS),
       store_(store),
       preview_(std::move(preview)) {
-    InsertColumn(0, "Name", wxLIST_FORMAT_LEFT, 300);
-    InsertColumn(1, "", wxLIST_FORMAT_LEFT, 0);
+    InsertColumn(0, "Lumi-card Name", wxLIST_FORMAT_LEFT, 600);
+    InsertColumn(1, "ID", wxLIST_FORMAT_LEFT, 0);
     Bind(wxEVT_MENU, &CViewRichMessages::OnMenu, this);
     Bind(wxEVT_UPDATE_UI, &CViewRichMessages::OnUpdateCommand, this);
     Bind(wxEVT_LIST_ITEM_SELECTED, &CViewRichMessages::OnItemSelected, this);
@@ -56,6 +57,11 @@ CViewRichMessages::CViewRichMessages(wxWindow* parent, ILumicardStoreSeam& store
     Bind(wxEVT_LIST_END_LABEL_EDIT, &CViewRichMessages::OnEndLabelEdit, this);
     Bind(wxEVT_LIST_KEY_DOWN, &CViewRichMessages::OnListKeyDown, this);
     Bind(wxEVT_RIGHT_DOWN, &CViewRichMessages::OnRightDown, this);
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+        rightSinceLeft_ = false;
+        event.Skip();
+    });
+    Bind(wxEVT_LIST_BEGIN_LABEL_EDIT, &CViewRichMessages::OnBeginLabelEdit, this);
     store_.SetListRows(this);
 }
 
@@ -167,7 +173,11 @@ void CViewRichMessages::RunCommand(int command) {
             if (GetSelectedId() != 0) OpenEditor(2);
             break;
         case kRenameCommand:
-            if (const long row = GetFirstSelected(); row != -1 && store_.CanChange()) EditLabel(row);
+            if (const long row = GetFirstSelected(); row != -1 && store_.CanChange()) {
+                renaming_ = true;
+                EditLabel(row);
+                renaming_ = false;
+            }
             break;
         case kAttachAndSendCommand:
             if (const std::uint32_t id = GetSelectedId(); id != 0)
@@ -284,6 +294,7 @@ void CViewRichMessages::OnEndLabelEdit(wxListEvent& event) {
     if (row < 0 || id == 0 || static_cast<std::uint32_t>(GetItemData(row)) != id) return;
     const std::string oldName = TrimBlanks(GetItemText(row).utf8_string());
     const std::string newName = TrimBlanks(event.GetLabel().utf8_string());
+    if (newName == oldName) return;  // left as it was (the box lost the focus): nothing to rename
     if (!store_.Rename(oldName, newName, id)) {
         MessageBoxes().Show(kLumicardRenameFailedText, BoxIcon::Information, ProductTitle());
         return;
@@ -291,22 +302,70 @@ void CViewRichMessages::OnEndLabelEdit(wxListEvent& event) {
     SetItemText(row, wxString::FromUTF8(newName));
 }
 
+wxWindow* CViewRichMessages::RowsWindow() const {
+    // The rows' window takes the focus; the column headings do not.
+    for (wxWindow* child : GetChildren())
+        if (!child->IsTopLevel() && child->AcceptsFocus()) return child;
+    return const_cast<CViewRichMessages*>(this);
+}
+
 void CViewRichMessages::OnRightDown(wxMouseEvent& event) {
+    // The rows' window hands its mouse events to the list first, in its own coordinates.
+    rightSinceLeft_ = true;
+    // A rename the right click interrupts is dropped, not taken as the row's new name.
+    if (GetEditControl() != nullptr) EndEditLabel(true);
+    ShowListMenu(event.GetPosition());
+}
+
+void CViewRichMessages::ShowListMenu(const wxPoint& rowsAt) {
     int flags = 0;
-    const long row = HitTest(event.GetPosition(), flags);
+    const long row = HitTest(rowsAt, flags);
     if (row != -1 && !(GetItemState(row, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED)) {
         ClearSelection();
         SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     }
     wxMenu menu;  // menu 28003 "MenuRichMessages"
-    menu.Append(kNewCommand, "Create a new Lumi-card...");
-    menu.Append(kEditCommand, "Edit...");
-    menu.Append(kRenameCommand, "Rename...");
-    menu.Append(kAttachAndSendCommand, "Attach and Send...");
+    menu.Append(MenuItemIdOf(kNewCommand), "Create a new Lumi-card...");
+    menu.Append(MenuItemIdOf(kEditCommand), "Edit...");
+    menu.Append(MenuItemIdOf(kRenameCommand), "Rename...");
+    menu.Append(MenuItemIdOf(kAttachAndSendCommand), "Attach and Send...");
     menu.AppendSeparator();
-    menu.Append(kDeleteCommand, "Delete...");
-    PopupMenu(&menu, event.GetPosition());
+    menu.Append(MenuItemIdOf(kDeleteCommand), "Delete...");
+    // Under the pointer: the menu's place is in the list's coordinates, the headings included.
+    const wxPoint at = ScreenToClient(RowsWindow()->ClientToScreen(rowsAt));
+    if (presentMenu)
+        presentMenu(menu, at);
+    else
+        PopupMenu(&menu, at);
+}
+
+void CViewRichMessages::OnBeginLabelEdit(wxListEvent& event) {
+    if (renaming_) {  // the Rename command: the user asked for it
+        event.Skip();
+        return;
+    }
+    // The list starts renaming on its own a moment after a click on a selected row.
+    // A right click since then wants the menu, not a rename.
+    if (rightSinceLeft_) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+    // A right click on the box such a click opened drops the rename and shows the
+    // list's menu instead of the box's own.
+    CallAfter([this] {
+        wxTextCtrl* box = GetEditControl();
+        if (box == nullptr) return;
+        box->Bind(wxEVT_RIGHT_DOWN, [this, box](wxMouseEvent& right) {
+            const wxPoint at = RowsWindow()->ScreenToClient(box->ClientToScreen(right.GetPosition()));
+            rightSinceLeft_ = true;
+            CallAfter([this, at] {
+                if (GetEditControl() != nullptr) EndEditLabel(true);
+                ShowListMenu(at);
+            });
+        });
+    });
 }
 
 }  // namespace missivant

@@ -3,11 +3,15 @@
 // mirrors the store (ILumicardListRows), previews the selected row in the preview
 // pane, and offers New, Edit, Rename, Attach and Send (a new message with the card
 // attached), Delete (also the Delete key) and Select All (menu 28003 on a right
-// click), enabled by the selection. Changes go through the seam; New and Edit need
+// click), enabled by the selection. A right click selects the row under it and shows
+// that menu; it never leaves a row renaming in place (a rename a click on a selected
+// row started is dropped, and refused once the right button went down). Changes go through the seam; New and Edit need
 // the installed editor, Rename and Delete a seam that offers changes. UI thread only.
 #pragma once
 
 #include <wx/listctrl.h>
+
+class wxMenu;
 
 #include <cstdint>
 #include <functional>
@@ -56,6 +60,9 @@ public:
     // with an editor, Rename and Delete with a store that takes changes; Select All always.
     bool IsCommandEnabled(int command) const;
 
+    // Shows the list's menu at `at` (the list's client coordinates); PopupMenu unless a test replaces it.
+    std::function<void(wxMenu& menu, const wxPoint& at)> presentMenu;
+
     // IManagedView.
     bool IsLoaded() override { return loaded_; }
     void Load() override { LoadRichMessages(); }
@@ -71,6 +78,12 @@ private:
     void OnListKeyDown(wxListEvent& event);
     void OnEndLabelEdit(wxListEvent& event);
     void OnRightDown(wxMouseEvent& event);
+    void OnBeginLabelEdit(wxListEvent& event);
+    // Selects the row under `rowsAt` (the rows' window's coordinates) unless it is
+    // selected already, and shows the list's menu there.
+    void ShowListMenu(const wxPoint& rowsAt);
+    // The window of the rows (below the column headings).
+    wxWindow* RowsWindow() const;
     void Delete();
     // The number of selected rows, counted row by row.
     int SelectedCount() const;
@@ -87,6 +100,11 @@ private:
     std::function<void(const std::string&)> statusSink_;
     bool loaded_ = false;
     std::uint32_t selectedId_ = 0;
+    // The Rename command is starting the in-place edit.
+    bool renaming_ = false;
+    // The right button went down since the left one last did: a rename a click
+    // started meanwhile (the list's own, after a click on a selected row) is refused.
+    bool rightSinceLeft_ = false;
 };
 
 }  // namespace missivant

@@ -19,6 +19,8 @@
 #include "gateway/ServiceContext.h"
 #include "gateway/ServiceContextSource.h"
 #include "gateway/SimFixture.h"
+#include "kit/ui/FrameTabletDlg.h"
+#include "kit/ui/HtmlCtrl.h"
 #include "kit/ui/UIProgressDlg.h"
 #include "platform/ui/WxDispatcher.h"
 #include "platform/ui/WxImageFiles.h"
@@ -357,6 +359,32 @@ TEST_F(HtmlEditDlgTest, ContextMenuAndDoubleClicks) {
     EXPECT_EQ(dlg->page.images.size(), 2u) << "each choice is a new copy and record";
     EXPECT_EQ(view->Images().size(), 1u) << "the selected picture was replaced";
     EXPECT_NE(dlg->page.images[0].imagePath, dlg->page.images[1].imagePath);
+}
+
+TEST_F(HtmlEditDlgTest, PreviewOfAnEmptyPageOpensTheBlankPhone) {
+    auto dlg = OpenEditor(1);
+    CFrameTabletDlg* preview = dlg->GetPreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    const auto shows = [&](bool blank) {
+        return PumpUntil([&] {
+            const std::string url = preview->GetBrowser()->GetCurrentUrl();
+            return preview->IsShown() && (url.find("BLANK.HTM") != std::string::npos) == blank &&
+                   (blank || url.find("file://") == 0);
+        });
+    };
+    // Nothing typed yet: Preview still opens the phone, blank.
+    ASSERT_EQ(dlg->GetBodyHtml(), "");
+    dlg->OnPreview();
+    EXPECT_TRUE(shows(true));
+
+    // A page shows as the phone would show it; emptied again, the phone is blank, not the old page.
+    dlg->SetDocumentBody("<p>Autumn offer</p>");
+    dlg->OnPreview();
+    EXPECT_TRUE(shows(false));
+    dlg->SetDocumentBody("");
+    ASSERT_EQ(dlg->GetBodyHtml(), "");
+    dlg->OnPreview();
+    EXPECT_TRUE(shows(true));
 }
 
 TEST_F(HtmlEditDlgTest, StyleManagerWritesBlockAndSample) {

@@ -2,10 +2,14 @@
 // profile's Lumi-card store: cards published (and published again from the list)
 // show one selected row each; the ribbon's Delete and the Delete key ask the same
 // question, counting the selected cards, and delete those cards, their files and
-// their rows; the preview follows, and goes blank when the last card goes.
+// their rows; the preview follows, and goes blank when the last card goes. A right
+// click selects the row under it and shows the list's menu under the pointer, and
+// leaves no row renaming in place.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/ui/ControlHelpers.h"
 #include "res/Commands.h"
 #include "richpages/Lumicard.h"
 #include "richpages/LumicardStore.h"
@@ -123,6 +128,43 @@ protected:
         }
         ADD_FAILURE() << "the list has no window for its rows";
     }
+    // The window of the list's rows (the column headings take no focus).
+    wxWindow* Rows(CViewRichMessages& list) {
+        for (wxWindow* child : list.GetChildren())
+            if (child->AcceptsFocus()) return child;
+        return nullptr;
+    }
+    // A point inside `row`'s name, in the rows' window's coordinates.
+    wxPoint InRow(CViewRichMessages& list, long row) {
+        wxRect rect;
+        list.GetItemRect(row, rect);
+        return Rows(list)->ScreenToClient(list.ClientToScreen(rect.GetPosition() + wxPoint(10, rect.height / 2)));
+    }
+    // A mouse button pressed at `at` on `window` (the rows' window, or the rename box).
+    void Press(wxWindow* window, wxEventType type, const wxPoint& at) {
+        wxMouseEvent press(type);
+        press.SetPosition(at);
+        press.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(press);
+    }
+    // The list's menus shown: their items' labels, and where (the list's coordinates).
+    struct ShownMenu {
+        std::vector<std::string> labels;
+        wxPoint at;
+    };
+    void RecordMenus(CViewRichMessages& list) {
+        list.presentMenu = [this](wxMenu& menu, const wxPoint& at) {
+            ShownMenu shown;
+            shown.at = at;
+            for (const wxMenuItem* item : menu.GetMenuItems())
+                shown.labels.push_back(item->GetItemLabelText().utf8_string());
+            menus.push_back(shown);
+        };
+    }
+    bool Renaming(CViewRichMessages& list) { return list.GetEditControl() != nullptr; }
+    bool NotRenaming(CViewRichMessages& list) {
+        return PumpUntil([&] { return !Renaming(list); }, 10'000);
+    }
     std::vector<std::string> SelectedNames(CViewRichMessages& list) {
         std::vector<std::string> names;
         for (long row = list.GetFirstSelected(); row != -1; row = list.GetNextSelected(row))
@@ -138,6 +180,7 @@ protected:
 
     PublishingEditor editor;
     IRichPageEditor* installed = nullptr;
+    std::vector<ShownMenu> menus;
 };
 
 TEST_F(LumicardListTest, TheRibbonAndTheDeleteKeyAskAboutTheOneSelectedCardAndDeleteIt) {
@@ -234,6 +277,78 @@ TEST_F(LumicardListTest, OpenedCardsKeepOneRowAndDeletingSeveralThenTheLastCount
     EXPECT_FALSE(Enabled(res::ID_DELETE));
     EXPECT_EQ(StatusText(), "0 Items");
     EXPECT_TRUE(Previews(""));
+}
+
+TEST_F(LumicardListTest, ARightClickSelectsTheRowShowsTheListsMenuAndLeavesNoRowRenaming) {
+    ASSERT_NO_FATAL_FAILURE(Publish(701, "Alpha"));
+    ASSERT_NO_FATAL_FAILURE(Publish(702, "Beta"));
+    CViewRichMessages* list = List();
+    ASSERT_NE(list, nullptr);
+    RecordMenus(*list);
+    wxWindow* rows = Rows(*list);
+    ASSERT_NE(rows, nullptr);
+    wxTheApp->Yield(true);  // the rows laid out
+    const long alpha = list->FindRow(701);
+    const long beta = list->FindRow(702);
+    ASSERT_GE(alpha, 0);
+    ASSERT_GE(beta, 0);
+    EXPECT_EQ(SelectedNames(*list), std::vector<std::string>{"Beta"});
+    EXPECT_EQ(GetColumnHeading(list, 0), "Lumi-card Name");
+    EXPECT_EQ(GetColumnHeading(list, 1), "ID");
+    const std::vector<std::string> partMenu = {"Create a new Lumi-card...", "Edit...", "Rename...",
+                                               "Attach and Send...", "", "Delete..."};
+
+    // A right click on a row selects it alone and shows the list's menu under the pointer.
+    const wxPoint onAlpha = InRow(*list, alpha);
+    Press(rows, wxEVT_RIGHT_DOWN, onAlpha);
+    EXPECT_EQ(SelectedNames(*list), std::vector<std::string>{"Alpha"});
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].labels, partMenu);
+    EXPECT_EQ(menus[0].at, list->ScreenToClient(rows->ClientToScreen(onAlpha)));
+    EXPECT_TRUE(Previews("Alpha"));
+
+    // The rename the list starts by itself a moment after a click on a selected row
+    // (its timer edits the current row) is refused once the right button went down.
+    list->EditLabel(alpha);
+    EXPECT_FALSE(Renaming(*list));
+    if (Renaming(*list)) list->EndEditLabel(true);
+    ASSERT_TRUE(NotRenaming(*list));
+
+    // The menu's Rename renames in place; left as it was, the name stays, unasked.
+    list->RunCommand(CViewRichMessages::kRenameCommand);
+    ASSERT_TRUE(Renaming(*list));
+    list->EndEditLabel(false);
+    ASSERT_TRUE(NotRenaming(*list));
+    EXPECT_TRUE(boxes.asked.empty());
+    EXPECT_EQ(list->GetItemText(alpha), "Alpha");
+
+    // A right click on another row while renaming drops the rename and shows the menu there.
+    list->RunCommand(CViewRichMessages::kRenameCommand);
+    ASSERT_TRUE(Renaming(*list));
+    list->GetEditControl()->ChangeValue("Typed");
+    Press(rows, wxEVT_RIGHT_DOWN, InRow(*list, beta));
+    ASSERT_TRUE(NotRenaming(*list));
+    EXPECT_EQ(SelectedNames(*list), std::vector<std::string>{"Beta"});
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[1].labels, partMenu);
+    EXPECT_EQ(editor.store->GetName(701), "Alpha");
+    EXPECT_EQ(list->GetItemText(alpha), "Alpha");
+
+    // A click on the selected row may still start renaming it; a right click on that
+    // box drops the rename and shows the list's menu, not the box's own.
+    Press(rows, wxEVT_LEFT_DOWN, InRow(*list, beta));
+    list->EditLabel(beta);  // as the list's timer does
+    ASSERT_TRUE(Renaming(*list));
+    wxTheApp->Yield(true);
+    wxTextCtrl* box = list->GetEditControl();
+    ASSERT_NE(box, nullptr);
+    Press(box, wxEVT_RIGHT_DOWN, wxPoint(5, 5));
+    ASSERT_TRUE(PumpUntil([&] { return menus.size() == 3u; }, 10'000));
+    EXPECT_FALSE(Renaming(*list));
+    EXPECT_EQ(menus[2].labels, partMenu);
+    EXPECT_EQ(SelectedNames(*list), std::vector<std::string>{"Beta"});
+    EXPECT_EQ(editor.store->GetName(702), "Beta");
+    EXPECT_TRUE(boxes.asked.empty());
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "kit/ui/ControlHelpers.h"
 
-#include <gtk/gtk.h>
 #include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/imaglist.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "kit/TypeAhead.h"
+#include "kit/ui/WindowFrame.h"
 
 namespace missivant {
 
@@ -166,23 +166,6 @@ std::string GetColumnHeading(const wxListCtrl* list, int column) {
     if (!list->GetColumn(column, item)) return {};
     return item.GetText().utf8_string();
 }
-
-namespace {
-
-// A top-level window placed while hidden keeps its place when first shown only if it
-// is shown at once. Shown for the first time while the frame sizes the window manager
-// draws are not known yet (the first window of its kind, or after the window manager
-// reported no frame for one), the toolkit first asks the window manager for them and
-// shows the window when they come, by then forgetting the place asked for: the window
-// came up at the screen's top-left corner. Made ready for the screen here, the window
-// is shown at once, where it was placed.
-void KeepPlaceWhenShown(wxWindow* window) {
-    if (!window->IsTopLevel() || window->IsShown()) return;
-    GtkWidget* widget = window->GetHandle();
-    if (widget != nullptr && GTK_IS_WINDOW(widget) && !gtk_widget_get_realized(widget)) gtk_widget_realize(widget);
-}
-
-}  // namespace
 
 void CentreOnOwner(wxWindow* window) {
     KeepPlaceWhenShown(window);

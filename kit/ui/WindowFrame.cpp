@@ -55,8 +55,15 @@ wxSize ExpectedFrameSize(const wxTopLevelWindow* window, const wxTopLevelWindow*
     return size;
 }
 
+void KeepPlaceWhenShown(wxWindow* window) {
+    if (window == nullptr || !window->IsTopLevel() || window->IsShown()) return;
+    GtkWidget* widget = window->GetHandle();
+    if (widget != nullptr && GTK_IS_WINDOW(widget) && !gtk_widget_get_realized(widget)) gtk_widget_realize(widget);
+}
+
 void MoveScreenFrame(wxTopLevelWindow* window, const wxPoint& at) {
     if (window == nullptr) return;
+    KeepPlaceWhenShown(window);
     // The window's own record of its place (and its move event) first; then the move
     // itself, made even when that record, counted differently, says it is there already.
     // With the default (north-west) gravity the toolkit places the frame's corner.

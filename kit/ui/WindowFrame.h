@@ -9,6 +9,7 @@
 #include <wx/gdicmn.h>
 
 class wxTopLevelWindow;
+class wxWindow;
 
 namespace missivant {
 
@@ -24,5 +25,14 @@ wxSize ExpectedFrameSize(const wxTopLevelWindow* window, const wxTopLevelWindow*
 // Puts the top-left corner of the window's frame at `at` on the screen (kept for
 // the next showing while the window is hidden).
 void MoveScreenFrame(wxTopLevelWindow* window, const wxPoint& at);
+// Makes a top-level window that was never shown ready for the screen, so that a place
+// given to it before its first showing holds (nothing for any other window). Shown for
+// the first time while the frame sizes the window manager draws are not known yet
+// (the first window of its kind, or after the window manager reported no frame for
+// one), the toolkit asks the window manager for them and shows the window only when
+// they come, by then forgetting the place asked for: the window came up at the
+// screen's top-left corner. A window made ready beforehand is shown at once.
+// Called by whatever places a hidden window (CentreOnOwner, MoveScreenFrame).
+void KeepPlaceWhenShown(wxWindow* window);
 
 }  // namespace missivant

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -13,14 +14,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kit/ui/ControlHelpers.h"
+#include "kit/ui/WindowFrame.h"
 #include "kit/ui/DropFilesTarget.h"
 #include "kit/ui/ExtendedControls.h"
 #include "storage/TextUtils.h"
 #include "support/TestSupport.h"
+#include "support/WxPump.h"
 
 namespace missivant {
 namespace {
@@ -237,6 +241,44 @@ TEST_F(ControlsTest, ADialogOpenedFromAPageCentresOnThePagesWindow) {
     const wxPoint centre(placed.x + placed.width / 2, placed.y + placed.height / 2);
     EXPECT_LE(std::abs(centre.x - ownerCentre.x), 2) << placed.x << " in " << owner.x << "+" << owner.width;
     EXPECT_LE(std::abs(centre.y - ownerCentre.y), 2) << placed.y << " in " << owner.y << "+" << owner.height;
+}
+
+// A window placed before its first showing is made ready for the screen there and
+// then, and shows where it was placed: left unready, the toolkit, when it first waits
+// for the window manager's frame sizes, showed it at the screen's top-left corner.
+TEST_F(ControlsTest, AWindowPlacedBeforeItsFirstShowingShowsWhereItWasPlaced) {
+    frame->SetSize(100, 80, 600, 400);
+    wxTheApp->Yield(true);
+    const wxRect owner = frame->GetScreenRect();
+    const wxPoint centred(owner.x + (owner.width - 200) / 2, owner.y + (owner.height - 120) / 2);
+    struct Case {
+        const char* placer;
+        std::function<void(wxDialog*)> place;
+        wxPoint expected;
+    };
+    const Case cases[] = {
+        {"CentreOnOwner", [](wxDialog* d) { CentreOnOwner(d); }, centred},
+        {"FitAndCentre", [](wxDialog* d) { FitAndCentre(d); }, centred},
+        {"MoveScreenFrame", [](wxDialog* d) { MoveScreenFrame(d, wxPoint(150, 130)); }, wxPoint(150, 130)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.placer);
+        auto* dialog = new wxDialog(frame, wxID_ANY, "Placed", wxDefaultPosition, wxSize(200, 120));
+        dialog->SetMinSize(wxSize(200, 120));
+        GtkWidget* widget = dialog->GetHandle();
+        ASSERT_TRUE(widget != nullptr && GTK_IS_WINDOW(widget));
+        ASSERT_FALSE(gtk_widget_get_realized(widget));
+        c.place(dialog);
+        EXPECT_TRUE(gtk_widget_get_realized(widget));
+        dialog->Show();
+        ASSERT_TRUE(test::PumpUntil([widget] { return gtk_widget_get_mapped(widget) != 0; }));
+        int x = 0, y = 0;
+        gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+        EXPECT_LE(std::abs(x - c.expected.x), 2) << x << "," << y;
+        EXPECT_LE(std::abs(y - c.expected.y), 2) << x << "," << y;
+        dialog->Destroy();
+        FinishDestroying();
+    }
 }
 
 TEST_F(ControlsTest, ControlsAreFoundMovedAndGrownInTheDialogsCoordinates) {

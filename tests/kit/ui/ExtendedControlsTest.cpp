@@ -243,10 +243,10 @@ TEST_F(ControlsTest, ADialogOpenedFromAPageCentresOnThePagesWindow) {
     EXPECT_LE(std::abs(centre.y - ownerCentre.y), 2) << placed.y << " in " << owner.y << "+" << owner.height;
 }
 
-// A window placed before its first showing is made ready for the screen there and
-// then, and shows where it was placed: left unready, the toolkit, when it first waits
-// for the window manager's frame sizes, showed it at the screen's top-left corner.
-TEST_F(ControlsTest, AWindowPlacedBeforeItsFirstShowingShowsWhereItWasPlaced) {
+// A window placed while hidden shows where it was placed even when the toolkit has
+// forgotten the place by the time the window comes on the screen (as it does when it
+// first waits for the window manager's frame sizes): it came up at the top-left corner.
+TEST_F(ControlsTest, AWindowPlacedWhileHiddenShowsWhereItWasPlaced) {
     frame->SetSize(100, 80, 600, 400);
     wxTheApp->Yield(true);
     const wxRect owner = frame->GetScreenRect();
@@ -261,23 +261,32 @@ TEST_F(ControlsTest, AWindowPlacedBeforeItsFirstShowingShowsWhereItWasPlaced) {
         {"FitAndCentre", [](wxDialog* d) { FitAndCentre(d); }, centred},
         {"MoveScreenFrame", [](wxDialog* d) { MoveScreenFrame(d, wxPoint(150, 130)); }, wxPoint(150, 130)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.placer);
-        auto* dialog = new wxDialog(frame, wxID_ANY, "Placed", wxDefaultPosition, wxSize(200, 120));
-        dialog->SetMinSize(wxSize(200, 120));
-        GtkWidget* widget = dialog->GetHandle();
-        ASSERT_TRUE(widget != nullptr && GTK_IS_WINDOW(widget));
-        ASSERT_FALSE(gtk_widget_get_realized(widget));
-        c.place(dialog);
-        EXPECT_TRUE(gtk_widget_get_realized(widget));
-        dialog->Show();
-        ASSERT_TRUE(test::PumpUntil([widget] { return gtk_widget_get_mapped(widget) != 0; }));
-        int x = 0, y = 0;
-        gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
-        EXPECT_LE(std::abs(x - c.expected.x), 2) << x << "," << y;
-        EXPECT_LE(std::abs(y - c.expected.y), 2) << x << "," << y;
-        dialog->Destroy();
-        FinishDestroying();
+    for (const bool reshown : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.placer) + (reshown ? ", shown again" : ", first showing"));
+            auto* dialog = new wxDialog(frame, wxID_ANY, "Placed", wxDefaultPosition, wxSize(200, 120));
+            dialog->SetMinSize(wxSize(200, 120));
+            GtkWidget* widget = dialog->GetHandle();
+            ASSERT_TRUE(widget != nullptr && GTK_IS_WINDOW(widget));
+            if (reshown) {
+                dialog->Move(20, 30);
+                dialog->Show();
+                ASSERT_TRUE(test::PumpUntil([widget] { return gtk_widget_get_mapped(widget) != 0; }));
+                dialog->Hide();
+            }
+            c.place(dialog);
+            gtk_window_move(GTK_WINDOW(widget), 0, 0);  // the place the toolkit keeps, forgotten
+            dialog->Show();
+            int x = -1, y = -1;
+            const bool there = test::PumpUntil([&] {
+                if (!gtk_widget_get_mapped(widget)) return false;
+                gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+                return std::abs(x - c.expected.x) <= 2 && std::abs(y - c.expected.y) <= 2;
+            }, 3'000);
+            EXPECT_TRUE(there) << "shown at " << x << "," << y << " for " << c.expected.x << "," << c.expected.y;
+            dialog->Destroy();
+            FinishDestroying();
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kit/TypeAhead.h"
+#include "kit/ui/WindowFrame.h"
 
 namespace missivant {
 
@@ -167,6 +168,9 @@ std::string GetColumnHeading(const wxListCtrl* list, int column) {
 }
 
 void CentreOnOwner(wxWindow* window) {
+    // Centred again when shown, at the size it is shown at (a dialog's size can change
+    // as it comes on the screen).
+    KeepPlaceWhenShown(window, [window] { CentreOnOwner(window); });
     // The owner is the window the parent lies in (a dialog opened from a settings page
     // centres on the settings window, not on the page).
     wxWindow* owner = window->GetParent() != nullptr ? wxGetTopLevelParent(window->GetParent()) : nullptr;
@@ -178,11 +182,13 @@ void CentreOnOwner(wxWindow* window) {
     const wxRect area = owner->GetScreenRect();
     const wxSize size = window->GetSize();
     wxPoint at(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
-    // Kept on the owner's screen.
+    // Kept on the owner's screen with the frame the window manager draws around it
+    // (the owner's frame: windows of one program get the same).
+    const wxSize framed = size + (frame != nullptr ? FrameDecorationSize(frame) : wxSize(0, 0));
     const int display = wxDisplay::GetFromWindow(owner);
     const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    at.x = std::max(screen.x, std::min(at.x, screen.GetRight() + 1 - size.x));
-    at.y = std::max(screen.y, std::min(at.y, screen.GetBottom() + 1 - size.y));
+    at.x = std::max(screen.x, std::min(at.x, screen.GetRight() + 1 - framed.x));
+    at.y = std::max(screen.y, std::min(at.y, screen.GetBottom() + 1 - framed.y));
     window->Move(at);
 }
 

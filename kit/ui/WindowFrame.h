@@ -8,7 +8,10 @@
 
 #include <wx/gdicmn.h>
 
+#include <functional>
+
 class wxTopLevelWindow;
+class wxWindow;
 
 namespace missivant {
 
@@ -24,5 +27,14 @@ wxSize ExpectedFrameSize(const wxTopLevelWindow* window, const wxTopLevelWindow*
 // Puts the top-left corner of the window's frame at `at` on the screen (kept for
 // the next showing while the window is hidden).
 void MoveScreenFrame(wxTopLevelWindow* window, const wxPoint& at);
+// Makes a place given to a hidden top-level window hold when it is next shown. Shown
+// for the first time while the frame sizes the window manager draws are not known
+// yet (the first window of its kind, or after the window manager reported no frame
+// for one), the toolkit asks the window manager for them and shows the window only
+// when they come, by then forgetting the place asked for: the window came up at the
+// screen's top-left corner. Asked again once the window is on the screen, the place
+// holds. `placeAgain` (when given) places the window again first, then at the size it
+// is shown at. Called by whatever places a hidden window (CentreOnOwner, MoveScreenFrame).
+void KeepPlaceWhenShown(wxWindow* window, std::function<void()> placeAgain = {});
 
 }  // namespace missivant

@@ -17,6 +17,7 @@
 #include "richpages/PageEditor.h"
 #include "richpages/ui/HtmlEditDlg.h"
 #include "kit/ui/FrameTabletDlg.h"
+#include "kit/ui/WindowFrame.h"
 
 namespace missivant {
 
@@ -187,6 +188,7 @@ void CRMAssistantDlg::Open() {
     if (opened_) return;
     opened_ = true;
     wxWindow* over = editor != nullptr && editor->GetParent() != nullptr ? editor->GetParent() : GetParent();
+    KeepPlaceWhenShown(this);
     if (over != nullptr && over->IsShown())
         CentreOnParent();
     else

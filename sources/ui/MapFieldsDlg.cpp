@@ -16,6 +16,7 @@
 
 #include "contacts/ContactsManager.h"
 #include "kit/ui/ControlHelpers.h"
+#include "kit/ui/WindowFrame.h"
 #include "platform/UiServices.h"
 #include "platform/ui/WxText.h"
 #include "sources/ImportEngine.h"
@@ -93,6 +94,7 @@ CDlgFieldSel::CDlgFieldSel(wxWindow* parent, const std::string& current,
         std::min(static_cast<int>(choices_.size()) * rowHeight + 8, area.height - 4 * rowHeight);
     list_->SetMinSize(wxSize(std::max(220, list_->GetBestSize().x), listHeight));
     SetSizerAndFit(sizer);
+    KeepPlaceWhenShown(this);
     if (under != wxDefaultPosition) {
         const wxSize size = GetSize();
         Move(std::clamp(under.x, area.x, std::max(area.x, area.GetRight() - size.x)),

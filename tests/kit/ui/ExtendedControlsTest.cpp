@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -13,14 +14,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kit/ui/ControlHelpers.h"
+#include "kit/ui/WindowFrame.h"
 #include "kit/ui/DropFilesTarget.h"
 #include "kit/ui/ExtendedControls.h"
 #include "storage/TextUtils.h"
 #include "support/TestSupport.h"
+#include "support/WxPump.h"
 
 namespace missivant {
 namespace {
@@ -237,6 +241,53 @@ TEST_F(ControlsTest, ADialogOpenedFromAPageCentresOnThePagesWindow) {
     const wxPoint centre(placed.x + placed.width / 2, placed.y + placed.height / 2);
     EXPECT_LE(std::abs(centre.x - ownerCentre.x), 2) << placed.x << " in " << owner.x << "+" << owner.width;
     EXPECT_LE(std::abs(centre.y - ownerCentre.y), 2) << placed.y << " in " << owner.y << "+" << owner.height;
+}
+
+// A window placed while hidden shows where it was placed even when the toolkit has
+// forgotten the place by the time the window comes on the screen (as it does when it
+// first waits for the window manager's frame sizes): it came up at the top-left corner.
+TEST_F(ControlsTest, AWindowPlacedWhileHiddenShowsWhereItWasPlaced) {
+    frame->SetSize(100, 80, 600, 400);
+    wxTheApp->Yield(true);
+    const wxRect owner = frame->GetScreenRect();
+    const wxPoint centred(owner.x + (owner.width - 200) / 2, owner.y + (owner.height - 120) / 2);
+    struct Case {
+        const char* placer;
+        std::function<void(wxDialog*)> place;
+        wxPoint expected;
+    };
+    const Case cases[] = {
+        {"CentreOnOwner", [](wxDialog* d) { CentreOnOwner(d); }, centred},
+        {"FitAndCentre", [](wxDialog* d) { FitAndCentre(d); }, centred},
+        {"MoveScreenFrame", [](wxDialog* d) { MoveScreenFrame(d, wxPoint(150, 130)); }, wxPoint(150, 130)},
+    };
+    for (const bool reshown : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.placer) + (reshown ? ", shown again" : ", first showing"));
+            auto* dialog = new wxDialog(frame, wxID_ANY, "Placed", wxDefaultPosition, wxSize(200, 120));
+            dialog->SetMinSize(wxSize(200, 120));
+            GtkWidget* widget = dialog->GetHandle();
+            ASSERT_TRUE(widget != nullptr && GTK_IS_WINDOW(widget));
+            if (reshown) {
+                dialog->Move(20, 30);
+                dialog->Show();
+                ASSERT_TRUE(test::PumpUntil([widget] { return gtk_widget_get_mapped(widget) != 0; }));
+                dialog->Hide();
+            }
+            c.place(dialog);
+            gtk_window_move(GTK_WINDOW(widget), 0, 0);  // the place the toolkit keeps, forgotten
+            dialog->Show();
+            int x = -1, y = -1;
+            const bool there = test::PumpUntil([&] {
+                if (!gtk_widget_get_mapped(widget)) return false;
+                gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+                return std::abs(x - c.expected.x) <= 2 && std::abs(y - c.expected.y) <= 2;
+            }, 3'000);
+            EXPECT_TRUE(there) << "shown at " << x << "," << y << " for " << c.expected.x << "," << c.expected.y;
+            dialog->Destroy();
+            FinishDestroying();
+        }
+    }
 }
 
 TEST_F(ControlsTest, ControlsAreFoundMovedAndGrownInTheDialogsCoordinates) {

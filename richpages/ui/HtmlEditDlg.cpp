@@ -286,17 +286,6 @@ bool CHtmlEditDlg::Open() {
         }
     }
     CentreOnOwner(this);
-    // The window manager may still place the editor where it likes when it first shows
-    // it (at the screen's top-left corner, seen once a phone preview had been shown):
-    // once shown, the editor is centred on its owner again.
-    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-        event.Skip();
-        if (!event.IsShown() || centredWhenShown_) return;
-        centredWhenShown_ = true;
-        CallAfter([this] {
-            if (!finished_) CentreOnOwner(this);
-        });
-    });
     CallAfter([this] { StartUp(); });
     return true;
 }

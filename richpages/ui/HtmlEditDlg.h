@@ -234,7 +234,6 @@ private:
     std::string pdfPath_;
     bool finished_ = false;
     bool opened_ = false;
-    bool centredWhenShown_ = false;
 
     CRichWorker worker_;
     std::unique_ptr<Publishing> publishing_;

@@ -125,17 +125,19 @@ void CNewRmOptionsDlg::Initialise() {
 void CNewRmOptionsDlg::HoldOneSize() {
     // One size for every option, fitted to the largest and held, so that the dialog
     // opens, and stays, at the same size whichever option is checked.
+    // Client sizes: the toolkit counts the window manager's frame into a window's size
+    // only once it knows that frame.
     wxSize fitted;
     for (const int option : {2, 3, 4, 1}) {
         radios_[option - 1]->SetValue(true);
         ApplyOptionRule();
-        fitted.IncTo(GetSizer()->ComputeFittingWindowSize(this));
+        fitted.IncTo(GetSizer()->ComputeFittingClientSize(this));
     }
-    SetMinSize(wxDefaultSize);
-    SetMaxSize(wxDefaultSize);
-    SetSize(fitted);
-    SetMinSize(fitted);
-    SetMaxSize(fitted);
+    SetMinClientSize(wxDefaultSize);
+    SetMaxClientSize(wxDefaultSize);
+    SetClientSize(fitted);
+    SetMinClientSize(fitted);
+    SetMaxClientSize(fitted);
     Layout();
 }
 

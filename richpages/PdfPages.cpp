@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "richpages/PageEditor.h"
 #include "storage/TextUtils.h"
 
 namespace missivant {
@@ -124,6 +125,10 @@ std::string BuildPdfPreviewHtml(const std::string& pdfPath, const std::string& r
     const auto pages =
         RenderPdfPages(pdfPath, (fs::path(richMessagesFolder) / "pdf-pages").string(), 720, &count);
     return BuildPdfPagesHtml(pdfPath, pages, count);
+}
+
+std::string PageBodyForDisplay(const std::string& pageHtml, const std::string& richMessagesFolder) {
+    return IsPdfPageHtml(pageHtml) ? BuildPdfPreviewHtml(PdfPathOfPage(pageHtml), richMessagesFolder) : pageHtml;
 }
 
 }  // namespace missivant

@@ -29,4 +29,9 @@ std::string BuildPdfPagesHtml(const std::string& pdfPath, const std::vector<std:
 // "pdf-pages" folder of `richMessagesFolder`.
 std::string BuildPdfPreviewHtml(const std::string& pdfPath, const std::string& richMessagesFolder);
 
+// A page's body as the editor and the previews show it: a full-screen PDF page as its
+// pages drawn into pictures (the browser engine shows no PDF in a frame), any other
+// page as it stands.
+std::string PageBodyForDisplay(const std::string& pageHtml, const std::string& richMessagesFolder);
+
 }  // namespace missivant

@@ -2,7 +2,6 @@
 
 #include "platform/AtomicFile.h"
 #include "richpages/Lumicard.h"
-#include "richpages/PageEditor.h"
 #include "richpages/PdfPages.h"
 #include "shell/RichContentPages.h"
 #include "storage/TextUtils.h"
@@ -100,12 +99,9 @@ std::string WriteLumicardPreview(const std::string& richMessagesFolder, const st
     CLumicard card;
     if (!card.LoadFromFile(MakeLumicardPagePath(richMessagesFolder, name))) return {};
     const std::string sentBy = card.sentByText.empty() ? accountName : card.sentByText;
-    // A full-screen PDF shows its pages drawn as pictures: the engine shows no PDF in a frame.
-    const std::string body = IsPdfPageHtml(card.pageHtml)
-                                 ? BuildPdfPreviewHtml(PdfPathOfPage(card.pageHtml), richMessagesFolder)
-                                 : card.pageHtml;
     const std::string document =
-        ComposeLumicardPreview(card.styleBlock, body, LumicardFooterHtml(sentBy), commonDataFolder, serviceName);
+        ComposeLumicardPreview(card.styleBlock, PageBodyForDisplay(card.pageHtml, richMessagesFolder),
+                               LumicardFooterHtml(sentBy), commonDataFolder, serviceName);
     const std::string path = MakeLumicardPreviewPath(richMessagesFolder, name);
     if (!WriteFileAtomic(path, document)) return {};
     return path;

@@ -322,12 +322,8 @@ void CHtmlEditDlg::Finish(int code) {
 }
 
 bool CHtmlEditDlg::LoadPageIntoEditor() {
-    std::string document;
-    if (IsPdfPageHtml(page.pageHtml))
-        document = BuildEditorDocument(
-            page.styleBlock, BuildPdfPreviewHtml(PdfPathOfPage(page.pageHtml), env_.richMessagesFolder));
-    else
-        document = BuildEditorDocument(page.styleBlock, page.pageHtml);
+    const std::string document =
+        BuildEditorDocument(page.styleBlock, PageBodyForDisplay(page.pageHtml, env_.richMessagesFolder));
     editView_->SetDocument(document, env_.richMessagesFolder);
     editView_->SetFocus();
     return editView_->IsReady();
@@ -699,10 +695,7 @@ void CHtmlEditDlg::OnPreview() {
     }
     std::string sentBy = sentByEdit_->GetValue().utf8_string();
     if (sentBy.empty()) sentBy = env_.account.userName;
-    // A PDF page shows its pages drawn as pictures: the engine shows no PDF in a frame.
-    const std::string body =
-        IsPdfPageHtml(html) ? BuildPdfPreviewHtml(PdfPathOfPage(html), env_.richMessagesFolder) : html;
-    previewWindow_->ShowPreviewPage(page.styleBlock, body,
+    previewWindow_->ShowPreviewPage(page.styleBlock, PageBodyForDisplay(html, env_.richMessagesFolder),
                                     BuildLumicardFooterHtml(sentBy, env_.account.userName),
                                     env_.richMessagesFolder, env_.commonDataFolder);
     previewWindow_->Show();

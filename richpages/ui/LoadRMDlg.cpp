@@ -8,7 +8,6 @@
 
 #include "platform/UiServices.h"
 #include "richpages/LumicardStore.h"
-#include "richpages/PageEditor.h"
 #include "richpages/PdfPages.h"
 #include "richpages/PageTemplates.h"
 #include "kit/ui/FrameTabletDlg.h"
@@ -126,11 +125,8 @@ void CLoadRMDlg::PreviewRow(long row) {
     if (archive) {
         CLumicard page;
         if (!page.LoadFromFile(file)) return;
-        // A full-screen PDF shows its pages drawn as pictures: the engine shows no PDF in a frame.
-        const std::string body = IsPdfPageHtml(page.pageHtml)
-                                     ? BuildPdfPreviewHtml(PdfPathOfPage(page.pageHtml), rich)
-                                     : page.pageHtml;
-        previewWindow->ShowPreviewPage(page.styleBlock, body, std::string(), rich, store_.CommonDataFolder());
+        previewWindow->ShowPreviewPage(page.styleBlock, PageBodyForDisplay(page.pageHtml, rich), std::string(), rich,
+                                       store_.CommonDataFolder());
     } else {
         previewWindow->NavigateAsPhone("file://" + file, showPreview_->GetValue());
     }

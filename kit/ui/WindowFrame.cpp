@@ -26,6 +26,10 @@ GdkWindow* ShownSurface(const wxTopLevelWindow* window) {
 
 }  // namespace
 
+bool IsOnScreen(const wxTopLevelWindow* window) {
+    return ShownSurface(window) != nullptr;
+}
+
 wxRect ScreenFrameRect(const wxTopLevelWindow* window) {
     if (window == nullptr) return {};
     if (GdkWindow* surface = ShownSurface(window)) {

@@ -15,6 +15,8 @@ class wxWindow;
 
 namespace missivant {
 
+// Whether the window is on the screen (mapped), not only meant to be shown.
+bool IsOnScreen(const wxTopLevelWindow* window);
 // The screen rectangle the window covers with its frame while it is shown; its
 // contents' rectangle (as far as known) while it is hidden.
 wxRect ScreenFrameRect(const wxTopLevelWindow* window);

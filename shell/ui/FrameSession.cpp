@@ -31,6 +31,7 @@
 #include "kit/ui/DlgStaticMessage.h"
 #include "kit/ui/ModalWatch.h"
 #include "kit/ui/SplitterWndEx2.h"
+#include "kit/ui/WindowFrame.h"
 #include "shell/ui/DlgSendReceiveStatus.h"
 #include "shell/ui/FolderViews.h"
 #include "shell/ui/FrameConfigHost.h"
@@ -484,49 +485,25 @@ void CFrameSession::ShowMainWindow() {
     frame_.Show();
 }
 
-namespace {
-
-// The window's own rectangle on the screen and the one of the window manager's frame
-// around it (the same without a manager), as the X server has them; false while the
-// window is not mapped.
-bool ServerWindowRects(wxTopLevelWindow& window, wxRect& own, wxRect& outer) {
-    GtkWidget* widget = window.GetHandle();
-    GdkWindow* gdk = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
-    if (gdk == nullptr || !gdk_window_is_visible(gdk)) return false;
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk, &frame);
-    outer = wxRect(frame.x, frame.y, frame.width, frame.height);
-    int x = 0;
-    int y = 0;
-    gdk_window_get_origin(gdk, &x, &y);
-    own = wxRect(x, y, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
-    return true;
-}
-
-}  // namespace
-
 wxRect OuterWindowRect(wxTopLevelWindow& window) {
     // The toolkit follows the window's place through configure notices, which while a
     // window manager reparents the window can give the place of the client area within
     // the manager's frame; the X server knows where the frame stands.
-    wxRect own;
-    wxRect outer;
-    return ServerWindowRects(window, own, outer) ? outer : window.GetRect();
+    return IsOnScreen(&window) ? ScreenFrameRect(&window) : window.GetRect();
 }
 
 void CFrameSession::OnIdleSettlePlacement(wxIdleEvent& event) {
     event.Skip();
     if (!settling_) return;
-    wxRect own;
-    wxRect outer;
-    if (!ServerWindowRects(frame_, own, outer)) return;  // not mapped yet
+    if (!IsOnScreen(&frame_)) return;  // not mapped yet
     // Maximised or iconised, the kept place is what it comes back to (checked then).
     if (frame_.IsMaximized() || frame_.IsIconized()) return;
+    const wxRect outer = ScreenFrameRect(&frame_);
     if (outer == *settling_) {
         settling_.reset();
         return;
     }
-    if (outer == own) return;  // the window manager has not framed it yet
+    if (FrameDecorationSize(&frame_) == wxSize(0, 0)) return;  // the window manager has not framed it yet
     // A window manager slow to tell the frame's borders has the toolkit show the window
     // without waiting for them: sized as if it had none, the frame comes out larger by
     // its title bar and borders (and is pushed up to stay on screen); a frame shown

@@ -5,13 +5,12 @@
 // attached), Delete (also the Delete key) and Select All (menu 28003 on a right
 // click), enabled by the selection. A right click selects the row under it and shows
 // that menu; it never leaves a row renaming in place (a rename a click on a selected
-// row started is dropped, and refused once the right button went down). Changes go through the seam; New and Edit need
-// the installed editor, Rename and Delete a seam that offers changes. UI thread only.
+// row started is dropped, and refused once the right button went down). Changes go
+// through the seam; New and Edit need the installed editor, Rename and Delete a seam
+// that offers changes. UI thread only.
 #pragma once
 
 #include <wx/listctrl.h>
-
-class wxMenu;
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +19,8 @@ class wxMenu;
 #include "richpages/LumicardStore.h"
 #include "shell/RichMessagesModel.h"
 #include "shell/ui/ManagedView.h"
+
+class wxMenu;
 
 namespace missivant {
 

@@ -27,6 +27,16 @@
 
 namespace missivant {
 
+namespace {
+
+// Where the linked sources keep their indexes and snapshots: the manager's folder,
+// else the profile's data folder.
+std::string LinkedSourcesFolder(const CXDBManager& m) {
+    return m.GetFolder().empty() ? GetSettingsFile().GetDataFolder() : m.GetFolder();
+}
+
+}  // namespace
+
 bool CFrameSession::AddExternalLink(const CXDBDataSource& definition) {
     if (!session_.IsOpen() || !session_.GetContactStores().IsOpen()) return false;
     CXDBManager& m = session_.GetContactStores().Linked().Manager();
@@ -43,7 +53,7 @@ bool CFrameSession::AddExternalLink(const CXDBDataSource& definition) {
         return false;
     }
     CXDBDataSource& added = sources.sources[static_cast<std::size_t>(at)];
-    added.BuildIndex(m.GetFolder().empty() ? GetSettingsFile().GetDataFolder() : m.GetFolder());
+    added.BuildIndex(LinkedSourcesFolder(m));
     sources.AddSubGroupReferences(added, at);
     // The branch opens, so the new source shows where it went (a rebuilt branch is closed).
     if (linkedSources_) linkedSources_->RebuildExternalContacts(true);
@@ -58,7 +68,7 @@ void CFrameSession::InstallXdbCommands() {
     const auto hooks = [this](CXDBManager& m) {
         CXDBConnectHooks h;
         h.sources = &m.Sources();
-        h.dataFolder = m.GetFolder().empty() ? GetSettingsFile().GetDataFolder() : m.GetFolder();
+        h.dataFolder = LinkedSourcesFolder(m);
         h.folders = ListFolders{GetSettingsFile().GetProfilesRoot(), GetResourceLibrary().GetProgramFolder()};
 #if MISSIVANT_HAVE_XDB_DIALOGS
         h.editSql = [](CDlgConnectXDB& owner, std::string& statement) {
